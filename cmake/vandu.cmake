@@ -1,0 +1,131 @@
+# Build conventions shared by every library.
+#
+# A top-level library folder calls vandu_library(<name>). Each of its subfolders with a
+# CMakeLists.txt is an area: vandu_area(DEPS ...) makes the static library <name>-<area> from
+# every .cpp under that folder. The top-level target <name> links all of its areas.
+#
+# Tests live in <library>/tests/<area>/: *_test.cpp are unit tests, *_itest.cpp integration tests
+# (they start a server or a process), *_slowtest.cpp slow tests. Each kind becomes one executable
+# linked with the area's library; tests/<area>/CMakeLists.txt may call vandu_tests(DEPS ...) to
+# add libraries. Fuzz targets live in <library>/fuzz/<area>_<name>_fuzz.cpp.
+
+set(VANDU_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared folder beside the checkout")
+
+function(vandu_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VANDU_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+macro(vandu_library name)
+  set(VANDU_LIB ${name})
+  string(REGEX REPLACE "^nuvex-" "" VANDU_LIB_SHORT ${name})
+  add_library(${name} INTERFACE)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child IN LISTS _children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child}
+       AND NOT _child STREQUAL "tests" AND NOT _child STREQUAL "fuzz"
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+  if(VANDU_TESTS AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB _tdirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
+    list(SORT _tdirs)
+    foreach(_t IN LISTS _tdirs)
+      set(_tdir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t})
+      if(IS_DIRECTORY ${_tdir})
+        if(EXISTS ${_tdir}/CMakeLists.txt)
+          add_subdirectory(tests/${_t})
+        else()
+          set(VANDU_TEST_AREA ${_t})
+          set(VANDU_TEST_DIR ${_tdir})
+          vandu_tests()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(VANDU_FUZZ AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    file(GLOB _fuzzers ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+    foreach(_f IN LISTS _fuzzers)
+      get_filename_component(_fname ${_f} NAME_WE)
+      string(REGEX MATCH "^[a-z0-9]+" _farea ${_fname})
+      add_executable(${name}-${_fname} ${_f})
+      target_compile_options(${name}-${_fname} PRIVATE -fsanitize=fuzzer,address)
+      target_link_options(${name}-${_fname} PRIVATE -fsanitize=fuzzer,address)
+      target_link_libraries(${name}-${_fname} PRIVATE ${name}-${_farea})
+    endforeach()
+  endif()
+endmacro()
+
+# vandu_area([DEPS libs...]) inside <library>/<area>/CMakeLists.txt
+function(vandu_area)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_target ${VANDU_LIB}-${_area})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_srcs)
+    add_library(${_target} STATIC ${_srcs})
+    target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${_target} PUBLIC ${A_DEPS})
+    vandu_warnings(${_target})
+  else()
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${_target} INTERFACE ${A_DEPS})
+  endif()
+  target_link_libraries(${VANDU_LIB} INTERFACE ${_target})
+endfunction()
+
+# vandu_tests([DEPS libs...]) inside <library>/tests/<area>/CMakeLists.txt (or implied)
+function(vandu_tests)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  if(NOT VANDU_TEST_AREA)
+    get_filename_component(VANDU_TEST_AREA ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(VANDU_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(_area ${VANDU_TEST_AREA})
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${VANDU_LIB}/${_area})
+    set(_under ${VANDU_LIB}-${_area})
+  else()
+    set(_under ${VANDU_LIB})
+  endif()
+  file(GLOB _support CONFIGURE_DEPENDS ${VANDU_TEST_DIR}/support/*.cpp)
+  foreach(_kind unit integration slow)
+    if(_kind STREQUAL "unit")
+      set(_pattern "*_test.cpp")
+    elseif(_kind STREQUAL "integration")
+      set(_pattern "*_itest.cpp")
+    else()
+      set(_pattern "*_slowtest.cpp")
+    endif()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${VANDU_TEST_DIR}/${_pattern})
+    if(_srcs)
+      set(_exe ${VANDU_LIB}-${_area}-${_kind}-tests)
+      add_executable(${_exe} ${_srcs} ${_support})
+      target_link_libraries(${_exe} PRIVATE ${_under} ${T_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+      target_compile_definitions(${_exe} PRIVATE
+        VANDU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VANDU_SHARED_DIR="${VANDU_SHARED_DIR}"
+        VANDU_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      vandu_warnings(${_exe})
+      gtest_discover_tests(${_exe}
+        TEST_PREFIX "${VANDU_LIB_SHORT}/${_area}/"
+        PROPERTIES LABELS ${_kind}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60)
+    endif()
+  endforeach()
+endfunction()
+
+# vandu_program(<name> [DEPS libs...]): an executable from every .cpp under the current folder.
+function(vandu_program name)
+  cmake_parse_arguments(P "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${P_DEPS})
+  vandu_warnings(${name})
+endfunction()
