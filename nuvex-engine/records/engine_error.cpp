@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
+#include <ostream>
 #include <type_traits>
 
 #include "nuvex-engine/records/detail/debug_quote.hpp"
@@ -73,6 +75,19 @@ std::string_view kind_name(EngineErrorKind kind) {
   return i < kKindNames.size() ? kKindNames[i] : std::string_view("Unknown");
 }
 
+EngineError EngineError::from_io(const std::error_code& error, std::uint64_t needed) {
+  // The system's codes are errno values; the portable condition covers other categories that
+  // map onto them.
+  const auto is_full = [](int code) { return code == ENOSPC || code == EDQUOT; };
+  const std::error_condition condition = error.default_error_condition();
+  const bool full = ((error.category() == std::system_category() ||
+                      error.category() == std::generic_category()) &&
+                     is_full(error.value())) ||
+                    (condition.category() == std::generic_category() && is_full(condition.value()));
+  if (full) return no_space(needed, 0);
+  return io(error.message());
+}
+
 std::string debug_text(const EngineError& error) {
   std::string fields = std::visit(FieldText{}, error.payload());
   std::string out(kind_name(error.kind()));
@@ -83,6 +98,8 @@ std::string debug_text(const EngineError& error) {
   }
   return out;
 }
+
+void PrintTo(const EngineError& error, std::ostream* os) { *os << debug_text(error); }
 
 std::string NotEnoughSpace::message() const {
   return fmt::format(

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -209,6 +211,11 @@ class EngineError {
     return engine_error::Internal{std::move(message)};
   }
 
+  // A failed disk operation as an engine error. A full disk (no space left on the device, or the
+  // disk quota exceeded) gives NoSpace with `needed` (the bytes the operation needed, 0 when the
+  // caller does not know) and `available` 0; any other failure gives Io with the error's text.
+  static EngineError from_io(const std::error_code& error, std::uint64_t needed);
+
   EngineErrorKind kind() const { return static_cast<EngineErrorKind>(payload_.index()); }
   bool is(EngineErrorKind k) const { return kind() == k; }
 
@@ -232,6 +239,9 @@ static_assert(std::variant_size_v<EngineError::Payload> == engine_error_kind_cou
 // and value: `Timeout`, `Http { status: 404 }`, `Io { message: "permission denied" }`. Texts and
 // paths are quoted with their quotes, backslashes and control characters escaped.
 std::string debug_text(const EngineError& error);
+
+// Test output prints the diagnostic form.
+void PrintTo(const EngineError& error, std::ostream* os);
 
 // The job runners' estimate that the target volume cannot hold a video being put together.
 struct NotEnoughSpace {

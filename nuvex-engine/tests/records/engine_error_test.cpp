@@ -140,3 +140,33 @@ TEST(NotEnoughSpace, MessageShowsGigabytesWithOneDecimal) {
 
 }  // namespace
 }  // namespace nuvex::engine::records
+
+namespace nuvex::engine::records {
+namespace {
+
+TEST(EngineErrorFromIo, FullDiskGivesNoSpaceWithNeededAndNothingAvailable) {
+  struct Case {
+    std::error_code error;
+    bool no_space;
+  };
+  const Case cases[] = {
+      {std::error_code(ENOSPC, std::system_category()), true},
+      {std::error_code(EDQUOT, std::system_category()), true},
+      {std::make_error_code(std::errc::no_space_on_device), true},
+      {std::error_code(EACCES, std::system_category()), false},
+      {std::make_error_code(std::errc::io_error), false},
+  };
+  for (const auto& c : cases) {
+    const auto e = EngineError::from_io(c.error, 4096);
+    if (c.no_space) {
+      EXPECT_EQ(e, EngineError::no_space(4096, 0)) << c.error.message();
+    } else {
+      EXPECT_EQ(e, EngineError::io(c.error.message())) << c.error.message();
+    }
+  }
+  EXPECT_EQ(EngineError::from_io(std::error_code(ENOSPC, std::system_category()), 0),
+            EngineError::no_space(0, 0));
+}
+
+}  // namespace
+}  // namespace nuvex::engine::records
