@@ -1,0 +1,248 @@
+#include "nuvex-core/store/sqlite/database.hpp"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <utility>
+
+#include "nuvex-base/text/utf8.hpp"
+
+namespace nuvex::core::store::sqlite {
+namespace {
+
+StoreError sqlite_error(sqlite3* db, int rc) {
+  StoreError::Sqlite e;
+  e.primary = rc & 0xff;
+  e.extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+  if ((e.extended & 0xff) != e.primary) e.extended = rc;
+  if (db != nullptr) {
+    const char* msg = sqlite3_errmsg(db);
+    // sqlite3_errmsg falls back to the code's generic text; keep it, it is SQLite's message.
+    if (msg != nullptr) e.message = msg;
+  }
+  return StoreError{e};
+}
+
+std::string type_name(int type) {
+  switch (type) {
+    case SQLITE_NULL: return "Null";
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    default: return "Blob";
+  }
+}
+
+// The first bad sequence, described the way a UTF-8 decoder reports it.
+std::string utf8_error(std::string_view bytes) {
+  std::size_t valid = 0;
+  while (valid < bytes.size()) {
+    std::size_t len = 1;
+    auto c = static_cast<unsigned char>(bytes[valid]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    if (valid + len > bytes.size() || !text::is_valid_utf8(bytes.substr(valid, len))) break;
+    valid += len;
+  }
+  if (valid + 1 >= bytes.size() && valid < bytes.size() && static_cast<unsigned char>(bytes[valid]) >= 0xC2) {
+    return fmt::format("incomplete utf-8 byte sequence from index {}", valid);
+  }
+  return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", valid);
+}
+
+}  // namespace
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+}
+
+Result<void> Statement::bind(int index, std::string_view text) {
+  int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return {};
+}
+
+Result<void> Statement::bind(int index, std::int64_t value) {
+  int rc = sqlite3_bind_int64(stmt_, index, value);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return {};
+}
+
+Result<void> Statement::bind_null(int index) {
+  int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return {};
+}
+
+Result<void> Statement::bind(int index, const std::optional<std::string>& text) {
+  return text ? bind(index, std::string_view(*text)) : bind_null(index);
+}
+
+Result<void> Statement::bind(int index, const std::optional<std::int64_t>& value) {
+  return value ? bind(index, *value) : bind_null(index);
+}
+
+Result<bool> Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return std::unexpected(sqlite_error(db_, rc));
+}
+
+Result<void> Statement::run() {
+  while (true) {
+    auto row = step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return {};
+  }
+}
+
+Result<void> Statement::reset() {
+  int rc = sqlite3_reset(stmt_);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  sqlite3_clear_bindings(stmt_);
+  return {};
+}
+
+StoreError Statement::type_error(int column) const {
+  const char* name = sqlite3_column_name(stmt_, column);
+  return StoreError{StoreError::InvalidColumnType{column, name != nullptr ? name : "", type_name(sqlite3_column_type(stmt_, column))}};
+}
+
+Result<std::string> Statement::checked_text(int column) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  int size = sqlite3_column_bytes(stmt_, column);
+  std::string value(data != nullptr ? data : "", static_cast<std::size_t>(size));
+  if (!text::is_valid_utf8(value)) return std::unexpected(StoreError{StoreError::NotUtf8{column, utf8_error(value)}});
+  return value;
+}
+
+Result<std::string> Statement::text(int column) const {
+  if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return std::unexpected(type_error(column));
+  return checked_text(column);
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+  int type = sqlite3_column_type(stmt_, column);
+  if (type == SQLITE_NULL) return std::optional<std::string>{};
+  if (type != SQLITE_TEXT) return std::unexpected(type_error(column));
+  auto value = checked_text(column);
+  if (!value) return std::unexpected(value.error());
+  return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::int64_t> Statement::int64(int column) const {
+  if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return std::unexpected(type_error(column));
+  return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column));
+}
+
+Result<std::optional<std::int64_t>> Statement::optional_int64(int column) const {
+  int type = sqlite3_column_type(stmt_, column);
+  if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
+  if (type != SQLITE_INTEGER) return std::unexpected(type_error(column));
+  return std::optional<std::int64_t>(sqlite3_column_int64(stmt_, column));
+}
+
+Result<bool> Statement::flag(int column) const {
+  auto v = int64(column);
+  if (!v) return std::unexpected(v.error());
+  return *v != 0;
+}
+
+Result<std::optional<bool>> Statement::optional_flag(int column) const {
+  auto v = optional_int64(column);
+  if (!v) return std::unexpected(v.error());
+  if (!*v) return std::optional<bool>{};
+  return std::optional<bool>(**v != 0);
+}
+
+Result<std::uint64_t> Statement::u64_bits(int column) const {
+  auto v = int64(column);
+  if (!v) return std::unexpected(v.error());
+  return static_cast<std::uint64_t>(*v);
+}
+
+Result<std::uint32_t> Statement::u32(int column) const {
+  auto v = int64(column);
+  if (!v) return std::unexpected(v.error());
+  if (*v < 0 || *v > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+    return std::unexpected(StoreError{StoreError::IntegerOutOfRange{column, *v}});
+  }
+  return static_cast<std::uint32_t>(*v);
+}
+
+Result<Database> Database::open(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    StoreError e = sqlite_error(db, rc);
+    sqlite3_close_v2(db);
+    return std::unexpected(std::move(e));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  return Database(db);
+}
+
+Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+  if (this != &other) {
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+Database::~Database() {
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+Result<void> Database::exec(const std::string& batch) {
+  int rc = sqlite3_exec(db_, batch.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return {};
+}
+
+Result<Statement> Database::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return Statement(db_, stmt);
+}
+
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
+
+StoreError Database::error(int rc) const { return sqlite_error(db_, rc); }
+
+Result<Transaction> Transaction::begin(Database& db) {
+  if (auto r = db.exec("BEGIN;"); !r) return std::unexpected(r.error());
+  return Transaction(db);
+}
+
+Transaction::~Transaction() {
+  if (db_ != nullptr) (void)db_->exec("ROLLBACK;");
+}
+
+Result<void> Transaction::commit() {
+  auto r = db_->exec("COMMIT;");
+  if (r) db_ = nullptr;
+  return r;
+}
+
+}  // namespace nuvex::core::store::sqlite
