@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+namespace nuvex::engine::storage {
+
+// The temporary sibling `write_file_atomic` writes through: the path with its extension replaced
+// by "tmp" (seg-000007.bin -> seg-000007.tmp, a name without extension gets ".tmp"). A path that
+// already ends in ".tmp" gets ".tmp" appended, so the temporary file is never the target itself.
+std::filesystem::path atomic_temp_path(const std::filesystem::path& path);
+
+// Writes the whole file so that it is either absent (or its old content) or complete: the bytes go
+// to the temporary sibling, are flushed to the disk, and the sibling is renamed over `path`. On a
+// failure the target is untouched and the temporary file removed.
+std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
+                                                       std::span<const std::byte> bytes);
+
+}  // namespace nuvex::engine::storage

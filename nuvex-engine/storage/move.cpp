@@ -1,0 +1,78 @@
+#include "nuvex-engine/storage/move.hpp"
+
+#include <string_view>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/storage/detail/engine_errors.hpp"
+#include "nuvex-engine/storage/detail/numbered_name.hpp"
+#include "nuvex-engine/storage/detail/posix_fs.hpp"
+
+namespace nuvex::engine::storage {
+namespace {
+
+constexpr std::string_view log_target = "nuvex_engine::storage::move";
+constexpr unsigned highest_number = 9999;
+
+void sync_folder_logged(const std::filesystem::path& folder) {
+  if (auto synced = detail::sync_folder(folder); !synced) {
+    log::warn(log_target, "cannot flush folder after move",
+              {{"folder", folder.string()}, {"error", synced.error().message()}});
+  }
+}
+
+std::expected<std::filesystem::path, records::EngineError> place(
+    std::string_view verb, const std::filesystem::path& source,
+    const std::filesystem::path& final_path, records::ConflictPolicy policy) {
+  using records::ConflictPolicy;
+  using records::EngineError;
+  if (policy == ConflictPolicy::Overwrite) {
+    if (auto moved = detail::rename_replace(source, final_path); !moved) {
+      return std::unexpected(detail::move_failed(verb, source, moved.error()));
+    }
+    return final_path;
+  }
+  const unsigned last = policy == ConflictPolicy::Rename ? highest_number : 0;
+  const std::string file_name = final_path.filename().string();
+  for (unsigned n = 0; n <= last; ++n) {
+    const std::filesystem::path target =
+        n == 0 ? final_path : final_path.parent_path() / detail::numbered_name(file_name, n);
+    auto moved = move_no_replace(source, target);
+    if (!moved) {
+      return std::unexpected(detail::move_failed(verb, source, moved.error()));
+    }
+    if (*moved == MoveOutcome::moved) {
+      return target;
+    }
+  }
+  return std::unexpected(EngineError::file_exists(final_path));
+}
+
+}  // namespace
+
+std::expected<MoveOutcome, std::error_code> move_no_replace(const std::filesystem::path& source,
+                                                            const std::filesystem::path& target) {
+  auto outcome = detail::rename_no_replace(source, target);
+  if (outcome && *outcome == MoveOutcome::moved) {
+    const auto target_folder = target.parent_path();
+    const auto source_folder = source.parent_path();
+    sync_folder_logged(target_folder);
+    if (source_folder != target_folder) {
+      sync_folder_logged(source_folder);
+    }
+  }
+  return outcome;
+}
+
+std::expected<std::filesystem::path, records::EngineError> move_into_place(
+    const std::filesystem::path& part_path, const std::filesystem::path& final_path,
+    records::ConflictPolicy policy) {
+  return place("rename", part_path, final_path, policy);
+}
+
+std::expected<std::filesystem::path, records::EngineError> move_media_output(
+    const std::filesystem::path& output, const std::filesystem::path& final_path,
+    records::ConflictPolicy policy) {
+  return place("move", output, final_path, policy);
+}
+
+}  // namespace nuvex::engine::storage
