@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "nuvex-engine/records/engine_error.hpp"
+#include "nuvex-engine/segmented/detail/named_lock.hpp"
+#include "nuvex-engine/segmented/segment.hpp"
+#include "nuvex-engine/segmented/segment_state.hpp"
+
+namespace nuvex::engine::segmented {
+
+using records::EngineError;
+
+template <typename T>
+using Result = std::expected<T, EngineError>;
+
+// The shared record of one segmented download: which byte ranges exist, who fetches each, how
+// far each was fetched and how far each is safely on disk. A plain class: no I/O, no clock (the
+// caller hands in the instants speed samples are taken at).
+//
+// Every operation takes the "segment table lock" for a short in-memory computation. Indices stay
+// valid for the table's life: segments are never removed or reordered, a split appends. The count
+// of downloaded bytes lives outside the lock.
+class SegmentTable {
+ public:
+  // One segment [0, total), or [0, unknown) when the total is absent. Splitting (and helping)
+  // needs `allow_split` and a known total. `min_split` is raised to at least 4096.
+  SegmentTable(std::optional<std::uint64_t> total, std::uint64_t min_split, bool allow_split);
+
+  // From saved ranges (already validated: they partition the file, start <= pos <= end).
+  static SegmentTable from_resume(std::vector<SegmentState> ranges, std::uint64_t total,
+                                  std::uint64_t min_split);
+
+  SegmentTable(const SegmentTable&) = delete;
+  SegmentTable& operator=(const SegmentTable&) = delete;
+
+  // Work for worker `w`: an idle segment, else (splitting allowed) a split, else (also
+  // `allow_help`) a slow segment to help. None when there is nothing.
+  Result<std::optional<SegmentClaim>> claim_segment(WorkerId w, bool allow_help);
+  // Takes one given segment when it is unowned and unfinished: (index, position).
+  Result<std::optional<std::pair<SegmentIndex, std::uint64_t>>> claim_index(SegmentIndex index, WorkerId w);
+  // Whether `claim_segment` would give a claim now; changes nothing.
+  Result<bool> has_claimable(bool allow_help) const;
+
+  // Records `length` bytes fetched at `offset` by the owner or helper of the segment.
+  Result<Recorded> record_fetched(SegmentIndex index, WorkerId w, std::uint64_t offset, std::uint64_t length);
+  Result<void> set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  Result<void> set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  Result<void> release(SegmentIndex index, WorkerId w, bool gave_up);
+  // A range of unknown length ended at the segment's position: that becomes its end and the total.
+  Result<void> end_at_position(SegmentIndex index);
+  Result<void> set_retrying(SegmentIndex index, bool flag);
+  // Every segment back to its start (owners, ends and speeds stay); downloaded becomes 0.
+  Result<void> reset_progress();
+
+  // The writer thread, after each successful write of [start, start + length).
+  Result<void> confirm_written_range(SegmentIndex index, std::uint64_t start, std::uint64_t length);
+  // One range per segment, positions clamped into [start, end], sorted by start.
+  Result<std::vector<SegmentState>> resume_segments() const;
+
+  // One speed sample per segment (the supervisor's tick).
+  Result<void> update_speeds(Instant now);
+
+  Result<bool> is_complete() const;
+  Result<std::optional<std::uint64_t>> total_size() const;
+  Result<std::optional<std::uint64_t>> remaining_bytes() const;
+  Result<std::optional<SegmentIndex>> lowest_unfinished() const;
+  // (start, position, end) of one segment.
+  Result<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> segment_range(SegmentIndex index) const;
+  Result<std::uint64_t> segment_end(SegmentIndex index) const;
+  // A copy of every segment, in list order (progress views, diagnostics, tests).
+  Result<std::vector<Segment>> segments() const;
+
+  // New bytes fetched in this table; read without the lock.
+  std::uint64_t downloaded() const { return downloaded_.value.load(std::memory_order_relaxed); }
+
+ private:
+  struct State {
+    std::optional<std::uint64_t> total;
+    std::vector<Segment> segments;
+    std::uint64_t min_split = 0;
+    bool split_enabled = false;
+  };
+
+  SegmentTable(State state, std::uint64_t downloaded);
+
+  detail::NamedLock<State> state_;
+  // Written by every worker; kept off the lock's cache line.
+  struct alignas(64) Counter {
+    std::atomic<std::uint64_t> value{0};
+  } downloaded_;
+};
+
+}  // namespace nuvex::engine::segmented

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "nuvex-engine/segmented/detail/claim_rules.hpp"
+#include "nuvex-engine/segmented/segment_table.hpp"
+#include "nuvex-engine/segmented/segment_view.hpp"
+
+namespace nuvex::engine::segmented {
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+// --- construction and the plain cases ------------------------------------------------------
+
+TEST(SegmentTable, TotalZeroIsCompleteAtOnceAndGivesNoClaim) {
+  SegmentTable t(0, MiB, true);
+  EXPECT_TRUE(t.is_complete().value());
+  EXPECT_EQ(t.claim_segment(1, true).value(), std::nullopt);
+  EXPECT_EQ(t.resume_segments().value(), (std::vector<SegmentState>{{0, 0, 0}}));
+  EXPECT_EQ(t.remaining_bytes().value(), 0u);
+}
+
+TEST(SegmentTable, UnknownTotalNeverSplitsAndEndAtPositionFixesTheTotal) {
+  SegmentTable t(std::nullopt, MiB, true);
+  auto c = t.claim_segment(1, true).value();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->kind, ClaimKind::Idle);
+  EXPECT_EQ(t.claim_segment(2, true).value(), std::nullopt);
+  EXPECT_FALSE(t.has_claimable(true).value());
+  EXPECT_EQ(t.remaining_bytes().value(), std::nullopt);
+
+  EXPECT_EQ(t.record_fetched(0, 1, 0, 10 * MiB).value(), (Recorded{10 * MiB, 10 * MiB, false}));
+  ASSERT_TRUE(t.end_at_position(0));
+  EXPECT_EQ(t.total_size().value(), 10 * MiB);
+  EXPECT_TRUE(t.is_complete().value());
+  EXPECT_EQ(t.segment_end(0).value(), 10 * MiB);
+}
+
+TEST(SegmentTable, MinSplitBelow4096BehavesAs4096) {
+  // 8191 bytes left: enough for 2 x 100 but not for 2 x 4096.
+  SegmentTable t(8191, 100, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  EXPECT_FALSE(t.has_claimable(false).value());
+  EXPECT_EQ(t.claim_segment(2, false).value(), std::nullopt);
+}
+
+TEST(SegmentTable, FromResumeSortsRangesAndCountsWhatWasThere) {
+  auto t = SegmentTable::from_resume({{600, 700, 1000}, {0, 100, 600}}, 1000, 1);
+  EXPECT_EQ(t.downloaded(), 200u);
+  EXPECT_EQ(t.segment_range(0).value(), (std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>{0, 100, 600}));
+  EXPECT_EQ(t.remaining_bytes().value(), 800u);
+  EXPECT_EQ(t.lowest_unfinished().value(), 0u);
+  // The largest remainder is claimed first: [100, 600) has 500 left, [700, 1000) 300.
+  EXPECT_EQ(t.claim_segment(7, false).value()->index, 0u);
+  EXPECT_EQ(t.claim_index(0, 8).value(), std::nullopt);  // owned
+  EXPECT_EQ(t.claim_index(1, 8).value(), (std::pair<SegmentIndex, std::uint64_t>{1, 700}));
+  EXPECT_EQ(t.claim_index(5, 8).value(), std::nullopt);  // beyond the list
+  EXPECT_FALSE(t.segment_end(5).has_value());
+}
+
+// --- splitting ------------------------------------------------------------------------------
+
+struct SplitCase {
+  const char* name;
+  std::uint64_t end;
+  std::uint64_t min_split;
+  std::uint64_t request_end;   // recorded by the owner (0 = none)
+  std::uint64_t reserved_end;  // relay chunk (0 = none)
+  std::optional<std::uint64_t> point;  // none: not split
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitPoints : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPoints, CutsWhereTheOwnerIsLeastDisturbed) {
+  const SplitCase& c = GetParam();
+  SegmentTable t(c.end, c.min_split, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.set_request_end(0, 1, c.request_end));
+  ASSERT_TRUE(t.set_reserved_end(0, 1, c.reserved_end));
+  const auto claim = t.claim_segment(2, false).value();
+  if (!c.point) {
+    EXPECT_EQ(claim, std::nullopt);
+    EXPECT_FALSE(t.has_claimable(false).value());
+    return;
+  }
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(*claim, (SegmentClaim{1, *c.point, false, ClaimKind::Split, *c.point, c.end}));
+  EXPECT_EQ(t.segment_end(0).value(), *c.point);
+  EXPECT_EQ(t.segment_range(1).value(),
+            (std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>{*c.point, *c.point, c.end}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitPoints,
+    ::testing::Values(
+        SplitCase{"midpoint", 10 * MiB, MiB, 0, 0, 5 * MiB},
+        SplitCase{"request_end_8MiB", 10 * MiB, MiB, 8 * MiB, 0, 8 * MiB},
+        SplitCase{"request_end_9_5MiB_leaves_too_little", 10 * MiB, MiB, 9 * MiB + 512 * KiB, 0, 5 * MiB},
+        SplitCase{"request_end_rounded_up_to_4KiB", 10 * MiB, MiB, 8 * MiB + 1, 0, 8 * MiB + 4096},
+        SplitCase{"request_end_before_mid_ignored", 10 * MiB, MiB, 2 * MiB, 0, 5 * MiB},
+        SplitCase{"relay_chunk_6MiB", 8 * MiB, MiB, 0, 6 * MiB, 6 * MiB},
+        SplitCase{"relay_chunk_7_5MiB_not_split", 8 * MiB, MiB, 0, 7 * MiB + 512 * KiB, std::nullopt},
+        SplitCase{"relay_chunk_clamped_to_end_not_split", 8 * MiB, MiB, 0, 20 * MiB, std::nullopt},
+        SplitCase{"exactly_twice_min_split", 2 * MiB, MiB, 0, 0, MiB},
+        SplitCase{"one_byte_short_of_twice_min_split", 2 * MiB - 1, MiB, 0, 0, std::nullopt},
+        SplitCase{"midpoint_rounds_down", 3 * 4096 * 2 + 4096, 4096, 0, 0, 3 * 4096}));
+
+TEST(SegmentTable, TiesGoToTheHigherIndex) {
+  // Two idle segments with the same remainder: the later one is claimed.
+  auto idle = SegmentTable::from_resume({{0, 0, 4 * MiB}, {4 * MiB, 4 * MiB, 8 * MiB}}, 8 * MiB, MiB);
+  EXPECT_EQ(idle.claim_segment(1, false).value()->index, 1u);
+  // Two owned segments with equal new pieces: the later one is split.
+  auto split = SegmentTable::from_resume({{0, 0, 4 * MiB}, {4 * MiB, 4 * MiB, 8 * MiB}}, 8 * MiB, MiB);
+  ASSERT_TRUE(split.claim_segment(1, false).value());
+  ASSERT_TRUE(split.claim_segment(2, false).value());
+  const auto c = split.claim_segment(3, false).value();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->split_point, 6 * MiB);
+  EXPECT_EQ(split.segment_end(1).value(), 6 * MiB);
+  EXPECT_EQ(split.segment_end(0).value(), 4 * MiB);
+}
+
+// --- helping slow segments -------------------------------------------------------------------
+
+Segment owned(std::uint64_t start, std::uint64_t position, std::uint64_t end, double speed,
+              std::uint64_t peak) {
+  Segment s;
+  s.start = start;
+  s.position = position;
+  s.confirmed = position;
+  s.end = end;
+  s.owner = 1;
+  s.speed = speed;
+  s.peak_speed = peak;
+  return s;
+}
+
+struct SlowCase {
+  const char* name;
+  std::vector<Segment> segments;
+  std::optional<SegmentIndex> slow;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowSegments : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowSegments, PicksTheSegmentWithTheMostTimeLeft) {
+  EXPECT_EQ(detail::pick_slow_segment(GetParam().segments), GetParam().slow);
+}
+
+constexpr double MB = 1e6;
+Segment done_fast() {
+  Segment s = owned(0, 100, 100, 0, 100 * MB);
+  s.owner.reset();
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlowSegments,
+    ::testing::Values(
+        SlowCase{"stalled_owner_is_slow", {done_fast(), owned(100, 100, 200 * MiB, 0, 0)}, 1},
+        SlowCase{"no_peak_anywhere", {owned(0, 0, 100 * MiB, 0, 0)}, std::nullopt},
+        SlowCase{"three_seconds_left_never_slow", {done_fast(), owned(100, 100, 100 + 3'000'000, 1 * MB, 0)},
+                 std::nullopt},
+        SlowCase{"a_bit_more_than_three_seconds", {done_fast(), owned(100, 100, 100 + 3'100'000, 1 * MB, 0)}, 1},
+        SlowCase{"quarter_of_median_not_slow",
+                 {done_fast(), owned(100, 100, 100 + 100'000'000, 25 * MB, 0)},
+                 std::nullopt},
+        SlowCase{"below_quarter_of_median",
+                 {done_fast(), owned(100, 100, 100 + 100'000'000, 24 * MB, 0)},
+                 1},
+        SlowCase{"relay_chunk_in_flight",
+                 {done_fast(), [] {
+                    auto s = owned(100, 100, 200 * MiB, 0, 0);
+                    s.reserved_end = 150 * MiB;
+                    return s;
+                  }()},
+                 std::nullopt},
+        SlowCase{"already_helped",
+                 {done_fast(), [] {
+                    auto s = owned(100, 100, 200 * MiB, 0, 0);
+                    s.helper = 2;
+                    return s;
+                  }()},
+                 std::nullopt},
+        SlowCase{"two_stalled_tie_to_higher_index",
+                 {done_fast(), owned(100, 100, 200, 0, 0), owned(200, 200, 300, 0, 0)},
+                 2},
+        SlowCase{"median_is_upper_middle",
+                 // peaks 1, 100 MB/s: median 100 MB/s; 10 MB at 20 MB/s is slow against 100 MB/s
+                 {done_fast(), owned(100, 100, 100 + 100'000'000, 20 * MB, 1)},
+                 1}));
+
+TEST(SegmentTable, HelperSharesASlowSegmentAndOnlyNewBytesCount) {
+  // Segments too small to split (min_split 64 MiB) so that the third worker can only help.
+  auto t = SegmentTable::from_resume({{0, 0, 100 * MiB}, {100 * MiB, 100 * MiB, 200 * MiB}}, 200 * MiB, 64 * MiB);
+  ASSERT_EQ(t.claim_segment(1, true).value()->index, 1u);
+  ASSERT_EQ(t.claim_segment(2, true).value()->index, 0u);
+  const Instant t0{};
+  ASSERT_TRUE(t.update_speeds(t0));
+  ASSERT_TRUE(t.record_fetched(1, 1, 100 * MiB, 50 * MiB));
+  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
+  // Segment 0 is stalled while segment 1 peaked at 50 MiB/s.
+  EXPECT_FALSE(t.has_claimable(false).value());
+  EXPECT_TRUE(t.has_claimable(true).value());
+  const auto help = t.claim_segment(3, true).value();
+  ASSERT_TRUE(help);
+  EXPECT_EQ(*help, (SegmentClaim{0, 0, true, ClaimKind::Help, 0, 100 * MiB}));
+
+  const std::uint64_t before = t.downloaded();
+  EXPECT_EQ(t.record_fetched(0, 3, 0, MiB).value(), (Recorded{MiB, MiB, false}));  // helper ahead
+  EXPECT_EQ(t.record_fetched(0, 2, 0, MiB).value(), (Recorded{MiB, 0, false}));   // owner behind
+  EXPECT_EQ(t.downloaded(), before + MiB);
+  EXPECT_EQ(t.record_fetched(0, 9, MiB, MiB).value(), (Recorded{0, 0, true}));  // a stranger
+
+  // The owner lets go: the helper becomes the owner.
+  ASSERT_TRUE(t.release(0, 2, true));
+  const auto segs = t.segments().value();
+  EXPECT_EQ(segs[0].owner, 3u);
+  EXPECT_EQ(segs[0].helper, std::nullopt);
+  EXPECT_FALSE(segs[0].gave_up);  // somebody took over
+}
+
+TEST(SegmentTable, ReleaseMarksGaveUpOnlyForALoneOwner) {
+  SegmentTable t(10 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.set_request_end(0, 1, 4 * MiB));
+  ASSERT_TRUE(t.set_retrying(0, true));
+  ASSERT_TRUE(t.release(0, 2, true));  // not the owner: nothing
+  EXPECT_EQ(t.segments().value()[0].owner, 1u);
+  ASSERT_TRUE(t.release(0, 1, true));
+  auto s = t.segments().value()[0];
+  EXPECT_TRUE(s.gave_up);
+  EXPECT_FALSE(s.retrying);
+  EXPECT_EQ(s.request_end, 0u);
+  EXPECT_EQ(progress_view(t.segments().value())[0].state, SegmentViewState::GaveUp);
+  ASSERT_TRUE(t.claim_segment(4, false).value());  // taken again: the mark goes
+  EXPECT_FALSE(t.segments().value()[0].gave_up);
+}
+
+TEST(SegmentTable, RecordCutsAtTheEndAndFinishesTheSegment) {
+  SegmentTable t(10 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.claim_segment(2, false).value());  // split at 5 MiB
+  // Worker 1's block runs past the new end: only the bytes up to the end count.
+  EXPECT_EQ(t.record_fetched(0, 1, 0, 6 * MiB).value(), (Recorded{5 * MiB, 5 * MiB, true}));
+  auto s = t.segments().value()[0];
+  EXPECT_EQ(s.owner, std::nullopt);
+  EXPECT_TRUE(s.finished());
+  EXPECT_EQ(t.record_fetched(0, 1, 5 * MiB, 1).value(), (Recorded{0, 0, true}));
+  EXPECT_EQ(t.downloaded(), 5 * MiB);
+}
+
+// --- confirmation ---------------------------------------------------------------------------
+
+struct ConfirmCase {
+  const char* name;
+  std::vector<ByteSpan> writes;  // in KiB
+  std::uint64_t confirmed;       // in KiB
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfirmOrders : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(ConfirmOrders, ConfirmedNeverPassesAByteNotOnDisk) {
+  SegmentTable t(64 * KiB, 4096, true);
+  for (const ByteSpan& w : GetParam().writes) {
+    ASSERT_TRUE(t.confirm_written_range(0, w.start * KiB, (w.end - w.start) * KiB));
+  }
+  EXPECT_EQ(t.segments().value()[0].confirmed, GetParam().confirmed * KiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfirmOrders,
+    ::testing::Values(ConfirmCase{"in_order", {{0, 4}, {4, 8}, {8, 12}}, 12},
+                      ConfirmCase{"gap_filled_last", {{0, 4}, {8, 12}, {4, 8}}, 12},
+                      ConfirmCase{"disjoint_later_span_forgotten", {{8, 12}, {16, 20}, {0, 8}}, 12},
+                      ConfirmCase{"lower_disjoint_span_replaces", {{16, 20}, {8, 12}, {0, 8}}, 12},
+                      ConfirmCase{"touching_spans_join", {{8, 12}, {12, 16}, {0, 8}}, 16},
+                      ConfirmCase{"gap_never_filled", {{0, 4}, {8, 12}}, 4},
+                      ConfirmCase{"overlapping_rewrite", {{0, 8}, {4, 12}}, 12},
+                      ConfirmCase{"clamped_to_end", {{0, 80}}, 64}));
+
+TEST(SegmentTable, ResumeSegmentsStayWithinEachSegment) {
+  SegmentTable t(10 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.claim_segment(2, false).value());  // [0,5) and [5,10) MiB
+  ASSERT_TRUE(t.confirm_written_range(0, 0, 7 * MiB));  // written before the split was known
+  ASSERT_TRUE(t.confirm_written_range(1, 5 * MiB, MiB));
+  EXPECT_EQ(t.resume_segments().value(),
+            (std::vector<SegmentState>{{0, 5 * MiB, 5 * MiB}, {5 * MiB, 6 * MiB, 10 * MiB}}));
+  ASSERT_TRUE(t.reset_progress());
+  EXPECT_EQ(t.resume_segments().value(),
+            (std::vector<SegmentState>{{0, 0, 5 * MiB}, {5 * MiB, 5 * MiB, 10 * MiB}}));
+  EXPECT_EQ(t.downloaded(), 0u);
+}
+
+// --- speeds and the progress view ------------------------------------------------------------
+
+TEST(SegmentTable, SpeedsAreSmoothedOverInjectedTime) {
+  SegmentTable t(100 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  const Instant t0{};
+  ASSERT_TRUE(t.update_speeds(t0));  // first sample only
+  ASSERT_TRUE(t.record_fetched(0, 1, 0, 1'000'000));
+  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::milliseconds(40)));  // under 50 ms: nothing
+  EXPECT_EQ(t.segments().value()[0].speed, 0.0);
+  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
+  EXPECT_DOUBLE_EQ(t.segments().value()[0].speed, 1'000'000.0);  // from 0: the rate itself
+  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(3)));      // nothing new for 2 s
+  const double expected = 1e6 + (0 - 1e6) * (1 - std::exp(-1.0));
+  auto s = t.segments().value()[0];
+  EXPECT_NEAR(s.speed, expected, 1e-6);
+  EXPECT_EQ(s.peak_speed, 1'000'000u);
+  ASSERT_TRUE(t.update_speeds(t0));  // an earlier instant changes nothing
+  EXPECT_NEAR(t.segments().value()[0].speed, expected, 1e-6);
+
+  const auto view = progress_view(t.segments().value());
+  ASSERT_EQ(view.size(), 1u);
+  EXPECT_EQ(view[0].state, SegmentViewState::Active);
+  EXPECT_EQ(view[0].speed, static_cast<std::uint64_t>(expected));
+}
+
+TEST(SegmentTable, ProgressViewDerivesStatesInOrderAndSortsByStart) {
+  Segment done = owned(0, 10, 10, 5, 0);
+  Segment retrying = owned(40, 40, 50, 7, 0);
+  retrying.retrying = true;
+  Segment active = owned(20, 20, 30, -3, 0);
+  Segment idle = owned(30, 30, 40, 0, 0);
+  idle.owner.reset();
+  Segment gave_up = idle;
+  gave_up.start = gave_up.position = 10;
+  gave_up.end = 20;
+  gave_up.gave_up = true;
+  const auto view = progress_view({retrying, done, active, idle, gave_up});
+  std::vector<SegmentViewState> states;
+  for (const auto& v : view) states.push_back(v.state);
+  EXPECT_EQ(states, (std::vector{SegmentViewState::Done, SegmentViewState::GaveUp, SegmentViewState::Active,
+                                 SegmentViewState::Idle, SegmentViewState::Retrying}));
+  EXPECT_EQ(view[0].speed, 0u);  // done shows 0
+  EXPECT_EQ(view[2].speed, 0u);  // negative shows 0
+  EXPECT_EQ(static_cast<int>(SegmentViewState::GaveUp), 4);
+}
+
+}  // namespace
+}  // namespace nuvex::engine::segmented
