@@ -14,5 +14,7 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 if(VANDU_TESTS)
   find_package(GTest REQUIRED)
+  # nlohmann-json reads conformance data files in tests only.
+  find_package(nlohmann_json 3 REQUIRED)
 endif()
 find_package(benchmark QUIET)
