@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
+
+namespace nuvex::concurrency {
+namespace {
+
+constexpr std::string_view kTarget = "nuvex_base::concurrency::test";
+
+TEST(SpawnDetached, DeliversTheResult) {
+  auto task = spawn_detached("nuvex-add", kTarget, [] { return 40 + 2; });
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->wait(), 42);
+  auto nothing = spawn_detached("nuvex-void", kTarget, [] {});
+  ASSERT_TRUE(nothing);
+  EXPECT_TRUE(nothing->wait());
+}
+
+struct Thrown {
+  const char* name;
+  void (*body)();
+  const char* message;
+};
+
+void PrintTo(const Thrown& t, std::ostream* os) { *os << t.name; }
+
+class SpawnThrows : public ::testing::TestWithParam<Thrown> {};
+
+TEST_P(SpawnThrows, FailureIsLoggedAndReportedAndTheProcessLives) {
+  log::CapturedLog log;
+  auto task = spawn_detached("nuvex-thrower", kTarget, GetParam().body);
+  ASSERT_TRUE(task);
+  auto outcome = task->wait();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, GetParam().message);
+  EXPECT_TRUE(log.contains("nuvex_base::concurrency::test: thread failed thread=nuvex-thrower"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpawnThrows,
+    ::testing::Values(Thrown{"std_exception", [] { throw std::runtime_error("disk on fire"); },
+                             "thread nuvex-thrower failed: disk on fire"},
+                      Thrown{"other", [] { throw 17; }, "thread nuvex-thrower failed: unknown exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpawnDetached, DroppedResultLetsTheTaskFinish) {
+  auto [tx, rx] = make_oneshot<int>();
+  {
+    auto task = spawn_detached("nuvex-orphan", kTarget, [s = std::move(tx)]() mutable { (void)s.send(3); });
+    ASSERT_TRUE(task);
+  }
+  EXPECT_EQ(rx.recv(), 3);
+}
+
+}  // namespace
+}  // namespace nuvex::concurrency
