@@ -37,6 +37,10 @@ macro(vandu_library name)
     foreach(_t IN LISTS _tdirs)
       set(_tdir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t})
       if(IS_DIRECTORY ${_tdir})
+        # Clear what an earlier implied test folder left, so vandu_tests() in a folder's own
+        # CMakeLists.txt takes its area from that folder.
+        unset(VANDU_TEST_AREA)
+        unset(VANDU_TEST_DIR)
         if(EXISTS ${_tdir}/CMakeLists.txt)
           add_subdirectory(tests/${_t})
         else()
