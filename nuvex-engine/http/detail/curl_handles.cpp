@@ -1,0 +1,48 @@
+#include "nuvex-engine/http/detail/curl_handles.hpp"
+
+#include <stdexcept>
+
+namespace nuvex::engine::http::detail {
+
+void ensure_curl_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Slot::Slot() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+
+Slot::~Slot() {
+  if (easy != nullptr) curl_easy_cleanup(easy);
+  if (multi != nullptr) curl_multi_cleanup(multi);
+}
+
+std::unique_ptr<Slot> ClientCore::take_slot() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      auto slot = std::move(idle_.back());
+      idle_.pop_back();
+      return slot;
+    }
+  }
+  auto slot = std::make_unique<Slot>();
+  if (slot->easy == nullptr || slot->multi == nullptr) return nullptr;
+  curl_multi_setopt(slot->multi, CURLMOPT_MAXCONNECTS, static_cast<long>(max_idle));
+  return slot;
+}
+
+void ClientCore::give_back(std::unique_ptr<Slot> slot) {
+  curl_easy_reset(slot->easy);
+  std::unique_ptr<Slot> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < max_idle) {
+      idle_.push_back(std::move(slot));
+    } else {
+      dropped = std::move(slot);
+    }
+  }
+  // `dropped` closes its connections here, outside the lock.
+}
+
+}  // namespace nuvex::engine::http::detail

@@ -1,0 +1,282 @@
+#include "nuvex-engine/http/detail/transfer.hpp"
+
+#include <fmt/format.h>
+
+#include "nuvex-engine/http/detail/text.hpp"
+#include "nuvex-engine/http/detail/url.hpp"
+
+namespace nuvex::engine::http::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest wait inside the exchange loop; bounds how late a stop is noticed if a wake-up is lost.
+constexpr int kPollMillis = 50;
+
+std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->on_header_line(std::string_view(data, size * count));
+  return size * count;
+}
+
+std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* user) {
+  return static_cast<Transfer*>(user)->on_body(data, size * count);
+}
+
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+ClientError build_error(std::string cause) {
+  return ClientError{ClientErrorKind::Build, "builder error", false, {ErrorCause{std::move(cause), false}}};
+}
+
+std::string_view trim_ows(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+Transfer::Transfer(std::shared_ptr<ClientCore> c) : core(std::move(c)) {}
+
+Transfer::~Transfer() {
+  finish();
+  if (header_list != nullptr) curl_slist_free_all(header_list);
+}
+
+std::optional<ClientError> Transfer::start(const HttpRequest& request) {
+  if (request.build_error) return request.build_error;
+  const auto scheme = scheme_of(request.url);
+  if (!scheme) return build_error("invalid URL");
+  if (*scheme != "http" && *scheme != "https") return build_error("URL scheme is not allowed");
+  const auto origin = origin_of(request.url);
+  if (!origin || origin->host.empty()) return build_error("URL without a host");
+  for (const auto& entry : request.headers.entries()) {
+    if (!is_header_name(entry.name)) return build_error("invalid header name " + entry.name);
+    if (!is_sendable_header_value(entry.value)) return build_error("invalid header value for " + entry.name);
+  }
+  if (request.method != "GET" && request.method != "POST" && request.method != "HEAD") {
+    return build_error("unsupported method " + request.method);
+  }
+
+  slot = core->take_slot();
+  if (!slot) return ClientError{ClientErrorKind::Other, "cannot create a transfer", false, {}};
+  CURL* easy = slot->easy;
+
+  for (const auto& entry : request.headers.entries()) {
+    // "Name;" sends a header with an empty value; "Name:" would remove one.
+    const std::string line =
+        entry.value.empty() ? entry.name + ";" : fmt::format("{}: {}", entry.name, entry.value);
+    header_list = curl_slist_append(header_list, line.c_str());
+  }
+  if (request.body) {
+    // Keep libcurl from adding headers the request did not ask for.
+    if (!request.headers.contains("content-type")) header_list = curl_slist_append(header_list, "Content-Type:");
+    if (!request.headers.contains("expect")) header_list = curl_slist_append(header_list, "Expect:");
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, core->http_version);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, core->connect_timeout_ms);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, 30L);
+  curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 90L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (core->ca_file) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, core->ca_file->c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, core->ca_file->c_str());
+  }
+  if (!core->user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, core->user_agent.c_str());
+  switch (core->proxy_mode) {
+    case ClientCore::ProxyMode::Direct:
+      curl_easy_setopt(easy, CURLOPT_PROXY, "");
+      break;
+    case ClientCore::ProxyMode::System:
+      break;
+    case ClientCore::ProxyMode::Explicit:
+      curl_easy_setopt(easy, CURLOPT_PROXY, core->proxy_url.c_str());
+      curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+      if (core->proxy_username) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, core->proxy_username->c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, core->proxy_password.value_or("").c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+      }
+      break;
+  }
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, header_callback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_callback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf.data());
+
+  if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (request.body) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body->c_str());
+    if (request.method == "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+  } else if (request.method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+  }
+
+  if (curl_multi_add_handle(slot->multi, easy) != CURLM_OK) {
+    return ClientError{ClientErrorKind::Other, "cannot start a transfer", false, {}};
+  }
+  added = true;
+  last_activity = Clock::now();
+  return std::nullopt;
+}
+
+std::optional<ClientError> Transfer::run_until(const std::function<bool()>& ready, std::stop_token stop) {
+  if (ended || !slot) return failure_;
+  CURLM* multi = slot->multi;
+  std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+  last_activity = Clock::now();
+  while (!ready()) {
+    if (ended) return failure_;
+    if (stop.stop_requested()) {
+      end_with(ClientError{ClientErrorKind::Stopped, "the exchange was stopped", false, {}});
+      return failure_;
+    }
+    int running = 0;
+    const CURLMcode mc = curl_multi_perform(multi, &running);
+    if (mc != CURLM_OK) {
+      end_with(ClientError{ClientErrorKind::Other, "error driving the transfer", false,
+                           {ErrorCause{curl_multi_strerror(mc), false}}});
+      return failure_;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      const CURLcode rc = msg->data.result;
+      end_with(rc == CURLE_OK ? std::nullopt : std::optional<ClientError>(error_from(rc)));
+    }
+    if (ready() || ended) break;
+    const auto now = Clock::now();
+    if (!request_sent) {
+      curl_off_t pretransfer = 0;
+      curl_easy_getinfo(slot->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+      if (pretransfer > 0) {
+        request_sent = true;
+        last_activity = now;
+      }
+    }
+    if (request_sent && now - last_activity > core->read_timeout) {
+      ClientError error{head_done ? ClientErrorKind::Body : ClientErrorKind::Other,
+                        head_done ? "error reading a response body" : "error sending request", false,
+                        {ErrorCause{"operation timed out", true}}};
+      end_with(std::move(error));
+      return failure_;
+    }
+    curl_multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
+  }
+  return ended ? failure_ : std::nullopt;
+}
+
+void Transfer::end_with(std::optional<ClientError> error) {
+  if (added) {
+    curl_multi_remove_handle(slot->multi, slot->easy);
+    added = false;
+  }
+  ended = true;
+  paused = false;
+  failure_ = std::move(error);
+}
+
+void Transfer::finish() {
+  if (!slot) return;
+  if (!ended) end_with(std::nullopt);
+  core->give_back(std::move(slot));
+}
+
+ClientError Transfer::error_from(CURLcode code) const {
+  ClientError error;
+  error.kind = head_done ? ClientErrorKind::Body : ClientErrorKind::Connect;
+  error.text = head_done ? "error reading a response body" : "error sending request";
+  switch (code) {
+    case CURLE_TOO_MANY_REDIRECTS:
+      error.kind = ClientErrorKind::Redirect;
+      break;
+    case CURLE_URL_MALFORMAT:
+      error.kind = ClientErrorKind::Build;
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      error.kind = ClientErrorKind::Build;
+      if (redirect_seen) error.text = "redirect refused";
+      break;
+    case CURLE_ABORTED_BY_CALLBACK:
+      error.kind = ClientErrorKind::Stopped;
+      break;
+    default:
+      break;
+  }
+  error.causes.push_back(ErrorCause{curl_easy_strerror(code), code == CURLE_OPERATION_TIMEDOUT});
+  const std::string detail(errbuf.data());
+  if (!detail.empty()) error.causes.push_back(ErrorCause{detail, code == CURLE_OPERATION_TIMEDOUT});
+  return error;
+}
+
+void Transfer::on_header_line(std::string_view line) {
+  last_activity = Clock::now();
+  if (head_done) return;  // trailers
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) {
+    if (block_status >= 100 && block_status < 200) {
+      block_headers.clear();
+    } else if (is_followed_redirect(block_status) && block_headers.contains("location")) {
+      redirect_seen = true;
+      block_headers.clear();
+    } else {
+      status = static_cast<std::uint16_t>(block_status);
+      headers = std::move(block_headers);
+      block_headers.clear();
+      head_done = true;
+    }
+    return;
+  }
+  if (line.starts_with("HTTP/")) {
+    block_headers.clear();
+    block_status = 0;
+    const std::size_t space = line.find(' ');
+    if (space != std::string_view::npos) {
+      const auto code = parse_decimal(line.substr(space + 1, 3));
+      if (code && *code < 1000) block_status = static_cast<long>(*code);
+    }
+    return;
+  }
+  if ((line.front() == ' ' || line.front() == '\t') && !block_headers.empty()) {
+    // A folded continuation line belongs to the previous field.
+    block_headers.extend_last(" " + std::string(trim_ows(line)));
+    return;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return;
+  block_headers.append(line.substr(0, colon), std::string(trim_ows(line.substr(colon + 1))));
+}
+
+std::size_t Transfer::on_body(const char* data, std::size_t size) {
+  last_activity = Clock::now();
+  if (!head_done) return size;  // the body of an intermediate answer
+  if (!buffer.empty()) {
+    paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  buffer.assign(data, size);
+  return size;
+}
+
+}  // namespace nuvex::engine::http::detail

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "nuvex-engine/http/client_error.hpp"
+#include "nuvex-engine/http/detail/curl_handles.hpp"
+#include "nuvex-engine/http/header_map.hpp"
+#include "nuvex-engine/http/http_request.hpp"
+
+namespace nuvex::engine::http::detail {
+
+// One exchange in flight: the slot it runs on, the head as it arrives and at most one buffered
+// piece of the body (libcurl is paused while a piece waits to be taken). Pinned in memory, since
+// libcurl's callbacks point at it.
+struct Transfer {
+  explicit Transfer(std::shared_ptr<ClientCore> core);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Sets the request up on a slot; a failure here is a request that could not be built.
+  std::optional<ClientError> start(const HttpRequest& request);
+
+  // Drives the exchange until `ready` holds, the exchange ends, the read time-out passes or a
+  // stop is requested. Returns the error that ended the exchange, if any.
+  std::optional<ClientError> run_until(const std::function<bool()>& ready, std::stop_token stop);
+
+  // The failure of an exchange that ended (none when it completed).
+  std::optional<ClientError> failure() const { return failure_; }
+
+  // Ends the exchange early and gives the slot back.
+  void finish();
+
+  std::shared_ptr<ClientCore> core;
+  std::unique_ptr<Slot> slot;
+  curl_slist* header_list = nullptr;
+  std::array<char, CURL_ERROR_SIZE> errbuf{};
+
+  // Head of the response being received.
+  long block_status = 0;
+  HeaderMap block_headers;
+  bool head_done = false;  // the final response's head is complete
+  bool redirect_seen = false;
+  std::uint16_t status = 0;
+  HeaderMap headers;
+
+  std::string buffer;  // a body piece waiting to be taken
+  bool paused = false;
+  bool ended = false;  // the exchange is over (completed, failed or cut)
+  bool added = false;  // the easy handle is in the multi handle
+  bool request_sent = false;
+  std::chrono::steady_clock::time_point last_activity;
+
+  std::optional<ClientError> failure_;
+
+  void on_header_line(std::string_view line);
+  std::size_t on_body(const char* data, std::size_t size);
+  ClientError error_from(CURLcode code) const;
+  void end_with(std::optional<ClientError> error);
+};
+
+}  // namespace nuvex::engine::http::detail

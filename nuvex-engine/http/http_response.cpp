@@ -1,0 +1,70 @@
+#include "nuvex-engine/http/http_response.hpp"
+
+#include "nuvex-engine/http/detail/text.hpp"
+#include "nuvex-engine/http/detail/transfer.hpp"
+
+namespace nuvex::engine::http {
+
+HttpResponse HttpResponse::detached(std::uint16_t status, std::string url, HeaderMap headers, std::string body) {
+  HttpResponse response;
+  response.status_ = status;
+  response.url_ = std::move(url);
+  response.headers_ = std::move(headers);
+  response.version_ = HttpVersion::Http11;
+  response.detached_body_ = std::move(body);
+  return response;
+}
+
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
+HttpResponse::~HttpResponse() = default;
+
+std::optional<std::uint64_t> HttpResponse::content_length() const {
+  for (const std::string_view coding : headers_.values("transfer-encoding")) {
+    if (detail::ascii_lower(coding).find("chunked") != std::string::npos) return std::nullopt;
+  }
+  const auto values = headers_.values("content-length");
+  if (values.empty()) return std::nullopt;
+  std::optional<std::uint64_t> length;
+  for (const std::string_view v : values) {
+    const auto n = detail::parse_decimal(detail::trim(v));
+    if (!n || detail::trim(v).starts_with('+') || (length && *length != *n)) return std::nullopt;
+    length = n;
+  }
+  return length;
+}
+
+std::expected<std::optional<std::string>, ClientError> HttpResponse::next_chunk(std::stop_token stop) {
+  if (!transfer_) {
+    if (detached_body_ && !detached_body_->empty()) {
+      std::string piece = std::move(*detached_body_);
+      detached_body_.reset();
+      return piece;
+    }
+    return std::nullopt;
+  }
+  detail::Transfer& t = *transfer_;
+  auto take = [&t]() -> std::string {
+    std::string piece = std::move(t.buffer);
+    t.buffer.clear();
+    if (t.paused && t.slot) {
+      t.paused = false;
+      // libcurl hands the held piece back through the write callback, possibly right here.
+      curl_easy_pause(t.slot->easy, CURLPAUSE_CONT);
+    }
+    return piece;
+  };
+  if (!t.buffer.empty()) return take();
+  if (t.ended) {
+    if (auto failed = t.failure()) return std::unexpected(*failed);
+    t.finish();
+    return std::nullopt;
+  }
+  auto failed = t.run_until([&t] { return !t.buffer.empty(); }, stop);
+  if (!t.buffer.empty()) return take();
+  if (failed) return std::unexpected(std::move(*failed));
+  t.finish();
+  return std::nullopt;
+}
+
+}  // namespace nuvex::engine::http
