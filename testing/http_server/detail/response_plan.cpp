@@ -1,0 +1,170 @@
+#include "testing/http_server/detail/response_plan.hpp"
+
+#include <algorithm>
+
+#include "testing/http_server/detail/gzip.hpp"
+#include "testing/http_server/detail/range.hpp"
+#include "testing/http_server/detail/request_parser.hpp"
+
+namespace nuvex::testing::http_server::detail {
+namespace {
+
+std::string quoted_etag(const Content& content) {
+  return (content.weak_etag ? "W/\"" : "\"") + content.etag + "\"";
+}
+
+// If-Range passes only for the current strong ETag or the exact Last-Modified date.
+bool if_range_passes(const LoggedRequest& request, const Content& content) {
+  const auto condition = request.header("If-Range");
+  if (!condition) return true;
+  if (condition->starts_with("\"") || condition->starts_with("W/")) {
+    return !content.etag.empty() && !content.weak_etag && *condition == quoted_etag(content);
+  }
+  return !content.last_modified.empty() && *condition == content.last_modified;
+}
+
+bool is_default_reply(const Reply& reply) { return !reply.status_code.has_value(); }
+
+// The server's own fields first; then the reply's fields replace those of the same name; then
+// the reply's removals.
+Headers merge_headers(Headers own, const Reply& reply) {
+  for (const auto& [name, value] : reply.added_headers) {
+    std::erase_if(own, [&](const auto& field) { return iequals(field.first, name); });
+  }
+  Headers merged = std::move(own);
+  for (const auto& field : reply.added_headers) merged.push_back(field);
+  for (const auto& name : reply.removed_headers) {
+    std::erase_if(merged, [&](const auto& field) { return iequals(field.first, name); });
+  }
+  return merged;
+}
+
+}  // namespace
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 416: return "Range Not Satisfiable";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+  }
+}
+
+ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, const Content* content,
+                           const std::string& date) {
+  ResponsePlan plan;
+  if (reply.reset_first) {
+    plan.reset_first = true;
+    plan.close_after = true;
+    return plan;
+  }
+  Headers own{{"Date", date}, {"Server", "nuvex-scripted"}};
+  std::string body;
+
+  const bool authorized = reply.accepted_authorization && request.header("Authorization") == reply.accepted_authorization;
+  if (!is_default_reply(reply) && !authorized) {
+    plan.status = *reply.status_code;
+    body = reply.body_text.value_or(reply.challenges.empty() && !reply.location ? reason_phrase(plan.status) + "\n"
+                                                                                 : std::string{});
+    own.emplace_back("Content-Type", reply.body_type);
+    if (reply.location) own.emplace_back("Location", *reply.location);
+    for (const auto& challenge : reply.challenges) own.emplace_back("WWW-Authenticate", challenge);
+  } else if (content == nullptr) {
+    plan.status = 404;
+    body = "Not Found\n";
+    own.emplace_back("Content-Type", "text/plain");
+  } else {
+    const std::string& bytes = *content->bytes;
+    const std::uint64_t total = bytes.size();
+    own.emplace_back("Content-Type", content->content_type);
+    if (content->ranges) own.emplace_back("Accept-Ranges", "bytes");
+    if (!content->etag.empty()) own.emplace_back("ETag", quoted_etag(*content));
+    if (!content->last_modified.empty()) own.emplace_back("Last-Modified", content->last_modified);
+
+    const bool use_range = content->ranges && !reply.range_ignored && request.range && if_range_passes(request, *content);
+    if (!use_range) {
+      plan.status = 200;
+      body = bytes;
+    } else if (const auto resolved = resolve_range(*request.range, total); resolved.fit == RangeFit::unsatisfiable) {
+      plan.status = 416;
+      own.emplace_back("Content-Range", "bytes */" + std::to_string(total));
+    } else {
+      plan.status = 206;
+      Span span = resolved.span;
+      const std::uint64_t length = span.end - span.begin;
+      if (reply.claimed_range_start) {
+        span.begin = *reply.claimed_range_start;
+        span.end = span.begin + length;
+      }
+      const std::uint64_t claimed_total = reply.claimed_range_total.value_or(total);
+      own.emplace_back("Content-Range", "bytes " + std::to_string(span.begin) + "-" +
+                                            std::to_string(span.begin + length - 1) + "/" +
+                                            std::to_string(claimed_total));
+      // Bytes from the claimed start where the content has them, else the asked ones.
+      if (span.end > total) span = resolved.span;
+      body = bytes.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(length));
+    }
+  }
+
+  if (reply.gzipped) {
+    body = gzip_compress(body);
+    own.emplace_back("Content-Encoding", "gzip");
+  }
+  own.emplace_back("Content-Length", std::to_string(body.size()));
+
+  plan.close_after = reply.closes || !wants_keep_alive(request);
+  if (reply.cut_at) {
+    plan.send_bytes = std::min(*reply.cut_at, body.size());
+    plan.end = BodyEnd::cut;
+  } else if (reply.stall_at) {
+    plan.send_bytes = std::min(*reply.stall_at, body.size());
+    plan.end = BodyEnd::stall;
+  } else if (reply.reset_at) {
+    plan.send_bytes = std::min(*reply.reset_at, body.size());
+    plan.end = BodyEnd::reset;
+  } else {
+    plan.send_bytes = body.size();
+  }
+  if (plan.end != BodyEnd::complete) plan.close_after = true;
+  if (plan.close_after) own.emplace_back("Connection", "close");
+
+  plan.headers = merge_headers(std::move(own), reply);
+  // A body whose length is not given ends when the connection closes.
+  if (!find_header(plan.headers, "Content-Length")) plan.close_after = true;
+  plan.trickle_rate = reply.trickle_rate;
+  if (request.method == "HEAD") {
+    body.clear();
+    plan.send_bytes = 0;
+  }
+  plan.body = std::move(body);
+  return plan;
+}
+
+std::string serialize_head(const ResponsePlan& plan) {
+  std::string head = "HTTP/1.1 " + std::to_string(plan.status) + " " + reason_phrase(plan.status) + "\r\n";
+  for (const auto& [name, value] : plan.headers) head += name + ": " + value + "\r\n";
+  head += "\r\n";
+  return head;
+}
+
+}  // namespace nuvex::testing::http_server::detail

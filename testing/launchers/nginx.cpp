@@ -1,0 +1,94 @@
+#include "testing/launchers/nginx.hpp"
+
+#include <unistd.h>
+
+#include "testing/tls/test_ca.hpp"
+
+namespace nuvex::testing::launchers {
+namespace {
+
+std::string locations(const Nginx::Options& options) {
+  const std::string root = std::filesystem::absolute(options.root).string();
+  const std::string rate = std::to_string(options.limit_rate);
+  return "    root " + root + ";\n"
+         "    location / { }\n"
+         "    location /slow/ { alias " + root + "/; limit_rate " + rate + "; }\n"
+         "    location /one/ { alias " + root + "/; limit_conn per_client 1; limit_rate " + rate + "; }\n"
+         "    location /noranges/ { alias " + root + "/; max_ranges 0; }\n";
+}
+
+std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports, const Nginx::Options& options,
+                   const tls::TestCa* ca) {
+  const std::string folder = dir.path().string();
+  std::string text;
+  // Workers of a master started as root would drop to "nobody", which cannot read test folders.
+  if (::geteuid() == 0) text += "user root;\n";
+  text += "daemon off;\n"
+          "master_process on;\n"
+          "worker_processes 1;\n"
+          "pid " + folder + "/nginx.pid;\n"
+          "error_log " + folder + "/error.log info;\n"
+          "events { worker_connections 256; }\n"
+          "http {\n"
+          "  default_type application/octet-stream;\n"
+          "  access_log " + folder + "/access.log;\n"
+          "  client_body_temp_path " + folder + "/client_body;\n"
+          "  proxy_temp_path " + folder + "/proxy;\n"
+          "  fastcgi_temp_path " + folder + "/fastcgi;\n"
+          "  uwsgi_temp_path " + folder + "/uwsgi;\n"
+          "  scgi_temp_path " + folder + "/scgi;\n"
+          "  sendfile on;\n"
+          "  keepalive_timeout 30;\n"
+          "  limit_conn_zone $binary_remote_addr zone=per_client:1m;\n"
+          "  limit_conn_status 503;\n"
+          "  server {\n"
+          "    listen 127.0.0.1:" + std::to_string(ports.at(0)) + ";\n"
+          "    server_name localhost;\n" +
+          locations(options) +
+          "  }\n";
+  if (ca != nullptr) {
+    text += "  server {\n"
+            "    listen 127.0.0.1:" + std::to_string(ports.at(1)) + " ssl http2;\n"
+            "    server_name localhost;\n"
+            "    ssl_certificate " + ca->server_cert_path().string() + ";\n"
+            "    ssl_certificate_key " + ca->server_key_path().string() + ";\n" +
+            locations(options) +
+            "  }\n";
+  }
+  text += "}\n";
+  return text;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options) {
+  const tls::TestCa* ca = nullptr;
+  if (options.tls) {
+    auto shared = tls::TestCa::shared();
+    if (!shared) return std::unexpected(LaunchError::failure(shared.error()));
+    ca = *shared;
+  }
+  auto launched = detail::launch(
+      "nginx", options.tls ? 2 : 1,
+      [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
+          const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
+        const auto conf = dir / "nginx.conf";
+        if (auto written = fixtures::write_text_file(conf, config(dir, ports, options, ca)); !written) {
+          return std::unexpected(written.error());
+        }
+        return std::vector<std::string>{binary.string(), "-e", (dir / "error.log").string(), "-p",
+                                        dir.path().string() + "/", "-c", conf.string()};
+      });
+  if (!launched) return std::unexpected(launched.error());
+  return std::unique_ptr<Nginx>(new Nginx(std::move(*launched), ca != nullptr ? ca->ca_cert_path().string() : ""));
+}
+
+std::string Nginx::url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(port()) + std::string(path);
+}
+
+std::string Nginx::https_url(std::string_view path) const {
+  return "https://127.0.0.1:" + std::to_string(tls_port()) + std::string(path);
+}
+
+}  // namespace nuvex::testing::launchers
