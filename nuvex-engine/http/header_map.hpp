@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,11 @@ class HeaderMap {
     std::string value;
     bool operator==(const Entry&) const = default;
   };
+
+  HeaderMap() = default;
+  HeaderMap(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    for (const auto& [name, value] : fields) append(name, std::string(value));
+  }
 
   // Adds a value after every existing one.
   void append(std::string_view name, std::string value);

@@ -44,7 +44,11 @@ std::expected<std::string, EngineError> proxy_url_with_credentials(std::string_v
   if (!handle) return std::unexpected(handle.error());
   const std::string scheme = get(handle->get(), CURLUPART_SCHEME).value_or("");
   if (socks && scheme == "socks5") {
-    curl_url_set(handle->get(), CURLUPART_SCHEME, "socks5h", 0);
+    for (std::size_t at = text.find("socks5://"); at != std::string::npos; at = text.find("socks5://", at + 10)) {
+      text.replace(at, 9, "socks5h://");
+    }
+    handle = parse(text);
+    if (!handle) return std::unexpected(handle.error());
   }
   if (username) {
     if (curl_url_set(handle->get(), CURLUPART_USER, username->c_str(), CURLU_URLENCODE) != CURLUE_OK) {

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "nuvex-engine/http/fetch_error.hpp"
+
+namespace nuvex::engine::http {
+namespace {
+
+using records::EngineError;
+
+TEST(ErrorChainText, SkipsCausesAlreadyInTheText) {
+  EXPECT_EQ(error_chain_text("error sending request", {"connection refused", "connection refused"}),
+            "error sending request: connection refused");
+  EXPECT_EQ(error_chain_text("a", {}), "a");
+  EXPECT_EQ(error_chain_text("a", {"b", "c", "b: c"}), "a: b: c");
+  EXPECT_EQ(error_chain_text("request to host failed", {"host"}), "request to host failed");
+}
+
+struct MapCase {
+  const char* label;
+  ClientError error;
+  FetchError want;
+};
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.label; }
+
+class FromClientError : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(FromClientError, Table) {
+  const auto& c = GetParam();
+  EXPECT_EQ(FetchError::from_client_error(c.error), c.want);
+}
+
+ClientError client(ClientErrorKind kind, std::vector<ErrorCause> causes, bool timed_out = false) {
+  return ClientError{kind, "error sending request", timed_out, std::move(causes)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FromClientError,
+    ::testing::Values(
+        MapCase{"timeout_in_third_cause",
+                client(ClientErrorKind::Build, {{"a", false}, {"b", false}, {"timed out", true}}),
+                FetchError{EngineError::timeout(), std::nullopt, 0}},
+        MapCase{"own_timeout", client(ClientErrorKind::Body, {}, true),
+                FetchError{EngineError::timeout(), std::nullopt, 0}},
+        MapCase{"build", client(ClientErrorKind::Build, {{"URL without a host", false}}),
+                FetchError{EngineError::invalid_url("error sending request: URL without a host"), std::nullopt, 3}},
+        MapCase{"redirect", client(ClientErrorKind::Redirect, {{"Number of redirects hit maximum amount", false}}),
+                FetchError{EngineError::network(
+                               "too many redirects: error sending request: Number of redirects hit maximum amount"),
+                           std::nullopt, 3}},
+        MapCase{"connect", client(ClientErrorKind::Connect, {{"Couldn't connect to server", false}}),
+                FetchError{EngineError::network("error sending request: Couldn't connect to server"), std::nullopt,
+                           2}},
+        MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, 3}}));
+
+}  // namespace
+}  // namespace nuvex::engine::http
