@@ -7,15 +7,14 @@
 
 #include <fmt/format.h>
 
+#include "nuvex-engine/naming/unique_file_name.hpp"
 #include "nuvex-engine/storage/detail/engine_errors.hpp"
-#include "nuvex-engine/storage/detail/numbered_name.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 
 namespace nuvex::engine::storage {
 namespace {
 
-constexpr unsigned highest_number = 9999;
 constexpr std::size_t join_buffer_size = 1024 * 1024;
 
 // Copies whole segment files into one track file through a fixed buffer.
@@ -84,9 +83,9 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
     records::ConflictPolicy policy) {
   using records::ConflictPolicy;
   using records::EngineError;
-  for (unsigned n = 0; n <= highest_number; ++n) {
+  for (std::uint32_t n = 0; n <= naming::kNumberingBound; ++n) {
     const std::filesystem::path final_path =
-        folder / (n == 0 ? std::string(name) : detail::numbered_name(name, n));
+        folder / (n == 0 ? std::string(name) : naming::numbered_candidate(name, n));
     if (detail::entry_exists(final_path)) {
       if (policy == ConflictPolicy::Fail) {
         return std::unexpected(EngineError::file_exists(final_path));
@@ -96,9 +95,7 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
         continue;
       }
     }
-    std::filesystem::path work_dir = final_path;
-    work_dir += suffix;
-    work_dir += ".d";
+    std::filesystem::path work_dir = naming::os_string_concat(final_path, std::string(suffix) + ".d");
     if (::mkdir(work_dir.c_str(), 0777) == 0) {
       return MediaTarget{final_path, std::move(work_dir)};
     }

@@ -3,15 +3,14 @@
 #include <string_view>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/naming/unique_file_name.hpp"
 #include "nuvex-engine/storage/detail/engine_errors.hpp"
-#include "nuvex-engine/storage/detail/numbered_name.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 
 namespace nuvex::engine::storage {
 namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::storage::move";
-constexpr unsigned highest_number = 9999;
 
 void sync_folder_logged(const std::filesystem::path& folder) {
   if (auto synced = detail::sync_folder(folder); !synced) {
@@ -31,11 +30,11 @@ std::expected<std::filesystem::path, records::EngineError> place(
     }
     return final_path;
   }
-  const unsigned last = policy == ConflictPolicy::Rename ? highest_number : 0;
+  const std::uint32_t last = policy == ConflictPolicy::Rename ? naming::kNumberingBound : 0;
   const std::string file_name = final_path.filename().string();
-  for (unsigned n = 0; n <= last; ++n) {
+  for (std::uint32_t n = 0; n <= last; ++n) {
     const std::filesystem::path target =
-        n == 0 ? final_path : final_path.parent_path() / detail::numbered_name(file_name, n);
+        n == 0 ? final_path : final_path.parent_path() / naming::numbered_candidate(file_name, n);
     auto moved = move_no_replace(source, target);
     if (!moved) {
       return std::unexpected(detail::move_failed(verb, source, moved.error()));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "nuvex-engine/records/download_request.hpp"
+#include "nuvex-engine/records/engine_error.hpp"
+#include "nuvex-engine/storage/file.hpp"
+
+namespace nuvex::engine::storage {
+
+// Where a download is written while it runs, and where it will live when finished.
+struct PreparedOutput {
+  std::filesystem::path final_path;
+  std::filesystem::path part_path;  // final path + part suffix
+  File file;                        // the part file, open for reading and writing
+};
+
+// Creates the destination folder, checks the free space (when `sized`, for `total` bytes), picks
+// the final name under the destination's conflict policy and creates the part file, sized sparse
+// to `total` when `sized`. `name` is the already sanitized name the server suggested; a
+// destination file name that is not blank is used instead (sanitized). An existing part file
+// always belongs to another download and is never opened, under any policy: rename and overwrite
+// take the next free numbered name, fail gives FileExists {part path}. Overwrite replaces the
+// final file only at the move. `earlier_final_path` (a restart that keeps its name) skips the name
+// choice and reuses that path, emptying its old part file.
+std::expected<PreparedOutput, records::EngineError> prepare_output(
+    const records::Destination& destination, std::string_view name, std::string_view suffix,
+    bool sized, std::uint64_t total,
+    const std::optional<std::filesystem::path>& earlier_final_path = std::nullopt);
+
+}  // namespace nuvex::engine::storage
