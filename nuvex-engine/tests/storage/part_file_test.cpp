@@ -1,12 +1,11 @@
 #include "nuvex-engine/storage/part_file.hpp"
 
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "nuvex-engine/storage/file_io.hpp"
+#include "nuvex-engine/tests/storage/support/file_size_limit.hpp"
 #include "nuvex-engine/tests/storage/support/temp_folder.hpp"
 
 namespace nuvex::engine::storage {
@@ -85,30 +84,11 @@ TEST(PartFile, PlantedSymbolicLinkIsNeverFollowed) {
 }
 
 // Sizing beyond the process's file-size limit fails like a disk that refuses the length.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 TEST(PartFile, FailedSizingRemovesTheFileItCreated) {
   TempFolder dir;
   write_text(dir / "existing.vandupart", "x");
   {
-    FileSizeLimit limit(1024 * 1024);
+    testing::FileSizeLimit limit(1024 * 1024);
     for (const bool exclusive : {true, false}) {
       auto file = open_part_file(dir / "new.vandupart", true, 8 * 1024 * 1024, exclusive);
       ASSERT_FALSE(file);

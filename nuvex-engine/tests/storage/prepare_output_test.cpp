@@ -1,17 +1,16 @@
 #include "nuvex-engine/storage/prepare_output.hpp"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <ostream>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
 #include "nuvex-engine/storage/move.hpp"
+#include "nuvex-engine/tests/storage/support/file_size_limit.hpp"
 #include "nuvex-engine/tests/storage/support/temp_folder.hpp"
 
 namespace nuvex::engine::storage {
@@ -183,32 +182,13 @@ TEST(PrepareOutput, TotalAboveTheFreeSpaceIsNoSpaceWithNoPartFile) {
                              suffix, false, total));
 }
 
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
-
 // A part file whose sizing failed is removed, so its name is not taken by a download that never
 // started.
 TEST(PrepareOutput, FailedSizingLeavesNoPartFileBehind) {
   TempFolder dir;
   const Destination destination{dir.path(), std::nullopt, ConflictPolicy::Rename};
   {
-    FileSizeLimit limit(1024 * 1024);
+    testing::FileSizeLimit limit(1024 * 1024);
     auto output = prepare_output(destination, "big.bin", suffix, true, 8 * 1024 * 1024);
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error(), EngineError::io(std::make_error_code(std::errc::file_too_large).message()));
