@@ -9,6 +9,7 @@
 
 #include "nuvex-engine/naming/unique_file_name.hpp"
 #include "nuvex-engine/storage/detail/engine_errors.hpp"
+#include "nuvex-engine/storage/detail/plain_name.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 
@@ -83,9 +84,10 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
     records::ConflictPolicy policy) {
   using records::ConflictPolicy;
   using records::EngineError;
+  const std::string safe = detail::plain_component(name);
   for (std::uint32_t n = 0; n <= naming::kNumberingBound; ++n) {
     const std::filesystem::path final_path =
-        folder / (n == 0 ? std::string(name) : naming::numbered_candidate(name, n));
+        folder / (n == 0 ? safe : naming::numbered_candidate(safe, n));
     if (detail::entry_exists(final_path)) {
       if (policy == ConflictPolicy::Fail) {
         return std::unexpected(EngineError::file_exists(final_path));
@@ -108,7 +110,7 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
       return std::unexpected(EngineError::file_exists(work_dir));
     }
   }
-  return std::unexpected(EngineError::file_exists(folder / std::string(name)));
+  return std::unexpected(EngineError::file_exists(folder / safe));
 }
 
 std::filesystem::path segment_file_path(const std::filesystem::path& work_dir, std::uint64_t index) {

@@ -85,6 +85,15 @@ TEST(ReserveMediaTargetErrors, MissingParentFolderIsAnIoError) {
   EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
 }
 
+TEST(ReserveMediaTargetErrors, NameThatIsNotPlainStaysInTheFolder) {
+  TempFolder outer;
+  std::filesystem::create_directory(outer / "dest");
+  auto target = reserve_media_target(outer / "dest", "../up.mp4", ".vandupart", ConflictPolicy::Rename);
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->final_path.parent_path(), outer / "dest");
+  EXPECT_EQ(testing::folder_names(outer.path()), std::vector<std::string>{"dest"});
+}
+
 TEST(SegmentFiles, IndexHasAtLeastSixDigits) {
   EXPECT_EQ(segment_file_path("/w", 0), std::filesystem::path("/w/seg-000000.bin"));
   EXPECT_EQ(segment_file_path("/w", 7), std::filesystem::path("/w/seg-000007.bin"));

@@ -138,6 +138,22 @@ TEST(PrepareOutput, DestinationFileNameWinsUnlessBlankAndIsSanitized) {
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{});
 }
 
+// The suggested name is sanitized by the caller; one that is not a plain name still cannot reach
+// outside the destination folder.
+TEST(PrepareOutput, SuggestedNameNeverLeavesTheFolder) {
+  TempFolder outer;
+  const auto dir = outer / "dest";
+  for (const auto policy : {ConflictPolicy::Rename, ConflictPolicy::Overwrite, ConflictPolicy::Fail}) {
+    for (const char* name : {"../up.bin", "a/../../b.bin", "..", ""}) {
+      auto output = prepare_output(Destination{dir, std::nullopt, policy}, name, suffix, false, 0);
+      ASSERT_TRUE(output.has_value()) << name << ": " << records::debug_text(output.error());
+      EXPECT_EQ(output->final_path.parent_path(), dir) << name;
+      std::filesystem::remove(output->part_path);
+    }
+  }
+  EXPECT_EQ(folder_names(outer.path()), std::vector<std::string>{"dest"});
+}
+
 TEST(PrepareOutput, UnknownOrZeroTotalGivesAnEmptyPartFile) {
   TempFolder dir;
   for (const auto& [sized, total] : {std::pair{false, 5000ull}, std::pair{true, 0ull}}) {
