@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "nuvex-engine/http/fetcher.hpp"
+#include "nuvex-engine/tests/http/support/contexts.hpp"
+#include "testing/http_server/gtest_fixture.hpp"
+#include "testing/launchers/ports.hpp"
+
+namespace nuvex::engine::http {
+namespace {
+
+using records::EngineError;
+using records::EngineErrorKind;
+using testing::http_server::Content;
+using testing::http_server::Reply;
+using testing::http_server::ScriptedServer;
+using testing::http_server::ScriptedServerTest;
+
+std::string bytes_of(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return s;
+}
+
+class FetcherTest : public ScriptedServerTest {
+ protected:
+  HttpFetcher fetcher_for(records::DownloadRequest request, const HttpDefaults& defaults = test::loopback_defaults()) {
+    return HttpFetcher(test::context_for(request, defaults), 0);
+  }
+};
+
+TEST_F(FetcherTest, TheServerSeesExactlyTheConfiguredHeaders) {
+  server().serve("/f", Content::of("hello"));
+  auto request = test::request_for(server().url("/f"));
+  request.headers = {{"X-One", "1"}, {"x-two", " two "}, {"X-One", "again"}, {"Range", "bytes=9-"}};
+  request.cookies = "sid=abc";
+  request.referer = "https://page.example/";
+  HttpFetcher fetcher = fetcher_for(request);
+  auto response = fetcher.send(RequestRange{0, 5}, request.url, std::string("\"v1\""));
+  ASSERT_TRUE(response.has_value()) << records::debug_text(response.error().error);
+  ASSERT_EQ(server().request_count(), 1u);
+  const auto logged = server().requests()[0];
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (const auto& [name, value] : logged.headers) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    seen.emplace_back(lower, value);
+  }
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"host", "127.0.0.1:" + std::to_string(server().port())},
+      {"user-agent", "Vandu-test/1"},
+      {"x-one", "1"},
+      {"x-two", "two"},
+      {"x-one", "again"},
+      {"cookie", "sid=abc"},
+      {"referer", "https://page.example/"},
+      {"accept-encoding", "identity"},
+      {"accept", "*/*"},
+      {"range", "bytes=0-4"},
+      {"if-range", "\"v1\""}};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(logged.method, "GET");
+  EXPECT_EQ(logged.version, "HTTP/1.1");
+}
+
+TEST_F(FetcherTest, PostSendsItsBodyWithoutAddedHeaders) {
+  server().serve("/p", Content::of("ok"));
+  auto request = test::request_for(server().url("/p"));
+  request.method = records::HttpMethod::Post;
+  request.body = "a=1&b=2";
+  HttpFetcher fetcher = fetcher_for(request);
+  auto response = fetcher.send(std::nullopt, request.url, std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  const auto logged = server().requests()[0];
+  EXPECT_EQ(logged.method, "POST");
+  EXPECT_EQ(logged.body, "a=1&b=2");
+  EXPECT_FALSE(logged.header("content-type").has_value());
+  EXPECT_FALSE(logged.header("expect").has_value());
+  EXPECT_FALSE(logged.range_header.has_value());
+}
+
+TEST_F(FetcherTest, HeadArrivesBeforeTheBodyIsRead) {
+  const std::string body = bytes_of(3 * 1024 * 1024 + 17);
+  server().serve("/big", Content::of(body));
+  server().script("/big", {Reply().stall_after(0)}, Reply());
+  auto request = test::request_for(server().url("/big"));
+  HttpFetcher fetcher = fetcher_for(request);
+  {
+    // The server holds the body back: the head alone is enough for the send.
+    auto stalled = fetcher.send(std::nullopt, request.url, std::nullopt);
+    ASSERT_TRUE(stalled.has_value());
+    EXPECT_EQ(stalled->status(), 200);
+    EXPECT_EQ(stalled->content_length(), body.size());
+    EXPECT_EQ(stalled->url(), request.url);
+  }
+  server().release_stalls();
+  auto response = fetcher.send(std::nullopt, request.url, std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  auto read = test::read_body(*response);
+  ASSERT_TRUE(read.has_value()) << records::debug_text(read.error().error);
+  EXPECT_EQ(read->size(), body.size());
+  EXPECT_TRUE(*read == body);
+}
+
+TEST_F(FetcherTest, ReusesItsConnectionForTheNextRequest) {
+  server().serve("/f", Content::of(bytes_of(100000)));
+  auto request = test::request_for(server().url("/f"));
+  HttpFetcher fetcher = fetcher_for(request);
+  for (int i = 0; i < 3; ++i) {
+    auto response = fetcher.send(RequestRange{0, 1000}, request.url, std::nullopt);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status(), 206);
+    ASSERT_TRUE(test::read_body(*response).has_value());
+  }
+  const auto log = server().requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[1].connection, log[0].connection);
+  EXPECT_EQ(log[2].connection, log[0].connection);
+}
+
+TEST_F(FetcherTest, TenRedirectsAreFollowedAndElevenFail) {
+  server().serve("/end", Content::of("end"));
+  std::vector<std::string> ten;
+  std::vector<std::string> eleven;
+  for (int i = 0; i < 10; ++i) ten.push_back("/a" + std::to_string(i));
+  for (int i = 0; i < 11; ++i) eleven.push_back("/b" + std::to_string(i));
+  server().redirect_chain(ten, "/end");
+  server().redirect_chain(eleven, "/end");
+  auto request = test::request_for(server().url("/a0"));
+  HttpFetcher fetcher = fetcher_for(request);
+
+  auto followed = fetcher.send(std::nullopt, server().url("/a0"), std::nullopt);
+  ASSERT_TRUE(followed.has_value()) << records::debug_text(followed.error().error);
+  EXPECT_EQ(followed->status(), 200);
+  EXPECT_EQ(followed->url(), server().url("/end"));
+  EXPECT_EQ(test::read_body(*followed).value(), "end");
+
+  auto refused = fetcher.send(std::nullopt, server().url("/b0"), std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().retry_class, 3);
+  ASSERT_TRUE(refused.error().error.is(EngineErrorKind::Network));
+  EXPECT_TRUE(refused.error().error.get<records::engine_error::Network>()->message.starts_with("too many redirects: "));
+}
+
+TEST_F(FetcherTest, ARedirectToAnotherProtocolIsRefused) {
+  server().script("/r", {Reply::redirect_to("ftp://127.0.0.1:1/file")});
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/r")));
+  auto response = fetcher.send(std::nullopt, server().url("/r"), std::nullopt);
+  ASSERT_FALSE(response.has_value());
+  EXPECT_EQ(response.error().retry_class, 3);
+  EXPECT_TRUE(response.error().error.is(EngineErrorKind::InvalidUrl)) << records::debug_text(response.error().error);
+}
+
+TEST_F(FetcherTest, AStalledBodyTimesOutWithClassZero) {
+  server().serve("/s", Content::of(bytes_of(64 * 1024)));
+  server().script("/s", {Reply().stall_after(1024)});
+  HttpDefaults defaults = test::loopback_defaults();
+  defaults.read_timeout = std::chrono::milliseconds(300);
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/s")), defaults);
+  auto response = fetcher.send(std::nullopt, server().url("/s"), std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  std::size_t got = 0;
+  std::optional<FetchError> failure;
+  while (true) {
+    auto piece = next_body_chunk(*response);
+    if (!piece) {
+      failure = piece.error();
+      break;
+    }
+    if (!*piece) break;
+    got += (*piece)->size();
+  }
+  EXPECT_EQ(got, 1024u);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->error, EngineError::timeout());
+  EXPECT_EQ(failure->retry_class, 0);
+}
+
+TEST_F(FetcherTest, AStopDuringAStallEndsTheReadPromptly) {
+  server().serve("/s", Content::of(bytes_of(64 * 1024)));
+  server().script("/s", {Reply().stall_after(1024)});
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/s")));  // read time-out 60 s
+  auto response = fetcher.send(std::nullopt, server().url("/s"), std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  // Take the bytes before the stall, so the next read waits on the silent connection.
+  std::size_t got = 0;
+  while (got < 1024) {
+    auto piece = next_body_chunk(*response);
+    ASSERT_TRUE(piece.has_value() && piece->has_value());
+    got += (*piece)->size();
+  }
+  ASSERT_TRUE(server().wait_for_stalls(1));
+  std::stop_source stop;
+  std::chrono::steady_clock::time_point stopped_at;
+  std::jthread stopper([&] {
+    stopped_at = std::chrono::steady_clock::now();
+    stop.request_stop();
+  });
+  auto body = test::read_body(*response, stop.get_token());
+  const auto returned_at = std::chrono::steady_clock::now();
+  stopper.join();
+  ASSERT_FALSE(body.has_value());
+  EXPECT_EQ(body.error().error, EngineError::paused());
+  const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(returned_at - stopped_at);
+  RecordProperty("stop_to_return_ms", static_cast<int>(late.count()));
+  // Far below the 60 s read time-out: the stop, not a time-out, ended the read.
+  EXPECT_LT(late, std::chrono::seconds(5));
+}
+
+TEST_F(FetcherTest, AStopBeforeTheHeadEndsTheSend) {
+  server().script("/h", {Reply::reset_connection()});
+  std::stop_source stop;
+  stop.request_stop();
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/h")));
+  auto response = fetcher.send(std::nullopt, server().url("/h"), std::nullopt, stop.get_token());
+  ASSERT_FALSE(response.has_value());
+  EXPECT_EQ(response.error().error, EngineError::paused());
+}
+
+TEST(FetcherConnect, ARefusedPortIsAClassTwoNetworkError) {
+  const auto port = testing::launchers::free_port();
+  ASSERT_TRUE(port.has_value());
+  const std::string url = "http://127.0.0.1:" + std::to_string(*port) + "/f";
+  HttpFetcher fetcher(test::context_for(test::request_for(url)), 0);
+  auto response = fetcher.send(std::nullopt, url, std::nullopt);
+  ASSERT_FALSE(response.has_value());
+  EXPECT_EQ(response.error().retry_class, 2);
+  EXPECT_TRUE(response.error().error.is(EngineErrorKind::Network)) << records::debug_text(response.error().error);
+}
+
+TEST_F(FetcherTest, CookiesStayOnThePrimaryOriginAndCredentialsReachMirrors) {
+  auto mirror = ScriptedServer::start();
+  ASSERT_TRUE(mirror.has_value());
+  auto other = ScriptedServer::start();
+  ASSERT_TRUE(other.has_value());
+  for (ScriptedServer* s : {&server(), mirror->get(), other->get()}) s->serve("/f", Content::of("x"));
+  auto request = test::request_for(server().url("/f"));
+  request.mirrors = {(*mirror)->url("/f")};
+  request.headers = {{"Authorization", "Bearer t"}};
+  request.cookies = "sid=1";
+  HttpFetcher fetcher = fetcher_for(request);
+  for (const std::string& url : {server().url("/f"), (*mirror)->url("/f"), (*other)->url("/f")}) {
+    ASSERT_TRUE(fetcher.send(std::nullopt, url, std::nullopt).has_value()) << url;
+  }
+  EXPECT_EQ(server().requests()[0].header("authorization"), "Bearer t");
+  EXPECT_EQ(server().requests()[0].header("cookie"), "sid=1");
+  EXPECT_EQ((*mirror)->requests()[0].header("authorization"), "Bearer t");
+  EXPECT_FALSE((*mirror)->requests()[0].header("cookie").has_value());
+  EXPECT_FALSE((*other)->requests()[0].header("authorization").has_value());
+  EXPECT_FALSE((*other)->requests()[0].header("cookie").has_value());
+}
+
+TEST_F(FetcherTest, A401WithoutCredentialsCostsOneRequest) {
+  server().script("/a", {Reply::challenge({"Basic realm=\"r\""})});
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/a")));
+  auto response = fetcher.send(std::nullopt, server().url("/a"), std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status(), 401);
+  EXPECT_EQ(server().request_count(), 1u);
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
