@@ -121,12 +121,14 @@ std::optional<sys_seconds> parse_rfc2822(std::string_view text) {
   r.skip_space();
   const std::size_t before = r.i;
   const std::string_view day_name = r.word();
+  int weekday = -1;  // 0 = Sunday, as std::chrono counts
   if (!day_name.empty()) {
-    static constexpr std::array<std::string_view, 7> kDays = {"mon", "tue", "wed", "thu",
-                                                              "fri", "sat", "sun"};
-    bool known = false;
-    for (const auto d : kDays) known = known || iequals(day_name, d);
-    if (!known) return std::nullopt;
+    static constexpr std::array<std::string_view, 7> kDays = {"sun", "mon", "tue", "wed",
+                                                              "thu", "fri", "sat"};
+    for (std::size_t k = 0; k < kDays.size(); ++k) {
+      if (iequals(day_name, kDays[k])) weekday = static_cast<int>(k);
+    }
+    if (weekday < 0) return std::nullopt;
     r.skip_space();
     if (!r.take(',')) return std::nullopt;
     r.skip_space();
@@ -159,6 +161,16 @@ std::optional<sys_seconds> parse_rfc2822(std::string_view text) {
   if (!offset) return std::nullopt;
   r.skip_space();
   if (!r.done()) return std::nullopt;
+  // A day name that contradicts the date makes the text no date at all.
+  if (weekday >= 0) {
+    const std::chrono::year_month_day date{std::chrono::year(*year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok() || std::chrono::weekday(std::chrono::sys_days(date)).c_encoding() !=
+                          static_cast<unsigned>(weekday)) {
+      return std::nullopt;
+    }
+  }
   return make_time(*year, month, *day, *hour, *minute, second, *offset);
 }
 

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"ImpossibleDay", "2015-02-30 07:28:00", std::nullopt},
                       StampCase{"Empty", "", std::nullopt},
                       StampCase{"WrongDayName", "Foo, 21 Oct 2015 07:28:00 GMT", std::nullopt},
+                      StampCase{"DayNameContradictsDate", "Thu, 21 Oct 2015 07:28:00 GMT",
+                                std::nullopt},
+                      StampCase{"TwoDigitYear", "Wed, 21 Oct 15 07:28:00 GMT", kBackToTheFuture},
                       StampCase{"NoZone", "Wed, 21 Oct 2015 07:28:00", std::nullopt}));
 
 TEST_F(TempFolder, StampLeavesAccessTimeAndContentAlone) {
