@@ -42,6 +42,12 @@ Reply Reply::reset_connection() {
   return reply;
 }
 
+Reply Reply::no_answer() {
+  Reply reply;
+  reply.hold_first = true;
+  return reply;
+}
+
 Reply& Reply::header(std::string name, std::string value) {
   added_headers.emplace_back(std::move(name), std::move(value));
   return *this;

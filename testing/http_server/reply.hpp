@@ -22,6 +22,7 @@ namespace nuvex::testing::http_server {
 //   Reply().stall_after(1000)                       sends 1000 body bytes, then holds the connection
 //                                                   until release_stalls() or the server stops
 //   Reply::reset_connection() / Reply().reset_after(n)  TCP reset before the answer / after n bytes
+//   Reply::no_answer()                              reads the request, then silence (a stall)
 //   Reply().trickle(4096)                           body paced at 4096 bytes a second
 //   Reply::redirect_to("/next", 301)                redirect (chains: one per path)
 //   Reply().gzip()                                  body sent with Content-Encoding: gzip
@@ -41,6 +42,9 @@ class Reply {
   static Reply challenge(std::vector<std::string> www_authenticate, int code = 401);
   // Resets the connection (RST) after reading the request, answering nothing.
   static Reply reset_connection();
+  // Reads the request and answers nothing, holding the connection like a stall (see
+  // release_stalls); then closes it.
+  static Reply no_answer();
 
   // Adds a field; the first use of a name replaces the server's own field of that name.
   Reply& header(std::string name, std::string value);
@@ -70,6 +74,7 @@ class Reply {
   Headers added_headers;
   std::vector<std::string> removed_headers;
   bool reset_first = false;
+  bool hold_first = false;
   bool range_ignored = false;
   std::optional<std::uint64_t> claimed_range_start;
   std::optional<std::uint64_t> claimed_range_total;

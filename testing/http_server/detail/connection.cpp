@@ -110,6 +110,10 @@ void serve_connection(ScriptedServer::State& state, std::size_t id, int fd, bool
         break;
       }
       const std::size_t body_length = request_body_length(*request);
+      if (body_length > buffer.size() && expects_continue(*request) &&
+          !stream.write_all("HTTP/1.1 100 Continue\r\n\r\n")) {
+        break;
+      }
       while (buffer.size() < body_length) {
         const ssize_t n = stream.read(chunk, sizeof chunk);
         if (n <= 0) break;
@@ -130,7 +134,7 @@ void serve_connection(ScriptedServer::State& state, std::size_t id, int fd, bool
         // Found by index: the test may have cleared the log meanwhile.
         for (auto it = state.log.rbegin(); it != state.log.rend(); ++it) {
           if (it->index == decision.index) {
-            it->status = plan.reset_first ? 0 : plan.status;
+            it->status = plan.reset_first || plan.hold_first ? 0 : plan.status;
             break;
           }
         }
@@ -138,6 +142,10 @@ void serve_connection(ScriptedServer::State& state, std::size_t id, int fd, bool
       }
       if (plan.reset_first) {
         ending = Ending::reset;
+        break;
+      }
+      if (plan.hold_first) {
+        hold_stalled(state);
         break;
       }
       if (!stream.write_all(serialize_head(plan)) ||

@@ -66,6 +66,11 @@ std::size_t request_body_length(const LoggedRequest& request) {
   return length;
 }
 
+bool expects_continue(const LoggedRequest& request) {
+  const auto expect = request.header("Expect");
+  return expect && iequals(trim(*expect), "100-continue");
+}
+
 bool wants_keep_alive(const LoggedRequest& request) {
   const auto connection = request.header("Connection");
   if (connection && contains_token(*connection, "close")) return false;

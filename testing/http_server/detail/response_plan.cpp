@@ -73,8 +73,9 @@ std::string reason_phrase(int status) {
 ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, const Content* content,
                            const std::string& date) {
   ResponsePlan plan;
-  if (reply.reset_first) {
-    plan.reset_first = true;
+  if (reply.reset_first || reply.hold_first) {
+    plan.reset_first = reply.reset_first;
+    plan.hold_first = reply.hold_first;
     plan.close_after = true;
     return plan;
   }

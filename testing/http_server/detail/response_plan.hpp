@@ -17,6 +17,7 @@ enum class BodyEnd { complete, cut, stall, reset };
 // Everything the connection writes for one request, worked out without any socket.
 struct ResponsePlan {
   bool reset_first = false;
+  bool hold_first = false;  // answer nothing: hold the connection, then close it
   int status = 200;
   Headers headers;
   std::string body;              // empty for HEAD

@@ -166,8 +166,10 @@ TEST_F(ScriptedServerTest, RequestLogShowsMethodHeadersRangeAndBody) {
   curl({"-r", "5-9", "-H", "X-Test: yes", server().url("/f?a=1")});
   curl({"-I", server().url("/f")});
   curl({"--data-binary", "payload", server().url("/upload")});
+  const std::string large(5000, 'x');  // curl asks "Expect: 100-continue" for this size
+  curl({"-H", "Expect: 100-continue", "--data-binary", large, server().url("/upload")});
   const auto log = server().requests();
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0].method, "GET");
   EXPECT_EQ(log[0].target, "/f?a=1");
   EXPECT_EQ(log[0].path, "/f");
@@ -180,6 +182,7 @@ TEST_F(ScriptedServerTest, RequestLogShowsMethodHeadersRangeAndBody) {
   EXPECT_EQ(log[2].method, "POST");
   EXPECT_EQ(log[2].body, "payload");
   EXPECT_EQ(log[2].status, 404);
+  EXPECT_EQ(log[3].body, large);
 }
 
 TEST_F(ScriptedServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
@@ -215,6 +218,16 @@ TEST_F(ScriptedServerTest, StallHoldsTheConnectionUntilReleased) {
   EXPECT_EQ(background.child.wait(std::chrono::seconds(30)), 18);
   EXPECT_EQ(background.body(), kContent.substr(0, 500));
   EXPECT_EQ(server().stalled_replies(), 0u);
+}
+
+TEST_F(ScriptedServerTest, NoAnswerIsSilenceUntilReleased) {
+  server().script("/f", {Reply::no_answer()});
+  auto background = BackgroundCurl::start({server().url("/f")});
+  ASSERT_TRUE(server().wait_for_stalls(1));
+  EXPECT_TRUE(background.child.running());
+  server().release_stalls();
+  EXPECT_EQ(background.child.wait(std::chrono::seconds(30)), 52) << "empty reply";
+  EXPECT_EQ(server().requests().at(0).status, 0);
 }
 
 TEST_F(ScriptedServerTest, StoppingTheServerEndsAStall) {

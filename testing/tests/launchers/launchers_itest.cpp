@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "testing/clients/curl_cli.hpp"
@@ -51,6 +53,25 @@ bool eventually(Predicate predicate, std::chrono::seconds bound = std::chrono::s
   return true;
 }
 
+// Processes of group `pgid` that are not zombies (a killed orphan stays a zombie until its new
+// parent reaps it, which a container's first process may never do).
+int live_group_members(pid_t pgid) {
+  int live = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    auto stat = fixtures::read_text_file(entry.path() / "stat");
+    if (!stat) continue;
+    const auto close = stat->rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat->substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    fields >> state >> parent >> group;
+    if (group == pgid && state != 'Z') ++live;
+  }
+  return live;
+}
+
 TEST(Launch, MissingBinaryIsReportedAsSuch) {
   auto launched = detail::launch("vandu-no-such-server", 1, [](auto&, auto&, auto&) {
     return std::expected<std::vector<std::string>, std::string>(std::vector<std::string>{});
@@ -69,7 +90,7 @@ TEST(Launch, ChildProcessIsStoppedWithItsGroup) {
   const pid_t group = child->pid();
   EXPECT_EQ(child->stop(), 128 + SIGTERM);
   EXPECT_FALSE(child->running());
-  EXPECT_EQ(::kill(-group, 0), -1) << "no process of the group is left";
+  EXPECT_TRUE(eventually([&] { return live_group_members(group) == 0; })) << "no process of the group is left";
 }
 
 TEST(Nginx, RangeMatchesTheScriptedServer) {
