@@ -10,7 +10,9 @@
 
 // One line per family; family_<name>() is defined in <name>_commands.cpp.
 #define VANDU_RECORD_FAMILIES(X) \
-  X(json)
+  X(json)                        \
+  X(record)                      \
+  X(endpoint)
 
 namespace nuvex::tools::records {
 

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "nuvex-base/json/codec.hpp"
+
+// Records: a struct plus one field list written next to it, found by argument-dependent lookup:
+//
+//   struct IpcInfo { std::uint16_t port = 0; std::string token; std::uint32_t pid = 0; std::string version; };
+//   constexpr auto json_record(std::type_identity<IpcInfo>) {
+//     using json::field;
+//     return json::record<IpcInfo>("IpcInfo", field("port", &IpcInfo::port), field("token", &IpcInfo::token),
+//                                  field("pid", &IpcInfo::pid), field("version", &IpcInfo::version));
+//   }
+//
+// A field's kind follows its member type (Codec<M>); field<UsizeCodec>(...) names another codec.
+// A missing key is refused ("missing field `k`") unless the member is a std::optional (missing
+// means absent) or the field says .or_default() (it keeps the default record's value). A record
+// declared .defaulted() (or .defaulted_by(fn)) fills every missing key from its default value.
+namespace nuvex::json {
+
+enum class Missing { required, optional, defaulted };
+
+template <typename T, typename M, typename C>
+struct FieldSpec {
+  using record_type = T;
+  using member_type = M;
+  using codec = C;
+  std::string_view key;
+  M T::*member;
+  Missing missing;
+
+  constexpr FieldSpec or_default() const {
+    FieldSpec f = *this;
+    f.missing = Missing::defaulted;
+    return f;
+  }
+};
+
+namespace detail {
+template <typename M>
+inline constexpr bool is_optional_v = false;
+template <typename X>
+inline constexpr bool is_optional_v<std::optional<X>> = true;
+}  // namespace detail
+
+template <typename C = void, typename T, typename M>
+constexpr auto field(std::string_view key, M T::*member) {
+  using Chosen = std::conditional_t<std::is_void_v<C>, Codec<M>, C>;
+  return FieldSpec<T, M, Chosen>{key, member, detail::is_optional_v<M> ? Missing::optional : Missing::required};
+}
+
+template <typename T, typename... F>
+struct RecordSpec {
+  std::string_view name;
+  std::tuple<F...> fields;
+  T (*make_default)() = nullptr;
+
+  // Every key is defaulted, from T{} ...
+  constexpr RecordSpec defaulted() const {
+    RecordSpec r = *this;
+    r.make_default = [] { return T{}; };
+    return r;
+  }
+  // ... or from a default built by `fn` once per read.
+  constexpr RecordSpec defaulted_by(T (*fn)()) const {
+    RecordSpec r = *this;
+    r.make_default = fn;
+    return r;
+  }
+};
+
+template <typename T, typename... F>
+constexpr RecordSpec<T, F...> record(std::string_view name, F... fields) {
+  static_assert((std::is_same_v<typename F::record_type, T> && ...), "every field must be a member of the record");
+  return RecordSpec<T, F...>{name, std::tuple<F...>(fields...), nullptr};
+}
+
+template <typename T>
+concept HasRecord = requires { json_record(std::type_identity<T>{}); };
+
+// The name a record goes by in messages: "struct IpcInfo", "struct variant ProxyConfig::Http".
+struct StructText {
+  std::string_view a = {}, b = {}, c = {}, d = {};
+  std::string str() const {
+    std::string s;
+    s.append(a).append(b).append(c).append(d);
+    return s;
+  }
+};
+
+template <typename T>
+struct RecordCodec {
+  static constexpr auto spec = json_record(std::type_identity<T>{});
+  static constexpr std::size_t count = std::tuple_size_v<decltype(spec.fields)>;
+
+  static constexpr std::array<std::string_view, count> keys =
+      std::apply([](const auto&... f) { return std::array<std::string_view, count>{f.key...}; }, spec.fields);
+  static constexpr std::array<bool, count> defaulted = std::apply(
+      [](const auto&... f) { return std::array<bool, count>{(spec.make_default != nullptr || f.missing == Missing::defaulted)...}; },
+      spec.fields);
+
+  static Status read(Input& in, T& out) { return read_as(in, out, StructText{"struct ", spec.name}); }
+
+  // Reads an object or an array of the field values; `text` names the record in messages.
+  static Status read_as(Input& in, T& out, const StructText& text) {
+    auto t = in.peek();
+    if (!t) return std::unexpected(t.error());
+    if (*t == Token::object) return read_object(in, out);
+    if (*t == Token::array) {
+      T r = base();
+      NUVEX_JSON_TRY(in.begin_array());
+      NUVEX_JSON_TRY(read_elements(in, r, text));
+      out = std::move(r);
+      return {};
+    }
+    return std::unexpected(invalid_type(in, text.str()));
+  }
+
+  static Status read_object(Input& in, T& out) {
+    T r = base();
+    std::array<bool, count> seen{};
+    NUVEX_JSON_TRY(in.begin_object());
+    for (;;) {
+      auto k = in.next_key();
+      if (!k) return std::unexpected(k.error());
+      if (!*k) break;
+      std::size_t i = index_of(**k);
+      if (i == count) {
+        NUVEX_JSON_TRY(in.skip());
+        continue;
+      }
+      if (seen[i]) return std::unexpected(duplicate_field(in, keys[i]));
+      seen[i] = true;
+      NUVEX_JSON_TRY(read_field(in, r, i, std::make_index_sequence<count>{}));
+    }
+    NUVEX_JSON_TRY(fill_missing(in, r, seen, std::make_index_sequence<count>{}));
+    out = std::move(r);
+    return {};
+  }
+
+  // Reads the fields from the elements of an array already begun, then closes it.
+  static Status read_elements(Input& in, T& r, const StructText& text) {
+    for (std::size_t i = 0; i < count; ++i) {
+      auto more = in.element();
+      if (!more) return std::unexpected(more.error());
+      if (!*more) {
+        for (std::size_t j = i; j < count; ++j) {
+          if (!defaulted[j]) return std::unexpected(invalid_length(in, j, struct_with_elements(text.str(), count)));
+        }
+        return {};
+      }
+      NUVEX_JSON_TRY(read_field(in, r, i, std::make_index_sequence<count>{}));
+    }
+    return in.end_array();
+  }
+
+  static Status write(Output& out, const T& v) {
+    out.begin_object();
+    NUVEX_JSON_TRY(write_fields(out, v));
+    out.end_object();
+    return {};
+  }
+
+  // The entries of the record in field order, inside an object the caller has begun.
+  static Status write_fields(Output& out, const T& v) {
+    Status st{};
+    std::apply(
+        [&](const auto&... f) {
+          (void)((st = write_field(out, v, f), static_cast<bool>(st)) && ...);
+        },
+        spec.fields);
+    return st;
+  }
+
+ private:
+  static T base() { return spec.make_default != nullptr ? spec.make_default() : T{}; }
+
+  static std::size_t index_of(std::string_view key) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (keys[i] == key) return i;
+    }
+    return count;
+  }
+
+  template <typename F>
+  static Status write_field(Output& out, const T& v, const F& f) {
+    out.key(f.key);
+    return F::codec::write(out, v.*(f.member));
+  }
+
+  template <std::size_t... I>
+  static Status read_field(Input& in, T& r, std::size_t i, std::index_sequence<I...>) {
+    Status st{};
+    (void)((i == I ? (st = read_one(in, r, std::get<I>(spec.fields)), true) : false) || ...);
+    return st;
+  }
+
+  template <typename F>
+  static Status read_one(Input& in, T& r, const F& f) {
+    return F::codec::read(in, r.*(f.member));
+  }
+
+  template <std::size_t... I>
+  static Status fill_missing(Input& in, T& r, const std::array<bool, count>& seen, std::index_sequence<I...>) {
+    Status st{};
+    (void)((st = seen[I] ? Status{} : missing_one(in, r, std::get<I>(spec.fields), defaulted[I]), static_cast<bool>(st)) && ...);
+    return st;
+  }
+
+  template <typename F>
+  static Status missing_one(Input& in, T& r, const F& f, bool from_default) {
+    if (from_default) return {};
+    if (f.missing == Missing::optional) {
+      r.*(f.member) = typename F::member_type{};
+      return {};
+    }
+    return std::unexpected(missing_field(in, f.key));
+  }
+};
+
+template <typename T>
+  requires HasRecord<T>
+struct Codec<T> : RecordCodec<T> {};
+
+}  // namespace nuvex::json

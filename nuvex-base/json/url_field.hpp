@@ -1,0 +1,19 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace nuvex::json {
+
+// The value of a URL field: the URL's serialization as the URL parser gives it.
+struct UrlText {
+  std::string href;
+  friend bool operator==(const UrlText&, const UrlText&) = default;
+};
+
+// The one place a URL field's text is parsed (absolute, no base): the serialization, or the
+// parser's reason ("relative URL without a base").
+std::expected<std::string, std::string> parse_url_field(std::string_view text);
+
+}  // namespace nuvex::json

@@ -1,0 +1,19 @@
+// Records of the loopback endpoint.
+#include "nuvex-core/endpoint/ipc_info.hpp"
+#include "tools/vandu-records/record_entry.hpp"
+
+namespace nuvex::tools::records {
+namespace {
+
+constexpr RecordEntry entries[] = {
+    record_entry<core::endpoint::IpcInfo>("IpcInfo"),
+};
+
+}  // namespace
+
+const Family& family_endpoint() {
+  static const Family f{"endpoint", {}, entries};
+  return f;
+}
+
+}  // namespace nuvex::tools::records
