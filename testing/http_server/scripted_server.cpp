@@ -32,16 +32,29 @@ void accept_loop(ScriptedServer::State& state) {
     if ((fds[0].revents & POLLIN) == 0) continue;
     const int fd = ::accept4(state.listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    std::lock_guard lock(state.mutex);
-    if (state.stopping) {
-      ::close(fd);
-      return;
+    std::vector<std::thread> done;
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.stopping) {
+        ::close(fd);
+        return;
+      }
+      const std::size_t id = state.next_connection++;
+      state.open.emplace(id, fd);
+      const bool over_limit = state.connection_limit != 0 && state.open.size() > state.connection_limit;
+      state.changed.notify_all();
+      state.workers.emplace(id, std::thread([&state, id, fd, over_limit] {
+                              detail::serve_connection(state, id, fd, over_limit);
+                            }));
+      // Threads of closed connections are joined as new ones come, so a long test does not
+      // keep one stack per connection it ever had.
+      for (std::size_t finished : state.finished) {
+        done.push_back(std::move(state.workers.at(finished)));
+        state.workers.erase(finished);
+      }
+      state.finished.clear();
     }
-    const std::size_t id = state.next_connection++;
-    state.open.emplace(id, fd);
-    const bool over_limit = state.connection_limit != 0 && state.open.size() > state.connection_limit;
-    state.changed.notify_all();
-    state.workers.emplace_back([&state, id, fd, over_limit] { detail::serve_connection(state, id, fd, over_limit); });
+    for (auto& thread : done) thread.join();
   }
 }
 
@@ -110,12 +123,12 @@ void ScriptedServer::stop() {
     [[maybe_unused]] auto written = ::write(state.wake_write, &byte, 1);
   }
   if (state.acceptor.joinable()) state.acceptor.join();
-  std::vector<std::thread> workers;
+  std::map<std::size_t, std::thread> workers;
   {
     std::lock_guard lock(state.mutex);
     workers.swap(state.workers);
   }
-  for (auto& worker : workers) worker.join();
+  for (auto& [id, worker] : workers) worker.join();
   for (int fd : {state.listen_fd, state.wake_read, state.wake_write}) {
     if (fd >= 0) ::close(fd);
   }

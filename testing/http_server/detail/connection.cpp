@@ -160,6 +160,7 @@ void serve_connection(ScriptedServer::State& state, std::size_t id, int fd, bool
   {
     std::lock_guard lock(state.mutex);
     state.open.erase(id);
+    state.finished.push_back(id);
     state.changed.notify_all();
   }
   if (ending == Ending::reset) {

@@ -41,7 +41,8 @@ struct ScriptedServer::State {
   Reply over_limit_answer;
   std::map<std::size_t, int> open;  // connection id -> socket
   std::size_t next_connection = 0;
-  std::vector<std::thread> workers;
+  std::map<std::size_t, std::thread> workers;  // by connection id
+  std::vector<std::size_t> finished;           // workers that are done, to be joined
   std::vector<LoggedRequest> log;
   std::size_t next_index = 0;
   std::map<std::string, std::size_t> path_counts;
