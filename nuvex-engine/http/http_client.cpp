@@ -5,7 +5,6 @@
 #include "nuvex-engine/http/detail/curl_handles.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/detail/transfer.hpp"
-#include "nuvex-engine/http/detail/url.hpp"
 #include "nuvex-engine/http/proxy_url.hpp"
 
 namespace nuvex::engine::http {
@@ -30,10 +29,8 @@ std::optional<EngineError> set_proxy(detail::ClientCore& core, std::string_view 
   // Credentials travel in libcurl's proxy user and password options, never inside the URL.
   auto text = proxy_url_with_credentials(url, std::nullopt, std::nullopt, socks);
   if (!text) return text.error();
-  const auto scheme = detail::scheme_of(*text);
-  if (!scheme || !is_proxy_scheme(*scheme)) {
-    return EngineError::invalid_url("proxy: unsupported proxy scheme " + scheme.value_or(""));
-  }
+  const std::string scheme = text->substr(0, text->find(':'));
+  if (!is_proxy_scheme(scheme)) return EngineError::invalid_url("proxy: unsupported proxy scheme " + scheme);
   core.proxy_mode = detail::ClientCore::ProxyMode::Explicit;
   core.proxy_url = std::move(*text);
   core.proxy_username = username;

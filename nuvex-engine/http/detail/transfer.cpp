@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/detail/url.hpp"
+#include "nuvex-base/url/url.hpp"
 
 namespace nuvex::engine::http::detail {
 namespace {
@@ -48,11 +48,12 @@ Transfer::~Transfer() {
 
 std::optional<ClientError> Transfer::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
-  const auto scheme = scheme_of(request.url);
-  if (!scheme) return build_error("invalid URL");
-  if (*scheme != "http" && *scheme != "https") return build_error("URL scheme is not allowed");
-  const auto origin = origin_of(request.url);
-  if (!origin || origin->host.empty()) return build_error("URL without a host");
+  const auto target = url::Url::parse(request.url);
+  if (!target) return build_error(std::string(url::reason(target.error())));
+  if (target->scheme() != "http" && target->scheme() != "https") return build_error("URL scheme is not allowed");
+  if (target->hostname().empty()) return build_error("URL without a host");
+  // libcurl gets the URL Standard's serialization, the form every stored address is kept in.
+  const std::string href = target->href_without_fragment();
   for (const auto& entry : request.headers.entries()) {
     if (!is_header_name(entry.name)) return build_error("invalid header name " + entry.name);
     if (!is_sendable_header_value(entry.value)) return build_error("invalid header value for " + entry.name);
@@ -77,7 +78,7 @@ std::optional<ClientError> Transfer::start(const HttpRequest& request) {
     if (!request.headers.contains("expect")) header_list = curl_slist_append(header_list, "Expect:");
   }
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, href.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);

@@ -14,6 +14,7 @@ using records::ProxyConfig;
 TEST(ProxyUrl, SocksAddressesGetSocks5hAndEncodedCredentials) {
   EXPECT_EQ(proxy_url_with_credentials("127.0.0.1:1080", std::string("a user"), std::string("p@ss"), true).value(),
             "socks5h://a%20user:p%40ss@127.0.0.1:1080");
+  EXPECT_EQ(proxy_url_with_credentials("[::1]:1080", std::string("u"), std::nullopt, true).value(), "socks5h://u@[::1]:1080");
   EXPECT_EQ(proxy_url_with_credentials("socks5://h:1080", std::nullopt, std::nullopt, true).value(), "socks5h://h:1080");
   EXPECT_EQ(proxy_url_with_credentials("http://h:3128", std::nullopt, std::nullopt, true).value(), "http://h:3128/");
   EXPECT_EQ(proxy_url_with_credentials("h:3128", std::nullopt, std::nullopt, false).value(), "http://h:3128/");

@@ -100,29 +100,15 @@ TEST(AcceptsByteRanges, TestsForBytesAnywhereAfterLowerCasing) {
 
 TEST(RemoteInfo, FromResponseReadsHeadersAndKeepsTheCallersValues) {
   HeaderMap headers;
-  headers.append("Content-Type", "application/zip; x=1");
-  headers.append("Content-Disposition", " attachment; filename=\"a\xFF.zip\" ");
+  headers.append("Content-Type", "application/pdf; x=1");
+  headers.append("Content-Disposition", " attachment; filename=\"report.pdf\" ");
   headers.append("ETag", "  ");
   headers.append("Last-Modified", " Wed, 21 Oct 2015 07:28:00 GMT ");
   headers.append("Accept-Ranges", "bytes");
-  const auto response = HttpResponse::detached(200, "https://h/final.zip", headers);
-  std::optional<std::string> seen_disposition;
-  std::optional<std::string> seen_type;
-  std::string seen_url;
-  const auto info = RemoteInfo::from_response(response, 1234, true,
-                                              [&](const std::optional<std::string>& d, const std::string& url,
-                                                  const std::optional<std::string>& type) {
-                                                seen_disposition = d;
-                                                seen_url = url;
-                                                seen_type = type;
-                                                return std::string("chosen.zip");
-                                              });
-  EXPECT_EQ(seen_disposition, "attachment; filename=\"a\xEF\xBF\xBD.zip\"");
-  EXPECT_EQ(seen_url, "https://h/final.zip");
-  EXPECT_EQ(seen_type, "application/zip");
-  EXPECT_EQ(info.file_name, "chosen.zip");
+  const auto info = RemoteInfo::from_response(HttpResponse::detached(200, "https://h/final.zip", headers), 1234, true);
+  EXPECT_EQ(info.file_name, "report.pdf");
   EXPECT_EQ(info.final_url, "https://h/final.zip");
-  EXPECT_EQ(info.content_type, "application/zip");
+  EXPECT_EQ(info.content_type, "application/pdf");
   EXPECT_EQ(info.etag, std::nullopt);
   EXPECT_EQ(info.last_modified, "Wed, 21 Oct 2015 07:28:00 GMT");
   EXPECT_TRUE(info.accepts_ranges);
@@ -130,9 +116,13 @@ TEST(RemoteInfo, FromResponseReadsHeadersAndKeepsTheCallersValues) {
   EXPECT_TRUE(info.ranged);
 }
 
-TEST(RemoteInfo, KeepsAWeakEtagUnchanged) {
-  const auto response = HttpResponse::detached(200, "https://h/f", {{"etag", " W/\"x\" "}});
-  EXPECT_EQ(RemoteInfo::from_response(response, std::nullopt, false, nullptr).etag, "W/\"x\"");
+TEST(RemoteInfo, NamesFromTheFinalAddressAndKeepsAWeakEtag) {
+  const auto response = HttpResponse::detached(200, "https://h/dir/final.zip?x=1", {{"etag", " W/\"x\" "}});
+  const auto info = RemoteInfo::from_response(response, std::nullopt, false);
+  EXPECT_EQ(info.etag, "W/\"x\"");
+  EXPECT_EQ(info.file_name, "final.zip");
+  EXPECT_FALSE(info.accepts_ranges);
+  EXPECT_EQ(info.content_type, std::nullopt);
 }
 
 }  // namespace
