@@ -16,7 +16,7 @@ std::expected<void, records::EngineError> check_free_space(const std::filesystem
   }
   auto available = available_space(folder);
   if (!available) {
-    log::debug("nuvex_engine::storage::free_space", "free space unknown, not checked",
+    log::warn("nuvex_engine::storage::free_space", "free space unknown, not checked",
                {{"folder", folder.string()}, {"error", available.error().message()}});
     return {};
   }
