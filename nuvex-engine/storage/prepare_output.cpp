@@ -24,6 +24,9 @@ bool is_blank(std::string_view text) {
 
 std::expected<void, EngineError> create_folder(const std::filesystem::path& folder,
                                                std::uint64_t needed) {
+  if (folder.empty()) {
+    return {};  // a bare name lives in the current folder
+  }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
