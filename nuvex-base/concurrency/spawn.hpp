@@ -44,6 +44,30 @@ namespace detail {
 void name_current_thread(std::string_view name);
 // Logs what a task threw under `target` and returns the failure text.
 std::string report_task_exception(std::string_view target, std::string_view name, std::exception_ptr error) noexcept;
+
+// The body of every task thread: names the thread, runs `body(args...)`, turns whatever it throws
+// into a logged TaskFailure and hands the outcome to `sender`. Never throws.
+template <typename R, typename Body, typename... Args>
+void run_task(const std::string& name, const std::string& target, Body& body,
+              OneshotSender<std::expected<R, TaskFailure>>& sender, Args&&... args) noexcept {
+  std::expected<R, TaskFailure> outcome = std::unexpected(TaskFailure{});
+  try {
+    name_current_thread(name);
+    if constexpr (std::is_void_v<R>) {
+      body(std::forward<Args>(args)...);
+      outcome = {};
+    } else {
+      outcome = body(std::forward<Args>(args)...);
+    }
+  } catch (...) {
+    outcome = std::unexpected(TaskFailure{report_task_exception(target, name, std::current_exception())});
+  }
+  try {
+    (void)sender.send(std::move(outcome));
+  } catch (...) {
+    // Only a throwing move of the result can land here; the receiver then sees no result.
+  }
+}
 }  // namespace detail
 
 // Runs `f` on a new detached thread called `name`. Anything `f` throws is caught, logged under
@@ -58,29 +82,55 @@ auto spawn_detached(std::string name, std::string_view target, F&& f)
   try {
     std::thread thread([name, target = std::string(target), body = std::forward<F>(f),
                         sender = std::move(sender)]() mutable noexcept {
-      std::expected<R, TaskFailure> outcome = std::unexpected(TaskFailure{});
-      try {
-        detail::name_current_thread(name);
-        if constexpr (std::is_void_v<R>) {
-          body();
-          outcome = {};
-        } else {
-          outcome = body();
-        }
-      } catch (...) {
-        outcome = std::unexpected(TaskFailure{detail::report_task_exception(target, name, std::current_exception())});
-      }
-      try {
-        (void)sender.send(std::move(outcome));
-      } catch (...) {
-        // Only a throwing move of the result can land here; the receiver then sees no result.
-      }
+      detail::run_task<R>(name, target, body, sender);
     });
     thread.detach();
   } catch (const std::exception& e) {
     return std::unexpected(TaskFailure{"cannot start thread " + name + ": " + e.what()});
   }
   return TaskResult<R>(std::move(receiver));
+}
+
+// A task on a thread of its own that its owner joins: destroying it requests the task's stop and
+// waits for the thread to end. The body takes the task's stop token.
+template <typename R>
+class ScopedTask {
+ public:
+  ScopedTask(std::jthread thread, TaskResult<R> result) : thread_(std::move(thread)), result_(std::move(result)) {}
+  ScopedTask(ScopedTask&&) noexcept = default;
+  ScopedTask& operator=(ScopedTask&&) noexcept = default;
+  ~ScopedTask() = default;  // the jthread requests stop and joins
+
+  void request_stop() { thread_.request_stop(); }
+
+  // Waits for the task's end and returns its outcome (once).
+  std::expected<R, TaskFailure> wait() {
+    auto outcome = result_.wait();
+    if (thread_.joinable()) thread_.join();
+    return outcome;
+  }
+
+ private:
+  std::jthread thread_;
+  TaskResult<R> result_;
+};
+
+// Runs `f(std::stop_token)` on a new thread called `name`, with the same catching and logging as
+// spawn_detached; the returned task owns the thread.
+template <typename F>
+auto spawn_scoped(std::string name, std::string_view target, F&& f)
+    -> std::expected<ScopedTask<std::invoke_result_t<std::decay_t<F>, std::stop_token>>, TaskFailure> {
+  using R = std::invoke_result_t<std::decay_t<F>, std::stop_token>;
+  auto [sender, receiver] = make_oneshot<std::expected<R, TaskFailure>>();
+  try {
+    std::jthread thread([name, target = std::string(target), body = std::forward<F>(f),
+                         sender = std::move(sender)](std::stop_token stop) mutable noexcept {
+      detail::run_task<R>(name, target, body, sender, std::move(stop));
+    });
+    return ScopedTask<R>(std::move(thread), TaskResult<R>(std::move(receiver)));
+  } catch (const std::exception& e) {
+    return std::unexpected(TaskFailure{"cannot start thread " + name + ": " + e.what()});
+  }
 }
 
 }  // namespace nuvex::concurrency

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 
@@ -53,6 +54,32 @@ TEST(SpawnDetached, DroppedResultLetsTheTaskFinish) {
     ASSERT_TRUE(task);
   }
   EXPECT_EQ(rx.recv(), 3);
+}
+
+TEST(SpawnScoped, DroppingTheTaskStopsAndJoinsIt) {
+  std::atomic<bool> ended{false};
+  {
+    auto task = spawn_scoped("nuvex-scoped", kTarget, [&](std::stop_token stop) {
+      wait_for_stop(stop);
+      ended = true;
+    });
+    ASSERT_TRUE(task);
+  }
+  EXPECT_TRUE(ended.load());
+}
+
+TEST(SpawnScoped, WaitGivesTheResultOrTheFailure) {
+  auto value = spawn_scoped("nuvex-scoped", kTarget, [](std::stop_token) { return 7; });
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->wait(), 7);
+
+  log::CapturedLog log;
+  auto thrower = spawn_scoped("nuvex-scoped", kTarget, [](std::stop_token) -> int { throw std::logic_error("bad"); });
+  ASSERT_TRUE(thrower);
+  auto outcome = thrower->wait();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "thread nuvex-scoped failed: bad");
+  EXPECT_TRUE(log.contains("error=bad"));
 }
 
 }  // namespace
