@@ -35,7 +35,7 @@ bool Limiter::admit_chunk(std::uint64_t bytes, std::stop_token stop) {
     const std::uint64_t rate = rate_.load();
     if (rate == 0) return true;
     Clock::time_point now;
-    std::optional<Clock::time_point> deadline;
+    Clock::time_point deadline;
     {
       std::lock_guard guard(mutex_);
       now = clock_->now();
@@ -44,10 +44,12 @@ bool Limiter::admit_chunk(std::uint64_t bytes, std::stop_token stop) {
       const Clock::time_point start = next_free_ ? std::max(now, *next_free_) : now;
       const Clock::time_point next_free = start + seconds(static_cast<double>(bytes) / r);
       next_free_ = next_free;
-      if (next_free.time_since_epoch() >= burst) deadline = next_free - burst;
+      // Always a deadline: counted from the clock's epoch, "next free earlier than the allowance"
+      // would let a slow limiter (10 B/s allows 6,553 s) pass everything soon after boot.
+      deadline = next_free - burst;
     }
-    if (!deadline || now >= *deadline) return true;
-    if (wake_.wait_until(ticket, *clock_, *deadline, stop)) continue;  // rate changed: book again
+    if (now >= deadline) return true;
+    if (wake_.wait_until(ticket, *clock_, deadline, stop)) continue;  // rate changed: book again
     return !stop.stop_requested();
   }
 }

@@ -117,6 +117,20 @@ TEST(Limiter, SecondChunkAt100kWaitsTheBurstAllowance) {
   ASSERT_EQ(pacers.count(id), 2u);
 }
 
+TEST(Limiter, SlowRateWithAnAllowanceLongerThanTheClocksAgeStillLimits) {
+  ManualClock clock;  // one hour after its epoch; at 10 B/s the allowance is 6,553.6 s
+  Pacers pacers(clock);
+  int id = pacers.start({Limiter::create(10, clock)}, 2);
+  pacers.settle();
+  EXPECT_EQ(pacers.count(id), 1u);
+  clock.advance(std::chrono::seconds(6553));
+  pacers.settle();
+  EXPECT_EQ(pacers.count(id), 1u);
+  clock.advance(std::chrono::seconds(1));
+  pacers.settle();
+  EXPECT_EQ(pacers.count(id), 2u);
+}
+
 TEST(Limiter, OneMegabyteASecondBurstsAQuarterSecondThenKeepsCadence) {
   ManualClock clock;
   const auto t0 = clock.now();
