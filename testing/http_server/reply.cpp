@@ -100,6 +100,11 @@ Reply& Reply::gzip() {
   return *this;
 }
 
+Reply& Reply::chunked(std::size_t size) {
+  chunk_size = size == 0 ? 1 : size;
+  return *this;
+}
+
 Reply& Reply::close_connection() {
   closes = true;
   return *this;

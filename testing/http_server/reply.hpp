@@ -26,6 +26,7 @@ namespace nuvex::testing::http_server {
 //   Reply().trickle(4096)                           body paced at 4096 bytes a second
 //   Reply::redirect_to("/next", 301)                redirect (chains: one per path)
 //   Reply().gzip()                                  body sent with Content-Encoding: gzip
+//   Reply().chunked(512)                            body sent in chunks, without Content-Length
 //   Reply::html_page("<html>...")                   200 text/html instead of the content
 //   Reply::challenge({"Basic realm=\"r\"", "Digest ..."})  401 with one WWW-Authenticate each
 class Reply {
@@ -60,6 +61,9 @@ class Reply {
   Reply& reset_after(std::size_t body_bytes);
   Reply& trickle(std::size_t bytes_per_second);
   Reply& gzip();
+  // Sends the body with Transfer-Encoding: chunked (chunks of `chunk_size`) instead of a
+  // Content-Length; the byte counts of cut_after, stall_after and reset_after then count wire bytes.
+  Reply& chunked(std::size_t chunk_size = 1024);
   Reply& close_connection();
   // For a challenge: a request whose Authorization equals `value` is served normally instead.
   Reply& unless_authorized(std::string value);
@@ -83,6 +87,7 @@ class Reply {
   std::optional<std::size_t> reset_at;
   std::size_t trickle_rate = 0;
   bool gzipped = false;
+  std::size_t chunk_size = 0;  // 0: not chunked
   bool closes = false;
 };
 

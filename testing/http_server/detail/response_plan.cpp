@@ -1,6 +1,7 @@
 #include "testing/http_server/detail/response_plan.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "testing/http_server/detail/gzip.hpp"
 #include "testing/http_server/detail/range.hpp"
@@ -21,6 +22,21 @@ bool if_range_passes(const LoggedRequest& request, const Content& content) {
     return !content.etag.empty() && !content.weak_etag && *condition == quoted_etag(content);
   }
   return !content.last_modified.empty() && *condition == content.last_modified;
+}
+
+std::string chunk_encode(std::string_view body, std::size_t size) {
+  std::string out;
+  char length[32];
+  while (!body.empty()) {
+    const auto part = body.substr(0, size);
+    std::snprintf(length, sizeof length, "%zx\r\n", part.size());
+    out += length;
+    out += part;
+    out += "\r\n";
+    body.remove_prefix(part.size());
+  }
+  out += "0\r\n\r\n";
+  return out;
 }
 
 bool is_default_reply(const Reply& reply) { return !reply.status_code.has_value(); }
@@ -131,7 +147,12 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
     body = gzip_compress(body);
     own.emplace_back("Content-Encoding", "gzip");
   }
-  own.emplace_back("Content-Length", std::to_string(body.size()));
+  if (reply.chunk_size != 0) {
+    body = chunk_encode(body, reply.chunk_size);
+    own.emplace_back("Transfer-Encoding", "chunked");
+  } else {
+    own.emplace_back("Content-Length", std::to_string(body.size()));
+  }
 
   plan.close_after = reply.closes || !wants_keep_alive(request);
   if (reply.cut_at) {
@@ -151,7 +172,7 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
 
   plan.headers = merge_headers(std::move(own), reply);
   // A body whose length is not given ends when the connection closes.
-  if (!find_header(plan.headers, "Content-Length")) plan.close_after = true;
+  if (!find_header(plan.headers, "Content-Length") && reply.chunk_size == 0) plan.close_after = true;
   plan.trickle_rate = reply.trickle_rate;
   if (request.method == "HEAD") {
     body.clear();

@@ -120,6 +120,14 @@ const FaultCase kFaults[] = {
      }},
     {"ChallengeMetWithBasic", Reply::challenge({"Basic realm=\"r\""}).unless_authorized("Basic dXNlcjpwdw=="),
      {"--basic", "-u", "user:pw"}, {0}, 200, [](const CurlResult& r) { EXPECT_EQ(r.body, kContent); }},
+    {"Chunked", Reply().chunked(300), {}, {0}, 200,
+     [](const CurlResult& r) {
+       EXPECT_EQ(find_header(r.last_headers(), "Transfer-Encoding"), "chunked");
+       EXPECT_FALSE(find_header(r.last_headers(), "Content-Length").has_value());
+       EXPECT_EQ(r.body, kContent);
+     }},
+    {"ChunkedCut", Reply().chunked(300).cut_after(1000), {}, {18}, 200,
+     [](const CurlResult& r) { EXPECT_LT(r.body.size(), 1000u); }},
     {"ExtraFieldAndMissingLength", Reply().header("X-Mirror", "b").without_header("Content-Length"), {}, {0}, 200,
      [](const CurlResult& r) {
        EXPECT_EQ(find_header(r.last_headers(), "X-Mirror"), "b");
