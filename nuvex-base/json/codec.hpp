@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct Codec;
 
 namespace detail {
 Status read_unsigned(Input& in, std::uint64_t max, std::string_view word, std::uint64_t& out);
+Status read_signed(Input& in, std::int64_t min, std::int64_t max, std::string_view word, std::int64_t& out);
 Status read_float(Input& in, bool f32, double& out);
 }  // namespace detail
 
@@ -59,6 +61,27 @@ struct Codec<U> {
   }
   static Status write(Output& out, U v) {
     out.u64(v);
+    return {};
+  }
+};
+
+// i8, i16, i32, i64: an integer of either integer kind within range; floats and strings refused.
+template <typename S>
+  requires(std::is_signed_v<S> && std::is_integral_v<S>)
+struct Codec<S> {
+  static constexpr std::string_view word = sizeof(S) == 1 ? "i8" : sizeof(S) == 2 ? "i16" : sizeof(S) == 4 ? "i32" : "i64";
+  static Status read(Input& in, S& out) {
+    std::int64_t v = 0;
+    NUVEX_JSON_TRY(detail::read_signed(in, std::numeric_limits<S>::min(), std::numeric_limits<S>::max(), word, v));
+    out = static_cast<S>(v);
+    return {};
+  }
+  static Status write(Output& out, S v) {
+    if (v < 0) {
+      out.i64(v);
+    } else {
+      out.u64(static_cast<std::uint64_t>(v));
+    }
     return {};
   }
 };

@@ -24,9 +24,18 @@
 // A missing key is refused ("missing field `k`") unless the member is a std::optional (missing
 // means absent) or the field says .or_default() (it keeps the default record's value). A record
 // declared .defaulted() (or .defaulted_by(fn)) fills every missing key from its default value.
+// An optional field marked .omitted_when_absent() is not written at all while it is absent.
 namespace nuvex::json {
 
 enum class Missing { required, optional, defaulted };
+
+namespace detail {
+template <typename M>
+inline constexpr bool is_optional_v = false;
+template <typename X>
+inline constexpr bool is_optional_v<std::optional<X>> = true;
+}  // namespace detail
+
 
 template <typename T, typename M, typename C>
 struct FieldSpec {
@@ -36,25 +45,26 @@ struct FieldSpec {
   std::string_view key;
   M T::*member;
   Missing missing;
+  bool omit_when_absent = false;
 
   constexpr FieldSpec or_default() const {
     FieldSpec f = *this;
     f.missing = Missing::defaulted;
     return f;
   }
+  // An absent optional value is left out of what is written instead of written as null.
+  constexpr FieldSpec omitted_when_absent() const {
+    static_assert(detail::is_optional_v<M>, "only an optional field can be left out");
+    FieldSpec f = *this;
+    f.omit_when_absent = true;
+    return f;
+  }
 };
-
-namespace detail {
-template <typename M>
-inline constexpr bool is_optional_v = false;
-template <typename X>
-inline constexpr bool is_optional_v<std::optional<X>> = true;
-}  // namespace detail
 
 template <typename C = void, typename T, typename M>
 constexpr auto field(std::string_view key, M T::*member) {
   using Chosen = std::conditional_t<std::is_void_v<C>, Codec<M>, C>;
-  return FieldSpec<T, M, Chosen>{key, member, detail::is_optional_v<M> ? Missing::optional : Missing::required};
+  return FieldSpec<T, M, Chosen>{key, member, detail::is_optional_v<M> ? Missing::optional : Missing::required, false};
 }
 
 template <typename T, typename... F>
@@ -192,6 +202,9 @@ struct RecordCodec {
 
   template <typename F>
   static Status write_field(Output& out, const T& v, const F& f) {
+    if constexpr (detail::is_optional_v<typename F::member_type>) {
+      if (f.omit_when_absent && !(v.*(f.member))) return {};
+    }
     out.key(f.key);
     return F::codec::write(out, v.*(f.member));
   }

@@ -24,6 +24,25 @@ Status read_unsigned(Input& in, std::uint64_t max, std::string_view word, std::u
   return std::unexpected(invalid_type_found(in, found_number(*n), word));
 }
 
+Status read_signed(Input& in, std::int64_t min, std::int64_t max, std::string_view word, std::int64_t& out) {
+  auto t = in.peek();
+  if (!t) return std::unexpected(t.error());
+  if (*t != Token::number) return std::unexpected(invalid_type(in, word));
+  auto n = in.number();
+  if (!n) return std::unexpected(n.error());
+  if (const auto* u = std::get_if<std::uint64_t>(&*n)) {
+    if (*u > static_cast<std::uint64_t>(max)) return std::unexpected(invalid_value(in, found_number(*n), word));
+    out = static_cast<std::int64_t>(*u);
+    return {};
+  }
+  if (const auto* i = std::get_if<std::int64_t>(&*n)) {
+    if (*i < min) return std::unexpected(invalid_value(in, found_number(*n), word));
+    out = *i;
+    return {};
+  }
+  return std::unexpected(invalid_type_found(in, found_number(*n), word));
+}
+
 Status read_float(Input& in, bool f32, double& out) {
   std::string_view word = f32 ? "f32" : "f64";
   auto t = in.peek();

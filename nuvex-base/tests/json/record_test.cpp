@@ -54,7 +54,7 @@ constexpr auto act = outcome<Action>;
 const std::string prefs_default =
     R"(ok {"enabled":true,"connections":8,"port":80,"retries":20,"limit":5242880,"index":0,"volume":0.6,"ratio":1.5,)"
     R"("name":"nuvex","dir":"/tmp","site":"https://example.com/","tags":["a","b"],"keys":{},"theme":"dark","note":null,)"
-    R"("pair":["x",false],"inner":{"depth":2,"on":true},"extra":null})";
+    R"("pair":["x",false],"inner":{"depth":2,"on":true},"extra":null,"offset":-1})";
 
 // One row per message template of the record rules (and per rule that reads).
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"invalid_value_u16", prefs, Via::tree, R"({"port":70000})", "invalid value: integer `70000`, expected u16"},
         ReadCase{"invalid_value_u32", prefs, Via::tree, R"({"retries":4294967296})", "invalid value: integer `4294967296`, expected u32"},
         ReadCase{"invalid_value_f32_beyond_range", prefs, Via::text, R"({"volume":1e39})", "invalid value: floating point `1e39`, expected f32 at line 1 column 14"},
+        ReadCase{"invalid_value_i32_high", prefs, Via::tree, R"({"offset":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+        ReadCase{"invalid_value_i32_low", prefs, Via::tree, R"({"offset":-2147483649})", "invalid value: integer `-2147483649`, expected i32"},
+        ReadCase{"invalid_type_float_for_i32", prefs, Via::tree, R"({"offset":-1.5})", "invalid type: floating point `-1.5`, expected i32"},
+        ReadCase{"url_is_serialized", prefs, Via::tree, R"({"site":"HTTPS://Example.COM:443/a/../b"})",
+                 prefs_default.substr(0, prefs_default.find("\"https://example.com/\"")) + "\"https://example.com/b\"" +
+                     prefs_default.substr(prefs_default.find("\"https://example.com/\"") + 22)},
+        ReadCase{"url_bad_port", prefs, Via::tree, R"({"site":"http://h:99999/"})", "invalid port number: \"http://h:99999/\""},
         ReadCase{"url_without_scheme", prefs, Via::text, R"({"site":"example.com/x"})", "relative URL without a base: \"example.com/x\" at line 1 column 23"},
         // lengths
         ReadCase{"invalid_length_required", found, Via::text, R"(["u","f",null,null,"r"])", "invalid length 5, expected struct Found with 6 elements at line 1 column 23"},
@@ -176,6 +183,13 @@ TEST(RecordWrite, PrettyTextInFieldOrderAndTreeInKeyOrder) {
   EXPECT_EQ(*write_pretty_text(f),
             "{\n  \"url\": \"u\",\n  \"fileName\": \"f\",\n  \"size\": null,\n  \"mime\": \"m\",\n  \"referer\": \"r\",\n  \"depth\": 3\n}");
   EXPECT_EQ(to_text(*write_value(f)), R"({"depth":3,"fileName":"f","mime":"m","referer":"r","size":null,"url":"u"})");
+}
+
+TEST(RecordWrite, AbsentOptionalIsNullUnlessTheFieldIsLeftOut) {
+  EXPECT_EQ(*write_text(Sparse{}), R"({"a":null})");
+  EXPECT_EQ(*write_text(Sparse{"x", 3}), R"({"a":"x","b":3})");
+  EXPECT_EQ(to_text(*write_value(Sparse{})), R"({"a":null})");
+  EXPECT_EQ(*read_text<Sparse>("{}"), Sparse{});
 }
 
 TEST(RecordWrite, FloatsAtFieldWidthAndNonFiniteAsNull) {

@@ -55,6 +55,7 @@ struct Prefs {
   std::pair<std::string, bool> pair{"x", false};
   Inner inner;
   Value extra;
+  std::int32_t offset = -1;
   friend bool operator==(const Prefs&, const Prefs&) = default;
 };
 constexpr auto json_record(std::type_identity<Prefs>) {
@@ -63,7 +64,8 @@ constexpr auto json_record(std::type_identity<Prefs>) {
                        field<UsizeCodec>("index", &Prefs::index), field("volume", &Prefs::volume), field("ratio", &Prefs::ratio),
                        field("name", &Prefs::name), field("dir", &Prefs::dir), field("site", &Prefs::site), field("tags", &Prefs::tags),
                        field("keys", &Prefs::keys), field("theme", &Prefs::theme), field("note", &Prefs::note),
-                       field("pair", &Prefs::pair), field("inner", &Prefs::inner), field("extra", &Prefs::extra))
+                       field("pair", &Prefs::pair), field("inner", &Prefs::inner), field("extra", &Prefs::extra),
+                       field("offset", &Prefs::offset))
       .defaulted();
 }
 
@@ -88,6 +90,16 @@ struct Single {
   friend bool operator==(const Single&, const Single&) = default;
 };
 constexpr auto json_record(std::type_identity<Single>) { return record<Single>("Single", field("id", &Single::id)); }
+
+// An optional field that is left out while absent.
+struct Sparse {
+  std::optional<std::string> a;
+  std::optional<std::uint32_t> b;
+  friend bool operator==(const Sparse&, const Sparse&) = default;
+};
+constexpr auto json_record(std::type_identity<Sparse>) {
+  return record<Sparse>("Sparse", field("a", &Sparse::a), field("b", &Sparse::b).omitted_when_absent());
+}
 
 // An internally tagged union on "kind".
 namespace shape {
