@@ -12,7 +12,8 @@
 #define VANDU_RECORD_FAMILIES(X) \
   X(json)                        \
   X(record)                      \
-  X(endpoint)
+  X(endpoint)                    \
+  X(url)
 
 namespace nuvex::tools::records {
 
