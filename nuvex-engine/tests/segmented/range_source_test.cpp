@@ -71,7 +71,9 @@ TEST(FakeRangeSource, ServesTheRequestedRangeUnscripted) {
 TEST(FakeRangeSource, PlaysScriptedStepsFailuresAndReportedEnds) {
   concurrency::ManualClock clock;
   auto hub = FakeSourceHub::create(clock, 1 << 20);
-  hub->script(ScriptedOpen{.failure = testing::failure(FailureClass::ConnectionLimit, EngineError::http(503), 120'000ms)});
+  ScriptedOpen refused;
+  refused.failure = testing::failure(FailureClass::ConnectionLimit, EngineError::http(503), 120'000ms);
+  hub->script(refused);
   ScriptedOpen short_answer;
   short_answer.report = ScriptedOpen::Report::Value;
   short_answer.reported_end = 3000;
