@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/fixtures/temp_dir.hpp"
+
 namespace nuvex::engine::core {
 namespace {
 
@@ -52,7 +54,9 @@ TEST(RelayHandback, DropReportsOnceWithReasonByDeliveredBytes) {
 }
 
 TEST(RelayHandback, DropDeletesStagingFileEvenWhenAlreadyHandedBack) {
-  const fs::path staged = fs::temp_directory_path() / ("vandu-relay-" + std::to_string(::getpid()));
+  auto temp = nuvex::testing::fixtures::TempDir::create("relay");
+  ASSERT_TRUE(temp.has_value()) << temp.error();
+  const fs::path staged = *temp / "chunk.part";
   std::ofstream(staged) << "bytes";
   RecordingRelay relay;
   std::atomic<std::uint64_t> interrupted{0};

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "testing/fixtures/temp_dir.hpp"
+
 namespace nuvex::engine::core {
 namespace {
 
@@ -17,15 +19,10 @@ namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vandu-stamp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(dir_.has_value()) << dir_.error(); }
 
   fs::path make_file(const char* name) {
-    const fs::path p = dir_ / name;
+    const fs::path p = *dir_ / name;
     std::ofstream(p) << "payload";
     return p;
   }
@@ -40,7 +37,8 @@ class TempFolder : public ::testing::Test {
     return static_cast<long long>(st.st_atim.tv_sec);
   }
 
-  fs::path dir_;
+  std::expected<nuvex::testing::fixtures::TempDir, std::string> dir_ =
+      nuvex::testing::fixtures::TempDir::create("stamp");
 };
 
 struct StampCase {
@@ -103,7 +101,7 @@ TEST_F(TempFolder, StampLeavesAccessTimeAndContentAlone) {
 }
 
 TEST_F(TempFolder, MissingFileIsNotCreated) {
-  const fs::path file = dir_ / "absent.bin";
+  const fs::path file = *dir_ / "absent.bin";
   const auto result = apply_server_timestamp(file, "2015-10-21 07:28:00");
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().code, std::errc::no_such_file_or_directory);

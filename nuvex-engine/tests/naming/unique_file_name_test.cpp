@@ -1,12 +1,12 @@
 #include "nuvex-engine/naming/unique_file_name.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::engine::naming {
 namespace {
@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 class UniqueFileName : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vandu-naming-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(temp_.has_value()) << temp_.error();
+    dir_ = temp_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
 
+  std::expected<nuvex::testing::fixtures::TempDir, std::string> temp_ =
+      nuvex::testing::fixtures::TempDir::create("naming");
   fs::path dir_;
 };
 
