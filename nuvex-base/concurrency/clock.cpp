@@ -1,6 +1,5 @@
 #include "nuvex-base/concurrency/clock.hpp"
 
-#include <thread>
 
 namespace nuvex::concurrency {
 
