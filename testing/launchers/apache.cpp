@@ -1,13 +1,13 @@
 #include "testing/launchers/apache.hpp"
 
+#include <openssl/evp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
 
-
-#include <openssl/evp.h>
+#include "testing/fixtures/sha256.hpp"
 
 namespace nuvex::testing::launchers {
 namespace {
@@ -18,13 +18,7 @@ std::string md5_hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kDigits[digest[i] >> 4]);
-    hex.push_back(kDigits[digest[i] & 0xf]);
-  }
-  return hex;
+  return fixtures::to_hex(digest, length);
 }
 
 // The unprivileged account the workers run as when started by root (apache refuses root).
@@ -35,10 +29,12 @@ std::expected<void, std::string> copy_site(const std::filesystem::path& from, co
   std::error_code ec;
   std::filesystem::create_directories(to, ec);
   if (!from.empty()) {
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
   }
   if (ec) return std::unexpected("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
-  for (auto it = std::filesystem::recursive_directory_iterator(to, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = std::filesystem::recursive_directory_iterator(to, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     ::chmod(it->path().c_str(), it->is_directory() ? 0755 : 0644);
   }
   ::chmod(to.c_str(), 0755);
@@ -60,7 +56,10 @@ std::string config(const fixtures::TempDir& dir, std::uint16_t port, const Apach
   for (const char* module : {"mpm_event", "authn_core", "authn_file", "authz_core", "authz_user", "auth_digest"}) {
     text += std::string("LoadModule ") + module + "_module " + modules + "/mod_" + module + ".so\n";
   }
-  if (::geteuid() == 0) text += "User " + worker_user() + "\nGroup " + (worker_user() == "www-data" ? "www-data" : "nogroup") + "\n";
+  if (::geteuid() == 0) {
+    const std::string user = worker_user();
+    text += "User " + user + "\nGroup " + (user == "www-data" ? "www-data" : "nogroup") + "\n";
+  }
   text += "StartServers 1\n"
           "ServerLimit 1\n"
           "ThreadsPerChild 16\n"
@@ -89,7 +88,9 @@ std::expected<std::unique_ptr<ApacheDigest>, LaunchError> ApacheDigest::start(co
         // htdigest format: user:realm:MD5(user:realm:password).
         const std::string line = options.user + ":" + options.realm + ":" +
                                  md5_hex(options.user + ":" + options.realm + ":" + options.password) + "\n";
-        if (auto written = fixtures::write_text_file(dir / "htdigest", line); !written) return std::unexpected(written.error());
+        if (auto written = fixtures::write_text_file(dir / "htdigest", line); !written) {
+          return std::unexpected(written.error());
+        }
         ::chmod((dir / "htdigest").c_str(), 0644);
         const auto conf = dir / "apache.conf";
         if (auto written = fixtures::write_text_file(conf, config(dir, ports.at(0), options)); !written) {

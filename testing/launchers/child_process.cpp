@@ -120,7 +120,8 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds bound) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (!reap(WNOHANG)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (pidfd >= 0) {
       pollfd fd{pidfd, POLLIN, 0};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "testing/http_server/detail/gzip.hpp"
 #include "testing/http_server/detail/range.hpp"
@@ -10,9 +12,7 @@
 namespace nuvex::testing::http_server::detail {
 namespace {
 
-std::string quoted_etag(const Content& content) {
-  return (content.weak_etag ? "W/\"" : "\"") + content.etag + "\"";
-}
+std::string quoted_etag(const Content& content) { return (content.weak_etag ? "W/\"" : "\"") + content.etag + "\""; }
 
 // If-Range passes only for the current strong ETag or the exact Last-Modified date.
 bool if_range_passes(const LoggedRequest& request, const Content& content) {
@@ -58,32 +58,35 @@ Headers merge_headers(Headers own, const Reply& reply) {
 }  // namespace
 
 std::string reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 407: return "Proxy Authentication Required";
-    case 408: return "Request Timeout";
-    case 410: return "Gone";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+  static constexpr std::pair<int, std::string_view> kPhrases[] = {
+      {200, "OK"},
+      {201, "Created"},
+      {204, "No Content"},
+      {206, "Partial Content"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {410, "Gone"},
+      {416, "Range Not Satisfiable"},
+      {429, "Too Many Requests"},
+      {500, "Internal Server Error"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+  };
+  for (const auto& [code, phrase] : kPhrases) {
+    if (code == status) return std::string(phrase);
   }
+  return "Status";
 }
 
 ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, const Content* content,
@@ -98,11 +101,12 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
   Headers own{{"Date", date}, {"Server", "nuvex-scripted"}};
   std::string body;
 
-  const bool authorized = reply.accepted_authorization && request.header("Authorization") == reply.accepted_authorization;
+  const bool authorized =
+      reply.accepted_authorization && request.header("Authorization") == reply.accepted_authorization;
   if (!is_default_reply(reply) && !authorized) {
     plan.status = *reply.status_code;
     body = reply.body_text.value_or(reply.challenges.empty() && !reply.location ? reason_phrase(plan.status) + "\n"
-                                                                                 : std::string{});
+                                                                                : std::string{});
     own.emplace_back("Content-Type", reply.body_type);
     if (reply.location) own.emplace_back("Location", *reply.location);
     for (const auto& challenge : reply.challenges) own.emplace_back("WWW-Authenticate", challenge);
@@ -118,7 +122,8 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
     if (!content->etag.empty()) own.emplace_back("ETag", quoted_etag(*content));
     if (!content->last_modified.empty()) own.emplace_back("Last-Modified", content->last_modified);
 
-    const bool use_range = content->ranges && !reply.range_ignored && request.range && if_range_passes(request, *content);
+    const bool use_range =
+        content->ranges && !reply.range_ignored && request.range && if_range_passes(request, *content);
     if (!use_range) {
       plan.status = 200;
       body = bytes;

@@ -132,7 +132,8 @@ TEST(Plan, ChallengeListUnlessAuthorized) {
   const Reply reply = Reply::challenge({"Negotiate", "Basic realm=\"r\""}).unless_authorized("Basic dTpw");
   const auto refused = plan_response(request("GET /f HTTP/1.1"), reply, &content, "d");
   EXPECT_EQ(refused.status, 401);
-  EXPECT_EQ(find_headers(refused.headers, "WWW-Authenticate"), (std::vector<std::string>{"Negotiate", "Basic realm=\"r\""}));
+  EXPECT_EQ(find_headers(refused.headers, "WWW-Authenticate"),
+            (std::vector<std::string>{"Negotiate", "Basic realm=\"r\""}));
   const auto served = plan_response(request("GET /f HTTP/1.1\r\nAuthorization: Basic dTpw"), reply, &content, "d");
   EXPECT_EQ(served.status, 200);
   EXPECT_EQ(served.body, kBody);
