@@ -72,17 +72,20 @@ struct RecordSpec {
   std::string_view name;
   std::tuple<F...> fields;
   T (*make_default)() = nullptr;
+  bool default_filled = false;  // make_default is set
 
   // Every key is defaulted, from T{} ...
   constexpr RecordSpec defaulted() const {
     RecordSpec r = *this;
     r.make_default = [] { return T{}; };
+    r.default_filled = true;
     return r;
   }
   // ... or from a default built by `fn` once per read.
   constexpr RecordSpec defaulted_by(T (*fn)()) const {
     RecordSpec r = *this;
     r.make_default = fn;
+    r.default_filled = true;
     return r;
   }
 };
@@ -90,7 +93,7 @@ struct RecordSpec {
 template <typename T, typename... F>
 constexpr RecordSpec<T, F...> record(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, T> && ...), "every field must be a member of the record");
-  return RecordSpec<T, F...>{name, std::tuple<F...>(fields...), nullptr};
+  return RecordSpec<T, F...>{name, std::tuple<F...>(fields...), nullptr, false};
 }
 
 template <typename T>
@@ -114,7 +117,7 @@ struct RecordCodec {
   static constexpr std::array<std::string_view, count> keys =
       std::apply([](const auto&... f) { return std::array<std::string_view, count>{f.key...}; }, spec.fields);
   static constexpr std::array<bool, count> defaulted = std::apply(
-      [](const auto&... f) { return std::array<bool, count>{(spec.make_default != nullptr || f.missing == Missing::defaulted)...}; },
+      [](const auto&... f) { return std::array<bool, count>{(spec.default_filled || f.missing == Missing::defaulted)...}; },
       spec.fields);
 
   static Status read(Input& in, T& out) { return read_as(in, out, StructText{"struct ", spec.name}); }
@@ -191,7 +194,13 @@ struct RecordCodec {
   }
 
  private:
-  static T base() { return spec.make_default != nullptr ? spec.make_default() : T{}; }
+  static T base() {
+    if constexpr (spec.default_filled) {
+      return spec.make_default();
+    } else {
+      return T{};
+    }
+  }
 
   static std::size_t index_of(std::string_view key) {
     for (std::size_t i = 0; i < count; ++i) {

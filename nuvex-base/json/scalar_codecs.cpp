@@ -4,16 +4,23 @@
 #include "nuvex-base/json/codec.hpp"
 #include "nuvex-base/json/float_text.hpp"
 #include "nuvex-base/json/quote.hpp"
-#include "nuvex-base/json/utf8.hpp"
+#include "nuvex-base/text/utf8.hpp"
 
 namespace nuvex::json {
 namespace detail {
 
-Status read_unsigned(Input& in, std::uint64_t max, std::string_view word, std::uint64_t& out) {
+namespace {
+// The number due, or the invalid-type refusal naming `word`.
+Result<Number> number_for(Input& in, std::string_view word) {
   auto t = in.peek();
   if (!t) return std::unexpected(t.error());
   if (*t != Token::number) return std::unexpected(invalid_type(in, word));
-  auto n = in.number();
+  return in.number();
+}
+}  // namespace
+
+Status read_unsigned(Input& in, std::uint64_t max, std::string_view word, std::uint64_t& out) {
+  auto n = number_for(in, word);
   if (!n) return std::unexpected(n.error());
   if (const auto* u = std::get_if<std::uint64_t>(&*n)) {
     if (*u > max) return std::unexpected(invalid_value(in, found_number(*n), word));
@@ -25,10 +32,7 @@ Status read_unsigned(Input& in, std::uint64_t max, std::string_view word, std::u
 }
 
 Status read_signed(Input& in, std::int64_t min, std::int64_t max, std::string_view word, std::int64_t& out) {
-  auto t = in.peek();
-  if (!t) return std::unexpected(t.error());
-  if (*t != Token::number) return std::unexpected(invalid_type(in, word));
-  auto n = in.number();
+  auto n = number_for(in, word);
   if (!n) return std::unexpected(n.error());
   if (const auto* u = std::get_if<std::uint64_t>(&*n)) {
     if (*u > static_cast<std::uint64_t>(max)) return std::unexpected(invalid_value(in, found_number(*n), word));
@@ -45,10 +49,7 @@ Status read_signed(Input& in, std::int64_t min, std::int64_t max, std::string_vi
 
 Status read_float(Input& in, bool f32, double& out) {
   std::string_view word = f32 ? "f32" : "f64";
-  auto t = in.peek();
-  if (!t) return std::unexpected(t.error());
-  if (*t != Token::number) return std::unexpected(invalid_type(in, word));
-  auto n = in.number();
+  auto n = number_for(in, word);
   if (!n) return std::unexpected(n.error());
   double d = std::visit([](auto v) { return static_cast<double>(v); }, *n);
   // Values at or beyond the point where rounding to f32 gives an infinity.
@@ -101,7 +102,7 @@ Status Codec<std::filesystem::path>::read(Input& in, std::filesystem::path& out)
 
 Status Codec<std::filesystem::path>::write(Output& out, const std::filesystem::path& v) {
   const std::string& text = v.native();
-  if (!is_valid_utf8(text)) return fail(std::string(invalid_path_text));
+  if (!text::is_valid_utf8(text)) return fail(std::string(invalid_path_text));
   out.string(text);
   return {};
 }

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "nuvex-base/json/utf8.hpp"
+#include "nuvex-base/json/detail/utf8.hpp"
 
 namespace nuvex::json::detail {
 namespace {

@@ -1,6 +1,6 @@
-#include "nuvex-base/json/utf8.hpp"
+#include "nuvex-base/json/detail/utf8.hpp"
 
-namespace nuvex::json {
+namespace nuvex::json::detail {
 
 std::size_t utf8_sequence_length(std::string_view s) {
   auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -26,18 +26,4 @@ std::size_t utf8_sequence_length(std::string_view s) {
   return 0;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = utf8_sequence_length(text.substr(i));
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace nuvex::json
+}  // namespace nuvex::json::detail
