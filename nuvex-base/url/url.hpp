@@ -25,6 +25,7 @@ class Url {
   static std::expected<Url, ParseError> parse(std::string_view input, std::string_view base);
 
   std::string href() const { return detail::serialize(record_); }
+  // The serialization without "#" and the fragment.
   std::string href_without_fragment() const { return detail::serialize(record_, true); }
   // "https://example.com:8080" for http(s), ws(s) and ftp, the inner URL's origin for a blob URL
   // holding an http(s) URL, "null" for every other URL.
@@ -50,6 +51,7 @@ class Url {
   std::optional<std::uint16_t> port_number() const { return record_.port; }
   // The port, or the scheme's default when absent (none for schemes without one).
   std::optional<std::uint16_t> port_or_default() const;
+  // The segments of a hierarchical path; empty for an opaque path ("mailto:x"), see pathname().
   const std::vector<std::string>& path_segments() const { return record_.path; }
   const std::optional<std::string>& query() const { return record_.query; }
   const std::optional<std::string>& fragment() const { return record_.fragment; }
