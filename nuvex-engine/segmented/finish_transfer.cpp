@@ -1,0 +1,102 @@
+#include "nuvex-engine/segmented/finish_transfer.hpp"
+
+#include <string>
+#include <system_error>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/core/server_timestamp.hpp"
+#include "nuvex-engine/storage/checksum.hpp"
+#include "nuvex-engine/storage/move.hpp"
+
+namespace nuvex::engine::segmented {
+
+namespace {
+
+constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::uint8_t status_finishing = 2;
+
+std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
+  auto ranges = writer.checkpoint(true);
+  if (!ranges) return std::nullopt;  // only the resume state is lost
+  return std::move(*ranges);
+}
+
+TransferResult failure(EngineError e) { return TransferResult{std::unexpected(std::move(e)), std::nullopt}; }
+
+TransferResult finish_complete(const FinishInputs& in) {
+  if (auto s = in.job.set_status(status_finishing); !s) return failure(s.error());
+  if (auto closed = in.writer.close(true); !closed) return failure(closed.error());
+
+  auto expected_total = in.job.total_size();
+  if (!expected_total) return failure(expected_total.error());
+  std::error_code ec;
+  const std::uint64_t length = std::filesystem::file_size(in.part_path, ec);
+  if (ec) return failure(EngineError::from_io(ec, 0));
+  if (*expected_total && **expected_total != length) {
+    return failure(EngineError::internal("file has " + std::to_string(length) + " bytes, expected " +
+                                         std::to_string(**expected_total)));
+  }
+
+  // The checksum is compared while the file is still under its part name: a file that fails it
+  // never replaces an existing file at the final path.
+  ChecksumState checksum = ChecksumState::None;
+  if (const auto& want = in.request.checksum) {
+    auto digest = storage::file_digest(in.part_path, want->algo);
+    if (!digest) return failure(EngineError::from_io(digest.error(), 0));
+    const std::string expected = storage::normalize_checksum(want->hex);
+    if (expected != *digest) return failure(EngineError::checksum_mismatch(expected, *digest, in.part_path));
+    checksum = ChecksumState::Verified;
+  }
+
+  auto placed = storage::move_into_place(in.part_path, in.final_path, in.request.destination.conflict);
+  if (!placed) return failure(placed.error());
+  if (auto r = in.job.record_final_file(*placed, length); !r) return failure(r.error());
+
+  if (in.request.use_server_timestamp) {
+    auto stamp = in.job.last_modified();
+    if (!stamp) return failure(stamp.error());
+    if (*stamp) {
+      if (auto applied = core::apply_server_timestamp(*placed, **stamp); !applied) {
+        log::warn(log_target, "could not apply server timestamp (" + **stamp + "): " + applied.error().message);
+      }
+    }
+  }
+
+  const auto elapsed = in.clock.now() - in.started;
+  return TransferResult{TransferCompletion{*placed, length, in.fetched,
+                                           std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed), checksum},
+                        std::nullopt};
+}
+
+}  // namespace
+
+TransferResult finish_transfer(const FinishInputs& in) {
+  if (in.end.error) {
+    if (in.end.error->is(records::EngineErrorKind::LinkExpired)) in.job.emit_link_expired();
+    auto ranges = flushed_ranges(in.writer);
+    (void)in.writer.close(false);
+    return TransferResult{std::unexpected(*in.end.error), std::move(ranges)};
+  }
+  switch (in.end.code) {
+    case TransferEnd::complete_code:
+      return finish_complete(in);
+    case static_cast<std::uint8_t>(core::StopReason::Pause): {
+      auto ranges = flushed_ranges(in.writer);
+      auto closed = in.writer.close(false);
+      return TransferResult{std::unexpected(closed ? EngineError::paused() : closed.error()), std::move(ranges)};
+    }
+    case static_cast<std::uint8_t>(core::StopReason::Abort): {
+      auto ranges = flushed_ranges(in.writer);
+      (void)in.writer.close(false);  // the part file stays for a later resume
+      return TransferResult{std::unexpected(EngineError::cancelled()), std::move(ranges)};
+    }
+    default: {
+      in.writer.abort();  // pending data dropped unwritten
+      std::error_code ignored;
+      std::filesystem::remove(in.part_path, ignored);
+      return failure(EngineError::cancelled());
+    }
+  }
+}
+
+}  // namespace nuvex::engine::segmented
