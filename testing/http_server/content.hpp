@@ -5,7 +5,8 @@
 
 namespace nuvex::testing::http_server {
 
-// A resource the scripted server serves at a path: its bytes and validators.
+// A resource the scripted server serves at a path: its bytes and validators. A request whose
+// If-None-Match matches the tag (or whose If-Modified-Since equals `last_modified`) gets 304.
 struct Content {
   std::shared_ptr<const std::string> bytes = std::make_shared<const std::string>();
   std::string content_type = "application/octet-stream";

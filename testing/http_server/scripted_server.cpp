@@ -228,6 +228,11 @@ bool ScriptedServer::wait_for_stalls(std::size_t count, std::chrono::millisecond
   return wait_on(*state_, bound, [&] { return state_->stalled >= count; });
 }
 
+bool ScriptedServer::wait_for(const std::function<bool(const std::vector<LoggedRequest>&)>& predicate,
+                              std::chrono::milliseconds bound) const {
+  return wait_on(*state_, bound, [&] { return predicate(state_->log); });
+}
+
 bool ScriptedServer::wait_for_open_connections(std::size_t count, std::chrono::milliseconds bound) const {
   return wait_on(*state_, bound, [&] { return state_->open.size() >= count; });
 }

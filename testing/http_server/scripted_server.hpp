@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ class ScriptedServer {
   bool wait_for_stalls(std::size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
   bool wait_for_open_connections(std::size_t count,
                                  std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // Waits until `predicate` holds for the request log (called with the state lock held: keep it
+  // short, and do not call the server from it).
+  bool wait_for(const std::function<bool(const std::vector<LoggedRequest>&)>& predicate,
+                std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
 
   struct State;
 

@@ -39,6 +39,30 @@ std::string chunk_encode(std::string_view body, std::size_t size) {
   return out;
 }
 
+// If-None-Match (weak comparison, or "*") wins over If-Modified-Since, which matches only the
+// exact Last-Modified text.
+bool not_modified(const LoggedRequest& request, const Content& content) {
+  if (const auto tags = request.header("If-None-Match")) {
+    if (content.etag.empty()) return false;
+    std::string_view list = *tags;
+    while (!list.empty()) {
+      const auto comma = list.find(',');
+      std::string_view tag = list.substr(0, comma);
+      while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+      while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+      if (tag.starts_with("W/")) tag.remove_prefix(2);
+      if (tag == "*" || tag == "\"" + content.etag + "\"") return true;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    return false;
+  }
+  const auto since = request.header("If-Modified-Since");
+  return since && !content.last_modified.empty() && *since == content.last_modified;
+}
+
+bool has_no_body(int status) { return status < 200 || status == 204 || status == 304; }
+
 bool is_default_reply(const Reply& reply) { return !reply.status_code.has_value(); }
 
 // The server's own fields first; then the reply's fields replace those of the same name; then
@@ -124,7 +148,9 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
 
     const bool use_range =
         content->ranges && !reply.range_ignored && request.range && if_range_passes(request, *content);
-    if (!use_range) {
+    if (not_modified(request, *content)) {
+      plan.status = 304;
+    } else if (!use_range) {
       plan.status = 200;
       body = bytes;
     } else if (const auto resolved = resolve_range(*request.range, total); resolved.fit == RangeFit::unsatisfiable) {
@@ -155,7 +181,7 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
   if (reply.chunk_size != 0) {
     body = chunk_encode(body, reply.chunk_size);
     own.emplace_back("Transfer-Encoding", "chunked");
-  } else {
+  } else if (!has_no_body(plan.status)) {
     own.emplace_back("Content-Length", std::to_string(body.size()));
   }
 
@@ -177,7 +203,9 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
 
   plan.headers = merge_headers(std::move(own), reply);
   // A body whose length is not given ends when the connection closes.
-  if (!find_header(plan.headers, "Content-Length") && reply.chunk_size == 0) plan.close_after = true;
+  if (!find_header(plan.headers, "Content-Length") && reply.chunk_size == 0 && !has_no_body(plan.status)) {
+    plan.close_after = true;
+  }
   plan.trickle_rate = reply.trickle_rate;
   if (request.method == "HEAD") {
     body.clear();

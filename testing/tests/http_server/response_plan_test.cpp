@@ -97,6 +97,33 @@ TEST(Plan, ValidatorsAndAcceptRangesComeFromTheContent) {
   EXPECT_FALSE(find_header(weak.headers, "Accept-Ranges").has_value());
 }
 
+TEST(Plan, ConditionalRequestsGet304WithoutBody) {
+  const Content content = sample();
+  struct Row {
+    const char* head;
+    int status;
+  };
+  const Row rows[] = {
+      {"GET /f HTTP/1.1\r\nIf-None-Match: \"v1\"", 304},
+      {"GET /f HTTP/1.1\r\nIf-None-Match: \"x\", W/\"v1\"", 304},
+      {"GET /f HTTP/1.1\r\nIf-None-Match: *", 304},
+      {"GET /f HTTP/1.1\r\nIf-None-Match: \"v0\"", 200},
+      {"GET /f HTTP/1.1\r\nIf-None-Match: \"v0\"\r\nIf-Modified-Since: Wed, 21 Oct 2015 07:28:00 GMT", 200},
+      {"GET /f HTTP/1.1\r\nIf-Modified-Since: Wed, 21 Oct 2015 07:28:00 GMT", 304},
+      {"GET /f HTTP/1.1\r\nIf-Modified-Since: Thu, 22 Oct 2015 07:28:00 GMT", 200},
+  };
+  for (const auto& row : rows) {
+    const auto plan = plan_response(request(row.head), {}, &content, "d");
+    EXPECT_EQ(plan.status, row.status) << row.head;
+    if (row.status == 304) {
+      EXPECT_TRUE(plan.body.empty());
+      EXPECT_FALSE(find_header(plan.headers, "Content-Length").has_value());
+      EXPECT_FALSE(plan.close_after);
+      EXPECT_EQ(find_header(plan.headers, "ETag"), "\"v1\"");
+    }
+  }
+}
+
 TEST(Plan, HeadSendsTheFieldsWithoutTheBody) {
   const Content content = sample();
   const auto plan = plan_response(request("HEAD /f HTTP/1.1"), {}, &content, "date");

@@ -193,6 +193,14 @@ TEST_F(ScriptedServerTest, RequestLogShowsMethodHeadersRangeAndBody) {
   EXPECT_EQ(log[3].body, large);
 }
 
+TEST_F(ScriptedServerTest, WaitForWatchesTheLog) {
+  server().serve("/f", Content::of(kContent).with_etag("v1"));
+  auto background = BackgroundCurl::start({"-H", "If-None-Match: \"v1\"", server().url("/f")});
+  EXPECT_TRUE(server().wait_for([](const auto& log) { return !log.empty() && log.back().status == 304; }));
+  EXPECT_EQ(background.child.wait(std::chrono::seconds(30)), 0);
+  EXPECT_TRUE(background.body().empty());
+}
+
 TEST_F(ScriptedServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
   server().serve("/a", Content::of("A"));
   server().serve("/b", Content::of("B"));
