@@ -70,21 +70,15 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    char32_t c = 0;
-    const std::size_t len = decode_one(text, begin, c);
-    if (len == 0 || !is_unicode_space(c)) break;
-    begin += len;
-  }
+  text = trim_start(text);
   std::size_t end = text.size();
-  while (end > begin) {
+  while (end > 0) {
     char32_t c = 0;
     const std::size_t len = last_code_point(text, end, c);
     if (len == 0 || !is_unicode_space(c)) break;
     end -= len;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
 }
 
 bool is_visible_ascii(std::string_view value) {

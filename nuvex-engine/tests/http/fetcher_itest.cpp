@@ -264,3 +264,36 @@ TEST_F(FetcherTest, A401WithoutCredentialsCostsOneRequest) {
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+namespace nuvex::engine::http {
+namespace {
+
+TEST_F(FetcherTest, OneClientServesSeveralThreadsAtOnce) {
+  const std::string body = bytes_of(512 * 1024);
+  server().serve("/f", Content::of(body));
+  auto settings = test::context_for(test::request_for(server().url("/f")))->client_settings();
+  settings.max_idle_per_host = 4;
+  auto client = build_http_client(settings);
+  ASSERT_TRUE(client.has_value());
+  std::vector<std::string> bodies(4);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      threads.emplace_back([&, i] {
+        HttpRequest request;
+        request.url = server().url("/f");
+        auto response = client->send(request);
+        if (!response) return;
+        while (auto piece = response->next_chunk()) {
+          if (!*piece) break;
+          bodies[i] += **piece;
+        }
+      });
+    }
+  }
+  for (const std::string& b : bodies) EXPECT_TRUE(b == body);
+  EXPECT_EQ(server().request_count(), bodies.size());
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http

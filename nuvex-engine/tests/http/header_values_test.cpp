@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "nuvex-engine/http/header_values.hpp"
 
 namespace nuvex::engine::http {
 namespace {
 
-HeaderMap with(std::string_view name, std::string value) {
-  HeaderMap map;
-  map.append(name, std::move(value));
-  return map;
-}
+using test::with;
 
 struct TextCase {
   const char* label;

@@ -28,6 +28,9 @@ class NginxTls : public ::testing::Test {
     ASSERT_TRUE(dir.has_value()) << dir.error();
     dir_.emplace(std::move(*dir));
     ASSERT_TRUE(testing::fixtures::write_text_file(*dir_ / "file.txt", "served by nginx").has_value());
+    big_.resize(5 * 1024 * 1024 + 3);
+    for (std::size_t i = 0; i < big_.size(); ++i) big_[i] = static_cast<char>((i * 131) % 251);
+    ASSERT_TRUE(testing::fixtures::write_text_file(*dir_ / "big.bin", big_).has_value());
   }
 
   std::expected<HttpResponse, FetchError> fetch(const std::string& url, HttpPreference http,
@@ -41,6 +44,7 @@ class NginxTls : public ::testing::Test {
   }
 
   std::optional<TempDir> dir_;
+  std::string big_;
 };
 
 TEST_F(NginxTls, AutoNegotiatesHttp2AndHttp1OnlyStaysOn11) {
@@ -51,6 +55,14 @@ TEST_F(NginxTls, AutoNegotiatesHttp2AndHttp1OnlyStaysOn11) {
   EXPECT_EQ(h2->status(), 200);
   EXPECT_EQ(h2->version(), HttpVersion::Http2);
   EXPECT_EQ(test::read_body(*h2).value(), "served by nginx");
+
+  // A body much larger than the transfer buffers comes through intact, read piece by piece.
+  auto big = fetch(nginx.https_url("/big.bin"), HttpPreference::Auto, nginx.ca_file());
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(big->version(), HttpVersion::Http2);
+  auto body = test::read_body(*big);
+  ASSERT_TRUE(body.has_value());
+  EXPECT_TRUE(*body == big_);
 
   auto h1 = fetch(url, HttpPreference::Http1Only, nginx.ca_file());
   ASSERT_TRUE(h1.has_value()) << records::debug_text(h1.error().error);

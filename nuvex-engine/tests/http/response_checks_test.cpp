@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 
 namespace nuvex::engine::http {
 namespace {
 
-HeaderMap with(std::string_view name, std::string value) {
-  HeaderMap map;
-  map.append(name, std::move(value));
-  return map;
-}
+using test::with;
 
 struct PageCase {
   const char* label;

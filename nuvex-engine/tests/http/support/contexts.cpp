@@ -25,6 +25,12 @@ std::shared_ptr<HttpContext> context_for(const records::DownloadRequest& request
   return context.has_value() ? *context : nullptr;
 }
 
+HeaderMap with(std::string_view name, std::string value) {
+  HeaderMap map;
+  map.append(name, std::move(value));
+  return map;
+}
+
 std::expected<std::string, FetchError> read_body(HttpResponse& response, std::stop_token stop) {
   std::string body;
   while (true) {

@@ -21,6 +21,9 @@ records::DownloadRequest request_for(std::string url);
 std::shared_ptr<HttpContext> context_for(const records::DownloadRequest& request,
                                          const HttpDefaults& defaults = loopback_defaults());
 
+// A header map holding one field.
+HeaderMap with(std::string_view name, std::string value);
+
 // Reads the rest of the body.
 std::expected<std::string, FetchError> read_body(HttpResponse& response, std::stop_token stop = {});
 
