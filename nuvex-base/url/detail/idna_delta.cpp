@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "nuvex-base/url/detail/utf8.hpp"
+
 namespace nuvex::url::detail {
 namespace {
 
@@ -33,16 +35,6 @@ std::optional<char32_t> newer_mapping(char32_t cp) {
   }
   if (cp >= 0x10A0 && cp <= 0x10C5) return cp - 0x10A0 + 0x2D00;  // Georgian Asomtavruli
   return std::nullopt;
-}
-
-void append_utf16(std::u16string& out, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
 }
 
 }  // namespace

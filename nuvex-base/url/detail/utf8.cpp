@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "nuvex-base/text/utf8.hpp"
+
 namespace nuvex::url::detail {
 namespace {
 
@@ -70,18 +72,8 @@ void append_utf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-bool is_well_formed_utf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t start = pos;
-    char32_t cp = decode_one(bytes, pos);
-    if (cp == replacement && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 std::string replace_invalid_utf8(std::string_view bytes) {
-  if (is_well_formed_utf8(bytes)) return std::string(bytes);
+  if (text::is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + 8);
   std::size_t pos = 0;
@@ -94,16 +86,19 @@ std::u16string utf8_to_utf16(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    char32_t cp = decode_one(bytes, pos);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    append_utf16(out, decode_one(bytes, pos));
   }
   return out;
+}
+
+void append_utf16(std::u16string& out, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
 }
 
 std::string utf16_to_utf8(std::u16string_view units) {

@@ -9,11 +9,11 @@ namespace nuvex::url::detail {
 // maximal ill-formed subpart (the decoding browsers use). Well-formed input comes back unchanged.
 std::string replace_invalid_utf8(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8.
-bool is_well_formed_utf8(std::string_view bytes);
-
 // The same text in UTF-16, ill-formed sequences as U+FFFD.
 std::u16string utf8_to_utf16(std::string_view bytes);
+
+// Appends one code point as UTF-16 (a surrogate pair above U+FFFF).
+void append_utf16(std::u16string& out, char32_t cp);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string utf16_to_utf8(std::u16string_view units);
