@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -76,6 +77,16 @@ struct Codec<E> {
 template <HasEnum E>
 std::string_view enum_name(E v) {
   return Codec<E>::name_of(v);
+}
+
+// The enumerator whose JSON name is exactly `name` (case-sensitive), or nothing.
+template <HasEnum E>
+std::optional<E> enum_from_name(std::string_view name) {
+  const auto& spec = Codec<E>::spec;
+  for (std::size_t i = 0; i < spec.names.size(); ++i) {
+    if (spec.names[i] == name) return spec.values[i];
+  }
+  return std::nullopt;
 }
 
 }  // namespace nuvex::json

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"adjacent_other_kind", act, Via::tree, "1", "invalid type: integer `1`, expected adjacently tagged enum Action"},
         ReadCase{"adjacent_unknown_name", act, Via::tree, R"({"type":"reboot"})", "unknown variant `reboot`, expected one of `none`, `sleep`, `command`, `max_height`"}));
 
+TEST(Enumeration, NamesBothWays) {
+  EXPECT_EQ(enum_name(Theme::light), "light");
+  EXPECT_EQ(enum_from_name<Theme>("system"), Theme::system);
+  EXPECT_EQ(enum_from_name<Theme>("System"), std::nullopt);
+}
+
 TEST(RecordNesting, SkippedValuesDoNotCountAgainstTheLimitButReadOnesDo) {
   std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   EXPECT_EQ(outcome<Found>(R"({"junk":)" + deep + R"(,"url":"u","fileName":"f","referer":"r","depth":1})", Via::text).substr(0, 3), "ok ");
