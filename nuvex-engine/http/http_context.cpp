@@ -36,6 +36,28 @@ std::expected<std::shared_ptr<HttpContext>, records::EngineError> HttpContext::c
                                        std::move(final_url), std::move(clock));
 }
 
+HttpDefaults http_defaults(const core::Engine& engine) {
+  const auto config = engine.config();
+  HttpDefaults defaults;
+  defaults.proxy = config->proxy;
+  defaults.user_agent = config->user_agent;
+  defaults.connect_timeout = config->connect_timeout;
+  defaults.read_timeout = config->read_timeout;
+  auto tls = engine.client_settings();
+  if (tls) {
+    defaults.tls = **tls;
+  } else {
+    defaults.tls = std::unexpected(tls.error());
+  }
+  return defaults;
+}
+
+std::expected<std::shared_ptr<HttpContext>, records::EngineError> HttpContext::create(
+    const core::Engine& engine, const records::DownloadRequest& request, std::string url,
+    std::optional<std::string> final_url) {
+  return create(http_defaults(engine), request, std::move(url), std::move(final_url));
+}
+
 Validators HttpContext::validators() const {
   std::lock_guard lock(validators_mutex_);
   return validators_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client_settings.hpp"
 #include "nuvex-engine/http/header_map.hpp"
 #include "nuvex-engine/http/source_registry.hpp"
@@ -26,6 +27,12 @@ struct Validators {
   bool range_support = false;
   bool operator==(const Validators&) const = default;
 };
+
+// The engine configuration's part that HTTP contexts are built from.
+struct HttpDefaults;
+
+// Takes a snapshot of the engine's configuration and its once-built TLS policy.
+HttpDefaults http_defaults(const core::Engine& engine);
 
 // The engine configuration's part that HTTP contexts are built from.
 struct HttpDefaults {
@@ -47,6 +54,11 @@ class HttpContext {
   static std::expected<std::shared_ptr<HttpContext>, records::EngineError> create(
       const HttpDefaults& defaults, const records::DownloadRequest& request, std::string url,
       std::optional<std::string> final_url, SourceRegistry::Clock clock = &std::chrono::steady_clock::now);
+
+  // The same with the engine's current configuration (`HttpContext::new`).
+  static std::expected<std::shared_ptr<HttpContext>, records::EngineError> create(
+      const core::Engine& engine, const records::DownloadRequest& request, std::string url,
+      std::optional<std::string> final_url);
 
   const ClientSettings& client_settings() const { return client_settings_; }
   const std::optional<std::pair<std::uint64_t, std::uint64_t>>& window() const { return window_; }

@@ -2,6 +2,8 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ struct TlsClientConfig {
 // Checks that the TLS library serves TLS 1.2 and 1.3 and returns the policy; the error is the
 // library's text.
 std::expected<TlsClientConfig, std::string> tls_client_config(
+    std::optional<std::filesystem::path> ca_file = std::nullopt);
+
+// The engine's builder of its TLS policy (`Engine::create` runs it once).
+std::function<std::expected<std::shared_ptr<const TlsClientConfig>, std::string>()> engine_tls_build(
     std::optional<std::filesystem::path> ca_file = std::nullopt);
 
 }  // namespace nuvex::engine::http

@@ -42,6 +42,15 @@ std::expected<TlsClientConfig, std::string> tls_client_config(std::optional<std:
   return config;
 }
 
+std::function<std::expected<std::shared_ptr<const TlsClientConfig>, std::string>()> engine_tls_build(
+    std::optional<std::filesystem::path> ca_file) {
+  return [ca_file]() -> std::expected<std::shared_ptr<const TlsClientConfig>, std::string> {
+    auto config = tls_client_config(ca_file);
+    if (!config) return std::unexpected(config.error());
+    return std::make_shared<const TlsClientConfig>(std::move(*config));
+  };
+}
+
 std::expected<SslContext, std::string> make_ssl_context(const TlsClientConfig& config) {
   SslContext ctx(SSL_CTX_new(TLS_client_method()));
   if (!ctx) return std::unexpected(openssl_error("cannot create a TLS context"));

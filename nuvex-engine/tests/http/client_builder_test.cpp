@@ -165,3 +165,30 @@ TEST(HttpFetcher, AClientBuildFailureAnswersEverySendWithoutConnecting) {
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+namespace nuvex::engine::http {
+namespace {
+
+TEST(HttpContext, TakesTheEnginesConfigurationAndTlsPolicy) {
+  core::EngineConfig config;
+  config.user_agent = "Engine/3";
+  config.proxy.value = ProxyConfig::None{};
+  config.read_timeout = std::chrono::seconds(7);
+  auto engine = core::Engine::create(config, engine_tls_build("/tmp/roots.pem"));
+  records::DownloadRequest request;
+  request.url = "https://h/f";
+  auto ctx = HttpContext::create(*engine, request, request.url, std::nullopt);
+  ASSERT_TRUE(ctx.has_value());
+  EXPECT_EQ((*ctx)->client_settings().user_agent, "Engine/3");
+  EXPECT_EQ((*ctx)->client_settings().read_timeout, std::chrono::seconds(7));
+  EXPECT_EQ((*ctx)->client_settings().tls.ca_file, std::filesystem::path("/tmp/roots.pem"));
+
+  auto failing = core::Engine::create(config, [] {
+    return std::expected<std::shared_ptr<const TlsClientConfig>, std::string>(std::unexpected(std::string("no TLS")));
+  });
+  EXPECT_EQ(HttpContext::create(*failing, request, request.url, std::nullopt).error(),
+            EngineError::network("TLS setup failed: no TLS"));
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
