@@ -192,3 +192,16 @@ TEST(HttpContext, TakesTheEnginesConfigurationAndTlsPolicy) {
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+#include "nuvex-engine/http/ffmpeg_program.hpp"
+
+namespace nuvex::engine::http {
+namespace {
+
+TEST(FfmpegProgram, UsesTheConfiguredPathOrTheBareName) {
+  EXPECT_EQ(ffmpeg_program(std::string("/opt/ff/ffmpeg")), (FfmpegProgram{"/opt/ff/ffmpeg", 0}));
+  EXPECT_EQ(ffmpeg_program(std::nullopt), (FfmpegProgram{"ffmpeg", 0}));
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
