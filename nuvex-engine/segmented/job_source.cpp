@@ -1,0 +1,50 @@
+#include "nuvex-engine/segmented/job_source.hpp"
+
+#include <utility>
+
+#include "nuvex-engine/segmented/segment_view.hpp"
+
+namespace nuvex::engine::segmented {
+
+namespace {
+
+// The view states share their numbers with the job's.
+core::SegmentView job_view(const SegmentView& v) {
+  return core::SegmentView{v.start, v.position, v.end, v.speed, static_cast<core::SegmentViewState>(v.state)};
+}
+
+class TableSource final : public core::SegmentedSource {
+ public:
+  TableSource(std::shared_ptr<SegmentTable> table, std::shared_ptr<SegmentWriter> writer)
+      : table_(std::move(table)), writer_(std::move(writer)) {}
+
+  Result<core::SourceProgress> progress() const override {
+    auto segments = table_->segments();
+    if (!segments) return std::unexpected(segments.error());
+    core::SourceProgress out;
+    for (const SegmentView& v : progress_view(*segments)) out.segments.push_back(job_view(v));
+    out.downloaded = table_->downloaded();
+    return out;
+  }
+
+  Result<std::vector<SegmentState>> written_segments() const override { return table_->resume_segments(); }
+
+  Result<std::vector<SegmentState>> flushed_segments() const override {
+    auto sender = writer_->sender();  // fails once the writer is closed
+    if (!sender) return std::unexpected(sender.error());
+    return sender->checkpoint(true);
+  }
+
+ private:
+  std::shared_ptr<SegmentTable> table_;
+  std::shared_ptr<SegmentWriter> writer_;
+};
+
+}  // namespace
+
+std::shared_ptr<core::SegmentedSource> make_job_source(std::shared_ptr<SegmentTable> table,
+                                                       std::shared_ptr<SegmentWriter> writer) {
+  return std::make_shared<TableSource>(std::move(table), std::move(writer));
+}
+
+}  // namespace nuvex::engine::segmented
