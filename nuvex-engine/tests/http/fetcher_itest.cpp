@@ -297,3 +297,27 @@ TEST_F(FetcherTest, OneClientServesSeveralThreadsAtOnce) {
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+namespace nuvex::engine::http {
+namespace {
+
+TEST_F(FetcherTest, ARedirectToAnotherOriginCarriesNeitherCredentialsNorCookies) {
+  auto elsewhere = ScriptedServer::start();
+  ASSERT_TRUE(elsewhere.has_value());
+  (*elsewhere)->serve("/f", Content::of("moved"));
+  server().script("/f", {Reply::redirect_to((*elsewhere)->url("/f"))});
+  auto request = test::request_for(server().url("/f"));
+  request.headers = {{"Authorization", "Bearer t"}};
+  request.cookies = "sid=1";
+  HttpFetcher fetcher = fetcher_for(request);
+  auto response = fetcher.send(std::nullopt, request.url, std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(test::read_body(*response).value(), "moved");
+  EXPECT_EQ(server().requests()[0].header("authorization"), "Bearer t");
+  ASSERT_EQ((*elsewhere)->request_count(), 1u);
+  EXPECT_FALSE((*elsewhere)->requests()[0].header("authorization").has_value());
+  EXPECT_FALSE((*elsewhere)->requests()[0].header("cookie").has_value());
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
