@@ -36,18 +36,23 @@ SegmentTable::SegmentTable(State state, std::uint64_t downloaded) : state_(lock_
   downloaded_.value.store(downloaded, std::memory_order_relaxed);
 }
 
-SegmentTable SegmentTable::from_resume(std::vector<SegmentState> ranges, std::uint64_t total,
-                                       std::uint64_t min_split) {
+SegmentTable::SegmentTable(std::vector<SegmentState> ranges, std::uint64_t total, std::uint64_t min_split)
+    : SegmentTable(resumed_state(ranges, total, min_split), resumed_bytes(ranges)) {}
+
+SegmentTable::State SegmentTable::resumed_state(std::vector<SegmentState> ranges, std::uint64_t total,
+                                                std::uint64_t min_split) {
   std::stable_sort(ranges.begin(), ranges.end(),
                    [](const SegmentState& a, const SegmentState& b) { return a.start < b.start; });
   State state{total, {}, std::max(min_split, smallest_split), true};
   state.segments.reserve(ranges.size());
+  for (const SegmentState& r : ranges) state.segments.push_back(fresh_segment(r.start, r.pos, r.end));
+  return state;
+}
+
+std::uint64_t SegmentTable::resumed_bytes(const std::vector<SegmentState>& ranges) {
   std::uint64_t downloaded = 0;
-  for (const SegmentState& r : ranges) {
-    state.segments.push_back(fresh_segment(r.start, r.pos, r.end));
-    downloaded += r.pos - r.start;
-  }
-  return SegmentTable(std::move(state), downloaded);
+  for (const SegmentState& r : ranges) downloaded += r.pos - r.start;
+  return downloaded;
 }
 
 Result<std::optional<SegmentClaim>> SegmentTable::claim_segment(WorkerId w, bool allow_help) {

@@ -32,9 +32,13 @@ class SegmentTable {
   // needs `allow_split` and a known total. `min_split` is raised to at least 4096.
   SegmentTable(std::optional<std::uint64_t> total, std::uint64_t min_split, bool allow_split);
 
-  // From saved ranges (already validated: they partition the file, start <= pos <= end).
+  // From saved ranges (already validated: they partition the file, start <= pos <= end). Splitting
+  // is allowed.
+  SegmentTable(std::vector<SegmentState> ranges, std::uint64_t total, std::uint64_t min_split);
   static SegmentTable from_resume(std::vector<SegmentState> ranges, std::uint64_t total,
-                                  std::uint64_t min_split);
+                                  std::uint64_t min_split) {
+    return SegmentTable(std::move(ranges), total, min_split);
+  }
 
   SegmentTable(const SegmentTable&) = delete;
   SegmentTable& operator=(const SegmentTable&) = delete;
@@ -88,6 +92,8 @@ class SegmentTable {
   };
 
   SegmentTable(State state, std::uint64_t downloaded);
+  static State resumed_state(std::vector<SegmentState> ranges, std::uint64_t total, std::uint64_t min_split);
+  static std::uint64_t resumed_bytes(const std::vector<SegmentState>& ranges);
 
   detail::NamedLock<State> state_;
   // Written by every worker; kept off the lock's cache line.

@@ -90,8 +90,8 @@ TEST(SegmentWriter, ALoneBlockIsWrittenAfter200ms) {
   EXPECT_EQ(f.writer->stats().runs_written, 0u);
   EXPECT_EQ(f.confirmed(0), 0u);
   f.clock.advance(1ms);
-  ASSERT_TRUE(eventually([&] { return f.confirmed(0) == 2 * MiB; }));
-  EXPECT_EQ(f.writer->stats().runs_written, 1u);
+  ASSERT_TRUE(eventually([&] { return f.writer->stats().runs_written == 1; }));
+  EXPECT_EQ(f.confirmed(0), 2 * MiB);
 }
 
 TEST(SegmentWriter, WritesEverythingWhenLessThanAQuarterOfTheBudgetIsFree) {
@@ -220,6 +220,33 @@ TEST(SegmentWriter, JobSideSenderCheckpointsAndTheThreadEndsWhenAllSendersAreGon
   ASSERT_TRUE(f.writer->close(false));
   // The clone outlived the close; the thread is gone, so a send comes back.
   EXPECT_EQ(sender->checkpoint(false).error(), EngineError::internal("writer thread stopped"));
+}
+
+TEST(SegmentWriter, ManyWorkersAtOnceUnderASmallBudgetLoseNothing) {
+  constexpr std::uint64_t total = 16 * MiB;
+  // Four segments of 4 MiB, one per worker thread.
+  WriterFixture f(total, 4 * MiB, 256 * KiB,
+                  {{0, 0, 4 * MiB}, {4 * MiB, 4 * MiB, 8 * MiB}, {8 * MiB, 8 * MiB, 12 * MiB}, {12 * MiB, 12 * MiB, 16 * MiB}});
+  std::vector<std::thread> workers;
+  for (WorkerId w = 0; w < 4; ++w) {
+    workers.emplace_back([&, w] {
+      std::uint64_t at = w * 4 * MiB;
+      for (const Block& b : pattern_blocks(at, 4 * MiB, 16 * KiB + 123)) {
+        auto permit = f.writer->reserve(b.size()).value();
+        ASSERT_TRUE(f.writer->write_block(w, w, at, b, std::move(*permit)));
+        at += b.size();
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+  const auto ranges = f.writer->checkpoint(true);
+  ASSERT_TRUE(ranges);
+  EXPECT_EQ(*ranges, (std::vector<SegmentState>{{0, 4 * MiB, 4 * MiB},
+                                                {4 * MiB, 8 * MiB, 8 * MiB},
+                                                {8 * MiB, 12 * MiB, 12 * MiB},
+                                                {12 * MiB, 16 * MiB, 16 * MiB}}));
+  EXPECT_EQ(file_bytes(f, 0, total), testing::pattern_bytes(0, total));
+  EXPECT_EQ(f.budget->available(), 4 * MiB);
 }
 
 }  // namespace

@@ -49,12 +49,14 @@ nuvex::testing::fixtures::TempDir make_dir() {
 }
 }  // namespace
 
-WriterFixture::WriterFixture(std::uint64_t total, std::uint64_t budget_size, std::uint64_t coalescing)
+WriterFixture::WriterFixture(std::uint64_t total, std::uint64_t budget_size, std::uint64_t coalescing,
+                             std::vector<SegmentState> ranges)
     : dir(make_dir()),
       part_path(dir / "file.bin.vandupart"),
       budget(concurrency::ByteSemaphore::create(budget_size)),
       budget_bytes(budget_size),
-      table(std::make_shared<SegmentTable>(total, 4096, true)) {
+      table(ranges.empty() ? std::make_shared<SegmentTable>(total, 4096, true)
+                           : std::make_shared<SegmentTable>(std::move(ranges), total, 4096)) {
   auto file = storage::open_part_file(part_path, true, total, true);
   if (!file) throw std::runtime_error("cannot create the part file: " + file.error().message());
   auto spawned = SegmentWriter::spawn(std::move(*file), table, budget, {budget_size, coalescing, &clock});

@@ -26,7 +26,9 @@ std::vector<Block> pattern_blocks(std::uint64_t offset, std::uint64_t length, st
 std::vector<std::byte> read_file_at(const std::filesystem::path& path, std::uint64_t offset, std::size_t length);
 
 struct WriterFixture {
-  WriterFixture(std::uint64_t total, std::uint64_t budget, std::uint64_t coalescing);
+  // One segment [0, total), or the given ranges.
+  WriterFixture(std::uint64_t total, std::uint64_t budget, std::uint64_t coalescing,
+                std::vector<SegmentState> ranges = {});
   ~WriterFixture();
 
   // Reserves the block's units and hands it to the writer.
