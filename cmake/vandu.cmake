@@ -14,7 +14,9 @@ set(VANDU_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared fo
 function(vandu_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(VANDU_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports false "may be used uninitialized" through std::variant and std::optional
+    # moves at -O2; it stays a warning.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized)
   endif()
 endfunction()
 
