@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "nuvex-base/json/record.hpp"
+
+namespace nuvex::core::settings {
+
+// Starting values of a new site-grabber project.
+struct Grabber {
+  std::uint32_t default_depth = 2;
+  std::uint32_t max_pages = 2000;
+  std::uint32_t concurrent_requests = 6;
+  bool respect_robots = true;
+  friend bool operator==(const Grabber&, const Grabber&) = default;
+};
+
+constexpr auto json_record(std::type_identity<Grabber>) {
+  using json::field;
+  using G = Grabber;
+  return json::record<G>("Grabber", field("defaultDepth", &G::default_depth), field("maxPages", &G::max_pages),
+                         field("concurrentRequests", &G::concurrent_requests),
+                         field("respectRobots", &G::respect_robots))
+      .defaulted();
+}
+
+}  // namespace nuvex::core::settings

@@ -1,0 +1,47 @@
+#include "nuvex-core/settings/settings.hpp"
+
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-core/settings/detail/download_dir_scope.hpp"
+#include "nuvex-core/settings/merge_json.hpp"
+
+namespace nuvex::core::settings {
+
+Settings Settings::defaults(const DownloadDirSource& source) {
+  Settings s;
+  s.downloads = Downloads::defaults(source);
+  return s;
+}
+
+Settings Settings::scoped_defaults() {
+  Settings s;
+  s.downloads = Downloads::scoped_defaults();
+  return s;
+}
+
+json::Result<Settings> Settings::from_text(std::string_view text, const DownloadDirSource& source) {
+  detail::DownloadDirScope scope(source);
+  return json::read_text<Settings>(text);
+}
+
+json::Result<Settings> Settings::deserialize(const json::Value& tree, const DownloadDirSource& source) {
+  detail::DownloadDirScope scope(source);
+  return json::read_value<Settings>(tree);
+}
+
+json::Result<json::Value> Settings::to_value() const { return json::write_value(*this); }
+
+json::Result<std::string> Settings::serialize_compact() const { return json::write_text(*this); }
+
+json::Result<std::string> Settings::serialize_pretty() const { return json::write_pretty_text(*this); }
+
+json::Status Settings::apply_patch(const json::Value& patch, const DownloadDirSource& source) {
+  auto tree = to_value();
+  if (!tree) return std::unexpected(tree.error());
+  merge_json(*tree, patch);
+  auto merged = deserialize(*tree, source);
+  if (!merged) return std::unexpected(merged.error());
+  *this = std::move(*merged);
+  return {};
+}
+
+}  // namespace nuvex::core::settings

@@ -1,0 +1,50 @@
+#include "nuvex-core/settings/stored_text.hpp"
+
+#include "nuvex-base/log/logger.hpp"
+
+namespace nuvex::core::settings {
+namespace {
+
+constexpr std::string_view kTarget = "nuvex_core::settings";
+
+// Each secret of the document, by its place.
+template <typename F>
+void for_each_secret(Settings& s, F&& f) {
+  f("proxy.password", s.proxy.password);
+  f("huggingFace.token", s.hugging_face.token);
+}
+
+}  // namespace
+
+json::Result<std::string> to_stored_text(const Settings& settings, const platform::DataProtection& protection) {
+  Settings copy = settings;
+  std::string failure;
+  for_each_secret(copy, [&](std::string_view name, std::string& value) {
+    if (value.empty() || !failure.empty()) return;
+    auto sealed = protection.protect(value);
+    if (!sealed) {
+      failure = "cannot protect " + std::string(name) + ": " + sealed.error();
+      return;
+    }
+    value = std::move(*sealed);
+  });
+  if (!failure.empty()) return json::fail(std::move(failure));
+  return copy.serialize_compact();
+}
+
+json::Result<Settings> from_stored_text(std::string_view text, const platform::DataProtection& protection,
+                                        const DownloadDirSource& source) {
+  auto read = Settings::from_text(text, source);
+  if (!read) return read;
+  for_each_secret(*read, [&](std::string_view name, std::string& value) {
+    if (!platform::DataProtection::is_protected(value)) return;
+    std::string plain = protection.unprotect(value);
+    if (plain.empty()) {
+      log::warn(kTarget, "a stored secret could not be unprotected; it reads as empty", {{"field", name}});
+    }
+    value = std::move(plain);
+  });
+  return read;
+}
+
+}  // namespace nuvex::core::settings
