@@ -185,7 +185,9 @@ std::optional<ClientError> Transfer::run_until(const std::function<bool()>& read
     }
     curl_multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
   }
-  return ended ? failure_ : std::nullopt;
+  // A failure after the awaited state was reached (a body cut after its first piece) is
+  // reported once the caller has taken what arrived before it.
+  return ended && !ready() ? failure_ : std::nullopt;
 }
 
 void Transfer::end_with(std::optional<ClientError> error) {

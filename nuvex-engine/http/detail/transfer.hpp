@@ -31,7 +31,7 @@ struct Transfer {
   std::optional<ClientError> start(const HttpRequest& request);
 
   // Drives the exchange until `ready` holds, the exchange ends, the read time-out passes or a
-  // stop is requested. Returns the error that ended the exchange, if any.
+  // stop is requested. Returns the error that ended the exchange before `ready` held, if any.
   std::optional<ClientError> run_until(const std::function<bool()>& ready, std::stop_token stop);
 
   // The failure of an exchange that ended (none when it completed).

@@ -321,3 +321,37 @@ TEST_F(FetcherTest, ARedirectToAnotherOriginCarriesNeitherCredentialsNorCookies)
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+namespace nuvex::engine::http {
+namespace {
+
+TEST_F(FetcherTest, AServerThatNeverAnswersTimesOutWaitingForTheHead) {
+  server().script("/n", {Reply::no_answer()});
+  HttpDefaults defaults = test::loopback_defaults();
+  defaults.read_timeout = std::chrono::milliseconds(300);
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/n")), defaults);
+  auto response = fetcher.send(std::nullopt, server().url("/n"), std::nullopt);
+  ASSERT_FALSE(response.has_value());
+  EXPECT_EQ(response.error(), (FetchError{EngineError::timeout(), std::nullopt, 0}));
+}
+
+TEST_F(FetcherTest, ChunkedAndCutBodies) {
+  const std::string body = bytes_of(200000);
+  server().serve("/c", Content::of(body));
+  server().script("/c", {Reply().chunked(777), Reply().cut_after(5000)});
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/c")));
+  auto chunked = fetcher.send(std::nullopt, server().url("/c"), std::nullopt);
+  ASSERT_TRUE(chunked.has_value());
+  EXPECT_EQ(chunked->content_length(), std::nullopt);
+  EXPECT_TRUE(test::read_body(*chunked).value() == body);
+
+  auto cut = fetcher.send(std::nullopt, server().url("/c"), std::nullopt);
+  ASSERT_TRUE(cut.has_value());
+  auto read = test::read_body(*cut);
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().retry_class, 0);
+  EXPECT_TRUE(read.error().error.is(EngineErrorKind::Network)) << records::debug_text(read.error().error);
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
