@@ -54,3 +54,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace nuvex::engine::http
+
+#include "nuvex-engine/http/relay_chunk.hpp"
+
+namespace nuvex::engine::http {
+namespace {
+
+struct RecordingRelay : core::RelayReleaser {
+  std::vector<std::tuple<std::string, std::uint64_t, std::string>> released;
+  void release_range(std::string_view id, std::uint64_t start, std::string_view reason) override {
+    released.emplace_back(std::string(id), start, std::string(reason));
+  }
+};
+
+TEST(RejectRelayChunk, CountsHandsBackAndMarksTheChunk) {
+  RecordingRelay relay;
+  std::atomic<std::uint64_t> failed{2};
+  core::RelayedRange job{"dl-1", 4096, std::nullopt, 0, false};
+  const FetchError error = reject_relay_chunk(job, relay, failed, "staged Relay chunk has the wrong size");
+  EXPECT_EQ(error, (FetchError{EngineError::internal("staged Relay chunk has the wrong size"), std::nullopt, 0}));
+  EXPECT_EQ(failed.load(), 3u);
+  EXPECT_TRUE(job.released);
+  ASSERT_EQ(relay.released.size(), 1u);
+  EXPECT_EQ(relay.released[0], std::make_tuple(std::string("dl-1"), std::uint64_t{4096},
+                                               std::string("staged Relay chunk has the wrong size")));
+}
+
+}  // namespace
+}  // namespace nuvex::engine::http
