@@ -34,6 +34,8 @@ class WriterQueue {
   // Waits until something arrives, the channel closes, or `timeout` (real time) passes.
   void wait_for(std::chrono::nanoseconds timeout);
   void wait();
+  // Whether a message is waiting to be taken.
+  bool has_pending() const { return has_next(); }
   // The receiver leaves: later pushes fail and everything queued is destroyed.
   void close_receiver();
 

@@ -126,7 +126,9 @@ void WriterThread::on_write(WriteMessage& m) {
   }
   if (shared_->failed.load(std::memory_order_acquire)) {
     runs_.clear();  // a failed writer holds no units
-  } else if (semaphore_->available() < settings_.budget / 4) {
+  } else if (!shared_->queue.has_pending() && semaphore_->available() < settings_.budget / 4) {
+    // Low on budget: give units back. Checked after the last block already queued, so a writer
+    // that fell behind catches up with whole runs instead of writing every block alone.
     write_all();
   }
 }
