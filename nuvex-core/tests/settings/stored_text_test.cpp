@@ -1,0 +1,129 @@
+// The stored row: secrets protected with the per-user key file on a copy before the compact text
+// is made, turned back after reading, never in clear in the database file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/tests/settings/support/fixed_folder.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+
+namespace nuvex::core::settings {
+namespace {
+
+using nuvex::testing::fixtures::TempDir;
+using test::fake_source;
+
+constexpr std::string_view kPassword = "proxy-pw-7f3a9c";
+constexpr std::string_view kToken = "hf_tokenQ8zW2kLm";
+
+class StoredText : public ::testing::Test {
+ protected:
+  StoredText()
+      : dir(TempDir::create("settings-stored").value()),
+        protection(platform::KeyFileProtection::open(dir / "key").value()),
+        doc(Settings::defaults(fake_source())) {
+    doc.proxy.password = std::string(kPassword);
+    doc.hugging_face.token = std::string(kToken);
+    doc.proxy.username = "user";
+  }
+  TempDir dir;
+  platform::KeyFileProtection protection;
+  Settings doc;
+};
+
+// What Store::put_setting does with the text: one row of a real SQLite file, closed after.
+void put_setting_row(const std::filesystem::path& db_path, const std::string& text) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "INSERT INTO settings(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET "
+                               "value=excluded.value",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, "settings", -1, SQLITE_STATIC);
+  sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+TEST_F(StoredText, SecretsAreProtectedAndComeBack) {
+  auto stored = to_stored_text(doc, protection);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message();
+  EXPECT_EQ(stored->find(kPassword), std::string::npos);
+  EXPECT_EQ(stored->find(kToken), std::string::npos);
+  EXPECT_NE(stored->find(R"("username":"user","password":"vandu-protected:1:)"), std::string::npos) << *stored;
+  EXPECT_NE(stored->find(R"("token":"vandu-protected:1:)"), std::string::npos) << *stored;
+  EXPECT_EQ(doc.proxy.password, kPassword) << "the caller's document is left alone";
+
+  auto back = from_stored_text(*stored, protection, fake_source());
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back, doc);
+}
+
+TEST_F(StoredText, DatabaseFileHoldsNeitherSecret) {
+  auto stored = to_stored_text(doc, protection).value();
+  auto db_path = dir / "nuvex.db";
+  put_setting_row(db_path, stored);
+  auto bytes = nuvex::testing::fixtures::read_text_file(db_path).value();
+  EXPECT_NE(bytes.find("vandu-protected:1:"), std::string::npos) << "the row is in the file";
+  EXPECT_EQ(bytes.find(kPassword), std::string::npos);
+  EXPECT_EQ(bytes.find(kToken), std::string::npos);
+}
+
+TEST_F(StoredText, EmptySecretsStayEmptyStrings) {
+  doc.proxy.password.clear();
+  doc.hugging_face.token.clear();
+  auto stored = to_stored_text(doc, protection).value();
+  EXPECT_EQ(stored, doc.serialize_compact().value());
+  EXPECT_EQ(from_stored_text(stored, protection, fake_source()).value(), doc);
+}
+
+TEST_F(StoredText, PlainSecretsOfAnOlderRowReadUnchanged) {
+  auto plain = doc.serialize_compact().value();
+  EXPECT_EQ(from_stored_text(plain, protection, fake_source()).value(), doc);
+}
+
+TEST_F(StoredText, SecretsUnderAnotherKeyReadEmptyAndTheRestReads) {
+  auto other = platform::KeyFileProtection::open(dir / "other-key").value();
+  auto stored = to_stored_text(doc, other).value();
+  log::CapturedLog captured;
+  auto back = from_stored_text(stored, protection, fake_source());
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(back->proxy.password, "");
+  EXPECT_EQ(back->hugging_face.token, "");
+  EXPECT_EQ(back->proxy.username, "user");
+  EXPECT_TRUE(captured.contains("proxy.password"));
+  EXPECT_TRUE(captured.contains("huggingFace.token"));
+}
+
+TEST_F(StoredText, UnreadableRowIsAReadError) {
+  auto back = from_stored_text(R"({"general":null})", protection, fake_source());
+  ASSERT_FALSE(back.has_value());
+  EXPECT_EQ(back.error().reason, "invalid type: null, expected struct General");
+}
+
+class FailingProtection final : public platform::DataProtection {
+ public:
+  std::expected<std::string, std::string> protect(std::string_view) const override {
+    return std::unexpected("no key");
+  }
+  std::string unprotect(std::string_view text) const override { return std::string(text); }
+};
+
+TEST_F(StoredText, ProtectionFailureStoresNothing) {
+  auto stored = to_stored_text(doc, FailingProtection{});
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_EQ(stored.error().reason, "cannot protect proxy.password: no key");
+}
+
+}  // namespace
+}  // namespace nuvex::core::settings
