@@ -13,6 +13,7 @@
   X(json)                        \
   X(record)                      \
   X(endpoint)                    \
+  X(settings)                    \
   X(url)
 
 namespace nuvex::tools::records {
