@@ -11,6 +11,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/transfer_result.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"
@@ -52,15 +53,9 @@ class FinishingJob {
   virtual void emit_link_expired() = 0;
 };
 
-enum class ChecksumState : std::uint8_t { None, Verified };
-
-struct TransferCompletion {
-  std::filesystem::path final_path;  // where the file is now
-  std::uint64_t length = 0;
-  std::uint64_t fetched = 0;         // bytes fetched in this run
-  std::chrono::nanoseconds elapsed{};
-  ChecksumState checksum = ChecksumState::None;
-};
+// The success record of a finished transfer.
+using TransferCompletion = core::TransferResult;
+using ChecksumState = core::ChecksumState;
 
 struct TransferResult {
   std::expected<TransferCompletion, EngineError> outcome;

@@ -10,16 +10,16 @@ std::vector<SegmentView> progress_view(const std::vector<Segment>& segments) {
   std::vector<SegmentView> out;
   out.reserve(segments.size());
   for (const Segment& s : segments) {
-    SegmentView v{s.start, s.position, s.end, detail::whole_speed(s.speed), SegmentViewState::Idle};
+    SegmentView v{s.start, s.position, s.end, detail::whole_speed(s.speed), SegmentViewState::Waiting};
     if (s.finished()) {
-      v.state = SegmentViewState::Done;
+      v.state = SegmentViewState::Complete;
       v.speed = 0;
     } else if (s.retrying) {
       v.state = SegmentViewState::Retrying;
     } else if (s.owner) {
-      v.state = SegmentViewState::Active;
+      v.state = SegmentViewState::Downloading;
     } else if (s.gave_up) {
-      v.state = SegmentViewState::GaveUp;
+      v.state = SegmentViewState::Interrupted;
     }
     out.push_back(v);
   }

@@ -1,25 +1,18 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
+#include "nuvex-engine/core/job_snapshot.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
 
 namespace nuvex::engine::segmented {
 
-// The state a progress view shows for one segment, with its stable number.
-enum class SegmentViewState : std::uint8_t { Active = 0, Idle = 1, Done = 2, Retrying = 3, GaveUp = 4 };
+using SegmentView = core::SegmentView;
+using SegmentViewState = core::SegmentViewState;
 
-struct SegmentView {
-  std::uint64_t start = 0;
-  std::uint64_t position = 0;
-  std::uint64_t end = 0;
-  std::uint64_t speed = 0;  // whole bytes per second; 0 once done
-  SegmentViewState state = SegmentViewState::Idle;
-  bool operator==(const SegmentView&) const = default;
-};
-
-// The progress view of a table's segments (`SegmentTable::segments`), sorted by start.
+// The progress view of a table's segments (`SegmentTable::segments`), sorted by start: complete
+// when position >= end (speed shown as 0), else retrying, else downloading (owned), else
+// interrupted (its owner gave up), else waiting.
 std::vector<SegmentView> progress_view(const std::vector<Segment>& segments);
 
 }  // namespace nuvex::engine::segmented

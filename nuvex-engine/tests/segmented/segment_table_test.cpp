@@ -242,7 +242,7 @@ TEST(SegmentTable, ReleaseMarksGaveUpOnlyForALoneOwner) {
   EXPECT_TRUE(s.gave_up);
   EXPECT_FALSE(s.retrying);
   EXPECT_EQ(s.request_end, 0u);
-  EXPECT_EQ(progress_view(t.segments().value())[0].state, SegmentViewState::GaveUp);
+  EXPECT_EQ(progress_view(t.segments().value())[0].state, SegmentViewState::Interrupted);
   ASSERT_TRUE(t.claim_segment(4, false).value());  // taken again: the mark goes
   EXPECT_FALSE(t.segments().value()[0].gave_up);
 }
@@ -327,7 +327,7 @@ TEST(SegmentTable, SpeedsAreSmoothedOverInjectedTime) {
 
   const auto view = progress_view(t.segments().value());
   ASSERT_EQ(view.size(), 1u);
-  EXPECT_EQ(view[0].state, SegmentViewState::Active);
+  EXPECT_EQ(view[0].state, SegmentViewState::Downloading);
   EXPECT_EQ(view[0].speed, static_cast<std::uint64_t>(expected));
 }
 
@@ -345,11 +345,11 @@ TEST(SegmentTable, ProgressViewDerivesStatesInOrderAndSortsByStart) {
   const auto view = progress_view({retrying, done, active, idle, gave_up});
   std::vector<SegmentViewState> states;
   for (const auto& v : view) states.push_back(v.state);
-  EXPECT_EQ(states, (std::vector{SegmentViewState::Done, SegmentViewState::GaveUp, SegmentViewState::Active,
-                                 SegmentViewState::Idle, SegmentViewState::Retrying}));
+  EXPECT_EQ(states, (std::vector{SegmentViewState::Complete, SegmentViewState::Interrupted, SegmentViewState::Downloading,
+                                 SegmentViewState::Waiting, SegmentViewState::Retrying}));
   EXPECT_EQ(view[0].speed, 0u);  // done shows 0
   EXPECT_EQ(view[2].speed, 0u);  // negative shows 0
-  EXPECT_EQ(static_cast<int>(SegmentViewState::GaveUp), 4);
+  EXPECT_EQ(static_cast<int>(SegmentViewState::Interrupted), 4);
 }
 
 }  // namespace
