@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nuvex-engine/http/ffmpeg_program.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_client.hpp"
 #include "nuvex-engine/http/proxy_url.hpp"
@@ -163,11 +164,6 @@ TEST(HttpFetcher, AClientBuildFailureAnswersEverySendWithoutConnecting) {
   }
 }
 
-}  // namespace
-}  // namespace nuvex::engine::http
-
-namespace nuvex::engine::http {
-namespace {
 
 TEST(HttpContext, TakesTheEnginesConfigurationAndTlsPolicy) {
   core::EngineConfig config;
@@ -190,13 +186,6 @@ TEST(HttpContext, TakesTheEnginesConfigurationAndTlsPolicy) {
             EngineError::network("TLS setup failed: no TLS"));
 }
 
-}  // namespace
-}  // namespace nuvex::engine::http
-
-#include "nuvex-engine/http/ffmpeg_program.hpp"
-
-namespace nuvex::engine::http {
-namespace {
 
 TEST(FfmpegProgram, UsesTheConfiguredPathOrTheBareName) {
   EXPECT_EQ(ffmpeg_program(std::string("/opt/ff/ffmpeg")), (FfmpegProgram{"/opt/ff/ffmpeg", 0}));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "nuvex-engine/http/fetch_error.hpp"
+#include "nuvex-engine/http/relay_chunk.hpp"
 
 namespace nuvex::engine::http {
 namespace {
@@ -51,14 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                 FetchError{EngineError::network("error sending request: Couldn't connect to server"), std::nullopt,
                            2}},
         MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, 3}}));
-
-}  // namespace
-}  // namespace nuvex::engine::http
-
-#include "nuvex-engine/http/relay_chunk.hpp"
-
-namespace nuvex::engine::http {
-namespace {
 
 struct RecordingRelay : core::RelayReleaser {
   std::vector<std::tuple<std::string, std::uint64_t, std::string>> released;

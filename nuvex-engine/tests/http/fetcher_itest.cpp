@@ -262,11 +262,6 @@ TEST_F(FetcherTest, A401WithoutCredentialsCostsOneRequest) {
   EXPECT_EQ(server().request_count(), 1u);
 }
 
-}  // namespace
-}  // namespace nuvex::engine::http
-
-namespace nuvex::engine::http {
-namespace {
 
 TEST_F(FetcherTest, OneClientServesSeveralThreadsAtOnce) {
   const std::string body = bytes_of(512 * 1024);
@@ -295,11 +290,6 @@ TEST_F(FetcherTest, OneClientServesSeveralThreadsAtOnce) {
   EXPECT_EQ(server().request_count(), bodies.size());
 }
 
-}  // namespace
-}  // namespace nuvex::engine::http
-
-namespace nuvex::engine::http {
-namespace {
 
 TEST_F(FetcherTest, ARedirectToAnotherOriginCarriesNeitherCredentialsNorCookies) {
   auto elsewhere = ScriptedServer::start();
@@ -319,11 +309,6 @@ TEST_F(FetcherTest, ARedirectToAnotherOriginCarriesNeitherCredentialsNorCookies)
   EXPECT_FALSE((*elsewhere)->requests()[0].header("cookie").has_value());
 }
 
-}  // namespace
-}  // namespace nuvex::engine::http
-
-namespace nuvex::engine::http {
-namespace {
 
 TEST_F(FetcherTest, AServerThatNeverAnswersTimesOutWaitingForTheHead) {
   server().script("/n", {Reply::no_answer()});
@@ -351,6 +336,17 @@ TEST_F(FetcherTest, ChunkedAndCutBodies) {
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error().retry_class, 0);
   EXPECT_TRUE(read.error().error.is(EngineErrorKind::Network)) << records::debug_text(read.error().error);
+}
+
+
+TEST_F(FetcherTest, AnExtraUserAgentTakesThePlaceOfTheClientsOwn) {
+  server().serve("/f", Content::of("x"));
+  auto request = test::request_for(server().url("/f"));
+  request.headers = {{"User-Agent", "Browser/9"}};
+  HttpFetcher fetcher = fetcher_for(request);
+  ASSERT_TRUE(fetcher.send(std::nullopt, request.url, std::nullopt).has_value());
+  const auto agents = testing::http_server::find_headers(server().requests()[0].headers, "user-agent");
+  EXPECT_EQ(agents, std::vector<std::string>{"Browser/9"});
 }
 
 }  // namespace
