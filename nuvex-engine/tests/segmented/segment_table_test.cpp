@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <vector>
 
@@ -350,6 +351,32 @@ TEST(SegmentTable, ProgressViewDerivesStatesInOrderAndSortsByStart) {
   EXPECT_EQ(view[0].speed, 0u);  // done shows 0
   EXPECT_EQ(view[2].speed, 0u);  // negative shows 0
   EXPECT_EQ(static_cast<int>(SegmentViewState::Interrupted), 4);
+}
+
+TEST(SegmentTable, OnlyTheOwnerRecordsItsRequestAndRelayEnds) {
+  SegmentTable t(8 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.set_request_end(0, 2, 3 * MiB));   // not the owner: ignored
+  ASSERT_TRUE(t.set_reserved_end(0, 2, 3 * MiB));
+  auto s = t.segments().value()[0];
+  EXPECT_EQ(s.request_end, 0u);
+  EXPECT_EQ(s.reserved_end, 0u);
+  ASSERT_TRUE(t.set_request_end(0, 1, 3 * MiB));
+  ASSERT_TRUE(t.release(0, 1, false));
+  // A claim by index keeps the request end; a claim by the table clears it.
+  ASSERT_EQ(t.claim_index(0, 5).value(), (std::pair<SegmentIndex, std::uint64_t>{0, 0}));
+  ASSERT_TRUE(t.set_request_end(0, 5, 2 * MiB));
+  ASSERT_TRUE(t.release(0, 5, false));
+  EXPECT_EQ(t.segments().value()[0].request_end, 0u);  // release clears it
+}
+
+TEST(NamedLock, AHolderThatThrowsBreaksTheLockForEveryLaterCall) {
+  detail::NamedLock<int> lock("segment table lock", 1);
+  EXPECT_EQ(lock.with([](int& v) { return v + 1; }).value(), 2);
+  auto thrown = lock.with([](int&) -> int { throw std::runtime_error("boom"); });
+  EXPECT_EQ(thrown.error(), EngineError::internal("segment table lock poisoned"));
+  auto later = lock.with([](int& v) { v = 5; });
+  EXPECT_EQ(later.error(), EngineError::internal("segment table lock poisoned"));
 }
 
 }  // namespace
