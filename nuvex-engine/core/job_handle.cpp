@@ -102,10 +102,7 @@ Result<std::optional<JobSource>> JobHandle::source() const {
   return source_.with([](const std::optional<JobSource>& slot) { return slot; });
 }
 
-void JobHandle::stop(StopReason reason) const {
-  if (reason == StopReason::None) return;  // asks for nothing
-  stop_.request_stop(reason);
-}
+void JobHandle::stop(StopReason reason) const { stop_.request_stop(reason); }
 
 StopReason JobHandle::stop_reason() const { return reason_or_none(stop_.reason()); }
 

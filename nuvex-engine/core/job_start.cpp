@@ -17,7 +17,18 @@ constexpr std::string_view log_target = "nuvex_engine::core::job";
 // waiters still hear of it.
 template <typename Body>
 void spawn_job(const std::shared_ptr<JobHandle>& job, Body&& body) {
-  auto task = concurrency::spawn_detached("nuvex-job", log_target, std::forward<Body>(body));
+  // The task's last guard: whatever escapes the run still ends the job.
+  auto guarded = [job, body = std::forward<Body>(body)]() mutable {
+    try {
+      body();
+    } catch (...) {
+      if (!job->has_ended()) {
+        job->finish(std::unexpected(records::EngineError::internal("the download task failed")), std::nullopt);
+      }
+      throw;  // logged by the task's own catch
+    }
+  };
+  auto task = concurrency::spawn_detached("nuvex-job", log_target, std::move(guarded));
   if (!task) {
     log::error(log_target, "cannot start a download task", {{"error", task.error().message}});
     job->finish(std::unexpected(records::EngineError::internal(task.error().message)), std::nullopt);
