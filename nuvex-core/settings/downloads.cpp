@@ -10,10 +10,6 @@ Downloads Downloads::defaults(const DownloadDirSource& source) {
   return d;
 }
 
-Downloads Downloads::scoped_defaults() {
-  Downloads d;
-  d.default_dir = detail::scoped_download_dir();
-  return d;
-}
+Downloads Downloads::scoped_defaults() { return defaults(nullptr); }
 
 }  // namespace nuvex::core::settings

@@ -33,7 +33,7 @@ struct Downloads {
   bool auto_start = true;
   bool use_server_timestamp = false;
 
-  // The default section, its folder asked of `source`.
+  // The default section, its folder asked of `source` (an empty source: as scoped_defaults).
   static Downloads defaults(const DownloadDirSource& source);
   // The default section for the codec: its folder from the reading operation's source.
   static Downloads scoped_defaults();

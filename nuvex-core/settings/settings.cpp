@@ -12,11 +12,7 @@ Settings Settings::defaults(const DownloadDirSource& source) {
   return s;
 }
 
-Settings Settings::scoped_defaults() {
-  Settings s;
-  s.downloads = Downloads::scoped_defaults();
-  return s;
-}
+Settings Settings::scoped_defaults() { return defaults(nullptr); }
 
 json::Result<Settings> Settings::from_text(std::string_view text, const DownloadDirSource& source) {
   detail::DownloadDirScope scope(source);

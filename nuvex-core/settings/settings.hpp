@@ -45,7 +45,8 @@ struct Settings {
   std::string preferred_browser;
   std::string last_seen_version;
 
-  // The default document; `defaultDir` is asked of `source`. Cannot fail.
+  // The default document; `defaultDir` is asked of `source` (an empty source: as
+  // scoped_defaults). Cannot fail.
   static Settings defaults(const DownloadDirSource& source);
 
   // Reads JSON text (a stored document, an imported file): a repeated key is refused, only white
