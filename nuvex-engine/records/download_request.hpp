@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "nuvex-base/json/codec.hpp"
+#include "nuvex-base/json/enumeration.hpp"
+#include "nuvex-base/json/record.hpp"
 #include "nuvex-engine/records/proxy_config.hpp"
+#include "nuvex-engine/records/url_string.hpp"
 
 namespace nuvex::engine::records {
 
@@ -18,12 +23,41 @@ enum class AuthScheme : std::uint8_t { Auto, Basic, Digest, Ntlm };
 enum class ConflictPolicy : std::uint8_t { Rename, Overwrite, Fail };
 enum class ChecksumAlgo : std::uint8_t { Md5, Sha1, Sha256 };
 
+constexpr auto json_enum(std::type_identity<HttpMethod>) {
+  return json::enumeration<HttpMethod>("HttpMethod", {{HttpMethod::Get, "GET"}, {HttpMethod::Post, "POST"}});
+}
+constexpr auto json_enum(std::type_identity<HttpPreference>) {
+  return json::enumeration<HttpPreference>("HttpPreference", {{HttpPreference::Http1Only, "http1_only"},
+                                                              {HttpPreference::Auto, "auto"},
+                                                              {HttpPreference::Http3Experimental, "http3_experimental"}});
+}
+constexpr auto json_enum(std::type_identity<AuthScheme>) {
+  return json::enumeration<AuthScheme>("AuthScheme", {{AuthScheme::Auto, "auto"},
+                                                      {AuthScheme::Basic, "basic"},
+                                                      {AuthScheme::Digest, "digest"},
+                                                      {AuthScheme::Ntlm, "ntlm"}});
+}
+constexpr auto json_enum(std::type_identity<ConflictPolicy>) {
+  return json::enumeration<ConflictPolicy>(
+      "ConflictPolicy", {{ConflictPolicy::Rename, "rename"}, {ConflictPolicy::Overwrite, "overwrite"}, {ConflictPolicy::Fail, "fail"}});
+}
+constexpr auto json_enum(std::type_identity<ChecksumAlgo>) {
+  return json::enumeration<ChecksumAlgo>(
+      "ChecksumAlgo", {{ChecksumAlgo::Md5, "md5"}, {ChecksumAlgo::Sha1, "sha1"}, {ChecksumAlgo::Sha256, "sha256"}});
+}
+
 struct Credentials {
   std::string username;
   std::string password;
   AuthScheme scheme = AuthScheme::Auto;
   bool operator==(const Credentials&) const = default;
 };
+constexpr auto json_record(std::type_identity<Credentials>) {
+  using json::field;
+  return json::record<Credentials>("Credentials", field("username", &Credentials::username),
+                                   field("password", &Credentials::password),
+                                   field("scheme", &Credentials::scheme).or_default());
+}
 
 struct Destination {
   std::filesystem::path dir;
@@ -31,12 +65,23 @@ struct Destination {
   ConflictPolicy conflict = ConflictPolicy::Rename;
   bool operator==(const Destination&) const = default;
 };
+constexpr auto json_record(std::type_identity<Destination>) {
+  using json::field;
+  return json::record<Destination>("Destination", field("dir", &Destination::dir),
+                                   field("file_name", &Destination::file_name).or_default(),
+                                   field("conflict", &Destination::conflict).or_default());
+}
 
 struct ExpectedChecksum {
   ChecksumAlgo algo = ChecksumAlgo::Md5;
   std::string hex;
   bool operator==(const ExpectedChecksum&) const = default;
 };
+constexpr auto json_record(std::type_identity<ExpectedChecksum>) {
+  using json::field;
+  return json::record<ExpectedChecksum>("ExpectedChecksum", field("algo", &ExpectedChecksum::algo),
+                                        field("hex", &ExpectedChecksum::hex));
+}
 
 // Media source handed to the phone relay.
 struct RelaySource {
@@ -44,11 +89,21 @@ struct RelaySource {
   std::string format_id;  // key "formatId"
   bool operator==(const RelaySource&) const = default;
 };
+constexpr auto json_record(std::type_identity<RelaySource>) {
+  using json::field;
+  return json::record<RelaySource>("RelaySource", field("pageUrl", &RelaySource::page_url),
+                                   field("formatId", &RelaySource::format_id));
+}
 
 using HeaderPair = std::pair<std::string, std::string>;
 
 // Everything the engine needs to start one download. Members in key order. URLs are held as the
 // serialisation of the URL parser.
+//
+// In JSON (the stored `request` value): an object with all 22 snake_case keys, or the array of the
+// values in member order. Only "url" and "destination" are required; every other key has its
+// default (so an array of 1 to 10 elements is refused naming position 10, "destination"). Read
+// from a value tree (json::read_value); stored text is first parsed into a tree.
 struct DownloadRequest {
   std::string url;
   std::vector<std::string> mirrors;
@@ -76,5 +131,23 @@ struct DownloadRequest {
 
   bool operator==(const DownloadRequest&) const = default;
 };
+constexpr auto json_record(std::type_identity<DownloadRequest>) {
+  using json::field;
+  using R = DownloadRequest;
+  return json::record<R>(
+      "DownloadRequest", field<UrlStringCodec>("url", &R::url),
+      field<json::ListCodec<UrlStringCodec>>("mirrors", &R::mirrors).or_default(), field("method", &R::method).or_default(),
+      field("body", &R::body).or_default(), field("headers", &R::headers).or_default(),
+      field("cookies", &R::cookies).or_default(), field("referer", &R::referer).or_default(),
+      field("user_agent", &R::user_agent).or_default(), field("auth", &R::auth).or_default(),
+      field("proxy", &R::proxy).or_default(), field("destination", &R::destination),
+      field("connections", &R::connections).or_default(), field("http", &R::http).or_default(),
+      field("checksum", &R::checksum).or_default(), field("speed_limit", &R::speed_limit).or_default(),
+      field("max_retries", &R::max_retries).or_default(),
+      field("use_server_timestamp", &R::use_server_timestamp).or_default(),
+      field("max_request_size", &R::max_request_size).or_default(), field("expect_file", &R::expect_file).or_default(),
+      field("window", &R::window).or_default(), field("relay_source", &R::relay_source).or_default(),
+      field("relay_item", &R::relay_item).or_default());
+}
 
 }  // namespace nuvex::engine::records

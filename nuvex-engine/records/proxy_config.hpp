@@ -2,7 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
+
+#include "nuvex-base/json/codec.hpp"
+#include "nuvex-base/json/record.hpp"
 
 namespace nuvex::engine::records {
 
@@ -37,4 +41,31 @@ struct ProxyConfig {
   bool operator==(const ProxyConfig&) const = default;
 };
 
+// The fields of the two proxy variants; `username` and `password` may be left out (none), also at
+// the end of the array form.
+constexpr auto json_record(std::type_identity<ProxyConfig::Http>) {
+  using json::field;
+  using R = ProxyConfig::Http;
+  return json::record<R>("ProxyConfig::Http", field("url", &R::url), field("username", &R::username).or_default(),
+                         field("password", &R::password).or_default());
+}
+constexpr auto json_record(std::type_identity<ProxyConfig::Socks5>) {
+  using json::field;
+  using R = ProxyConfig::Socks5;
+  return json::record<R>("ProxyConfig::Socks5", field("url", &R::url), field("username", &R::username).or_default(),
+                         field("password", &R::password).or_default());
+}
+
 }  // namespace nuvex::engine::records
+
+// ProxyConfig in JSON: a union tagged internally by "type" ("none", "system", "http", "socks5"),
+// the fields of "http" and "socks5" beside the tag: {"type":"http","url":...,"username":null,
+// "password":null}, or the array form ["http", url, username, password]. A download request
+// writes null where it has no proxy; null is not itself a ProxyConfig.
+namespace nuvex::json {
+template <>
+struct Codec<engine::records::ProxyConfig> {
+  static Status read(Input& in, engine::records::ProxyConfig& out);
+  static Status write(Output& out, const engine::records::ProxyConfig& v);
+};
+}  // namespace nuvex::json
