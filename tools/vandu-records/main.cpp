@@ -13,8 +13,12 @@
   X(json)                        \
   X(record)                      \
   X(endpoint)                    \
+  X(engine)                      \
   X(settings)                    \
-  X(url)
+  X(url)                         \
+  X(video)                       \
+  X(grabber)                     \
+  X(media)
 
 namespace nuvex::tools::records {
 

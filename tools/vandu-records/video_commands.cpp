@@ -1,0 +1,42 @@
+// Video records: probe results, quality choices, output options and media descriptions.
+#include "nuvex-video/records/media_info.hpp"
+#include "nuvex-video/records/output_options.hpp"
+#include "nuvex-video/records/probe.hpp"
+#include "nuvex-video/records/request_context.hpp"
+#include "tools/vandu-records/record_entry.hpp"
+
+namespace nuvex::tools::records {
+namespace {
+
+namespace v = video::records;
+
+constexpr RecordEntry entries[] = {
+    record_entry<v::Probe>("Probe"),
+    record_entry<v::VideoInfo>("VideoInfo"),
+    record_entry<v::PlaylistInfo>("PlaylistInfo"),
+    record_entry<v::PlaylistEntry>("PlaylistEntry"),
+    record_entry<v::Chapter>("Chapter"),
+    record_entry<v::SubtitleTrack>("SubtitleTrack"),
+    record_entry<v::SubtitleFormat>("SubtitleFormat"),
+    record_entry<v::Format>("Format"),
+    record_entry<v::FormatKind>("FormatKind"),
+    record_entry<v::Choice>("Choice"),
+    record_entry<v::ChoiceKind>("ChoiceKind"),
+    record_entry<v::Container>("Container"),
+    record_entry<v::AudioFormat>("AudioFormat"),
+    record_entry<v::SponsorBlockOptions>("SponsorBlockOptions"),
+    record_entry<v::SponsorBlockMode>("SponsorBlockMode"),
+    record_entry<v::Section>("Section"),
+    record_entry<v::OutputOptions>("OutputOptions"),
+    record_entry<v::RequestContext>("RequestContext"),
+    record_entry<v::MediaInfo>("MediaInfo"),
+};
+
+}  // namespace
+
+const Family& family_video() {
+  static const Family f{"video", {}, entries};
+  return f;
+}
+
+}  // namespace nuvex::tools::records
