@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -125,6 +127,25 @@ TEST_F(ThroughProxy, TinyproxyWithoutCredentialsAnswers407AsAResponse) {
   ASSERT_TRUE(response.has_value()) << records::debug_text(response.error().error);
   EXPECT_EQ(response->status(), 407);
   EXPECT_EQ(origin_->request_count(), 0u);
+}
+
+TEST_F(ThroughProxy, SystemModeTakesTheProxyFromTheEnvironment) {
+  NUVEX_LAUNCH_OR_SKIP(proxy, Tinyproxy::start());
+  const std::string with_login = "http://" + proxy.login().user + ":" + proxy.login().password + "@127.0.0.1:" +
+                                 std::to_string(proxy.port());
+  ::setenv("http_proxy", with_login.c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  auto direct = fetch(ProxyConfig{ProxyConfig::None{}});
+  auto response = fetch(ProxyConfig{ProxyConfig::System{}});
+  ::unsetenv("http_proxy");
+  ASSERT_TRUE(direct.has_value()) << records::debug_text(direct.error().error);
+  ASSERT_TRUE(response.has_value()) << records::debug_text(response.error().error);
+  EXPECT_EQ(response->status(), 200);
+  ASSERT_EQ(origin_->request_count(), 2u);
+  // `None` ignores the environment; `System` goes through the proxy, which adds its Via.
+  EXPECT_FALSE(origin_->requests()[0].header("via").has_value());
+  EXPECT_TRUE(origin_->requests()[1].header("via").has_value());
 }
 
 TEST_F(ThroughProxy, MicrosocksWithLoginCarriesTheRequest) {
