@@ -8,11 +8,6 @@ namespace nuvex::engine::segmented {
 
 namespace {
 
-// The view states share their numbers with the job's.
-core::SegmentView job_view(const SegmentView& v) {
-  return core::SegmentView{v.start, v.position, v.end, v.speed, static_cast<core::SegmentViewState>(v.state)};
-}
-
 class TableSource final : public core::SegmentedSource {
  public:
   TableSource(std::shared_ptr<SegmentTable> table, std::shared_ptr<SegmentWriter> writer)
@@ -22,7 +17,7 @@ class TableSource final : public core::SegmentedSource {
     auto segments = table_->segments();
     if (!segments) return std::unexpected(segments.error());
     core::SourceProgress out;
-    for (const SegmentView& v : progress_view(*segments)) out.segments.push_back(job_view(v));
+    out.segments = progress_view(*segments);
     out.downloaded = table_->downloaded();
     return out;
   }
