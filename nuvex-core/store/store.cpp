@@ -55,7 +55,8 @@ Result<void> migrate(sqlite::Database& db) {
 
 }  // namespace
 
-Result<Store> Store::open(const std::filesystem::path& path) {
+Result<Store> Store::open(const std::filesystem::path& path,
+                          std::shared_ptr<const platform::DataProtection> protection) {
   const std::string& text = path.native();
   if (auto nul = text.find('\0'); nul != std::string::npos) {
     return std::unexpected(StoreError{StoreError::NulInPath{nul}});
@@ -70,7 +71,7 @@ Result<Store> Store::open(const std::filesystem::path& path) {
   auto db = sqlite::Database::open(text);
   if (!db) return std::unexpected(db.error());
   if (auto r = db->exec(std::string(kPragmas)); !r) return std::unexpected(r.error());
-  Store store(std::move(*db));
+  Store store(std::move(*db), std::move(protection));
   {
     auto locked = store.lock();
     if (auto r = migrate(locked.db()); !r) return std::unexpected(r.error());

@@ -1,7 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/store/rows.hpp"
 
 #include "nuvex-core/store/sqlite/database.hpp"
 #include "nuvex-core/store/store_error.hpp"
@@ -15,8 +22,10 @@ using Result = std::expected<T, StoreError>;
 // for its whole run; callers that write several rows in one go hold a `Locked` for the sequence.
 class Store {
  public:
-  // Opens (creating when missing, mode 0600) and migrates the database file.
-  static Result<Store> open(const std::filesystem::path& path);
+  // Opens (creating when missing, mode 0600) and migrates the database file. `protection` seals
+  // the secrets inside stored JSON texts.
+  static Result<Store> open(const std::filesystem::path& path,
+                            std::shared_ptr<const platform::DataProtection> protection);
 
   Store(Store&&) noexcept = default;
   Store& operator=(Store&&) noexcept = default;
@@ -37,10 +46,34 @@ class Store {
   };
   Locked lock() { return Locked(*mutex_, db_); }
 
+  // Settings rows: the text is stored and returned as it is (the settings model seals its own
+  // secrets).
+  Result<std::optional<std::string>> get_setting(std::string_view key);
+  Result<void> put_setting(std::string_view key, std::string_view value);
+
+  // Loads skip a row that cannot be read (logged with its table and id) and go on.
+  Result<std::vector<Category>> load_categories();
+  Result<void> upsert_category(const Category& category);
+  // Moves the category's downloads to "other", then deletes it unless built in; one transaction.
+  Result<void> delete_category(std::string_view id);
+
+  Result<std::vector<Queue>> load_queues();
+  Result<void> upsert_queue(const Queue& queue);
+  // Takes the queue's downloads out of any queue, then deletes it unless built in; one transaction.
+  Result<void> delete_queue(std::string_view id);
+
+  Result<std::vector<GrabberProject>> load_grabber_projects();
+  Result<void> upsert_grabber_project(const GrabberProject& project);
+  Result<void> delete_grabber_project(std::string_view id);
+
+  const platform::DataProtection& protection() const { return *protection_; }
+
  private:
-  explicit Store(sqlite::Database db) : db_(std::move(db)), mutex_(std::make_unique<std::mutex>()) {}
+  Store(sqlite::Database db, std::shared_ptr<const platform::DataProtection> protection)
+      : db_(std::move(db)), mutex_(std::make_unique<std::mutex>()), protection_(std::move(protection)) {}
   sqlite::Database db_;
   std::unique_ptr<std::mutex> mutex_;  // the store lock
+  std::shared_ptr<const platform::DataProtection> protection_;
 };
 
 }  // namespace nuvex::core::store

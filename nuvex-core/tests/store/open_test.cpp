@@ -10,53 +10,18 @@
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/store/store.hpp"
+#include "support/store_fixture.hpp"
 
 namespace nuvex::core::store {
 namespace {
 
-// Direct access to the file, independent of the store's own code.
-struct RawDb {
-  explicit RawDb(const std::filesystem::path& p) { sqlite3_open(p.c_str(), &db); }
-  ~RawDb() { sqlite3_close(db); }
-  void exec(const std::string& sql) {
-    char* err = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  }
-  std::vector<std::string> column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      auto* t = sqlite3_column_text(st, 0);
-      out.emplace_back(t ? reinterpret_cast<const char*>(t) : "<null>");
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
-  sqlite3* db = nullptr;
-};
+using test::RawDb;
 
-class StoreOpen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vandu-store-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    path = dir / "nuvex.db";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::vector<std::string> schema() {
-    RawDb raw(path);
-    return raw.column("SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
-  }
-  std::filesystem::path dir, path;
-};
+class StoreOpen : public test::StoreTest {};
 
 TEST_F(StoreOpen, NewFileGetsTheSchemaInWalModeAndPrivateMode) {
   {
-    auto store = Store::open(path);
+    auto store = open();
     ASSERT_TRUE(store.has_value()) << store.error().message();
   }
   RawDb raw(path);
@@ -72,9 +37,9 @@ TEST_F(StoreOpen, NewFileGetsTheSchemaInWalModeAndPrivateMode) {
 }
 
 TEST_F(StoreOpen, SecondOpenChangesNothing) {
-  ASSERT_TRUE(Store::open(path).has_value());
+  ASSERT_TRUE(open().has_value());
   auto before = schema();
-  ASSERT_TRUE(Store::open(path).has_value());
+  ASSERT_TRUE(open().has_value());
   EXPECT_EQ(schema(), before);
 }
 
@@ -84,16 +49,16 @@ struct VersionCase {
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class StoredVersion : public StoreOpen, public ::testing::WithParamInterface<VersionCase> {};
+class StoredVersion : public test::StoreTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(StoredVersion, DecidesWhetherTheSchemaIsThere) {
-  ASSERT_TRUE(Store::open(path).has_value());
+  ASSERT_TRUE(open().has_value());
   {
     RawDb raw(path);
     raw.exec(std::string("UPDATE meta SET value='") + GetParam().text + "' WHERE key='schema_version'");
   }
   auto before = schema();
-  auto store = Store::open(path);
+  auto store = open();
   EXPECT_EQ(store.has_value(), GetParam().opens);
   if (!store) {
     // Counted as no version: the schema batch runs again and meets the existing tables.
@@ -113,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, StoredVersion,
                                            VersionCase{"12345678901234567890", false}));
 
 TEST_F(StoreOpen, NewerVersionIsRefusedAndLeftAlone) {
-  ASSERT_TRUE(Store::open(path).has_value());
+  ASSERT_TRUE(open().has_value());
   {
     RawDb raw(path);
     raw.exec("UPDATE meta SET value='7' WHERE key='schema_version'");
   }
-  auto store = Store::open(path);
+  auto store = open();
   ASSERT_FALSE(store.has_value());
   EXPECT_TRUE(std::holds_alternative<StoreError::UnsupportedVersion>(store.error().kind));
   EXPECT_NE(store.error().message().find("newer"), std::string::npos);
@@ -131,7 +96,7 @@ TEST_F(StoreOpen, MetaWithoutTablesGetsTheTables) {
     RawDb raw(path);
     raw.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);");
   }
-  ASSERT_TRUE(Store::open(path).has_value());
+  ASSERT_TRUE(open().has_value());
   RawDb raw(path);
   EXPECT_EQ(raw.column("SELECT count(*) FROM sqlite_master WHERE type='table'"), std::vector<std::string>{"6"});
 }
@@ -141,28 +106,28 @@ TEST_F(StoreOpen, NonTextVersionIsAColumnTypeError) {
     RawDb raw(path);
     raw.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO meta VALUES ('schema_version', X'31');");
   }
-  auto store = Store::open(path);
+  auto store = open();
   ASSERT_FALSE(store.has_value());
   EXPECT_EQ(store.error().message(), "Invalid column type Blob at index: 0, name: value");
 }
 
 TEST_F(StoreOpen, BadPathsAreRefusedBeforeAnythingIsCreated) {
-  auto bad = Store::open(dir / "caf\xff.db");
+  auto bad = Store::open(dir / "caf\xff.db", protection);
   ASSERT_FALSE(bad.has_value());
   EXPECT_TRUE(std::holds_alternative<StoreError::InvalidPath>(bad.error().kind));
   EXPECT_FALSE(std::filesystem::exists(dir / "caf\xff.db"));
 
-  auto nul = Store::open(std::filesystem::path(std::string("ab\0c.db", 7)));
+  auto nul = Store::open(std::filesystem::path(std::string("ab\0c.db", 7)), protection);
   ASSERT_FALSE(nul.has_value());
   EXPECT_EQ(nul.error().message(), "nul byte found in provided data at position: 2");
 
-  auto missing = Store::open(dir / "no" / "such" / "nuvex.db");
+  auto missing = Store::open(dir / "no" / "such" / "nuvex.db", protection);
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(std::holds_alternative<StoreError::Sqlite>(missing.error().kind));
 }
 
 TEST_F(StoreOpen, CheckpointWhileAnotherConnectionReadsReturnsNormally) {
-  auto store = Store::open(path);
+  auto store = open();
   ASSERT_TRUE(store.has_value());
   {
     auto locked = store->lock();

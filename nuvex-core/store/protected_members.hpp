@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "nuvex-base/json/value.hpp"
+#include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/store/store_error.hpp"
+
+namespace nuvex::core::store {
+
+// A member of a stored JSON text that holds a secret, named by the object keys leading to it
+// ({"login", "password"}).
+using MemberPath = std::vector<std::string_view>;
+
+// Replaces each named member that holds a non-empty plain string by its protected form.
+std::expected<void, StoreError> protect_members(json::Value& value, std::span<const MemberPath> paths,
+                                                const platform::DataProtection& protection);
+
+// Replaces each named member in protected form by its plain string ("" when it cannot be opened).
+void unprotect_members(json::Value& value, std::span<const MemberPath> paths,
+                       const platform::DataProtection& protection);
+
+}  // namespace nuvex::core::store
