@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "nuvex-base/json/records.hpp"
 
 // What reading a record gives, as one comparable text, for tables of record cases.
@@ -38,5 +40,16 @@ struct ReadCase {
 };
 
 inline void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name << '_' << via_name(c.via); }
+
+// A table of such rows: TEST_P(ReadTable, ...) { EXPECT_EQ(c.read(c.input, c.via), c.expected); }.
+class ReadTable : public ::testing::TestWithParam<ReadCase> {};
+
+// `base` with its first `from` replaced by `to`, for rows that vary one key of a common input;
+// a marker text that matches no outcome when `from` is not there.
+inline std::string replaced(std::string base, std::string_view from, std::string_view to) {
+  const auto at = base.find(from);
+  if (at == std::string::npos) return "<" + std::string(from) + " not in the text>";
+  return base.replace(at, from.size(), to);
+}
 
 }  // namespace nuvex::testing::records

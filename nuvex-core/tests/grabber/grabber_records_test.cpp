@@ -11,7 +11,9 @@ namespace nuvex::core::grabber {
 namespace {
 
 using testing::records::read_outcome;
+using testing::records::replaced;
 using testing::records::ReadCase;
+using testing::records::ReadTable;
 using testing::records::Via;
 
 const std::string config_default =
@@ -19,39 +21,31 @@ const std::string config_default =
     R"("maxPages":2000,"concurrency":6,"exclude":["logout","signout"],"fetchSizes":true,"login":null,"userAgent":"","cookies":""})";
 const std::string login_default = R"({"username":"","password":"","formUrl":null,"formFields":[]})";
 
-std::string with(std::string base, std::string_view from, std::string_view to) {
-  const auto at = base.find(from);
-  if (at == std::string::npos) return "<" + std::string(from) + " not in the text>";
-  return base.replace(at, from.size(), to);
-}
-
 constexpr auto config = read_outcome<GrabberConfig>;
 constexpr auto login = read_outcome<Login>;
 constexpr auto scope = read_outcome<Scope>;
 constexpr auto found = read_outcome<FoundFile>;
 
-class GrabberRecordRead : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(GrabberRecordRead, GivesRecordOrExactMessage) {
+TEST_P(ReadTable, GivesRecordOrExactMessage) {
   const auto& c = GetParam();
   EXPECT_EQ(c.read(c.input, c.via), c.expected) << c.input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Configs, GrabberRecordRead,
+    Configs, ReadTable,
     ::testing::Values(
         ReadCase{"start_url_only", config, Via::text, R"({"startUrl":"https://e/"})",
-                 "ok " + with(config_default, R"("startUrl":"")", R"("startUrl":"https://e/")")},
+                 "ok " + replaced(config_default, R"("startUrl":"")", R"("startUrl":"https://e/")")},
         ReadCase{"start_url_only", config, Via::tree, R"({"startUrl":"https://e/"})",
-                 "ok " + with(config_default, R"("startUrl":"")", R"("startUrl":"https://e/")")},
+                 "ok " + replaced(config_default, R"("startUrl":"")", R"("startUrl":"https://e/")")},
         ReadCase{"empty_array", config, Via::tree, "[]", "ok " + config_default},
         ReadCase{"short_array", config, Via::tree, R"(["s",3,"subPath"])",
-                 "ok " + with(with(with(config_default, R"("startUrl":"")", R"("startUrl":"s")"), R"("depth":2)", R"("depth":3)"),
+                 "ok " + replaced(replaced(replaced(config_default, R"("startUrl":"")", R"("startUrl":"s")"), R"("depth":2)", R"("depth":3)"),
                               "sameHost", "subPath")},
         ReadCase{"array_of_14", config, Via::tree, R"(["",2,"any",[],false,true,2000,6,[],true,null,"","",1])",
                  "invalid length 14, expected fewer elements in array"},
         ReadCase{"login_partial", config, Via::tree, R"({"login":{"username":"u","formFields":[["user","{username}"]]}})",
-                 "ok " + with(config_default, R"("login":null)",
+                 "ok " + replaced(config_default, R"("login":null)",
                               R"("login":{"username":"u","password":"","formUrl":null,"formFields":[["user","{username}"]]})")},
         ReadCase{"user_agent_null", config, Via::tree, R"({"userAgent":null})", "invalid type: null, expected a string"},
         ReadCase{"cookies_null", config, Via::text, R"({"cookies":null})", "invalid type: null, expected a string at line 1 column 15"},
@@ -62,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"not_record", config, Via::tree, "true", "invalid type: boolean `true`, expected struct GrabberConfig"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    LoginsAndScopes, GrabberRecordRead,
+    LoginsAndScopes, ReadTable,
     ::testing::Values(ReadCase{"login_empty", login, Via::tree, "{}", "ok " + login_default},
                       ReadCase{"login_array_of_4", login, Via::text, R"(["u","p","https://e/login",[["a","b"]]])",
                                R"(ok {"username":"u","password":"p","formUrl":"https://e/login","formFields":[["a","b"]]})"},
@@ -73,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"scope_one_key_object", scope, Via::tree, R"({"any":null})", R"(ok "any")"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    FoundFiles, GrabberRecordRead,
+    FoundFiles, ReadTable,
     ::testing::Values(
         ReadCase{"required_only", found, Via::tree, R"({"url":"https://e/a.zip","fileName":"a.zip","referer":"https://e/","depth":1})",
                  R"(ok {"url":"https://e/a.zip","fileName":"a.zip","size":null,"mime":null,"referer":"https://e/","depth":1})"},

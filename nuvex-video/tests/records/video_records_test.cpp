@@ -15,15 +15,10 @@ namespace nuvex::video::records {
 namespace {
 
 using testing::records::read_outcome;
+using testing::records::replaced;
 using testing::records::ReadCase;
+using testing::records::ReadTable;
 using testing::records::Via;
-
-// `base` with `from` replaced by `to` (once; the text must hold `from`).
-std::string with(std::string base, std::string_view from, std::string_view to) {
-  const auto at = base.find(from);
-  if (at == std::string::npos) return "<" + std::string(from) + " not in the text>";
-  return base.replace(at, from.size(), to);
-}
 
 // The object `base` with `entries` put in front of its own keys.
 std::string adding(std::string_view entries, const std::string& base) { return "{" + std::string(entries) + "," + base.substr(1); }
@@ -77,56 +72,54 @@ constexpr auto output = read_outcome<OutputOptions>;
 constexpr auto section = read_outcome<Section>;
 constexpr auto media = read_outcome<MediaInfo>;
 
-class VideoRecordRead : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(VideoRecordRead, GivesRecordOrExactMessage) {
+TEST_P(ReadTable, GivesRecordOrExactMessage) {
   const auto& c = GetParam();
   EXPECT_EQ(c.read(c.input, c.via), c.expected) << c.input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, VideoRecordRead,
+    Formats, ReadTable,
     ::testing::Values(
         ReadCase{"required_keys_only", format, Via::text, format_in, format_out},
         ReadCase{"required_keys_only", format, Via::tree, format_in, format_out},
-        ReadCase{"without_headers", format, Via::tree, with(format_in, R"("httpHeaders":{},)", ""), "missing field `httpHeaders`"},
-        ReadCase{"header_value_number", format, Via::tree, with(format_in, "{}", R"({"a":1})"), "invalid type: integer `1`, expected a string"},
-        ReadCase{"headers_in_name_order", format, Via::tree, with(format_in, "{}", R"({"b":"1","A":"2"})"),
-                 with(format_out, "{}", R"({"A":"2","b":"1"})")},
-        ReadCase{"kind_muxed", format, Via::text, with(format_in, R"("video")", R"("muxed")"), with(format_out, R"("video")", R"("muxed")")},
-        ReadCase{"kind_capitalised", format, Via::tree, with(format_in, R"("video")", R"("Video")"),
+        ReadCase{"without_headers", format, Via::tree, replaced(format_in, R"("httpHeaders":{},)", ""), "missing field `httpHeaders`"},
+        ReadCase{"header_value_number", format, Via::tree, replaced(format_in, "{}", R"({"a":1})"), "invalid type: integer `1`, expected a string"},
+        ReadCase{"headers_in_name_order", format, Via::tree, replaced(format_in, "{}", R"({"b":"1","A":"2"})"),
+                 replaced(format_out, "{}", R"({"A":"2","b":"1"})")},
+        ReadCase{"kind_muxed", format, Via::text, replaced(format_in, R"("video")", R"("muxed")"), replaced(format_out, R"("video")", R"("muxed")")},
+        ReadCase{"kind_capitalised", format, Via::tree, replaced(format_in, R"("video")", R"("Video")"),
                  "unknown variant `Video`, expected one of `video`, `audio`, `muxed`, `other`"},
         ReadCase{"height_with_fraction", format, Via::tree, adding(R"("height":1080.0)", format_in), "invalid type: floating point `1080.0`, expected u32"},
         ReadCase{"height_negative", format, Via::tree, adding(R"("height":-1)", format_in), "invalid value: integer `-1`, expected u32"},
         ReadCase{"height_beyond_u32", format, Via::tree, adding(R"("height":4294967296)", format_in), "invalid value: integer `4294967296`, expected u32"},
-        ReadCase{"fps_integer", format, Via::text, adding(R"("fps":30)", format_in), with(format_out, R"("fps":null)", R"("fps":30.0)")},
+        ReadCase{"fps_integer", format, Via::text, adding(R"("fps":30)", format_in), replaced(format_out, R"("fps":null)", R"("fps":30.0)")},
         ReadCase{"negative_language_preference", format, Via::tree, adding(R"("languagePreference":-1)", format_in),
-                 with(format_out, R"("languagePreference":null)", R"("languagePreference":-1)")},
+                 replaced(format_out, R"("languagePreference":null)", R"("languagePreference":-1)")},
         ReadCase{"filesize_negative", format, Via::tree, adding(R"("filesize":-1)", format_in), "invalid value: integer `-1`, expected u64"},
         ReadCase{"unknown_keys_ignored", format, Via::text, adding(R"("Kind":"x","zzz":{"a":[1]})", format_in), format_out}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Choices, VideoRecordRead,
+    Choices, ReadTable,
     ::testing::Values(
         ReadCase{"required_keys_only", choice, Via::tree, choice_in, choice_out},
         ReadCase{"as_array_of_19", choice, Via::tree, choice_array, choice_out},
         ReadCase{"as_array_of_19", choice, Via::text, choice_array, choice_out},
-        ReadCase{"array_of_18", choice, Via::tree, with(choice_array, ",true]", "]"), "invalid length 18, expected struct Choice with 19 elements"},
-        ReadCase{"array_of_20", choice, Via::tree, with(choice_array, "true]", "true,1]"), "invalid length 20, expected fewer elements in array"},
-        ReadCase{"without_container", choice, Via::tree, with(choice_in, R"("container":"mp4",)", ""), "missing field `container`"},
+        ReadCase{"array_of_18", choice, Via::tree, replaced(choice_array, ",true]", "]"), "invalid length 18, expected struct Choice with 19 elements"},
+        ReadCase{"array_of_20", choice, Via::tree, replaced(choice_array, "true]", "true,1]"), "invalid length 20, expected fewer elements in array"},
+        ReadCase{"without_container", choice, Via::tree, replaced(choice_in, R"("container":"mp4",)", ""), "missing field `container`"},
         ReadCase{"audio_without_container", choice, Via::tree,
-                 with(with(choice_in, R"("container":"mp4",)", ""), R"("video")", R"("audio")"), "missing field `container`"},
-        ReadCase{"container_null", choice, Via::tree, with(choice_in, R"("mp4")", "null"), "invalid type: null, expected string or map"},
+                 replaced(replaced(choice_in, R"("container":"mp4",)", ""), R"("video")", R"("audio")"), "missing field `container`"},
+        ReadCase{"container_null", choice, Via::tree, replaced(choice_in, R"("mp4")", "null"), "invalid type: null, expected string or map"},
         ReadCase{"audio_format_null", choice, Via::text, adding(R"("audioFormat":null)", choice_in), choice_out},
         ReadCase{"audio_format_m4a", choice, Via::tree, adding(R"("audioFormat":"m4a")", choice_in),
-                 with(choice_out, R"("audioFormat":null)", R"("audioFormat":"m4a")")},
-        ReadCase{"kind_muxed", choice, Via::tree, with(choice_in, R"("video")", R"("muxed")"),
+                 replaced(choice_out, R"("audioFormat":null)", R"("audioFormat":"m4a")")},
+        ReadCase{"kind_muxed", choice, Via::tree, replaced(choice_in, R"("video")", R"("muxed")"),
                  "unknown variant `muxed`, expected `video` or `audio`"},
-        ReadCase{"hdr_zero", choice, Via::tree, with(choice_in, R"("hdr":false)", R"("hdr":0)"), "invalid type: integer `0`, expected a boolean"},
-        ReadCase{"hdr_null", choice, Via::tree, with(choice_in, R"("hdr":false)", R"("hdr":null)"), "invalid type: null, expected a boolean"}));
+        ReadCase{"hdr_zero", choice, Via::tree, replaced(choice_in, R"("hdr":false)", R"("hdr":0)"), "invalid type: integer `0`, expected a boolean"},
+        ReadCase{"hdr_null", choice, Via::tree, replaced(choice_in, R"("hdr":false)", R"("hdr":null)"), "invalid type: null, expected a boolean"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Containers, VideoRecordRead,
+    Containers, ReadTable,
     ::testing::Values(ReadCase{"name", container, Via::text, R"("webm")", R"(ok "webm")"},
                       ReadCase{"one_key_object", container, Via::tree, R"({"webm":null})", R"(ok "webm")"},
                       ReadCase{"one_key_object", container, Via::text, R"({"mkv":null})", R"(ok "mkv")"},
@@ -140,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"number", container, Via::tree, "3", "invalid type: integer `3`, expected string or map"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Probes, VideoRecordRead,
+    Probes, ReadTable,
     ::testing::Values(
         ReadCase{"empty_array", probe, Via::text, "[]", "missing field `kind` at line 1 column 2"},
         ReadCase{"empty_array", probe, Via::tree, "[]", "missing field `kind`"},
@@ -149,52 +142,52 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"playlist_kind_between", probe, Via::tree, R"({"entries":[],"kind":"playlist","title":"x"})", playlist_out},
         ReadCase{"video_kind_last", probe, Via::text, video_in, video_out},
         ReadCase{"video_kind_last", probe, Via::tree, video_in, video_out},
-        ReadCase{"kind_capitalised", probe, Via::tree, with(video_in, R"("video")", R"("Video")"),
+        ReadCase{"kind_capitalised", probe, Via::tree, replaced(video_in, R"("video")", R"("Video")"),
                  "unknown variant `Video`, expected `video` or `playlist`"},
         ReadCase{"kind_number", probe, Via::text, R"({"kind":1})", "invalid type: integer `1`, expected variant identifier at line 1 column 9"},
         ReadCase{"kind_null", probe, Via::tree, R"({"kind":null})", "invalid type: null, expected variant identifier"},
-        ReadCase{"kind_twice", probe, Via::text, with(video_in, "{", R"({"kind":"video",)"), "duplicate field `kind` at line 1 column 172"},
-        ReadCase{"without_has_drm", probe, Via::tree, with(video_in, R"("hasDrm":false,)", ""), "missing field `hasDrm`"},
-        ReadCase{"without_webpage_url", probe, Via::tree, with(video_in, R"("webpageUrl":"https://e/v",)", ""), "missing field `webpageUrl`"},
-        ReadCase{"duration_integer", probe, Via::tree, adding(R"("duration":60)", video_in), with(video_out, R"("duration":null)", R"("duration":60.0)")},
+        ReadCase{"kind_twice", probe, Via::text, replaced(video_in, "{", R"({"kind":"video",)"), "duplicate field `kind` at line 1 column 172"},
+        ReadCase{"without_has_drm", probe, Via::tree, replaced(video_in, R"("hasDrm":false,)", ""), "missing field `hasDrm`"},
+        ReadCase{"without_webpage_url", probe, Via::tree, replaced(video_in, R"("webpageUrl":"https://e/v",)", ""), "missing field `webpageUrl`"},
+        ReadCase{"duration_integer", probe, Via::tree, adding(R"("duration":60)", video_in), replaced(video_out, R"("duration":null)", R"("duration":60.0)")},
         ReadCase{"playlist_index_fraction", probe, Via::tree, adding(R"("playlistIndex":2.0)", video_in),
                  "invalid type: floating point `2.0`, expected u32"},
         ReadCase{"last_fields_given", probe, Via::tree, adding(R"("artist":"a","lastPlaylistIndex":9)", video_in),
-                 with(with(video_out, R"("artist":null)", R"("artist":"a")"), R"("lastPlaylistIndex":null)", R"("lastPlaylistIndex":9)")},
+                 replaced(replaced(video_out, R"("artist":null)", R"("artist":"a")"), R"("lastPlaylistIndex":null)", R"("lastPlaylistIndex":9)")},
         ReadCase{"video_array_of_17", probe, Via::tree, video_array17, video_out},
         ReadCase{"video_array_of_17", probe, Via::text, video_array17, video_out},
-        ReadCase{"video_array_of_16", probe, Via::tree, with(video_array17, ",false]", "]"),
+        ReadCase{"video_array_of_16", probe, Via::tree, replaced(video_array17, ",false]", "]"),
                  "invalid length 16, expected struct variant Probe::Video with 26 elements"},
-        ReadCase{"video_array_of_27", probe, Via::tree, with(video_array17, "false]", "false,null,null,null,null,null,null,null,null,null,1]"),
+        ReadCase{"video_array_of_27", probe, Via::tree, replaced(video_array17, "false]", "false,null,null,null,null,null,null,null,null,null,1]"),
                  "invalid length 28, expected fewer elements in array"},
         ReadCase{"entry_without_url", probe, Via::tree, R"({"kind":"playlist","entries":[{"id":"a"}]})", "missing field `url`"},
         ReadCase{"entry", probe, Via::text, R"({"kind":"playlist","title":"x","entries":[{"url":"https://e/1","duration":5,"x":[]}]})",
-                 with(playlist_out, "[]", R"([{"id":null,"url":"https://e/1","title":null,"duration":5.0,"thumbnail":null,"uploader":null}])")},
+                 replaced(playlist_out, "[]", R"([{"id":null,"url":"https://e/1","title":null,"duration":5.0,"thumbnail":null,"uploader":null}])")},
         ReadCase{"subtitle_without_name", probe, Via::tree,
-                 with(video_in, R"("subtitles":[])", R"("subtitles":[{"lang":"en","auto":false,"formats":[{"ext":"vtt","url":"https://e/s"}]}])"),
-                 with(video_out, R"("subtitles":[])",
+                 replaced(video_in, R"("subtitles":[])", R"("subtitles":[{"lang":"en","auto":false,"formats":[{"ext":"vtt","url":"https://e/s"}]}])"),
+                 replaced(video_out, R"("subtitles":[])",
                       R"("subtitles":[{"lang":"en","name":null,"auto":false,"formats":[{"ext":"vtt","url":"https://e/s","protocol":null}]}])")},
         ReadCase{"subtitle_auto_number", probe, Via::tree,
-                 with(video_in, R"("subtitles":[])", R"("subtitles":[{"lang":"en","auto":1,"formats":[]}])"),
+                 replaced(video_in, R"("subtitles":[])", R"("subtitles":[{"lang":"en","auto":1,"formats":[]}])"),
                  "invalid type: integer `1`, expected a boolean"},
-        ReadCase{"refused_format_refuses_all", probe, Via::tree, with(video_in, R"("formats":[])", "\"formats\":[" + format_in + ",{}]"),
+        ReadCase{"refused_format_refuses_all", probe, Via::tree, replaced(video_in, R"("formats":[])", "\"formats\":[" + format_in + ",{}]"),
                  "missing field `formatId`"},
         ReadCase{"not_object_or_array", probe, Via::tree, R"("video")", "invalid type: string \"video\", expected internally tagged enum Probe"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Chapters, VideoRecordRead,
+    Chapters, ReadTable,
     ::testing::Values(ReadCase{"integer_bounds", chapter, Via::tree, R"({"start":1,"end":2.5,"title":""})",
                                R"(ok {"start":1.0,"end":2.5,"title":""})"},
                       ReadCase{"without_title", chapter, Via::tree, R"({"start":1,"end":2.5})", "missing field `title`"},
                       ReadCase{"not_a_record", chapter, Via::tree, "1", "invalid type: integer `1`, expected struct Chapter"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    RequestContexts, VideoRecordRead,
+    RequestContexts, ReadTable,
     ::testing::Values(
         ReadCase{"empty_object", context, Via::tree, "{}", context_default},
         ReadCase{"blank_referer", context, Via::tree, R"({"referer":"   "})", context_default},
         ReadCase{"unicode_blank_agent", context, Via::text, "{\"userAgent\":\"\u2003\\t\u3000\",\"cookies\":\"\"}", context_default},
-        ReadCase{"text_kept_untrimmed", context, Via::tree, R"({"cookies":" a=1 "})", with(context_default, R"("cookies":null)", R"("cookies":" a=1 ")")},
+        ReadCase{"text_kept_untrimmed", context, Via::tree, R"({"cookies":" a=1 "})", replaced(context_default, R"("cookies":null)", R"("cookies":" a=1 ")")},
         ReadCase{"referer_number", context, Via::tree, R"({"referer":5})", "invalid type: integer `5`, expected a string"},
         ReadCase{"one_element_pair", context, Via::tree, R"({"headers":[["a"]]})", "invalid length 1, expected a tuple of size 2"},
         ReadCase{"headers_null", context, Via::tree, R"({"headers":null})", "invalid type: null, expected a sequence"},
@@ -203,29 +196,29 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"array_of_6", context, Via::tree, R"([null,null,null,[],true,1])", "invalid length 6, expected fewer elements in array"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    OutputOptionsForms, VideoRecordRead,
+    OutputOptionsForms, ReadTable,
     ::testing::Values(
         ReadCase{"sponsor_default", sponsor, Via::tree, "{}", "ok " + sponsor_default},
-        ReadCase{"sponsor_mode_only", sponsor, Via::text, R"({"mode":"remove"})", "ok " + with(sponsor_default, "off", "remove")},
+        ReadCase{"sponsor_mode_only", sponsor, Via::text, R"({"mode":"remove"})", "ok " + replaced(sponsor_default, "off", "remove")},
         ReadCase{"sponsor_categories_null", sponsor, Via::tree, R"({"categories":null})", "invalid type: null, expected a sequence"},
         ReadCase{"sponsor_not_record", sponsor, Via::tree, R"("x")", "invalid type: string \"x\", expected struct SponsorBlockOptions"},
         ReadCase{"empty_object", output, Via::tree, "{}", output_default},
         ReadCase{"empty_array", output, Via::tree, "[]", output_default},
         ReadCase{"short_array", output, Via::tree, R"(["mkv","opus"])",
-                 with(with(output_default, R"("mp4")", R"("mkv")"), R"("mp3")", R"("opus")")},
-        ReadCase{"nested_sponsor_completed", output, Via::tree, R"({"sponsorblock":{"mode":"mark"}})", with(output_default, R"("off")", R"("mark")")},
+                 replaced(replaced(output_default, R"("mp4")", R"("mkv")"), R"("mp3")", R"("opus")")},
+        ReadCase{"nested_sponsor_completed", output, Via::tree, R"({"sponsorblock":{"mode":"mark"}})", replaced(output_default, R"("off")", R"("mark")")},
         ReadCase{"section_clock_time", output, Via::tree, R"({"section":{"start":"1:00","end":90}})",
-                 with(output_default, R"("section":null)", R"("section":{"start":60.0,"end":90.0})")},
+                 replaced(output_default, R"("section":null)", R"("section":{"start":60.0,"end":90.0})")},
         ReadCase{"section_bad_bound", output, Via::tree, R"({"section":{"start":"x","end":90}})", "expected seconds or a time like 1:23"},
         ReadCase{"container_null", output, Via::tree, R"({"container":null})", "invalid type: null, expected string or map"},
         ReadCase{"output_dir_null", output, Via::tree, R"({"outputDir":null})", "invalid type: null, expected path string"},
-        ReadCase{"output_dir", output, Via::text, R"({"outputDir":"/tmp/v"})", with(output_default, R"("outputDir":"")", R"("outputDir":"/tmp/v")")},
+        ReadCase{"output_dir", output, Via::text, R"({"outputDir":"/tmp/v"})", replaced(output_default, R"("outputDir":"")", R"("outputDir":"/tmp/v")")},
         ReadCase{"array_of_16", output, Via::tree, R"(["mp4","mp3",320,false,[],false,false,true,false,true,true,{},"t","",null,1])",
                  "invalid length 16, expected fewer elements in array"},
         ReadCase{"not_record", output, Via::tree, "1", "invalid type: integer `1`, expected struct OutputOptions"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    SectionsAndMedia, VideoRecordRead,
+    SectionsAndMedia, ReadTable,
     ::testing::Values(
         ReadCase{"clock_start", section, Via::tree, R"({"start":"1:23","end":90})", R"(ok {"start":83.0,"end":90.0})"},
         ReadCase{"clock_start", section, Via::text, R"({"start":"1:23","end":90,"x":[1]})", R"(ok {"start":83.0,"end":90.0})"},
