@@ -17,10 +17,10 @@ namespace {
 
 namespace er = engine::records;
 
-// `<command> read [--pretty] FILE`: through a value tree, printed as stored (compact, keys in
-// byte order) or indented in field order.
+// `read [--pretty] FILE` after the command name: through a value tree, printed as stored
+// (compact, keys in byte order) or indented in field order; -1 for arguments it does not take.
 template <typename T>
-int run_stored_read(std::string_view command, Args args) {
+int run_stored_read(Args args) {
   bool pretty = false;
   std::string_view path;
   bool ok = !args.empty() && args[0] == "read";
@@ -39,7 +39,6 @@ int run_stored_read(std::string_view command, Args args) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  (void)command;
   return read_and_print<T>(text, true, pretty ? PrintForm::pretty : PrintForm::tree);
 }
 
@@ -49,14 +48,14 @@ int run_request(Args args) {
     std::printf("%.*s\n", int(name.size()), name.data());
     return 0;
   }
-  int rc = run_stored_read<er::DownloadRequest>("request", args);
+  int rc = run_stored_read<er::DownloadRequest>(args);
   if (rc >= 0) return rc;
   std::fputs("usage: vandu-records request read [--pretty] FILE\n       vandu-records request kind LINK\n", stderr);
   return 2;
 }
 
 int run_resume(Args args) {
-  int rc = run_stored_read<er::ResumeState>("resume", args);
+  int rc = run_stored_read<er::ResumeState>(args);
   if (rc >= 0) return rc;
   std::fputs("usage: vandu-records resume read [--pretty] FILE\n", stderr);
   return 2;
