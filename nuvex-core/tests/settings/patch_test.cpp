@@ -69,6 +69,12 @@ TEST_F(ApplyPatch, ChangesOnlyWhatThePatchNames) {
   EXPECT_EQ(doc, before);
 }
 
+TEST_F(ApplyPatch, EmptyObjectLeavesTheDocumentAsItWas) {
+  Settings before = doc;
+  ASSERT_TRUE(apply("{}").has_value());
+  EXPECT_EQ(doc, before);
+}
+
 TEST_F(ApplyPatch, ShortcutsMergeEntryByEntry) {
   ASSERT_TRUE(apply(R"({"shortcuts":{"quit":"Ctrl+Q"}})").has_value());
   EXPECT_EQ(doc.shortcuts, (std::map<std::string, std::string>{{"open", "Ctrl+O"}, {"quit", "Ctrl+Q"}}));
