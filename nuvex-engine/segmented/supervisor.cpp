@@ -53,8 +53,11 @@ class SupervisorRun {
       bool handled = false;
       while (auto ended = workers_.take_ended()) {
         handled = true;
-        if (auto end = on_worker_ended(std::move(*ended))) return verdict(std::move(*end));
-        if (auto end = step()) return verdict(std::move(*end));
+        const WorkerId id = ended->id;
+        auto end = on_worker_ended(*ended);
+        if (in_.on_worker_end) in_.on_worker_end(id, *ended->outcome);
+        if (end) return verdict(std::move(*end));
+        if (auto last = step()) return verdict(std::move(*last));
       }
       while (auto message = inbox_->take()) {
         handled = true;
@@ -130,7 +133,7 @@ class SupervisorRun {
     t_.stop.request_stop(core::StopReason::None);
   }
 
-  std::optional<TransferEnd> on_worker_ended(detail::WorkerSet::Ended ended) {
+  std::optional<TransferEnd> on_worker_ended(detail::WorkerSet::Ended& ended) {
     if (!ended.outcome) {
       ended.outcome = worker_outcome::Failed{EngineError::internal("worker panicked: " + ended.outcome.error().message)};
     }
@@ -238,7 +241,9 @@ class SupervisorRun {
                         return !l || l->limit() == 0;
                       });
     while (true) {
-      const std::uint64_t live_now = t_.live.load();
+      // A worker lowers live as it leaves, a moment before its end reaches the supervisor; until
+      // the supervisor has reacted to that end, the worker still counts.
+      const std::uint64_t live_now = std::max<std::uint64_t>(t_.live.load(), workers_.size());
       const std::uint64_t relay = relay_workers();
       const std::uint64_t source_workers = live_now > relay ? live_now - relay : 0;
       if (source_workers >= std::min(allowed_, effective_)) break;

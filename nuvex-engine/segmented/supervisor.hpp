@@ -48,6 +48,9 @@ struct SupervisorInputs {
     FirstAssignment assignment;
   };
   std::optional<FirstWorker> first;
+
+  // Told of every worker's outcome once the supervisor has reacted to it (diagnostics, tests).
+  std::function<void(WorkerId, const WorkerOutcome&)> on_worker_end;
 };
 
 // How the workers' part of a transfer ended.

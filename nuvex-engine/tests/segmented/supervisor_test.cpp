@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+
+#include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-engine/segmented/supervisor.hpp"
+#include "nuvex-engine/storage/checksum.hpp"
+#include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
+#include "nuvex-engine/tests/segmented/support/transfer_fixture.hpp"
+#include "nuvex-engine/tests/segmented/support/writer_fixture.hpp"
+
+namespace nuvex::engine::segmented {
+namespace {
+
+using namespace std::chrono_literals;
+using records::EngineError;
+using testing::eventually;
+using testing::failure;
+using testing::OpenRequest;
+using testing::ScriptedOpen;
+using testing::Step;
+using testing::TransferFixture;
+
+constexpr std::uint64_t MiB = 1 << 20;
+
+// A connection that delivers a first block and then keeps the rest back (for as long as the
+// test runs), optionally after connecting for `connect` first.
+ScriptedOpen held_open(concurrency::Clock::duration connect = {}) {
+  ScriptedOpen open;
+  open.open_delay = connect;
+  open.steps = {Step::data(64 * 1024), Step::hang()};
+  open.serve_rest = false;
+  return open;
+}
+
+ScriptedOpen failing_open(FetchFailure f, concurrency::Clock::duration connect = {}) {
+  ScriptedOpen open;
+  open.open_delay = connect;
+  open.failure = std::move(f);
+  return open;
+}
+
+// The supervisor on a thread of its own over the fixture's fake sources, with the outcomes of
+// its workers counted by name.
+struct SupervisorRunner {
+  explicit SupervisorRunner(TransferFixture& fx) : fx(fx) {
+    auto [tx, rx] = concurrency::make_channel<JobControl>();
+    control = std::move(tx);
+    inputs.control.emplace(std::move(rx));
+    inputs.make_source = [hub = fx.hub](WorkerId) { return hub->make_source(); };
+    inputs.on_worker_end = [this](WorkerId, const WorkerOutcome& outcome) {
+      std::lock_guard guard(mutex);
+      ++outcomes[std::string(outcome_name(outcome))];
+    };
+    fx.transfer->stall_timeout = std::chrono::hours(1);
+  }
+  ~SupervisorRunner() {
+    if (verdict.valid()) {
+      fx.job_stop.request_stop(core::StopReason::Abort);
+      verdict.wait();
+    }
+  }
+
+  void start() {
+    verdict = std::async(std::launch::async, [this] { return supervise(fx.transfer, std::move(inputs)); });
+  }
+  std::size_t count(const std::string& name) {
+    std::lock_guard guard(mutex);
+    return outcomes[name];
+  }
+  SupervisorVerdict finish() { return verdict.get(); }
+
+  TransferFixture& fx;
+  SupervisorInputs inputs;
+  std::optional<concurrency::Sender<JobControl>> control;
+  std::future<SupervisorVerdict> verdict;
+  std::mutex mutex;
+  std::map<std::string, std::size_t> outcomes;
+};
+
+std::uint64_t limit_of(const TransferFixture& fx) { return fx.hosts->limit_for("127.0.0.1").value_or(0); }
+
+TEST(Supervisor, LimitKnownAtStartOpensTheFirstBatchThenTheLimitThenProbes) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB).limit(6));
+  fx.hub->set_responder([](const OpenRequest&) { return std::optional<ScriptedOpen>(held_open(1s)); });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 8;
+  run.start();
+
+  // min(4, target, limit) connect first...
+  ASSERT_TRUE(fx.clock.wait_blocked(5));  // four workers connecting, the supervisor
+  EXPECT_EQ(fx.hub->open_count(), 4u);
+  EXPECT_EQ(fx.transfer->live.load(), 4u);
+  fx.clock.advance(1s);
+  // ...then min(target, limit) once they are connected.
+  ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 6; }));
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 4; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(7));
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 6; }));
+  EXPECT_EQ(limit_of(fx), 6u);
+
+  // One more connection 20 s after the start...
+  ASSERT_TRUE(fx.clock.wait_blocked(7));
+  fx.clock.advance(17s);
+  ASSERT_TRUE(fx.clock.wait_blocked(7));
+  EXPECT_EQ(limit_of(fx), 6u);
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 7 && fx.hub->open_count() == 7; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(8));
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 7; }));
+  // ...and the next one a probe interval later.
+  ASSERT_TRUE(fx.clock.wait_blocked(8));
+  fx.clock.advance(18s);
+  ASSERT_TRUE(fx.clock.wait_blocked(8));
+  EXPECT_EQ(limit_of(fx), 7u);
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 8 && fx.hub->open_count() == 8; }));
+  EXPECT_TRUE(fx.job->events_of<job_event::ServerLimit>().empty());
+
+  fx.job_stop.request_stop(core::StopReason::Abort);
+  const auto verdict = run.finish();
+  EXPECT_FALSE(verdict.end.error);
+  EXPECT_EQ(verdict.end.code, static_cast<std::uint8_t>(core::StopReason::Abort));
+  EXPECT_EQ(run.count("Stopped"), 8u);
+  EXPECT_EQ(fx.transfer->live.load(), 0u);
+}
+
+TEST(Supervisor, RefusalWithRetryAfterLearnsTheLimitAndPutsTheProbe300SecondsOut) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  std::atomic<int> opens{0};
+  fx.hub->set_responder([&](const OpenRequest&) {
+    const int n = opens++;
+    if (n == 2 || n == 3) {
+      return std::optional<ScriptedOpen>(
+          failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503), 5s), 1s));
+    }
+    return std::optional<ScriptedOpen>(held_open());
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 4;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 2 && fx.hub->open_count() == 4; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(5));
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return run.count("ConnectionLimited") == 2; }));
+  const auto limits = fx.job->events_of<job_event::ServerLimit>();
+  ASSERT_EQ(limits.size(), 1u) << "the second refusal came with the limit already reached";
+  EXPECT_EQ(limits[0].connections, 2u);
+  EXPECT_EQ(limit_of(fx), 2u);
+  EXPECT_EQ(fx.transfer->live.load(), 2u);
+
+  ASSERT_TRUE(fx.clock.wait_blocked(3));
+  fx.clock.advance(299s);
+  ASSERT_TRUE(fx.clock.wait_blocked(3));
+  EXPECT_EQ(limit_of(fx), 2u) << "not after 5 s";
+  EXPECT_EQ(fx.hub->open_count(), 4u);
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 3 && fx.hub->open_count() == 5; }));
+}
+
+TEST(Supervisor, SetConnectionsClampsToOneAndToTheMaximum) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  fx.hub->set_responder([](const OpenRequest&) {
+    ScriptedOpen open;
+    open.steps = {Step::wait(10s)};  // then the rest of the bounded request
+    return std::optional<ScriptedOpen>(open);
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 2;
+  run.inputs.max_connections = 6;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 2; }));
+  (void)run.control->send(job_control::SetConnections{200});
+  ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 6 && fx.transfer->live.load() == 6; }));
+  EXPECT_EQ(fx.transfer->wanted.load(), 6u);
+
+  (void)run.control->send(job_control::SetConnections{0});
+  ASSERT_TRUE(eventually([&] { return fx.transfer->wanted.load() == 1; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(7));
+  fx.clock.advance(10s);
+  ASSERT_TRUE(eventually([&] { return run.count("Retired") == 5; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(2));
+  EXPECT_EQ(fx.transfer->live.load(), 1u);
+  EXPECT_EQ(run.count("Retired"), 5u) << "never below one worker";
+}
+
+TEST(Supervisor, ZeroLengthFileEndsCompleteWithoutAWorker) {
+  TransferFixture fx(TransferFixture::Options().size(0));
+  SupervisorRunner run(fx);
+  run.start();
+  const auto verdict = run.finish();
+  EXPECT_FALSE(verdict.end.error);
+  EXPECT_EQ(verdict.end.code, TransferEnd::complete_code);
+  EXPECT_EQ(fx.hub->open_count(), 0u);
+  EXPECT_TRUE(fx.transfer->stop.stop_requested());
+}
+
+TEST(Supervisor, LastWorkerGivingUpFailsTheTransferAtOnce) {
+  TransferFixture fx;
+  fx.transfer->retry_limit = 0;
+  const auto error = EngineError::network("connection reset");
+  fx.hub->set_responder([&](const OpenRequest&) {
+    return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::Transient, error)));
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 1;
+  run.start();
+  const auto verdict = run.finish();  // the clock never moves: the 10 s hold is not waited out
+  ASSERT_TRUE(verdict.end.error);
+  EXPECT_EQ(*verdict.end.error, error);
+  EXPECT_EQ(run.count("GaveUp"), 1u);
+}
+
+TEST(Supervisor, GivingUpWhileOthersRunHoldsSpawningForTenSeconds) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  fx.transfer->retry_limit = 0;
+  std::atomic<int> opens{0};
+  fx.hub->set_responder([&](const OpenRequest&) {
+    if (opens++ == 1) {
+      return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::Transient, EngineError::timeout())));
+    }
+    return std::optional<ScriptedOpen>(held_open());
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 2;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return run.count("GaveUp") == 1; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(2));
+  fx.clock.advance(9900ms);
+  ASSERT_TRUE(fx.clock.wait_blocked(2));
+  EXPECT_EQ(fx.hub->open_count(), 2u);
+  EXPECT_EQ(fx.transfer->live.load(), 1u);
+  fx.clock.advance(100ms);
+  ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 3; }));
+}
+
+TEST(Supervisor, EveryWorkerWithoutWorkMeansNoProgress) {
+  TransferFixture fx(TransferFixture::Options().size(8 * MiB));
+  fx.hub->set_responder([](const OpenRequest&) {
+    return std::optional<ScriptedOpen>(
+        failing_open(failure(FailureClass::Unavailable, EngineError::network("source unavailable"))));
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 4;
+  run.start();
+  const auto verdict = run.finish();
+  ASSERT_TRUE(verdict.end.error);
+  EXPECT_EQ(*verdict.end.error, EngineError::internal("no worker could make progress"));
+  EXPECT_EQ(run.count("NoWork"), fx.hub->open_count());
+  EXPECT_LE(fx.hub->open_count(), 4u) << "workers without work are not replaced while nothing moves";
+}
+
+TEST(Supervisor, FailedWorkerStopsTheOthersAndFailsTheTransfer) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  std::atomic<int> opens{0};
+  fx.hub->set_responder([&](const OpenRequest&) {
+    if (opens++ == 2) {
+      return std::optional<ScriptedOpen>(
+          failing_open(failure(FailureClass::Fatal, EngineError::auth_required()), 1s));
+    }
+    return std::optional<ScriptedOpen>(held_open());
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 3;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 3; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(4));
+  fx.clock.advance(1s);
+  const auto verdict = run.finish();
+  ASSERT_TRUE(verdict.end.error);
+  EXPECT_EQ(*verdict.end.error, EngineError::auth_required());
+  EXPECT_EQ(run.count("Stopped"), 2u);
+  EXPECT_EQ(run.count("Failed"), 1u);
+}
+
+TEST(Supervisor, ChangingTheAddressWithoutAChangerIsRefusedAndTheDownloadGoesOn) {
+  TransferFixture fx;
+  fx.hub->set_responder([](const OpenRequest&) { return std::optional<ScriptedOpen>(held_open()); });
+  SupervisorRunner run(fx);
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 1; }));
+  auto [reply_tx, reply_rx] = concurrency::make_oneshot<std::expected<void, EngineError>>();
+  (void)run.control->send(job_control::ChangeAddress{"http://127.0.0.1/other", std::move(reply_tx)});
+  auto reply = reply_rx.recv();
+  ASSERT_TRUE(reply);
+  ASSERT_FALSE(*reply);
+  EXPECT_EQ(reply->error(), EngineError::unsupported("changing the address of this download"));
+  EXPECT_EQ(fx.transfer->live.load(), 1u);
+  EXPECT_FALSE(fx.transfer->stop.stop_requested());
+}
+
+TEST(Supervisor, DownloadRunsToTheEndAndFinishes) {
+  const std::uint64_t total = 24 * MiB;
+  TransferFixture fx(TransferFixture::Options().size(total).blocks(256 * 1024));
+  SupervisorRunner run(fx);
+  run.inputs.requested = 8;
+  const auto final_path = fx.dir / "file.bin";
+  records::DownloadRequest request;
+  auto inputs = std::move(run.inputs);
+  const auto result =
+      run_supervisor(fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
+  ASSERT_TRUE(result.outcome) << records::debug_text(result.outcome.error());
+  EXPECT_EQ(result.outcome->length, total);
+  EXPECT_EQ(result.outcome->fetched, total);
+  EXPECT_EQ(testing::read_file_at(final_path, 0, total), testing::pattern_bytes(0, total));
+  EXPECT_GT(fx.hub->open_count(), 1u);
+  EXPECT_EQ(fx.transfer->live.load(), 0u);
+  EXPECT_EQ(fx.transfer->active.load(), 0u);
+}
+
+}  // namespace
+}  // namespace nuvex::engine::segmented
