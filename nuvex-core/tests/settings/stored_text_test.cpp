@@ -1,13 +1,15 @@
 // The stored row: secrets protected with the per-user key file on a copy before the compact text
 // is made, turned back after reading, never in clear in the database file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "nuvex-core/tests/settings/support/fixed_folder.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -35,26 +37,6 @@ class StoredText : public ::testing::Test {
   Settings doc;
 };
 
-// What Store::put_setting does with the text: one row of a real SQLite file, closed after.
-void put_setting_row(const std::filesystem::path& db_path, const std::string& text) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "INSERT INTO settings(key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET "
-                               "value=excluded.value",
-                               -1, &st, nullptr),
-            SQLITE_OK);
-  sqlite3_bind_text(st, 1, "settings", -1, SQLITE_STATIC);
-  sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-}
-
 TEST_F(StoredText, SecretsAreProtectedAndComeBack) {
   auto stored = to_stored_text(doc, protection);
   ASSERT_TRUE(stored.has_value()) << stored.error().message();
@@ -69,12 +51,26 @@ TEST_F(StoredText, SecretsAreProtectedAndComeBack) {
   EXPECT_EQ(*back, doc);
 }
 
+// The row as the store keeps it: neither secret anywhere in the database file or its log, and
+// the document comes back whole through the store.
 TEST_F(StoredText, DatabaseFileHoldsNeitherSecret) {
-  auto stored = to_stored_text(doc, protection).value();
   auto db_path = dir / "nuvex.db";
-  put_setting_row(db_path, stored);
-  auto bytes = nuvex::testing::fixtures::read_text_file(db_path).value();
-  EXPECT_NE(bytes.find("vandu-protected:1:"), std::string::npos) << "the row is in the file";
+  auto sealer = std::make_shared<platform::KeyFileProtection>(protection);
+  auto store = store::Store::open(db_path, sealer);
+  ASSERT_TRUE(store.has_value()) << store.error().message();
+  ASSERT_TRUE(store->put_setting("settings", to_stored_text(doc, protection).value()).has_value());
+
+  auto row = store->get_setting("settings");
+  ASSERT_TRUE(row.has_value() && row->has_value());
+  EXPECT_EQ(from_stored_text(**row, protection, fake_source()).value(), doc);
+
+  std::string bytes;
+  for (const char* suffix : {"", "-wal"}) {
+    auto file = db_path;
+    file += suffix;
+    if (std::filesystem::exists(file)) bytes += nuvex::testing::fixtures::read_text_file(file).value();
+  }
+  EXPECT_NE(bytes.find("vandu-protected:1:"), std::string::npos) << "the row is in the files";
   EXPECT_EQ(bytes.find(kPassword), std::string::npos);
   EXPECT_EQ(bytes.find(kToken), std::string::npos);
 }
