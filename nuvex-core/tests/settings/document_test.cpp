@@ -2,9 +2,10 @@
 // the default folder, and the f32 volume on both roads.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
@@ -121,6 +122,25 @@ TEST(SettingsDocument, DefaultFolderAskedOncePerDownloadsDefault) {
   auto d = Settings::from_text("{}", counting);
   EXPECT_EQ(d.value().downloads.default_dir, "/counted");
   EXPECT_EQ(asked, 1);
+}
+
+// Reads on different threads each see their own source.
+TEST(SettingsDocument, EachThreadReadsWithItsOwnSource) {
+  auto reader = [](std::string dir, bool& all_matched) {
+    DownloadDirSource source = fixed_download_dir(dir);
+    all_matched = true;
+    for (int i = 0; i < 300; ++i) {
+      auto s = Settings::from_text(R"({"downloads":{}})", source);
+      all_matched = all_matched && s.has_value() && s->downloads.default_dir == dir;
+    }
+  };
+  bool a = false, b = false;
+  std::thread ta(reader, "/a", std::ref(a));
+  std::thread tb(reader, "/b", std::ref(b));
+  ta.join();
+  tb.join();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
 }
 
 // A home folder whose name is not UTF-8 is passed over, so the default document can still be
