@@ -200,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"sponsor_default", sponsor, Via::tree, "{}", "ok " + sponsor_default},
         ReadCase{"sponsor_mode_only", sponsor, Via::text, R"({"mode":"remove"})", "ok " + replaced(sponsor_default, "off", "remove")},
+        ReadCase{"sponsor_array_of_1", sponsor, Via::tree, R"(["mark"])", "ok " + replaced(sponsor_default, "off", "mark")},
+        ReadCase{"sponsor_array_of_3", sponsor, Via::tree, R"(["mark",[],1])", "invalid length 3, expected fewer elements in array"},
         ReadCase{"sponsor_categories_null", sponsor, Via::tree, R"({"categories":null})", "invalid type: null, expected a sequence"},
         ReadCase{"sponsor_not_record", sponsor, Via::tree, R"("x")", "invalid type: string \"x\", expected struct SponsorBlockOptions"},
         ReadCase{"empty_object", output, Via::tree, "{}", output_default},
