@@ -1,0 +1,56 @@
+#include "nuvex-engine/http/probe.hpp"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "nuvex-engine/http/detail/text.hpp"
+#include "nuvex-engine/http/fetcher.hpp"
+#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/opening_request.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
+
+namespace nuvex::engine::http {
+
+using records::EngineError;
+
+namespace {
+
+// URLs are held in their parsed serialisation, so the scheme is the lower-case text before ':'.
+std::string_view scheme_of(std::string_view url) {
+  const auto colon = url.find(':');
+  return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
+}
+
+std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, const records::DownloadRequest& request,
+                                                  const core::JobStopSource& stop) {
+  auto context = HttpContext::create(engine, request, request.url, std::nullopt);
+  if (!context) return std::unexpected(std::move(context.error()));
+  HttpFetcher fetcher(*context, 0);
+  const std::uint64_t first_size = engine.request_sizes(request.max_request_size).initial;
+  const bool ranged = request.method == records::HttpMethod::Get;
+  auto opened = open(fetcher, first_size, ranged, stop);
+  if (!opened) return std::unexpected(std::move(opened.error().error));
+  RemoteInfo info = std::move(opened->info);
+  const auto& own_name = request.destination.file_name;
+  if (own_name && !detail::trim(*own_name).empty()) info.file_name = naming::sanitize_file_name(*own_name);
+  return info;  // the response is dropped unread here, then the fetcher and the context
+}
+
+}  // namespace
+
+std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request,
+                                             const core::JobStopSource& stop) {
+  const std::string_view scheme = scheme_of(request.url);
+  if (scheme == "http" || scheme == "https") return probe_http(engine, request, stop);
+  if (scheme == "ftp" || scheme == "ftps") {
+    return std::unexpected(EngineError::unsupported(fmt::format("{} links are probed by the FTP source", scheme)));
+  }
+  return std::unexpected(EngineError::invalid_url(fmt::format("unsupported scheme {}", scheme)));
+}
+
+std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request) {
+  return probe(engine, request, core::make_job_stop_source());
+}
+
+}  // namespace nuvex::engine::http
