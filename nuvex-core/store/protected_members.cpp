@@ -1,5 +1,8 @@
 #include "nuvex-core/store/protected_members.hpp"
 
+#include <array>
+#include <initializer_list>
+
 namespace nuvex::core::store {
 namespace {
 
@@ -35,6 +38,83 @@ void unprotect_members(json::Value& value, std::span<const MemberPath> paths,
     std::string* text = member_string(value, path);
     if (text != nullptr && platform::DataProtection::is_protected(*text)) *text = protection.unprotect(*text);
   }
+}
+
+}  // namespace nuvex::core::store
+
+namespace nuvex::core::store {
+namespace {
+
+const std::array<MemberPath, 4> kRequestSecrets{MemberPath{"auth", "password"}, MemberPath{"proxy", "password"},
+                                                MemberPath{"cookies"}, MemberPath{"context", "cookies"}};
+
+bool secret_header(std::string_view name) {
+  auto same = [&](std::string_view want) {
+    if (name.size() != want.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      char a = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+      char b = want[i] >= 'A' && want[i] <= 'Z' ? static_cast<char>(want[i] + 32) : want[i];
+      if (a != b) return false;
+    }
+    return true;
+  };
+  return same("authorization") || same("proxy-authorization") || same("cookie");
+}
+
+// Calls `change` on the value string of every secret pair of the `headers` list at `path`.
+template <typename Change>
+bool for_secret_headers(json::Value& request, std::initializer_list<std::string_view> path, Change change) {
+  json::Value* at = &request;
+  for (std::string_view key : path) {
+    json::Object* object = at->as_object();
+    if (object == nullptr) return true;
+    auto it = object->find(key);
+    if (it == object->end()) return true;
+    at = &it->second;
+  }
+  json::Array* pairs = at->as_array();
+  if (pairs == nullptr) return true;
+  for (json::Value& pair : *pairs) {
+    json::Array* items = pair.as_array();
+    if (items == nullptr || items->size() < 2) continue;
+    const std::string* name = (*items)[0].as_string();
+    std::string* value = (*items)[1].as_string();
+    if (name != nullptr && value != nullptr && secret_header(*name) && !change(*value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, StoreError> protect_request(json::Value& request, const platform::DataProtection& protection) {
+  if (!request.is_object()) return {};
+  if (auto r = protect_members(request, kRequestSecrets, protection); !r) return r;
+  std::string failure;
+  auto seal = [&](std::string& value) {
+    if (value.empty() || platform::DataProtection::is_protected(value)) return true;
+    auto sealed = protection.protect(value);
+    if (!sealed) {
+      failure = sealed.error();
+      return false;
+    }
+    value = std::move(*sealed);
+    return true;
+  };
+  if (!for_secret_headers(request, {"headers"}, seal) || !for_secret_headers(request, {"context", "headers"}, seal)) {
+    return std::unexpected(StoreError{StoreError::InvalidValue{"cannot protect a secret: " + failure}});
+  }
+  return {};
+}
+
+void unprotect_request(json::Value& request, const platform::DataProtection& protection) {
+  if (!request.is_object()) return;
+  unprotect_members(request, kRequestSecrets, protection);
+  auto open = [&](std::string& value) {
+    if (platform::DataProtection::is_protected(value)) value = protection.unprotect(value);
+    return true;
+  };
+  for_secret_headers(request, {"headers"}, open);
+  for_secret_headers(request, {"context", "headers"}, open);
 }
 
 }  // namespace nuvex::core::store

@@ -22,4 +22,9 @@ std::expected<void, StoreError> protect_members(json::Value& value, std::span<co
 void unprotect_members(json::Value& value, std::span<const MemberPath> paths,
                        const platform::DataProtection& protection);
 
+// The secrets of a stored download request: passwords of `auth` and `proxy`, the cookie texts,
+// and the values of Authorization, Proxy-Authorization and Cookie pairs in `headers` lists.
+std::expected<void, StoreError> protect_request(json::Value& request, const platform::DataProtection& protection);
+void unprotect_request(json::Value& request, const platform::DataProtection& protection);
+
 }  // namespace nuvex::core::store

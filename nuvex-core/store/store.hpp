@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/store/download_item.hpp"
 #include "nuvex-core/store/rows.hpp"
 
 #include "nuvex-core/store/sqlite/database.hpp"
@@ -17,6 +18,12 @@ namespace nuvex::core::store {
 
 template <typename T>
 using Result = std::expected<T, StoreError>;
+
+class Store;
+
+// Writes one item on a connection whose store lock the caller holds.
+Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProtection& protection,
+                                 const DownloadItem& item);
 
 // The application's SQLite store: one connection behind one lock. Every operation takes the lock
 // for its whole run; callers that write several rows in one go hold a `Locked` for the sequence.
@@ -65,6 +72,14 @@ class Store {
   Result<std::vector<GrabberProject>> load_grabber_projects();
   Result<void> upsert_grabber_project(const GrabberProject& project);
   Result<void> delete_grabber_project(std::string_view id);
+
+  // Download rows. An item's first write fixes its `added_at`.
+  Result<void> upsert_download(const DownloadItem& item);
+  // Writes the items in order in one transaction: all of them or none.
+  Result<void> upsert_downloads(const std::vector<DownloadItem>& items);
+  Result<void> delete_download(std::string_view id);
+  // Every readable row in ascending `added_at`; an unreadable row is logged and skipped.
+  Result<std::vector<DownloadItem>> load_downloads();
 
   const platform::DataProtection& protection() const { return *protection_; }
 
