@@ -38,7 +38,11 @@ void check_partition(const SegmentTable& table, std::uint64_t total) {
   ASSERT_EQ(at, total);
 }
 
-void run_model(std::uint32_t seed) {
+struct ClaimCounts {
+  int idle = 0, split = 0, help = 0;
+};
+
+void run_model(std::uint32_t seed, ClaimCounts& counts) {
   std::mt19937_64 rng(seed);
   auto pick = [&](std::uint64_t lo, std::uint64_t hi) { return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng); };
 
@@ -69,6 +73,7 @@ void run_model(std::uint32_t seed) {
     } else if (!w.index) {
       const auto claim = table.claim_segment(w.id, pick(0, 1) == 1).value();
       if (claim) {
+        (claim->kind == ClaimKind::Idle ? counts.idle : claim->kind == ClaimKind::Split ? counts.split : counts.help)++;
         w.index = claim->index;
         w.position = claim->start;
       }
@@ -118,11 +123,15 @@ void run_model(std::uint32_t seed) {
 }
 
 TEST(SegmentTableModel, RandomClaimsRecordsReleasesAndConfirmations) {
+  ClaimCounts counts;
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    run_model(seed);
+    run_model(seed, counts);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  // The runs went through every kind of claim.
+  EXPECT_GT(counts.split, 0);
+  EXPECT_GT(counts.help, 0);
 }
 
 }  // namespace
