@@ -311,5 +311,84 @@ TEST(Supervisor, DownloadRunsToTheEndAndFinishes) {
   EXPECT_EQ(fx.transfer->active.load(), 0u);
 }
 
+// A relay source over a fake source of its own, recording the ranges it was asked for.
+class FakeRelaySource final : public RangeSource {
+ public:
+  explicit FakeRelaySource(std::unique_ptr<RangeSource> inner, std::shared_ptr<std::vector<OpenRequest>> log)
+      : inner_(std::move(inner)), log_(std::move(log)) {}
+  OpenResult open_range(std::uint64_t start, std::optional<std::uint64_t> end, std::stop_token stop) override {
+    log_->push_back(OpenRequest{0, start, end});
+    return inner_->open_range(start, end, std::move(stop));
+  }
+  bool piecewise() const override { return true; }
+  RelayTally* relay_tally() override { return &tally; }
+
+  RelayTally tally;
+
+ private:
+  std::unique_ptr<RangeSource> inner_;
+  std::shared_ptr<std::vector<OpenRequest>> log_;
+};
+
+class ScriptedRelay final : public Relay {
+ public:
+  bool is_disabled_for(std::string_view) const override { return false; }
+  std::uint64_t should_offload(std::string_view, std::uint64_t) override { return 1; }
+  std::uint64_t chunk_size(std::string_view) override { return 1 * MiB; }
+  void finish_download(std::string_view id, bool completed) override {
+    std::lock_guard guard(mutex);
+    finished.emplace_back(std::string(id), completed);
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, bool>> finished;
+};
+
+TEST(Supervisor, RelayWorkerFetchesChunksBesideTheSourceWorkers) {
+  const std::uint64_t total = 8 * MiB;
+  TransferFixture fx(TransferFixture::Options().size(total));
+  fx.hub->set_responder([](const OpenRequest&) {
+    ScriptedOpen open;
+    open.steps = {Step::wait(1s)};
+    return std::optional<ScriptedOpen>(open);
+  });
+  auto relay_hub = testing::FakeSourceHub::create(fx.clock, total);
+  auto relay_log = std::make_shared<std::vector<OpenRequest>>();
+  auto relay = std::make_shared<ScriptedRelay>();
+  fx.transfer->relay = std::make_shared<RelayContext>();
+  fx.transfer->relay->download_id = "d1";
+  fx.transfer->relay->relay = relay;
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<int> relay_sources{0};
+
+  SupervisorRunner run(fx);
+  run.inputs.requested = 1;
+  run.inputs.make_relay_source = [&](WorkerId) {
+    ++relay_sources;
+    return std::make_unique<FakeRelaySource>(relay_hub->make_source(), relay_log);
+  };
+  records::DownloadRequest request;
+  const auto final_path = fx.dir / "file.bin";
+  auto result = std::async(std::launch::async, [&, inputs = std::move(run.inputs)]() mutable {
+    return run_supervisor(fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
+  });
+  while (result.wait_for(0ms) != std::future_status::ready) {
+    if (fx.clock.wait_blocked(2, 20ms)) fx.clock.advance(1s);
+  }
+  const auto finished = result.get();
+  ASSERT_TRUE(finished.outcome) << records::debug_text(finished.outcome.error());
+  EXPECT_EQ(testing::read_file_at(final_path, 0, total), testing::pattern_bytes(0, total));
+
+  EXPECT_GE(relay_sources.load(), 1);
+  ASSERT_FALSE(relay_log->empty());
+  for (const auto& r : *relay_log) {
+    ASSERT_TRUE(r.end);
+    EXPECT_LE(*r.end - r.start, 1 * MiB) << "a relay request is one chunk";
+  }
+  EXPECT_EQ(fx.transfer->relay->workers.load(), 0u) << "each relay worker left the count";
+  EXPECT_LT(fx.hub->bytes_served(), total) << "the relay took part of the file";
+  std::lock_guard guard(relay->mutex);
+  EXPECT_EQ(relay->finished, (std::vector<std::pair<std::string, bool>>{{"d1", true}}));
+}
+
 }  // namespace
 }  // namespace nuvex::engine::segmented
