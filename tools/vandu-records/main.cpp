@@ -18,7 +18,8 @@
   X(url)                         \
   X(video)                       \
   X(grabber)                     \
-  X(media)
+  X(media)                       \
+  X(store)
 
 namespace nuvex::tools::records {
 
