@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "nuvex-engine/http/auth.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 
 namespace nuvex::engine::http {
@@ -46,8 +47,13 @@ std::expected<HttpResponse, FetchError> HttpFetcher::send(const std::optional<Re
                                                           const std::optional<std::string>& if_range,
                                                           std::stop_token stop) {
   if (!client_) return std::unexpected(FetchError{client_.error(), std::nullopt, FetchError::kPermanent});
-  auto response = client_->send(build_request(url, range, if_range, std::nullopt), stop);
+  // libcurl answers the server's 401 challenges with the login inside the exchange.
+  HttpRequest request = build_request(url, range, if_range, std::nullopt);
+  request.login = server_login(*context_, url);
+  const std::optional<ServerLogin> login = request.login;
+  auto response = client_->send(std::move(request), stop);
   if (!response) return std::unexpected(FetchError::from_client_error(std::move(response.error())));
+  note_answered_challenges(*context_, login, response->answered_challenges());
   if (context_->ntlm_in_use().load()) ntlm_authenticated_ = response->status() != 401;
   return std::move(*response);
 }

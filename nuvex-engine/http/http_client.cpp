@@ -87,6 +87,7 @@ std::expected<HttpResponse, ClientError> HttpClient::send(HttpRequest request, s
   HttpResponse response;
   response.status_ = t.status;
   response.headers_ = t.headers;
+  response.answered_challenges_ = t.answered_challenges;
   char* effective = nullptr;
   if (t.slot) curl_easy_getinfo(t.slot->easy, CURLINFO_EFFECTIVE_URL, &effective);
   response.url_ = effective != nullptr ? effective : request.url;

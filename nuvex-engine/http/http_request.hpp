@@ -5,6 +5,7 @@
 
 #include "nuvex-engine/http/client_error.hpp"
 #include "nuvex-engine/http/header_map.hpp"
+#include "nuvex-engine/http/server_login.hpp"
 
 namespace nuvex::engine::http {
 
@@ -15,6 +16,7 @@ struct HttpRequest {
   std::string url;
   HeaderMap headers;  // sent in order, every value of every name
   std::optional<std::string> body;
+  std::optional<ServerLogin> login;  // answered by libcurl, to the request's own origin only
   std::optional<ClientError> build_error;
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "nuvex-engine/http/client_error.hpp"
 #include "nuvex-engine/http/header_map.hpp"
@@ -39,6 +40,9 @@ class HttpResponse {
   // The body's length when the response states it exactly (a single valid Content-Length and
   // no chunked transfer coding).
   std::optional<std::uint64_t> content_length() const;
+  // The `WWW-Authenticate` values of the 401 answers the client's login answered on its way to
+  // this response, in the order received.
+  const std::vector<std::string>& answered_challenges() const { return answered_challenges_; }
 
   // Replaces a header of the head (callers that rewrite ranges for a window).
   void set_header(std::string_view name, std::string value) { headers_.set(name, std::move(value)); }
@@ -54,6 +58,7 @@ class HttpResponse {
   std::uint16_t status_ = 0;
   std::string url_;
   HeaderMap headers_;
+  std::vector<std::string> answered_challenges_;
   HttpVersion version_ = HttpVersion::Unknown;
   std::optional<std::string> detached_body_;
   std::unique_ptr<detail::Transfer> transfer_;

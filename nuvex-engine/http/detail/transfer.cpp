@@ -115,6 +115,19 @@ std::optional<ClientError> Transfer::start(const HttpRequest& request) {
       }
       break;
   }
+  if (request.login) {
+    const ServerLogin& login = *request.login;
+    unsigned long schemes = (login.basic ? CURLAUTH_BASIC : 0UL) | (login.digest ? CURLAUTH_DIGEST : 0UL) |
+                            (login.ntlm ? CURLAUTH_NTLM : 0UL);
+    // ONLY with a single scheme makes libcurl wait for the server's challenge before answering.
+    if (login.after_challenge) schemes |= CURLAUTH_ONLY;
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, schemes);
+    curl_easy_setopt(easy, CURLOPT_USERNAME, login.user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, login.password.c_str());
+    // NTLM authenticates a connection, which HTTP/2 does not allow.
+    if (login.ntlm) curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    login_set = true;
+  }
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, header_callback);
@@ -197,7 +210,14 @@ void Transfer::end_with(std::optional<ClientError> error) {
   }
   ended = true;
   paused = false;
+  if (!error) settle_pending_challenge();
   failure_ = std::move(error);
+}
+
+void Transfer::settle_pending_challenge() {
+  if (!challenge_pending) return;
+  challenge_pending = false;
+  head_done = true;
 }
 
 void Transfer::finish() {
@@ -247,11 +267,22 @@ void Transfer::on_header_line(std::string_view line) {
       status = static_cast<std::uint16_t>(block_status);
       headers = std::move(block_headers);
       block_headers.clear();
-      head_done = true;
+      if (block_status == 401 && login_set) {
+        challenge_pending = true;
+      } else {
+        head_done = true;
+      }
     }
     return;
   }
   if (line.starts_with("HTTP/")) {
+    if (challenge_pending) {
+      // libcurl answered that 401 and this is the head of the next answer.
+      for (const auto value : headers.values("www-authenticate")) answered_challenges.emplace_back(value);
+      challenge_pending = false;
+      headers.clear();
+      status = 0;
+    }
     block_headers.clear();
     block_status = 0;
     const std::size_t space = line.find(' ');
@@ -273,6 +304,7 @@ void Transfer::on_header_line(std::string_view line) {
 
 std::size_t Transfer::on_body(const char* data, std::size_t size) {
   last_activity = Clock::now();
+  settle_pending_challenge();  // a 401 with a body for the caller was the final answer
   if (!head_done) return size;  // the body of an intermediate answer
   if (!buffer.empty()) {
     paused = true;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "nuvex-engine/http/client_error.hpp"
 #include "nuvex-engine/http/detail/curl_handles.hpp"
@@ -50,6 +51,11 @@ struct Transfer {
   HeaderMap block_headers;
   bool head_done = false;  // the final response's head is complete
   bool redirect_seen = false;
+  // A 401 head with a login set: final only once its body or the end of the exchange follows;
+  // a new head after it means libcurl answered the challenge.
+  bool login_set = false;
+  bool challenge_pending = false;
+  std::vector<std::string> answered_challenges;
   std::uint16_t status = 0;
   HeaderMap headers;
 
@@ -66,6 +72,7 @@ struct Transfer {
   std::size_t on_body(const char* data, std::size_t size);
   ClientError error_from(CURLcode code) const;
   void end_with(std::optional<ClientError> error);
+  void settle_pending_challenge();
 };
 
 }  // namespace nuvex::engine::http::detail
