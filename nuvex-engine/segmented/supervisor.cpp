@@ -30,12 +30,12 @@ std::uint64_t clamp_count(std::uint64_t n, std::uint64_t max_connections) {
 // on one notice only.
 struct ControlInbox {
   std::mutex mutex;  // "control inbox lock"
-  std::deque<JobControl> messages;
+  std::deque<core::JobCommand> messages;
 
-  std::optional<JobControl> take() {
+  std::optional<core::JobCommand> take() {
     std::lock_guard guard(mutex);
     if (messages.empty()) return std::nullopt;
-    JobControl m = std::move(messages.front());
+    core::JobCommand m = std::move(messages.front());
     messages.pop_front();
     return m;
   }
@@ -146,7 +146,7 @@ class SupervisorRun {
       if (n < effective_) {
         limit_ = n;
         t_.host_limits->record_server_limit(t_.host_key, n);
-        emit(job_event::ServerLimit{static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX))});
+        emit(core::job_event::ServerLimit{static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX))});
         log::info(kTarget, "server connection limit detected", {{"host", t_.host_key}, {"connections", n}});
       }
       Clock::duration wait = Clock::duration::zero();
@@ -169,22 +169,22 @@ class SupervisorRun {
     return std::nullopt;
   }
 
-  void on_control(JobControl message) {
-    if (auto* set = std::get_if<job_control::SetConnections>(&message)) {
-      target_ = clamp_count(set->count, in_.max_connections);
+  void on_control(core::JobCommand message) {
+    if (auto* set = std::get_if<core::job_command::SetConnections>(&message)) {
+      target_ = clamp_count(set->connections, in_.max_connections);
       allowed_ = std::max(allowed_, target_);
       if (limit_ && *limit_ < target_) next_probe_ = clock().now();
       return;
     }
-    auto& change = std::get<job_control::ChangeAddress>(message);
+    auto& change = std::get<core::job_command::ChangeAddress>(message);
     std::expected<void, EngineError> reply;
     if (!in_.address_changer) {
       reply = std::unexpected(EngineError::unsupported("changing the address of this download"));
     } else {
       const auto stop = t_.stop.token();
-      reply = in_.address_changer->change_address(change.address, stop);
+      reply = in_.address_changer->change_address(change.url, stop);
       if (!reply && stop.stop_requested()) reply = std::unexpected(EngineError::cancelled());
-      if (reply) emit(job_event::AddressChanged{change.address});
+      if (reply) emit(core::job_event::UrlChanged{change.url});
     }
     (void)change.reply.send(std::move(reply));  // a requester that is gone does not care
   }
@@ -301,7 +301,7 @@ class SupervisorRun {
     return SupervisorVerdict{std::move(end), downloaded > downloaded_at_start_ ? downloaded - downloaded_at_start_ : 0};
   }
 
-  void emit(JobEvent event) const {
+  void emit(core::JobEvent event) const {
     if (t_.job) t_.job->emit(std::move(event));
   }
 

@@ -11,7 +11,7 @@
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
-#include "nuvex-engine/segmented/job_events.hpp"
+#include "nuvex-engine/core/job_command.hpp"
 #include "nuvex-engine/segmented/transfer_context.hpp"
 #include "nuvex-engine/segmented/worker.hpp"
 
@@ -35,7 +35,7 @@ struct SupervisorInputs {
   std::uint8_t initial_batch = 4;
   std::uint8_t max_connections = 32;
   // The job's control channel; none when nobody steers the download.
-  std::optional<concurrency::Receiver<JobControl>> control;
+  std::optional<core::JobCommandReceiver> control;
   std::shared_ptr<AddressChanger> address_changer;
   SourceFactory make_source;
   // Sources of relay workers (with a relay context in the transfer).

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "nuvex-engine/core/job_events.hpp"
 #include "nuvex-engine/core/stop_reason.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
-#include "nuvex-engine/segmented/job_events.hpp"
 
 namespace nuvex::engine::segmented {
 
@@ -23,7 +23,7 @@ struct TransferProgress {
 class TransferJob : public FinishingJob {
  public:
   // Sends one event on the job's event channel; an event nobody receives is dropped.
-  virtual void emit(JobEvent event) = 0;
+  virtual void emit(core::JobEvent event) = 0;
   // Whether the server can resume this download (read under the "job meta lock").
   virtual bool is_resumable() const = 0;
   virtual void update_progress(const TransferProgress& progress) = 0;

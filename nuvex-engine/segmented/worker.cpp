@@ -141,8 +141,8 @@ std::optional<WorkerOutcome> WorkerRun::ensure_claim() {
   if (!claimed) return worker_outcome::Failed{claimed.error()};
   if (!*claimed) return worker_outcome::NoWork{};
   const SegmentClaim& c = **claimed;
-  if (c.kind == ClaimKind::Split) emit(job_event::SegmentClaimed{c.split_point, c.end, false});
-  if (c.kind == ClaimKind::Help) emit(job_event::SegmentClaimed{c.start, c.end, true});
+  if (c.kind == ClaimKind::Split) emit(core::job_event::SegmentClaimed{c.split_point, c.end, false});
+  if (c.kind == ClaimKind::Help) emit(core::job_event::SegmentClaimed{c.start, c.end, true});
   claim_ = WorkerClaim{c.index, c.helper};
   position_ = c.start;
   return std::nullopt;
@@ -280,7 +280,7 @@ bool WorkerRun::limiters_unlimited() const {
                      [](const std::shared_ptr<core::Limiter>& l) { return !l || l->limit() == 0; });
 }
 
-void WorkerRun::emit(JobEvent event) const {
+void WorkerRun::emit(core::JobEvent event) const {
   if (t_.job) t_.job->emit(std::move(event));
 }
 

@@ -87,7 +87,7 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
   }
 
   const std::string text = core::short_text(error);
-  emit(job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_});
+  emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_});
   log::debug(worker_target, "retrying",
              {{"worker", id_},
               {"attempt", attempts_},
@@ -115,7 +115,7 @@ std::optional<WorkerOutcome> WorkerRun::restart_from_zero(const records::EngineE
     return worker_outcome::Failed{reset.error()};
   }
   position_ = 0;
-  emit(job_event::Notice{core::short_text(cause) + " (server does not support resuming)"});
+  emit(core::job_event::Warning{core::short_text(cause) + " (server does not support resuming)"});
   return std::nullopt;
 }
 

@@ -57,7 +57,7 @@ class WorkerRun {
   bool limiters_unlimited() const;
   bool is_relay() const { return relay_tally_ != nullptr; }
   void leave(const WorkerOutcome& outcome);
-  void emit(JobEvent event) const;
+  void emit(core::JobEvent event) const;
 
   TransferContext& t_;
   std::shared_ptr<TransferContext> transfer_;

@@ -45,7 +45,7 @@ ScriptedOpen failing_open(FetchFailure f, concurrency::Clock::duration connect =
 // its workers counted by name.
 struct SupervisorRunner {
   explicit SupervisorRunner(TransferFixture& fx) : fx(fx) {
-    auto [tx, rx] = concurrency::make_channel<JobControl>();
+    auto [tx, rx] = concurrency::make_channel<core::JobCommand>();
     control = std::move(tx);
     inputs.control.emplace(std::move(rx));
     inputs.make_source = [hub = fx.hub](WorkerId) { return hub->make_source(); };
@@ -73,7 +73,7 @@ struct SupervisorRunner {
 
   TransferFixture& fx;
   SupervisorInputs inputs;
-  std::optional<concurrency::Sender<JobControl>> control;
+  std::optional<core::JobCommandSender> control;
   std::future<SupervisorVerdict> verdict;
   std::mutex mutex;
   std::map<std::string, std::size_t> outcomes;
@@ -118,7 +118,7 @@ TEST(Supervisor, LimitKnownAtStartOpensTheFirstBatchThenTheLimitThenProbes) {
   EXPECT_EQ(limit_of(fx), 7u);
   fx.clock.advance(1s);
   ASSERT_TRUE(eventually([&] { return limit_of(fx) == 8 && fx.hub->open_count() == 8; }));
-  EXPECT_TRUE(fx.job->events_of<job_event::ServerLimit>().empty());
+  EXPECT_TRUE(fx.job->events_of<core::job_event::ServerLimit>().empty());
 
   fx.job_stop.request_stop(core::StopReason::Abort);
   const auto verdict = run.finish();
@@ -146,7 +146,7 @@ TEST(Supervisor, RefusalWithRetryAfterLearnsTheLimitAndPutsTheProbe300SecondsOut
   ASSERT_TRUE(fx.clock.wait_blocked(5));
   fx.clock.advance(1s);
   ASSERT_TRUE(eventually([&] { return run.count("ConnectionLimited") == 2; }));
-  const auto limits = fx.job->events_of<job_event::ServerLimit>();
+  const auto limits = fx.job->events_of<core::job_event::ServerLimit>();
   ASSERT_EQ(limits.size(), 1u) << "the second refusal came with the limit already reached";
   EXPECT_EQ(limits[0].connections, 2u);
   EXPECT_EQ(limit_of(fx), 2u);
@@ -173,11 +173,11 @@ TEST(Supervisor, SetConnectionsClampsToOneAndToTheMaximum) {
   run.inputs.max_connections = 6;
   run.start();
   ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 2; }));
-  (void)run.control->send(job_control::SetConnections{200});
+  (void)run.control->send(core::job_command::SetConnections{200});
   ASSERT_TRUE(eventually([&] { return fx.hub->open_count() == 6 && fx.transfer->live.load() == 6; }));
   EXPECT_EQ(fx.transfer->wanted.load(), 6u);
 
-  (void)run.control->send(job_control::SetConnections{0});
+  (void)run.control->send(core::job_command::SetConnections{0});
   ASSERT_TRUE(eventually([&] { return fx.transfer->wanted.load() == 1; }));
   ASSERT_TRUE(fx.clock.wait_blocked(7));
   fx.clock.advance(10s);
@@ -283,7 +283,7 @@ TEST(Supervisor, ChangingTheAddressWithoutAChangerIsRefusedAndTheDownloadGoesOn)
   run.start();
   ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 1; }));
   auto [reply_tx, reply_rx] = concurrency::make_oneshot<std::expected<void, EngineError>>();
-  (void)run.control->send(job_control::ChangeAddress{"http://127.0.0.1/other", std::move(reply_tx)});
+  (void)run.control->send(core::job_command::ChangeAddress{"http://127.0.0.1/other", std::move(reply_tx)});
   auto reply = reply_rx.recv();
   ASSERT_TRUE(reply);
   ASSERT_FALSE(*reply);

@@ -38,7 +38,7 @@ TEST(SegmentWorker, RetiresOnlyWhileMoreWorkersLiveThanWanted) {
   }
   EXPECT_EQ(outcomes, (std::vector<std::string>{"Retired", "Retired", "NoWork"}));
   EXPECT_EQ(fx.transfer->live.load(), 1u) << "each worker lowers live exactly once";
-  EXPECT_TRUE(fx.job->events_of<job_event::SegmentClaimed>().empty()) << "an idle claim is not announced";
+  EXPECT_TRUE(fx.job->events_of<core::job_event::SegmentClaimed>().empty()) << "an idle claim is not announced";
   EXPECT_TRUE(fx.table->is_complete().value());
   EXPECT_TRUE(fx.file_matches(0, 1 * MiB));
 }
@@ -72,7 +72,7 @@ TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
   const WorkerOutcome outcome = fx.drive(w, 30s);
   ASSERT_TRUE(std::holds_alternative<worker_outcome::GaveUp>(outcome)) << outcome_name(outcome);
   EXPECT_EQ(std::get<worker_outcome::GaveUp>(outcome).error, error);
-  const auto retries = fx.job->events_of<job_event::Retrying>();
+  const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), GetParam().retries);
   for (std::size_t i = 0; i < retries.size(); ++i) {
     EXPECT_EQ(retries[i].attempt, i + 1);
@@ -112,11 +112,11 @@ TEST_P(WorkerServerBusy, RetryAfterIsCappedOrHandedToTheSupervisor) {
     const auto outcome = w.get();
     ASSERT_TRUE(std::holds_alternative<worker_outcome::ConnectionLimited>(outcome)) << outcome_name(outcome);
     EXPECT_EQ(std::get<worker_outcome::ConnectionLimited>(outcome).retry_after, c.retry_after);
-    EXPECT_TRUE(fx.job->events_of<job_event::Retrying>().empty());
+    EXPECT_TRUE(fx.job->events_of<core::job_event::Retrying>().empty());
     EXPECT_FALSE(fx.table->segments().value().at(0).owner) << "the claim is given back";
   } else {
     ASSERT_TRUE(fx.clock.wait_blocked(1));
-    const auto retries = fx.job->events_of<job_event::Retrying>();
+    const auto retries = fx.job->events_of<core::job_event::Retrying>();
     ASSERT_EQ(retries.size(), 1u);
     EXPECT_EQ(retries[0].delay, c.wait);
     EXPECT_TRUE(fx.table->segments().value().at(0).retrying);
@@ -166,10 +166,10 @@ TEST(SegmentWorker, RepeatedConnectionFailuresMeanALimitOnlyWhileOthersAreOpen) 
     if (others == 1) {
       ASSERT_TRUE(std::holds_alternative<worker_outcome::ConnectionLimited>(outcome)) << outcome_name(outcome);
       EXPECT_EQ(std::get<worker_outcome::ConnectionLimited>(outcome).retry_after, std::nullopt);
-      EXPECT_EQ(fx.job->events_of<job_event::Retrying>().size(), 1u);
+      EXPECT_EQ(fx.job->events_of<core::job_event::Retrying>().size(), 1u);
     } else {
       EXPECT_EQ(outcome_name(outcome), "NoWork");
-      const auto retries = fx.job->events_of<job_event::Retrying>();
+      const auto retries = fx.job->events_of<core::job_event::Retrying>();
       ASSERT_EQ(retries.size(), 2u);
       EXPECT_GT(retries[1].delay, 0ns);
       EXPECT_TRUE(fx.table->is_complete().value());
@@ -286,7 +286,7 @@ TEST(SegmentWorker, EarlyEndIsRetriedAtOnceFromThePositionReached) {
   const auto requests = fx.hub->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].start, 300'000u);
-  const auto retries = fx.job->events_of<job_event::Retrying>();
+  const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_EQ(retries[0].message,
             core::short_text(EngineError::network("connection closed before the requested range was complete")));
@@ -305,7 +305,7 @@ TEST(SegmentWorker, StallTimeOutIsRetried) {
   fx.hub->script(open);
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(fx.drive(w, 5s)), "NoWork");
-  const auto retries = fx.job->events_of<job_event::Retrying>();
+  const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_EQ(retries[0].message, core::short_text(EngineError::timeout()));
   EXPECT_EQ(fx.hub->requests().at(1).start, 100'000u);
@@ -322,9 +322,9 @@ TEST(SegmentWorker, ServerWithoutResumingStartsOverFromZero) {
   fx.hub->script(open);
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
-  const auto notices = fx.job->events_of<job_event::Notice>();
+  const auto notices = fx.job->events_of<core::job_event::Warning>();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].message, core::short_text(error) + " (server does not support resuming)");
+  EXPECT_EQ(notices[0].text, core::short_text(error) + " (server does not support resuming)");
   const auto requests = fx.hub->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].start, 0u);
@@ -346,7 +346,7 @@ TEST(SegmentWorker, AddressChangeAsksAgainWithoutCountingAFailure) {
   const auto requests = fx.hub->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].start, 200'000u);
-  EXPECT_TRUE(fx.job->events_of<job_event::Retrying>().empty());
+  EXPECT_TRUE(fx.job->events_of<core::job_event::Retrying>().empty());
   EXPECT_TRUE(fx.file_matches(0, 1 * MiB));
 }
 
@@ -382,9 +382,9 @@ TEST(SegmentWorker, SplitClaimIsAnnouncedAndAnIdleOneIsNot) {
   ASSERT_TRUE(owner && owner->kind == ClaimKind::Idle);
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
-  const auto claims = fx.job->events_of<job_event::SegmentClaimed>();
+  const auto claims = fx.job->events_of<core::job_event::SegmentClaimed>();
   ASSERT_FALSE(claims.empty());
-  for (const auto& c : claims) EXPECT_FALSE(c.helper);
+  for (const auto& c : claims) EXPECT_FALSE(c.helping);
   EXPECT_EQ(claims[0].end, 8 * MiB) << "the former end of the split segment";
   EXPECT_GT(claims[0].start, 0u);
   EXPECT_EQ(fx.hub->requests().at(0).start, claims[0].start);
@@ -410,9 +410,9 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
   fx.hub->script(open);
   auto helper = fx.start_worker(2, true);
   ASSERT_TRUE(fx.clock.wait_blocked(1));
-  const auto claims = fx.job->events_of<job_event::SegmentClaimed>();
+  const auto claims = fx.job->events_of<core::job_event::SegmentClaimed>();
   ASSERT_EQ(claims.size(), 1u);
-  EXPECT_EQ(claims[0], (job_event::SegmentClaimed{a, total, true}));
+  EXPECT_EQ(claims[0], (core::job_event::SegmentClaimed{a, total, true}));
   EXPECT_EQ(fx.hub->requests().at(0), (OpenRequest{0, a, total})) << "never bounded";
 
   const auto [start, position, end] = fx.table->segment_range(1).value();

@@ -8,7 +8,7 @@
 
 namespace nuvex::engine::segmented::testing {
 
-void RecordingJob::emit(JobEvent event) {
+void RecordingJob::emit(core::JobEvent event) {
   std::lock_guard guard(mutex_);
   events_.push_back(std::move(event));
 }
@@ -18,7 +18,7 @@ void RecordingJob::update_progress(const TransferProgress& progress) {
   progress_ = progress;
 }
 
-std::vector<JobEvent> RecordingJob::events() const {
+std::vector<core::JobEvent> RecordingJob::events() const {
   std::lock_guard guard(mutex_);
   return events_;
 }

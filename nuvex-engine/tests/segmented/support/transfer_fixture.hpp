@@ -26,7 +26,7 @@ class RecordingJob final : public TransferJob {
  public:
   explicit RecordingJob(core::JobStopSource stop) : stop_(std::move(stop)) {}
 
-  void emit(JobEvent event) override;
+  void emit(core::JobEvent event) override;
   bool is_resumable() const override { return resumable.load(); }
   void update_progress(const TransferProgress& progress) override;
   core::StopReason stop_reason() const override { return core::reason_or_none(stop_.reason()); }
@@ -37,7 +37,7 @@ class RecordingJob final : public TransferJob {
   Result<std::optional<std::string>> last_modified() const override { return std::optional<std::string>{}; }
   void emit_link_expired() override {}
 
-  std::vector<JobEvent> events() const;
+  std::vector<core::JobEvent> events() const;
   // The events of one kind, in order.
   template <typename T>
   std::vector<T> events_of() const {
@@ -55,7 +55,7 @@ class RecordingJob final : public TransferJob {
  private:
   core::JobStopSource stop_;
   mutable std::mutex mutex_;
-  std::vector<JobEvent> events_;
+  std::vector<core::JobEvent> events_;
   std::optional<TransferProgress> progress_;
 };
 
