@@ -128,18 +128,31 @@ TEST(Supervisor, LimitKnownAtStartOpensTheFirstBatchThenTheLimitThenProbes) {
   EXPECT_EQ(fx.transfer->live.load(), 0u);
 }
 
-TEST(Supervisor, RefusalWithRetryAfterLearnsTheLimitAndPutsTheProbe300SecondsOut) {
+struct RefusalCase {
+  const char* name;
+  std::chrono::milliseconds retry_after;
+  bool probe_at_300s;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SupervisorRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// A short Retry-After still puts the next probe 300 s out; a huge one saturates instead of
+// wrapping the instant round to the past.
+TEST_P(SupervisorRefusal, LearnsTheLimitAndPutsTheProbeOut) {
   TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  const auto retry_after = GetParam().retry_after;
   std::atomic<int> opens{0};
   fx.hub->set_responder([&](const OpenRequest&) {
     const int n = opens++;
     if (n == 2 || n == 3) {
       return std::optional<ScriptedOpen>(
-          failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503), 5s), 1s));
+          failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503), retry_after), 1s));
     }
     return std::optional<ScriptedOpen>(held_open());
   });
   SupervisorRunner run(fx);
+  fx.transfer->stall_timeout = std::chrono::hours(1000);
   run.inputs.requested = 4;
   run.start();
   ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 2 && fx.hub->open_count() == 4; }));
@@ -158,8 +171,19 @@ TEST(Supervisor, RefusalWithRetryAfterLearnsTheLimitAndPutsTheProbe300SecondsOut
   EXPECT_EQ(limit_of(fx), 2u) << "not after 5 s";
   EXPECT_EQ(fx.hub->open_count(), 4u);
   fx.clock.advance(1s);
-  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 3 && fx.hub->open_count() == 5; }));
+  if (GetParam().probe_at_300s) {
+    ASSERT_TRUE(eventually([&] { return limit_of(fx) == 3 && fx.hub->open_count() == 5; }));
+  } else {
+    ASSERT_TRUE(fx.clock.wait_blocked(3));
+    fx.clock.advance(std::chrono::hours(20));  // within the learned limit's memory and the stall time-out
+    ASSERT_TRUE(fx.clock.wait_blocked(3));
+    EXPECT_EQ(limit_of(fx), 2u);
+    EXPECT_EQ(fx.hub->open_count(), 4u);
+  }
 }
+
+constexpr RefusalCase kRefusals[] = {{"RetryAfter5s", 5s, true}, {"RetryAfterHuge", std::chrono::milliseconds::max(), false}};
+INSTANTIATE_TEST_SUITE_P(Cases, SupervisorRefusal, ::testing::ValuesIn(kRefusals));
 
 TEST(Supervisor, SetConnectionsClampsToOneAndToTheMaximum) {
   TransferFixture fx(TransferFixture::Options().size(64 * MiB));
