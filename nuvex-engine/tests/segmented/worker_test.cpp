@@ -308,6 +308,8 @@ TEST(SegmentWorker, StallTimeOutIsRetried) {
   const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_EQ(retries[0].message, core::short_text(EngineError::timeout()));
+  EXPECT_EQ(retries[0].attempt, 1u);
+  EXPECT_EQ(retries[0].delay, 0ns) << "bytes came before the stall";
   EXPECT_EQ(fx.hub->requests().at(1).start, 100'000u);
   EXPECT_TRUE(fx.file_matches(0, 1 * MiB));
 }
