@@ -67,17 +67,8 @@ Result<void> Store::upsert_category(const Category& category) {
 
 Result<void> Store::delete_category(std::string_view id) {
   auto locked = lock();
-  auto& db = locked.db();
-  auto tx = sqlite::Transaction::begin(db);
-  if (!tx) return std::unexpected(tx.error());
-  for (const char* sql : {"UPDATE downloads SET category='other' WHERE category=?1",
-                          "DELETE FROM categories WHERE id=?1 AND builtin=0"}) {
-    auto stmt = db.prepare(sql);
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto b = stmt->bind(1, id); !b) return b;
-    if (auto r = stmt->run(); !r) return r;
-  }
-  return tx->commit();
+  return detail::update_then_delete(locked.db(), "UPDATE downloads SET category='other' WHERE category=?1",
+                                    "DELETE FROM categories WHERE id=?1 AND builtin=0", id);
 }
 
 }  // namespace nuvex::core::store

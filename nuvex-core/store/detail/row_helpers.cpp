@@ -20,6 +20,19 @@ sqlite::Result<std::string> folder_text(const std::filesystem::path& path, std::
   return path.native();
 }
 
+sqlite::Result<void> update_then_delete(sqlite::Database& db, const char* update, const char* remove,
+                                        std::string_view id) {
+  auto tx = sqlite::Transaction::begin(db);
+  if (!tx) return std::unexpected(tx.error());
+  for (const char* sql : {update, remove}) {
+    auto stmt = db.prepare(sql);
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto b = stmt->bind(1, id); !b) return b;
+    if (auto r = stmt->run(); !r) return r;
+  }
+  return tx->commit();
+}
+
 void log_skipped_row(std::string_view table, const sqlite::Statement& row, const StoreError& error) {
   auto id = row.text(0);
   log::warn(kStoreTarget, "skipped an unreadable row",

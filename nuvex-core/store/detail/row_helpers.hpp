@@ -31,6 +31,10 @@ sqlite::Result<json::Value> json_value_column(const sqlite::Statement& row, int 
 // A folder path as column text; a name that is not UTF-8 is refused rather than stored altered.
 sqlite::Result<std::string> folder_text(const std::filesystem::path& path, std::string_view what);
 
+// Runs `update` then `remove`, each with the id as ?1, in one transaction.
+sqlite::Result<void> update_then_delete(sqlite::Database& db, const char* update, const char* remove,
+                                        std::string_view id);
+
 // Logs a row that a load skipped: its table, its id when readable, and why.
 void log_skipped_row(std::string_view table, const sqlite::Statement& row, const StoreError& error);
 
