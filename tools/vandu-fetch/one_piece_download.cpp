@@ -94,7 +94,8 @@ std::expected<Downloaded, EngineError> download_one_piece(const std::shared_ptr<
   if (auto synced = storage::file_sync_data(output->file); !synced) return fail(EngineError::from_io(synced.error(), 0));
   if (sized) storage::clear_sparse(output->file);
   if (auto closed = output->file.close()) return fail(EngineError::from_io(closed, 0));
-  if (auto checked = verify(output->part_path, request.checksum); !checked) return std::unexpected(checked.error());
+  // Bytes that fail the check are of no use: the part file goes, so a later try starts afresh.
+  if (auto checked = verify(output->part_path, request.checksum); !checked) return fail(checked.error());
 
   auto placed = storage::move_into_place(output->part_path, output->final_path, request.destination.conflict);
   if (!placed) return std::unexpected(placed.error());
