@@ -1,91 +1,171 @@
-// vandu-fetch: probes an HTTP(S) link and downloads it in one piece through the engine's own
-// parts, printing progress once a second.
-//
-//   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out --limit 1M --conflict overwrite
-//       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-
+// vandu-fetch: downloads one HTTP(S) file through the engine's segmented transfer and prints a
+// progress line once a second. With --stop-after it pauses at that share and writes the resume
+// state; with --resume-state it continues from the state in that file (and keeps checkpointing
+// into it, so a killed run can be resumed from its last checkpoint).
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
-#include "nuvex-base/url/url.hpp"
+#include <CLI/CLI.hpp>
+
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/http/probe.hpp"
+#include "nuvex-engine/core/job_start.hpp"
 #include "nuvex-engine/http/tls_config.hpp"
-#include "tools/vandu-fetch/one_piece_download.hpp"
-#include "tools/vandu-fetch/options.hpp"
+#include "nuvex-engine/transfer/http_transfer.hpp"
+#include "tools/vandu-fetch/state_file.hpp"
 
 namespace {
 
 using namespace nuvex;
-using engine::records::EngineError;
+using namespace nuvex::engine;
 
-std::string megabytes(std::uint64_t bytes) { return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1e6); }
+struct Options {
+  std::string url;
+  std::string dir = ".";
+  std::optional<std::string> name;
+  unsigned connections = 1;
+  std::optional<double> stop_after;  // percent
+  std::optional<std::string> state_file;
+  std::vector<std::string> mirrors;
+  std::optional<std::string> ca_file;
+  std::optional<unsigned> retries;
+  unsigned checkpoint_ms = 1000;
+  bool quiet = false;
+};
 
-void print_progress(const tools::fetch::Progress& p) {
-  const double seconds = std::chrono::duration<double>(p.elapsed).count();
-  const double rate = seconds > 0 ? static_cast<double>(p.received) / seconds : 0;
-  if (p.total && *p.total > 0) {
-    std::fprintf(stderr, "%s of %s (%.1f%%), %.2f MB/s\n", megabytes(p.received).c_str(), megabytes(*p.total).c_str(),
-                 100.0 * static_cast<double>(p.received) / static_cast<double>(*p.total), rate / 1e6);
-  } else {
-    std::fprintf(stderr, "%s, %.2f MB/s\n", megabytes(p.received).c_str(), rate / 1e6);
+std::string human(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  int u = 0;
+  while (bytes >= 1024 && u < 4) {
+    bytes /= 1024;
+    ++u;
   }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %s", bytes, units[u]);
+  return buf;
 }
 
-int fail(const EngineError& error) {
-  std::fprintf(stderr, "vandu-fetch: %s\n", engine::core::short_text(error).c_str());
+void print_progress(const core::JobSnapshot& s) {
+  const double pct = s.total && *s.total ? 100.0 * static_cast<double>(s.downloaded) / static_cast<double>(*s.total) : 0;
+  std::fprintf(stderr, "%s / %s (%.1f%%) %s/s, %u of %u connections\n", human(double(s.downloaded)).c_str(),
+               s.total ? human(double(*s.total)).c_str() : "?", pct, human(double(s.speed)).c_str(),
+               s.active_connections, s.connections);
+}
+
+int run(const Options& o) {
+  std::optional<records::ResumeState> saved;
+  if (o.state_file) {
+    auto read = nuvex::tools::fetch::read_state(*o.state_file);
+    if (!read) {
+      std::fprintf(stderr, "vandu-fetch: %s\n", read.error().c_str());
+      return 1;
+    }
+    saved = std::move(*read);
+  }
+  core::EngineConfig config;
+  if (o.retries) config.max_retries = *o.retries;
+  auto engine = core::Engine::create(config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file)
+                                                                              : std::nullopt));
+  records::DownloadRequest request;
+  request.url = saved ? saved->url : o.url;
+  request.mirrors = o.mirrors;
+  request.destination.dir = std::filesystem::absolute(o.dir);
+  request.destination.file_name = o.name;
+  request.connections = static_cast<std::uint8_t>(std::min(o.connections, 255u));
+  auto job = core::start_download(engine, transfer::http_transfers(), request, saved, {});
+
+  auto events = job->events();
+  const auto tick = std::chrono::milliseconds(100);
+  auto last_print = std::chrono::steady_clock::now();
+  auto last_checkpoint = last_print;
+  bool stopping = false;
+  while (!job->has_ended()) {
+    if (events) {
+      while (auto e = events->try_recv()) {
+        if (auto* w = std::get_if<core::job_event::Warning>(&*e)) std::fprintf(stderr, "notice: %s\n", w->text.c_str());
+        if (auto* r = std::get_if<core::job_event::Retrying>(&*e)) {
+          std::fprintf(stderr, "retrying (%u) in %.1f s: %s\n", r->attempt,
+                       std::chrono::duration<double>(r->delay).count(), r->message.c_str());
+        }
+      }
+    }
+    std::this_thread::sleep_for(tick);
+    const auto now = std::chrono::steady_clock::now();
+    auto snap = job->snapshot();
+    if (snap && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
+      print_progress(*snap);
+      last_print = now;
+    }
+    if (o.state_file && now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms)) {
+      last_checkpoint = now;
+      if (auto state = job->checkpoint(); state && *state) (void)nuvex::tools::fetch::write_state(*o.state_file, **state);
+    }
+    if (!stopping && o.stop_after && snap && snap->total && *snap->total &&
+        100.0 * static_cast<double>(snap->downloaded) >= *o.stop_after * static_cast<double>(*snap->total)) {
+      job->stop(core::StopReason::Pause);
+      stopping = true;
+    }
+  }
+  auto outcome = job->wait();
+  if (outcome) {
+    if (o.state_file) std::filesystem::remove(*o.state_file);
+    auto snap = job->snapshot();
+    std::printf("%s\n", snap && snap->final_path ? snap->final_path->c_str() : "");
+    return 0;
+  }
+  if (outcome.error().is(records::EngineErrorKind::Paused)) {
+    auto state = job->resume_state();
+    if (o.state_file && state && *state) {
+      if (auto w = nuvex::tools::fetch::write_state(*o.state_file, **state); !w) {
+        std::fprintf(stderr, "vandu-fetch: %s\n", w.error().c_str());
+        return 1;
+      }
+    }
+    std::fprintf(stderr, "paused\n");
+    return 3;
+  }
+  std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(outcome.error()).c_str());
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Probes an HTTP(S) link and downloads it in one piece"};
-  std::string url_text;
-  std::string dir = ".";
-  std::string name;
-  std::string limit = "0";
-  std::string checksum;
-  std::string conflict = "rename";
-  std::string proxy = "system";
-  bool no_server_time = false;
-  bool quiet = false;
-  app.add_option("url", url_text, "the http or https link")->required();
-  app.add_option("-d,--dir", dir, "destination folder (created when missing)");
-  app.add_option("-n,--name", name, "file name instead of the server's");
-  app.add_option("-l,--limit", limit, "speed limit in bytes a second: 500k, 1M, 2Mi (0: none)");
-  app.add_option("-c,--checksum", checksum, "expected digest: md5:HEX, sha1:HEX or sha256:HEX");
-  app.add_option("--conflict", conflict, "when the name is taken: rename, overwrite or fail");
-  app.add_option("--proxy", proxy, "none, system, http://host:port or socks5://host:port");
-  app.add_flag("--no-server-time", no_server_time, "keep the local time as the file's modification time");
-  app.add_flag("-q,--quiet", quiet, "no progress lines");
+  Options o;
+  CLI::App app{"Downloads one HTTP(S) file over several connections"};
+  app.add_option("url", o.url, "the address (taken from the state when resuming)");
+  app.add_option("-d,--dir", o.dir, "destination folder");
+  app.add_option("-o,--output", o.name, "file name");
+  app.add_option("-c,--connections", o.connections, "connections")->check(CLI::Range(1u, 255u));
+  std::string stop_after;
+  app.add_option("--stop-after", stop_after, "pause at this share, e.g. 40%, and write the resume state");
+  app.add_option("--resume-state", o.state_file, "the resume state file: read at start, checkpointed while running");
+  app.add_option("-m,--mirror", o.mirrors, "a mirror of the same file (repeatable)");
+  app.add_option("--ca-file", o.ca_file, "trust this CA file for HTTPS");
+  app.add_option("--retries", o.retries, "retry limit");
+  app.add_option("--checkpoint-ms", o.checkpoint_ms, "checkpoint interval");
+  app.add_flag("-q,--quiet", o.quiet, "no progress line");
   CLI11_PARSE(app, argc, argv);
-
-  auto url = url::Url::parse(url_text);
-  if (!url) return fail(EngineError::invalid_url(fmt::format("cannot parse {}", url_text)));
-  auto request = tools::fetch::build_request(url->href(), dir, name, limit, checksum, conflict, !no_server_time);
-  if (!request) return fail(request.error());
-  auto proxy_config = tools::fetch::parse_proxy(proxy);
-  if (!proxy_config) return fail(proxy_config.error());
-
-  engine::core::EngineConfig config;
-  config.proxy = *proxy_config;
-  auto engine = engine::core::Engine::create(config, engine::http::engine_tls_build());
-
-  auto info = engine::http::probe(*engine, *request);
-  if (!info) return fail(info.error());
-  std::fprintf(stderr, "probe: %s, %s, %s, ranges %s\n", info->final_url.c_str(), info->file_name.c_str(),
-               info->total ? megabytes(*info->total).c_str() : "size unknown", info->ranged ? "yes" : "no");
-
-  auto done = tools::fetch::download_one_piece(engine, *request, [&](const tools::fetch::Progress& p) {
-    if (!quiet) print_progress(p);
-  });
-  if (!done) return fail(done.error());
-  const double seconds = std::chrono::duration<double>(done->elapsed).count();
-  std::fprintf(stderr, "saved %s: %s in %.2f s (%.2f MB/s)%s\n", done->path.c_str(), megabytes(done->bytes).c_str(),
-               seconds, seconds > 0 ? static_cast<double>(done->bytes) / seconds / 1e6 : 0.0,
-               done->stamped ? ", server time applied" : "");
-  return 0;
+  if (!stop_after.empty()) {
+    if (stop_after.back() == '%') stop_after.pop_back();
+    try {
+      o.stop_after = std::stod(stop_after);
+    } catch (...) {
+      std::fprintf(stderr, "vandu-fetch: --stop-after takes a percentage such as 40%%\n");
+      return 2;
+    }
+    if (!o.state_file) {
+      std::fprintf(stderr, "vandu-fetch: --stop-after needs --resume-state FILE\n");
+      return 2;
+    }
+  }
+  if (o.url.empty() && !o.state_file) {
+    std::fprintf(stderr, "vandu-fetch: give a URL or --resume-state\n");
+    return 2;
+  }
+  return run(o);
 }

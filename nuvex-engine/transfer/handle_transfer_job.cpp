@@ -1,0 +1,53 @@
+#include "nuvex-engine/transfer/handle_transfer_job.hpp"
+
+#include <algorithm>
+
+#include "nuvex-base/log/logger.hpp"
+
+namespace nuvex::engine::transfer {
+
+namespace {
+
+constexpr std::string_view log_target = "nuvex_engine::transfer";
+
+}  // namespace
+
+bool HandleTransferJob::is_resumable() const { return job_->is_resumable().value_or(false); }
+
+void HandleTransferJob::update_progress(const segmented::TransferProgress& progress) {
+  auto clamp = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX)); };
+  if (auto done = job_->update_progress(progress.downloaded, progress.total, clamp(progress.active),
+                                        clamp(progress.wanted));
+      !done) {
+    log::warn(log_target, "progress not recorded", {{"error", records::debug_text(done.error())}});
+  }
+}
+
+segmented::Result<std::optional<std::uint64_t>> HandleTransferJob::total_size() const {
+  auto meta = job_->lock_meta();
+  if (!meta) return std::unexpected(meta.error());
+  return (*meta)->total;
+}
+
+segmented::Result<void> HandleTransferJob::set_status(std::uint8_t status) {
+  return job_->set_status(static_cast<core::JobStatus>(status));
+}
+
+segmented::Result<void> HandleTransferJob::record_final_file(const std::filesystem::path& final_path,
+                                                             std::uint64_t length) {
+  auto meta = job_->lock_meta();
+  if (!meta) return std::unexpected(meta.error());
+  (*meta)->final_path = final_path;
+  (*meta)->total = length;
+  return {};
+}
+
+segmented::Result<std::optional<std::string>> HandleTransferJob::last_modified() const {
+  auto meta = job_->lock_meta();
+  if (!meta) return std::unexpected(meta.error());
+  return (*meta)->last_modified;
+}
+
+void HandleTransferJob::emit_link_expired() { job_->emit(core::job_event::LinkExpired{}); }
+
+}  // namespace nuvex::engine::transfer

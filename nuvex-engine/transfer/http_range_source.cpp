@@ -1,0 +1,83 @@
+#include "nuvex-engine/transfer/http_range_source.hpp"
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "nuvex-engine/http/range_fetch.hpp"
+#include "nuvex-engine/segmented/block.hpp"
+
+namespace nuvex::engine::transfer {
+
+namespace {
+
+class HttpBodyStream final : public segmented::RangeStream {
+ public:
+  HttpBodyStream(http::HttpResponse response, std::size_t slab_size)
+      : response_(std::move(response)), filler_(slab_size) {}
+
+  // The client's read time-out bounds every wait for the next piece (the stall time-out is the
+  // engine's read time-out), so the deadline needs no timer of its own.
+  segmented::NextBlock next_block(std::chrono::steady_clock::time_point, std::stop_token stop) override {
+    if (!pending_.empty()) return take_pending();
+    auto chunk = http::next_body_chunk(response_, stop);
+    if (!chunk) {
+      if (stop.stop_requested()) return segmented::Stopped{};
+      return to_fetch_failure(chunk.error());
+    }
+    if (!*chunk) return segmented::RangeEnd{};
+    const auto& text = **chunk;
+    filler_.append(std::as_bytes(std::span<const char>(text.data(), text.size())), pending_);
+    if (pending_.empty()) return segmented::Block{};
+    return take_pending();
+  }
+
+ private:
+  segmented::Block take_pending() {
+    segmented::Block block = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    return block;
+  }
+
+  http::HttpResponse response_;
+  segmented::SlabFiller filler_;
+  std::vector<segmented::Block> pending_;
+};
+
+}  // namespace
+
+segmented::FetchFailure to_fetch_failure(const http::FetchError& error) {
+  segmented::FetchFailure failure{error.error, std::nullopt, segmented::FailureClass::Transient};
+  if (error.retry_after) {
+    const std::uint64_t seconds = std::min<std::uint64_t>(*error.retry_after, 3600);
+    failure.retry_after = std::chrono::seconds(seconds);
+  }
+  switch (error.retry_class) {
+    case http::FetchError::kMayMend: failure.failure_class = segmented::FailureClass::Transient; break;
+    case http::FetchError::kThrottled: failure.failure_class = segmented::FailureClass::ConnectionLimit; break;
+    case http::FetchError::kTransport: failure.failure_class = segmented::FailureClass::ConnectionFailure; break;
+    default: failure.failure_class = segmented::FailureClass::Fatal; break;
+  }
+  return failure;
+}
+
+std::unique_ptr<segmented::RangeStream> make_body_stream(http::HttpResponse response, std::size_t slab_size) {
+  return std::make_unique<HttpBodyStream>(std::move(response), slab_size);
+}
+
+HttpRangeSource::HttpRangeSource(std::unique_ptr<http::HttpFetcher> fetcher, std::size_t slab_size)
+    : fetcher_(std::move(fetcher)), slab_size_(slab_size) {}
+
+segmented::OpenResult HttpRangeSource::open_range(std::uint64_t start, std::optional<std::uint64_t> end,
+                                                  std::stop_token stop) {
+  auto fetched = http::fetch(*fetcher_, start, end, stop);
+  if (!fetched) {
+    if (stop.stop_requested()) return segmented::Stopped{};
+    return to_fetch_failure(fetched.error());
+  }
+  return segmented::OpenedRange{make_body_stream(std::move(fetched->response), slab_size_), fetched->end};
+}
+
+bool HttpRangeSource::piecewise() const { return fetcher_->context()->validators().range_support; }
+
+}  // namespace nuvex::engine::transfer

@@ -1,0 +1,236 @@
+#include "nuvex-engine/transfer/http_transfer.hpp"
+
+#include <utility>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/url/url.hpp"
+#include "nuvex-engine/core/engine.hpp"
+#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/core/job_events.hpp"
+#include "nuvex-engine/http/opening_request.hpp"
+#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/supervisor.hpp"
+#include "nuvex-engine/storage/prepare_output.hpp"
+#include "nuvex-engine/transfer/handle_transfer_job.hpp"
+#include "nuvex-engine/transfer/http_range_source.hpp"
+#include "nuvex-engine/transfer/mirror_probe.hpp"
+#include "nuvex-engine/transfer/relay_offer.hpp"
+#include "nuvex-engine/transfer/resume_http.hpp"
+#include "nuvex-engine/transfer/retry_rule.hpp"
+#include "nuvex-engine/transfer/saved_state_check.hpp"
+#include "nuvex-engine/transfer/writer_start.hpp"
+
+namespace nuvex::engine::transfer {
+
+namespace {
+
+constexpr std::string_view log_target = "nuvex_engine::transfer";
+
+using Error = records::EngineError;
+
+// The host, with ":port" when the address names one; empty without a host.
+std::string host_key(const std::string& address) {
+  auto url = url::Url::parse(address);
+  return url ? url->host() : std::string();
+}
+
+// What the preparation hands to the supervisor.
+struct Prepared {
+  std::shared_ptr<http::HttpContext> context;
+  std::shared_ptr<segmented::SegmentTable> table;
+  std::shared_ptr<segmented::SegmentWriter> writer;
+  std::optional<segmented::SupervisorInputs::FirstWorker> first;
+  std::filesystem::path part_path;
+  std::filesystem::path final_path;
+};
+
+// The fresh path: the retried opening request, the part file, the table and the writer.
+std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std::shared_ptr<http::HttpContext> context,
+                                             std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
+                                             const core::RequestSizes& sizes, std::uint32_t retry_limit,
+                                             const std::optional<std::filesystem::path>& set_aside) {
+  const auto config = run.engine->config();
+  const bool ask_range = run.request.method == records::HttpMethod::Get;
+  auto opened = retried<http::OpenedResponse>(*run.job, retry_limit, [&](std::stop_token stop) {
+    return http::open(*fetcher, sizes.initial, ask_range, stop);
+  });
+  if (!opened) return std::unexpected(opened.error());
+  const bool ranged = opened->kind == http::OpenKind::Ranged;
+  std::optional<std::uint64_t> total;
+  if (opened->kind == http::OpenKind::Empty) {
+    total = 0;
+  } else if (opened->kind != http::OpenKind::UnknownSize) {
+    total = opened->total;
+  }
+  context->set_validators(http::Validators{total, opened->info.etag, ranged});
+  auto info = std::make_shared<http::RemoteInfo>(opened->info);
+  run.job->emit(core::job_event::Probed{info});
+
+  auto output = storage::prepare_output(run.request.destination, info->file_name, config->part_suffix,
+                                        total.has_value() && ranged, total.value_or(0), set_aside);
+  if (!output) return std::unexpected(output.error());
+  {
+    auto meta = run.job->lock_meta();
+    if (!meta) return std::unexpected(meta.error());
+    (*meta)->final_url = info->final_url;
+    if (total) (*meta)->total = total;
+    (*meta)->etag = info->etag;
+    (*meta)->last_modified = info->last_modified;
+    (*meta)->part_path = output->part_path;
+    (*meta)->final_path = output->final_path;
+    (*meta)->resumable = ranged;
+  }
+  auto table = std::make_shared<segmented::SegmentTable>(total, config->min_split_size, ranged);
+  auto writer = start_http_writer(std::move(output->file), table, *run.engine);
+  if (!writer) return std::unexpected(writer.error());
+  if (auto set = run.job->set_source(core::JobSource{segmented::make_job_source(table, *writer)}); !set) {
+    return std::unexpected(set.error());
+  }
+  Prepared prepared{context, table, *writer, std::nullopt, output->part_path, output->final_path};
+  if (opened->has_body && !(total && *total == 0)) {
+    auto claim = table->claim_segment(0, false);
+    if (!claim) return std::unexpected(claim.error());
+    if (!*claim) return std::unexpected(Error::internal("empty table"));
+    // The first answer's end is recorded as the request's end, so a split made before the first
+    // bytes arrive never cuts into bytes this answer already carries.
+    if (opened->body_end) {
+      if (auto set = table->set_request_end((*claim)->index, 0, *opened->body_end); !set) {
+        return std::unexpected(set.error());
+      }
+    }
+    segmented::FirstAssignment first;
+    first.stream = make_body_stream(std::move(opened->response), config->write_block_size);
+    first.segment = (*claim)->index;
+    first.start = (*claim)->start;
+    first.requested_end = opened->body_end;
+    first.reported_end = opened->body_end;
+    prepared.first = segmented::SupervisorInputs::FirstWorker{
+        std::make_unique<HttpRangeSource>(std::move(fetcher), config->write_block_size), std::move(slot),
+        std::move(first)};
+  }
+  return prepared;
+}
+
+std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, records::ResumeState state,
+                                               std::shared_ptr<http::HttpContext> context,
+                                               std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
+                                               const core::RequestSizes& sizes, std::uint32_t retry_limit) {
+  const auto config = run.engine->config();
+  auto part_path = state.part_path;
+  auto final_path = state.final_path;
+  auto resumed = resume_http_transfer(
+      ResumeInputs{std::move(state), run.engine, run.job, context, fetcher.get(), sizes.initial, retry_limit});
+  if (!resumed) return std::unexpected(resumed.error());
+  Prepared prepared{context, resumed->table, resumed->writer, std::nullopt, part_path, final_path};
+  if (resumed->first_range) {
+    auto& range = *resumed->first_range;
+    segmented::FirstAssignment first;
+    first.stream = make_body_stream(std::move(range.response), config->write_block_size);
+    first.segment = range.segment;
+    first.start = range.start;
+    first.requested_end = range.requested_end;
+    first.reported_end = range.end;
+    prepared.first = segmented::SupervisorInputs::FirstWorker{
+        std::make_unique<HttpRangeSource>(std::move(fetcher), config->write_block_size), std::move(slot),
+        std::move(first)};
+  }
+  return prepared;
+}
+
+core::SupervisorResult failed(Error error) { return core::SupervisorResult{std::unexpected(std::move(error)), std::nullopt}; }
+
+}  // namespace
+
+core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
+  const auto started = run.job->clock().now();
+  const auto config = run.engine->config();
+  const std::uint32_t retry_limit = run.request.max_retries.value_or(config->max_retries);
+
+  auto verdict = check_saved_state(std::move(run.saved), config->part_suffix);
+  if (verdict.notice) run.job->emit(core::job_event::Warning{*verdict.notice});
+  const bool resuming = verdict.resume.has_value();
+
+  auto context = resuming ? http::HttpContext::create(*run.engine, run.request, verdict.resume->url,
+                                                      verdict.resume->final_url)
+                          : http::HttpContext::create(*run.engine, run.request, run.request.url, std::nullopt);
+  if (!context) return failed(context.error());
+  const std::string host = host_key((*context)->sources().primary_url());
+
+  auto slot = run.engine->host_limits()->acquire(host, run.job->stop_token());
+  if (!slot) return failed(core::stop_error(run.job->stop_reason()));
+  const auto sizes = run.engine->request_sizes(run.request.max_request_size);
+  auto fetcher = std::make_unique<http::HttpFetcher>(*context, 0);
+
+  auto prepared = resuming ? prepare_resumed(run, std::move(*verdict.resume), *context, std::move(fetcher),
+                                             std::move(*slot), sizes, retry_limit)
+                           : prepare_fresh(run, *context, std::move(fetcher), std::move(*slot), sizes, retry_limit,
+                                           verdict.set_aside_final_path);
+  if (!prepared) {
+    // A stop that ended an exchange shows as the stop's own error.
+    if (run.job->stop_source().stop_requested()) return failed(core::stop_error(run.job->stop_reason()));
+    return failed(prepared.error());
+  }
+
+  const bool ranged = prepared->context->validators().range_support;
+  const std::uint8_t requested = ranged ? run.engine->connections_for(run.request.connections) : 1;
+  auto transfer = std::make_shared<segmented::TransferContext>();
+  transfer->limiters.push_back(run.job->limiter());
+  for (auto& l : run.limiters) transfer->limiters.push_back(l);
+  transfer->limiters.push_back(run.engine->global_limiter());
+  transfer->host_key = host;
+  transfer->stall_timeout = config->read_timeout;
+  transfer->job = std::make_shared<HandleTransferJob>(run.job);
+  transfer->table = prepared->table;
+  transfer->writer = prepared->writer;
+  transfer->stop = run.job->stop_source().child();
+  transfer->host_limits = run.engine->host_limits();
+  transfer->address_generation = prepared->context->address_counter();
+  transfer->wanted = requested;
+  transfer->initial_request_size = sizes.initial;
+  transfer->maximum_request_size = sizes.largest;
+  transfer->retry_limit = retry_limit;
+  transfer->may_help = ranged;
+  transfer->clock = &run.job->clock();
+
+  if (ranged) spawn_mirror_probe(prepared->context, run.job);
+  if (auto set = run.job->set_status(core::JobStatus::Transferring); !set) {
+    log::warn(log_target, "status not set", {{"error", records::debug_text(set.error())}});
+  }
+
+  std::optional<std::string> last_modified;
+  if (auto meta = run.job->lock_meta()) last_modified = (*meta)->last_modified;
+  auto refusal = relay_refusal(run.request, *prepared->context, last_modified, ranged);
+  if (!refusal) refusal = kRelayUnavailable;
+  run.job->emit(core::job_event::RelayCompatible{false, refusal});
+
+  segmented::SupervisorInputs inputs;
+  inputs.requested = requested;
+  inputs.initial_batch = config->start_connections;
+  inputs.max_connections = config->max_connections;
+  inputs.control = std::move(run.commands);
+  inputs.address_changer = std::make_shared<HttpAddressChanger>(prepared->context, run.job);
+  const std::size_t slab = config->write_block_size;
+  inputs.make_source = [context = prepared->context, slab](segmented::WorkerId id) -> std::unique_ptr<segmented::RangeSource> {
+    return std::make_unique<HttpRangeSource>(std::make_unique<http::HttpFetcher>(context, id), slab);
+  };
+  inputs.first = std::move(prepared->first);
+
+  const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started};
+  auto result = segmented::run_supervisor(transfer, std::move(inputs), details);
+
+  std::optional<records::ResumeState> final_state;
+  if (!result.outcome && result.resume_ranges &&
+      !result.outcome.error().is(records::EngineErrorKind::Cancelled)) {
+    if (auto state = run.job->build_resume_state(std::move(*result.resume_ranges))) final_state = std::move(*state);
+  }
+  if (result.outcome) return core::SupervisorResult{std::move(*result.outcome), std::nullopt};
+  return core::SupervisorResult{std::unexpected(std::move(result.outcome.error())), std::move(final_state)};
+}
+
+core::Transfers http_transfers() {
+  core::Transfers transfers;
+  transfers.http = std::make_shared<HttpTransfer>();
+  return transfers;
+}
+
+}  // namespace nuvex::engine::transfer
