@@ -154,6 +154,25 @@ TEST_F(ScriptedServerTest, ARedirectToAnotherOriginCarriesNoLoginOrCookie) {
   EXPECT_EQ(server().requests()[1].header("authorization"), kAnnBasic);
 }
 
+// Without credentials too: the download's own Authorization and Cookie headers stay behind
+// when a redirect leads to another origin.
+TEST_F(ScriptedServerTest, ARedirectToAnotherOriginDropsOwnHeaders) {
+  auto other = ScriptedServer::start().value();
+  other->serve("/there", Content::of("elsewhere"));
+  server().script("/f", {Reply::redirect_to(other->url("/there"))});
+  auto request = test::request_for(server().url("/f"));
+  request.cookies = "sid=abc";
+  request.headers = {{"Authorization", "Bearer own-token"}};
+  HttpFetcher fetcher(test::context_for(request), 0);
+  auto response = fetcher.send(std::nullopt, request.url, std::nullopt);
+  ASSERT_TRUE(response.has_value()) << records::debug_text(response.error().error);
+  EXPECT_EQ(response->status(), 200);
+  EXPECT_EQ(server().requests()[0].header("authorization"), "Bearer own-token");
+  ASSERT_EQ(other->request_count(), 1u);
+  EXPECT_FALSE(other->requests()[0].header("authorization").has_value());
+  EXPECT_FALSE(other->requests()[0].header("cookie").has_value());
+}
+
 // The fetcher's Digest answer is accepted by apache2's mod_auth_digest (MD5, qop=auth), also
 // for a later ranged request on the same fetcher.
 TEST(ApacheDigestAuth, DigestLoginReadsTheFile) {
