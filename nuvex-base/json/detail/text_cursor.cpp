@@ -359,8 +359,8 @@ Status TextCursor::skip_value() {
         break;
       default:
         if (c == '-' || is_digit(c)) {
-          bool is_integer = false;
-          if (auto st = number_syntax(&is_integer); !st) return st;
+          // The full number rule, range included: a skipped value is refused where parse refuses it.
+          if (auto n = number(); !n) return std::unexpected(n.error());
         } else {
           return std::unexpected(error_ahead("expected value"));
         }

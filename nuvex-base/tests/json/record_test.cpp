@@ -184,6 +184,14 @@ TEST(RecordNesting, SkippedValuesDoNotCountAgainstTheLimitButReadOnesDo) {
   EXPECT_EQ(outcome<Prefs>(over, Via::text), "recursion limit exceeded at line 1 column 137");
 }
 
+// A skipped value follows the parser's number rule in full: text that parse refuses as a value
+// tree is refused as a record too, so the two roads agree on every input.
+TEST(RecordSkip, OutOfRangeNumberUnderUnknownKeyIsRefusedAsParseRefusesIt) {
+  const std::string rest = R"(,"url":"u","fileName":"f","referer":"r","depth":1})";
+  EXPECT_EQ(outcome<Found>(R"({"junk":-1.0e+2866628)" + rest, Via::text), "number out of range at line 1 column 21");
+  EXPECT_EQ(outcome<Found>(R"({"junk":1e-999)" + rest, Via::text).substr(0, 3), "ok ");
+}
+
 TEST(RecordWrite, PrettyTextInFieldOrderAndTreeInKeyOrder) {
   Found f{"u", "f", std::nullopt, "m", "r", 3};
   EXPECT_EQ(*write_pretty_text(f),
