@@ -85,7 +85,7 @@ results="$dir/results"
 : > "$results"
 for round in $(seq "$rounds"); do
   rm -f "$dir/out/"*
-  read -r vw vc vm < <(measure "$fetch" -q --proxy none --conflict overwrite -d "$dir/out" -n vandu.bin ${limit:+--limit "$limit"} "$url")
+  read -r vw vc vm < <(measure "$fetch" -q --one-piece --proxy none --conflict overwrite -d "$dir/out" -n vandu.bin ${limit:+--limit "$limit"} "$url")
   got="$(sha256sum "$dir/out/vandu.bin" | cut -d' ' -f1)"
   [[ "$got" == "$want_sha" ]] || { echo "vandu-fetch: wrong bytes in round $round" >&2; exit 1; }
   rm -f "$dir/out/"*

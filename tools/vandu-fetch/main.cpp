@@ -1,7 +1,11 @@
 // vandu-fetch: downloads one HTTP(S) file through the engine's segmented transfer and prints a
 // progress line once a second. With --stop-after it pauses at that share and writes the resume
 // state; with --resume-state it continues from the state in that file (and keeps checkpointing
-// into it, so a killed run can be resumed from its last checkpoint).
+// into it, so a killed run can be resumed from its last checkpoint). --one-piece probes the link
+// and fetches it over one connection through the opening request alone.
+//
+//   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
+//       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -14,8 +18,11 @@
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/error_text.hpp"
 #include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/http/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
+#include "tools/vandu-fetch/one_piece_download.hpp"
+#include "tools/vandu-fetch/options.hpp"
 #include "tools/vandu-fetch/state_file.hpp"
 
 namespace {
@@ -26,7 +33,13 @@ using namespace nuvex::engine;
 struct Options {
   std::string url;
   std::string dir = ".";
-  std::optional<std::string> name;
+  std::string name;
+  std::string limit = "0";
+  std::string checksum;
+  std::string conflict = "rename";
+  std::string proxy = "system";
+  bool no_server_time = false;
+  bool one_piece = false;
   unsigned connections = 1;
   std::optional<double> stop_after;  // percent
   std::optional<std::string> state_file;
@@ -56,6 +69,28 @@ void print_progress(const core::JobSnapshot& s) {
                s.active_connections, s.connections);
 }
 
+int fail(const records::EngineError& error) {
+  std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(error).c_str());
+  return 1;
+}
+
+// Probe, then the whole file over one connection through the opening request.
+int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine, const records::DownloadRequest& request) {
+  auto info = http::probe(*engine, request);
+  if (!info) return fail(info.error());
+  std::fprintf(stderr, "probe: %s, %s, %s, ranges %s\n", info->final_url.c_str(), info->file_name.c_str(),
+               info->total ? human(double(*info->total)).c_str() : "size unknown", info->ranged ? "yes" : "no");
+  auto done = nuvex::tools::fetch::download_one_piece(engine, request, [&](const nuvex::tools::fetch::Progress& p) {
+    if (o.quiet) return;
+    const double seconds = std::chrono::duration<double>(p.elapsed).count();
+    std::fprintf(stderr, "%s / %s %s/s\n", human(double(p.received)).c_str(), p.total ? human(double(*p.total)).c_str() : "?",
+                 human(seconds > 0 ? double(p.received) / seconds : 0).c_str());
+  });
+  if (!done) return fail(done.error());
+  std::printf("%s\n", done->path.c_str());
+  return 0;
+}
+
 int run(const Options& o) {
   std::optional<records::ResumeState> saved;
   if (o.state_file) {
@@ -66,16 +101,21 @@ int run(const Options& o) {
     }
     saved = std::move(*read);
   }
+  auto built = nuvex::tools::fetch::build_request(saved ? saved->url : o.url, std::filesystem::absolute(o.dir).string(),
+                                                  o.name, o.limit, o.checksum, o.conflict, !o.no_server_time);
+  if (!built) return fail(built.error());
+  auto proxy = nuvex::tools::fetch::parse_proxy(o.proxy);
+  if (!proxy) return fail(proxy.error());
+  records::DownloadRequest request = std::move(*built);
+  request.mirrors = o.mirrors;
+  request.connections = static_cast<std::uint8_t>(std::min(o.connections, 255u));
+
   core::EngineConfig config;
   if (o.retries) config.max_retries = *o.retries;
+  config.proxy = *proxy;
   auto engine = core::Engine::create(config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file)
                                                                               : std::nullopt));
-  records::DownloadRequest request;
-  request.url = saved ? saved->url : o.url;
-  request.mirrors = o.mirrors;
-  request.destination.dir = std::filesystem::absolute(o.dir);
-  request.destination.file_name = o.name;
-  request.connections = static_cast<std::uint8_t>(std::min(o.connections, 255u));
+  if (o.one_piece) return run_one_piece(o, engine, request);
   auto job = core::start_download(engine, transfer::http_transfers(), request, saved, {});
 
   auto events = job->events();
@@ -128,8 +168,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "paused\n");
     return 3;
   }
-  std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(outcome.error()).c_str());
-  return 1;
+  return fail(outcome.error());
 }
 
 }  // namespace
@@ -139,7 +178,13 @@ int main(int argc, char** argv) {
   CLI::App app{"Downloads one HTTP(S) file over several connections"};
   app.add_option("url", o.url, "the address (taken from the state when resuming)");
   app.add_option("-d,--dir", o.dir, "destination folder");
-  app.add_option("-o,--output", o.name, "file name");
+  app.add_option("-n,-o,--name", o.name, "file name instead of the server's");
+  app.add_option("-l,--limit", o.limit, "speed limit in bytes a second: 500k, 1M, 2Mi (0: none)");
+  app.add_option("--checksum", o.checksum, "expected digest: md5:HEX, sha1:HEX or sha256:HEX");
+  app.add_option("--conflict", o.conflict, "when the name is taken: rename, overwrite or fail");
+  app.add_option("--proxy", o.proxy, "none, system, http://host:port or socks5://host:port");
+  app.add_flag("--no-server-time", o.no_server_time, "keep the local time as the file's modification time");
+  app.add_flag("--one-piece", o.one_piece, "probe, then fetch over one connection without the segmented transfer");
   app.add_option("-c,--connections", o.connections, "connections")->check(CLI::Range(1u, 255u));
   std::string stop_after;
   app.add_option("--stop-after", stop_after, "pause at this share, e.g. 40%, and write the resume state");

@@ -28,7 +28,7 @@ std::time_t mtime_of(const fs::path& path) {
 
 CommandResult fetch(const std::string& url, const fs::path& dir, const std::string& conflict,
                     std::vector<std::string> more = {}) {
-  std::vector<std::string> argv = {kTool.string(), "-q", "--proxy", "none", "-d", dir.string(), "--conflict", conflict};
+  std::vector<std::string> argv = {kTool.string(), "-q", "--one-piece", "--proxy", "none", "-d", dir.string(), "--conflict", conflict};
   argv.insert(argv.end(), more.begin(), more.end());
   argv.push_back(url);
   auto ran = testing::launchers::run_command(argv, std::chrono::minutes(5));
@@ -36,7 +36,7 @@ CommandResult fetch(const std::string& url, const fs::path& dir, const std::stri
   return ran.value_or(CommandResult{});
 }
 
-// vandu-fetch as a user runs it: 200 MiB from nginx, byte-identical, under each conflict policy,
+// vandu-fetch --one-piece as a user runs it: 200 MiB from nginx, byte-identical, under each conflict policy,
 // stamped with the server's Last-Modified.
 TEST(VanduFetch, DownloadsWholeFilesUnderEachConflictPolicy) {
   if (!fs::exists(kTool)) GTEST_SKIP() << "vandu-fetch is not built: " << kTool;
