@@ -11,15 +11,6 @@
 
 namespace nuvex::engine::segmented::testing {
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return done();
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 std::vector<Block> pattern_blocks(std::uint64_t offset, std::uint64_t length, std::uint64_t piece) {
   SlabFiller filler(static_cast<std::size_t>(length));
   const auto bytes = pattern_bytes(offset, static_cast<std::size_t>(length));

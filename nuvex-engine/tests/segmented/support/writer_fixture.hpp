@@ -10,14 +10,14 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/segment_writer.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 // A writer on a real part file in a temporary folder, with a manual clock, for tests of the
 // writer and of what builds on it.
 namespace nuvex::engine::segmented::testing {
 
-// Waits (in real time, up to `limit`) until `done()` holds; returns its last value.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+using nuvex::testing::fixtures::eventually;
 
 // Pattern blocks for [offset, offset + length), cut into pieces of `piece` bytes from one slab.
 std::vector<Block> pattern_blocks(std::uint64_t offset, std::uint64_t length, std::uint64_t piece);
