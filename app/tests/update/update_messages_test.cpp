@@ -1,0 +1,13 @@
+#include "app/update/update_messages.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nuvex::app::update {
+namespace {
+
+// The installer's report is shown as is: exact letters, the product name in capitals, one
+// closing full stop and no line break.
+TEST(UpdateMessages, UpToDateTextIsTheFixedSentence) { EXPECT_EQ(up_to_date_text, "VANDU is up to date."); }
+
+}  // namespace
+}  // namespace nuvex::app::update
