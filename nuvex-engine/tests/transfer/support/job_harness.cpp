@@ -61,8 +61,6 @@ core::JobOutcome drive_retries(RunningJob& job, concurrency::ManualClock& clock)
 records::ResumeState saved_download(const std::filesystem::path& dir, const std::string& name,
                                     const std::string& content, std::vector<records::SegmentState> segments,
                                     std::string url) {
-  std::string part(content.size(), '\0');
-  for (const auto& s : segments) part.replace(s.start, s.pos - s.start, content, s.start, s.pos - s.start);
   records::ResumeState state;
   state.kind = records::ResumeKind::Http;
   state.url = std::move(url);
@@ -71,7 +69,16 @@ records::ResumeState saved_download(const std::filesystem::path& dir, const std:
   state.total_size = content.size();
   state.resumable = true;
   state.segments = std::move(segments);
-  std::ofstream(state.part_path, std::ios::binary | std::ios::trunc) << part;
+  // Only the written spans take space: the rest stays a hole, as in a preallocated part file.
+  {
+    std::ofstream part(state.part_path, std::ios::binary | std::ios::trunc);
+    for (const auto& s : state.segments) {
+      part.seekp(static_cast<std::streamoff>(s.start));
+      part.write(content.data() + s.start, static_cast<std::streamsize>(s.pos - s.start));
+    }
+    EXPECT_TRUE(part.good()) << state.part_path;
+  }
+  std::filesystem::resize_file(state.part_path, content.size());
   return state;
 }
 

@@ -78,7 +78,7 @@ RunningJob start_job(const std::shared_ptr<core::Engine>& engine, records::Downl
 core::JobOutcome drive_retries(RunningJob& job, concurrency::ManualClock& clock);
 
 // What an earlier run left behind: `<dir>/<name>.vandupart` holding `content` where the segments
-// say it was written (zeros elsewhere, sized to the whole file), and the saved state naming it.
+// say it was written (holes elsewhere, sized to the whole file), and the saved state naming it.
 records::ResumeState saved_download(const std::filesystem::path& dir, const std::string& name,
                                     const std::string& content, std::vector<records::SegmentState> segments,
                                     std::string url);
