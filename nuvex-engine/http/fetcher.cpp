@@ -58,15 +58,27 @@ std::expected<HttpResponse, FetchError> HttpFetcher::send(const std::optional<Re
   return std::move(*response);
 }
 
+namespace {
+
+FetchError body_read_error(const ClientError& error) {
+  if (error.kind == ClientErrorKind::Stopped) return FetchError{EngineError::paused(), std::nullopt, FetchError::kPermanent};
+  if (error.is_timeout()) return FetchError{EngineError::timeout(), std::nullopt, FetchError::kMayMend};
+  return FetchError{EngineError::network(error_chain_text(error)), std::nullopt, FetchError::kMayMend};
+}
+
+}  // namespace
+
 std::expected<std::optional<std::string>, FetchError> next_body_chunk(HttpResponse& response, std::stop_token stop) {
   auto piece = response.next_chunk(stop);
   if (piece) return std::move(*piece);
-  const ClientError& error = piece.error();
-  if (error.kind == ClientErrorKind::Stopped) {
-    return std::unexpected(FetchError{EngineError::paused(), std::nullopt, FetchError::kPermanent});
-  }
-  if (error.is_timeout()) return std::unexpected(FetchError{EngineError::timeout(), std::nullopt, FetchError::kMayMend});
-  return std::unexpected(FetchError{EngineError::network(error_chain_text(error)), std::nullopt, FetchError::kMayMend});
+  return std::unexpected(body_read_error(piece.error()));
+}
+
+std::expected<bool, FetchError> next_body_chunk_into(HttpResponse& response, const HttpResponse::BodySink& sink,
+                                                     std::stop_token stop) {
+  auto more = response.next_chunk_into(sink, stop);
+  if (more) return *more;
+  return std::unexpected(body_read_error(more.error()));
 }
 
 }  // namespace nuvex::engine::http

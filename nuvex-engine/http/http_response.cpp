@@ -67,4 +67,46 @@ std::expected<std::optional<std::string>, ClientError> HttpResponse::next_chunk(
   return std::nullopt;
 }
 
+std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& sink, std::stop_token stop) {
+  if (!transfer_) {
+    if (detached_body_ && !detached_body_->empty()) {
+      sink(*detached_body_);
+      detached_body_.reset();
+      return true;
+    }
+    return false;
+  }
+  detail::Transfer& t = *transfer_;
+  // A piece buffered by an earlier next_chunk goes first, so the order of the bytes holds.
+  auto hand_over_buffer = [&t, &sink] {
+    sink(t.buffer);
+    t.buffer.clear();
+    if (t.paused && t.slot) {
+      t.paused = false;
+      curl_easy_pause(t.slot->easy, CURLPAUSE_CONT);
+    }
+  };
+  if (!t.buffer.empty()) {
+    hand_over_buffer();
+    return true;
+  }
+  if (t.ended) {
+    if (auto failed = t.failure()) return std::unexpected(*failed);
+    t.finish();
+    return false;
+  }
+  t.sink = &sink;
+  t.delivered = false;
+  auto failed = t.run_until([&t] { return t.delivered || !t.buffer.empty(); }, stop);
+  t.sink = nullptr;
+  if (t.delivered) return true;
+  if (!t.buffer.empty()) {
+    hand_over_buffer();
+    return true;
+  }
+  if (failed) return std::unexpected(std::move(*failed));
+  t.finish();
+  return false;
+}
+
 }  // namespace nuvex::engine::http

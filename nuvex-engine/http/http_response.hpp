@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nuvex-engine/http/client_error.hpp"
@@ -50,6 +52,12 @@ class HttpResponse {
   // The next piece of the body, nothing at its end, or the client's failure. A stop requested
   // on `stop` ends the wait promptly with a `Stopped` error.
   std::expected<std::optional<std::string>, ClientError> next_chunk(std::stop_token stop = {});
+
+  // The same, but the pieces go to `sink` as libcurl hands them over, without a copy of their
+  // own: true once at least one piece went to the sink, false at the end of the body. The sink
+  // is called on this thread only, during this call.
+  using BodySink = std::function<void(std::string_view)>;
+  std::expected<bool, ClientError> next_chunk_into(const BodySink& sink, std::stop_token stop = {});
 
  private:
   friend class HttpClient;

@@ -14,20 +14,23 @@ namespace {
 class HttpBodyStream final : public segmented::RangeStream {
  public:
   HttpBodyStream(http::HttpResponse response, std::size_t slab_size)
-      : response_(std::move(response)), filler_(slab_size) {}
+      : response_(std::move(response)),
+        filler_(slab_size),
+        sink_([this](std::string_view piece) {
+          filler_.append(std::as_bytes(std::span<const char>(piece.data(), piece.size())), pending_);
+        }) {}
 
   // The client's read time-out bounds every wait for the next piece (the stall time-out is the
   // engine's read time-out), so the deadline needs no timer of its own.
   segmented::NextBlock next_block(std::chrono::steady_clock::time_point, std::stop_token stop) override {
     if (!pending_.empty()) return take_pending();
-    auto chunk = http::next_body_chunk(response_, stop);
-    if (!chunk) {
+    // libcurl's pieces are copied once, straight into the slab.
+    auto more = http::next_body_chunk_into(response_, sink_, stop);
+    if (!more) {
       if (stop.stop_requested()) return segmented::Stopped{};
-      return to_fetch_failure(chunk.error());
+      return to_fetch_failure(more.error());
     }
-    if (!*chunk) return segmented::RangeEnd{};
-    const auto& text = **chunk;
-    filler_.append(std::as_bytes(std::span<const char>(text.data(), text.size())), pending_);
+    if (!*more) return segmented::RangeEnd{};
     if (pending_.empty()) return segmented::Block{};
     return take_pending();
   }
@@ -42,6 +45,7 @@ class HttpBodyStream final : public segmented::RangeStream {
   http::HttpResponse response_;
   segmented::SlabFiller filler_;
   std::vector<segmented::Block> pending_;
+  http::HttpResponse::BodySink sink_;
 };
 
 }  // namespace

@@ -306,6 +306,11 @@ std::size_t Transfer::on_body(const char* data, std::size_t size) {
   last_activity = Clock::now();
   settle_pending_challenge();  // a 401 with a body for the caller was the final answer
   if (!head_done) return size;  // the body of an intermediate answer
+  if (sink != nullptr && buffer.empty()) {
+    (*sink)(std::string_view(data, size));
+    delivered = true;
+    return size;
+  }
   if (!buffer.empty()) {
     paused = true;
     return CURL_WRITEFUNC_PAUSE;

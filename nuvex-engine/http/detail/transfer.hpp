@@ -60,6 +60,9 @@ struct Transfer {
   HeaderMap headers;
 
   std::string buffer;  // a body piece waiting to be taken
+  // While set, body pieces go straight to it from libcurl's write callback (no buffer, no pause).
+  const std::function<void(std::string_view)>* sink = nullptr;
+  bool delivered = false;  // the sink took at least one piece since it was set
   bool paused = false;
   bool ended = false;  // the exchange is over (completed, failed or cut)
   bool added = false;  // the easy handle is in the multi handle

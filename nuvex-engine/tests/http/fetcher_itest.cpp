@@ -339,6 +339,44 @@ TEST_F(FetcherTest, ChunkedAndCutBodies) {
 }
 
 
+// Pieces read into a sink and pieces taken as strings can be mixed on one response: the bytes
+// arrive whole and in order, and a cut body still fails after what came before it.
+TEST_F(FetcherTest, SinkReadsMixWithPieceReadsInOrder) {
+  const std::string body = bytes_of(3 * 1024 * 1024 + 5);
+  server().serve("/s", Content::of(body));
+  server().script("/s", {Reply(), Reply().cut_after(100000)});
+  HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/s")));
+  auto response = fetcher.send(std::nullopt, server().url("/s"), std::nullopt);
+  ASSERT_TRUE(response.has_value());
+  std::string got;
+  const HttpResponse::BodySink sink = [&got](std::string_view piece) { got.append(piece); };
+  for (int turn = 0;; ++turn) {
+    if (turn % 3 == 0) {
+      auto piece = next_body_chunk(*response);
+      ASSERT_TRUE(piece.has_value()) << records::debug_text(piece.error().error);
+      if (!*piece) break;
+      got += **piece;
+    } else {
+      auto more = next_body_chunk_into(*response, sink);
+      ASSERT_TRUE(more.has_value()) << records::debug_text(more.error().error);
+      if (!*more) break;
+    }
+  }
+  EXPECT_EQ(got.size(), body.size());
+  EXPECT_TRUE(got == body);
+
+  auto cut = fetcher.send(std::nullopt, server().url("/s"), std::nullopt);
+  ASSERT_TRUE(cut.has_value());
+  std::string before;
+  const HttpResponse::BodySink keep = [&before](std::string_view piece) { before.append(piece); };
+  std::expected<bool, FetchError> more = true;
+  while (more && *more) more = next_body_chunk_into(*cut, keep);
+  ASSERT_FALSE(more.has_value());
+  EXPECT_TRUE(more.error().error.is(EngineErrorKind::Network)) << records::debug_text(more.error().error);
+  EXPECT_EQ(before.size(), 100000u);
+  EXPECT_TRUE(before == body.substr(0, 100000));
+}
+
 TEST_F(FetcherTest, AnExtraUserAgentTakesThePlaceOfTheClientsOwn) {
   server().serve("/f", Content::of("x"));
   auto request = test::request_for(server().url("/f"));
