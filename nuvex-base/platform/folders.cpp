@@ -1,8 +1,5 @@
 #include "nuvex-base/platform/folders.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <optional>
 #include <string>
@@ -65,7 +62,7 @@ bool usable(const std::filesystem::path& p) { return !p.empty() && text::is_vali
 
 std::filesystem::path home_dir(const Environment& env) {
   if (auto home = env.get("HOME"); home && !home->empty()) return *home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  if (auto home = env.account_home()) return *home;
   return {};
 }
 
@@ -75,7 +72,8 @@ std::filesystem::path config_home(const Environment& env) { return xdg_home(env,
 
 std::filesystem::path default_download_dir(const Environment& env) {
   if (auto dir = user_dirs_download(env); dir && usable(*dir)) return *dir;
-  if (auto home = home_dir(env); usable(home)) return home / "Downloads";
+  if (auto home = env.get("HOME"); home && usable(*home)) return std::filesystem::path(*home) / "Downloads";
+  if (auto profile = env.account_home(); profile && usable(*profile)) return *profile;
   return ".";
 }
 
