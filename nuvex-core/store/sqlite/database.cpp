@@ -35,22 +35,36 @@ std::string type_name(int type) {
   }
 }
 
-// The first bad sequence, described the way a UTF-8 decoder reports it.
+// The first bad sequence, described the way a UTF-8 decoder reports it: "incomplete" when the
+// text ends inside a sequence that could still be well formed, otherwise how many bytes of it
+// were good before the one that cannot follow (a byte that can never start one counts as 1).
 std::string utf8_error(std::string_view bytes) {
-  std::size_t valid = 0;
-  while (valid < bytes.size()) {
-    std::size_t len = 1;
-    auto c = static_cast<unsigned char>(bytes[valid]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    if (valid + len > bytes.size() || !text::is_valid_utf8(bytes.substr(valid, len))) break;
-    valid += len;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t width = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) width = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) width = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) width = 4;
+    if (width == 0) return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", at);
+    // The second byte's range depends on the lead (no overlong forms, surrogates or values
+    // above U+10FFFF); later ones are plain continuation bytes.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (std::size_t i = 1; i < width; ++i) {
+      if (at + i >= bytes.size()) return fmt::format("incomplete utf-8 byte sequence from index {}", at);
+      auto next = static_cast<unsigned char>(bytes[at + i]);
+      if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+        return fmt::format("invalid utf-8 sequence of {} bytes from index {}", i, at);
+      }
+    }
+    at += width;
   }
-  if (valid + 1 >= bytes.size() && valid < bytes.size() && static_cast<unsigned char>(bytes[valid]) >= 0xC2) {
-    return fmt::format("incomplete utf-8 byte sequence from index {}", valid);
-  }
-  return fmt::format("invalid utf-8 sequence of 1 bytes from index {}", valid);
+  return "invalid utf-8";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
@@ -92,64 +95,80 @@ TEST_F(DownloadRows, FullItemRoundTripsAndKeepsItsFirstAddedAt) {
             R"("playlistIndex":4,"section":{"start":83.0,"end":100.5}})");
 }
 
-TEST_F(DownloadRows, StoredNamesMapLeniently) {
+// Stored kind and status names: the exact names give their values, any other text http and idle.
+struct NameCell {
+  const char* kind;
+  const char* status;
+  engine::records::DownloadKind loaded_kind;
+  DownloadStatus loaded_status;
+};
+void PrintTo(const NameCell& c, std::ostream* os) { *os << c.kind << "/" << c.status; }
+
+class NameCells : public DownloadRows, public ::testing::WithParamInterface<NameCell> {};
+
+TEST_P(NameCells, MapLeniently) {
   ASSERT_TRUE(store->upsert_download(sample("a")));
-  set_column("a", "kind", "'FTP'");
-  set_column("a", "status", "'Paused'");
+  set_column("a", "kind", std::string("'") + GetParam().kind + "'");
+  set_column("a", "status", std::string("'") + GetParam().status + "'");
   auto loaded = store->load_downloads();
+  ASSERT_TRUE(loaded.has_value());
   ASSERT_EQ(loaded->size(), 1u);
-  EXPECT_EQ(loaded->front().kind, engine::records::DownloadKind::http);
-  EXPECT_EQ(loaded->front().status, DownloadStatus::idle);
+  EXPECT_EQ(loaded->front().kind, GetParam().loaded_kind);
+  EXPECT_EQ(loaded->front().status, GetParam().loaded_status);
 }
 
+using engine::records::DownloadKind;
+INSTANTIATE_TEST_SUITE_P(Names, NameCells,
+                         ::testing::Values(NameCell{"torrent", "failed", DownloadKind::torrent, DownloadStatus::failed},
+                                           NameCell{"ftp", "completed", DownloadKind::ftp, DownloadStatus::completed},
+                                           NameCell{"FTP", "Paused", DownloadKind::http, DownloadStatus::idle},
+                                           NameCell{"magnet", "done", DownloadKind::http, DownloadStatus::idle},
+                                           NameCell{"", "", DownloadKind::http, DownloadStatus::idle}));
+
+// A JSON cell is read leniently, then written back by the next write of the item: the cell it
+// then holds shows what was read ("<null>" for none).
 struct JsonCell {
   const char* column;
   const char* sql_value;
-  const char* what;
+  const char* written_back;
 };
 void PrintTo(const JsonCell& c, std::ostream* os) { *os << c.column << "=" << c.sql_value; }
 
 class JsonCells : public DownloadRows, public ::testing::WithParamInterface<JsonCell> {};
 
-TEST_P(JsonCells, FallBackWithoutFailingTheRow) {
+TEST_P(JsonCells, FallBackWithoutFailingTheRowAndWriteBackWhatWasRead) {
   ASSERT_TRUE(store->upsert_download(sample("a")));
   set_column("a", GetParam().column, GetParam().sql_value);
   auto loaded = store->load_downloads();
   ASSERT_TRUE(loaded.has_value());
   ASSERT_EQ(loaded->size(), 1u);
-  const auto& d = loaded->front();
-  std::string what = GetParam().what;
-  if (what == "no mirrors") {
-    EXPECT_TRUE(d.mirrors.empty());
-  } else if (what == "no media") {
-    EXPECT_FALSE(d.media.has_value());
-  } else if (what == "empty media") {
-    EXPECT_EQ(d.media, video::records::MediaInfo{});
-  } else if (what == "no request") {
-    EXPECT_FALSE(d.request.has_value());
-  }
-  if (what == "null request") {
-    ASSERT_TRUE(d.request.has_value());
-    EXPECT_TRUE(d.request->is_null());
-  }
-  if (what == "section 83") {
-    ASSERT_TRUE(d.media && d.media->section);
-    EXPECT_EQ(d.media->section->start, 83.0);
-  }
+  ASSERT_TRUE(store->upsert_download(loaded->front()));
+  EXPECT_EQ(cell("a", GetParam().column), GetParam().written_back);
 }
+
+constexpr const char* kEmptyMedia =
+    R"({"title":null,"thumbnail":null,"duration":null,"quality":null,"site":null,"pageUrl":null,)"
+    R"("playlistIndex":null,"section":null})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, JsonCells,
-    ::testing::Values(JsonCell{"mirrors", "'word'", "no mirrors"}, JsonCell{"mirrors", "'[1,2]'", "no mirrors"},
-                      JsonCell{"media", "'null'", "no media"}, JsonCell{"media", "'garbage'", "no media"},
-                      JsonCell{"media", "'{}'", "empty media"},
-                      JsonCell{"media", "'[null,null,null,null,null,null,null]'", "no media"},
-                      JsonCell{"media", "'[null,null,null,null,null,null,null,null]'", "empty media"},
-                      JsonCell{"media", R"('{"section":{"start":"1:23","end":90}}')", "section 83"},
-                      JsonCell{"media", R"('{"section":{"start":"1:60","end":90}}')", "no media"},
-                      JsonCell{"media", R"('{"section":{"start":-5,"end":90}}')", "no media"},
-                      JsonCell{"request", "NULL", "no request"}, JsonCell{"request", "'{'", "no request"},
-                      JsonCell{"request", "'null'", "null request"}));
+    ::testing::Values(JsonCell{"mirrors", "'[]'", "[]"}, JsonCell{"mirrors", "'word'", "[]"},
+                      JsonCell{"mirrors", "'[1,2]'", "[]"},
+                      JsonCell{"mirrors", R"('[ "https://m.test/a" ]')", R"(["https://m.test/a"])"},
+                      JsonCell{"media", "NULL", "<null>"}, JsonCell{"media", "'null'", "<null>"},
+                      JsonCell{"media", "'garbage'", "<null>"}, JsonCell{"media", "'{}'", kEmptyMedia},
+                      JsonCell{"media", "'[null,null,null,null,null,null,null]'", "<null>"},
+                      JsonCell{"media", "'[null,null,null,null,null,null,null,null]'", kEmptyMedia},
+                      JsonCell{"media", R"('{"section":{"start":"1:23","end":90}}')",
+                               R"({"title":null,"thumbnail":null,"duration":null,"quality":null,"site":null,)"
+                               R"("pageUrl":null,"playlistIndex":null,"section":{"start":83.0,"end":90.0}})"},
+                      JsonCell{"media", R"('{"section":{"start":"1:60","end":90}}')", "<null>"},
+                      JsonCell{"media", R"('{"section":{"start":"-5","end":90}}')", "<null>"},
+                      JsonCell{"media", R"('{"section":{"start":"1.5:00","end":90}}')", "<null>"},
+                      JsonCell{"media", R"('{"section":{"start":-5,"end":90}}')", "<null>"},
+                      JsonCell{"request", "NULL", "<null>"}, JsonCell{"request", "'{'", "<null>"},
+                      JsonCell{"request", "'null'", "null"}, JsonCell{"resume", "'null'", "null"},
+                      JsonCell{"resume", "'[1,'", "<null>"}));
 
 TEST_F(DownloadRows, BadStrictColumnsSkipTheRowAndKeepTheOthers) {
   ASSERT_TRUE(store->upsert_download(sample("good", 1)));
@@ -191,6 +210,55 @@ TEST_F(DownloadRows, BatchIsAllOrNothing) {
   ASSERT_TRUE(store->delete_download("one"));
   ASSERT_TRUE(store->delete_download("never-there"));
   EXPECT_EQ(store->load_downloads()->size(), 1u);
+}
+
+// A writer that holds the store lock across a transaction of several rows is never seen half
+// done: each load below starts while the writer is inside a transaction (it has written that
+// round's first row and still holds the lock), waits for the lock, and then sees the whole round.
+TEST_F(DownloadRows, LoadOnAnotherThreadSeesWholeTransactionsOnly) {
+  constexpr int kRounds = 4;
+  constexpr int kRowsPerRound = 5;
+  std::vector<std::promise<void>> inside(kRounds), loaded(kRounds);
+  std::atomic<bool> failed = false;
+  std::jthread writer([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      bool signalled = false;
+      auto written = [&]() -> ::testing::AssertionResult {
+        auto locked = store->lock();
+        auto tx = sqlite::Transaction::begin(locked.db());
+        if (!tx) return ::testing::AssertionFailure() << tx.error().message();
+        for (int i = 0; i < kRowsPerRound; ++i) {
+          auto item = sample("r" + std::to_string(round) + "-" + std::to_string(i), round);
+          if (auto r = upsert_download_row(locked.db(), store->protection(), item); !r) {
+            return ::testing::AssertionFailure() << r.error().message();
+          }
+          if (i == 0) {
+            inside[round].set_value();
+            signalled = true;
+          }
+        }
+        if (auto r = tx->commit(); !r) return ::testing::AssertionFailure() << r.error().message();
+        return ::testing::AssertionSuccess();
+      }();
+      if (!written) {
+        ADD_FAILURE() << written.message();
+        failed = true;
+      }
+      if (!signalled) inside[round].set_value();
+      if (failed) {
+        for (int later = round + 1; later < kRounds; ++later) inside[later].set_value();
+        return;
+      }
+      loaded[round].get_future().wait();
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    inside[round].get_future().wait();
+    if (failed) break;
+    auto items = store->load_downloads();
+    EXPECT_EQ(items ? items->size() : 0, std::size_t((round + 1) * kRowsPerRound)) << "round " << round;
+    loaded[round].set_value();
+  }
 }
 
 TEST_F(DownloadRows, RequestSecretsAreSealedOnDiskAndPlainWhenLoaded) {

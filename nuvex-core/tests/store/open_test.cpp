@@ -101,6 +101,27 @@ TEST_F(StoreOpen, MetaWithoutTablesGetsTheTables) {
   EXPECT_EQ(raw.column("SELECT count(*) FROM sqlite_master WHERE type='table'"), std::vector<std::string>{"6"});
 }
 
+// The version row commits with the version-1 tables: when it cannot be written, the tables are
+// rolled back with it, so no file is left with tables but no version (which no open could mend).
+TEST_F(StoreOpen, FailedVersionWriteLeavesNoTablesBehind) {
+  {
+    RawDb raw(path);
+    raw.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+             "CREATE TRIGGER refuse BEFORE INSERT ON meta BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+  }
+  auto store = open();
+  ASSERT_FALSE(store.has_value());
+  EXPECT_EQ(store.error().message(), "refused by test");
+  RawDb raw(path);
+  EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type IN ('table', 'index') AND name NOT LIKE 'sqlite_%'"),
+            std::vector<std::string>{"meta"});
+  EXPECT_TRUE(raw.column("SELECT key FROM meta").empty());
+
+  raw.exec("DROP TRIGGER refuse;");
+  ASSERT_TRUE(open().has_value());
+  EXPECT_EQ(raw.column("SELECT value FROM meta WHERE key='schema_version'"), std::vector<std::string>{"1"});
+}
+
 TEST_F(StoreOpen, NonTextVersionIsAColumnTypeError) {
   {
     RawDb raw(path);

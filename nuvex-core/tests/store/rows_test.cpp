@@ -48,6 +48,39 @@ TEST_F(Rows, SettingsKeepOneRowPerKey) {
   EXPECT_EQ(raw.column("SELECT count(*) FROM settings"), std::vector<std::string>{"1"});
 }
 
+// What get_setting gives for a stored cell: the text, or the error for a cell that is not text or
+// not UTF-8 (the decoder's description of the first bad sequence, then the column).
+struct SettingCell {
+  const char* sql_value;
+  const char* outcome;
+};
+void PrintTo(const SettingCell& c, std::ostream* os) { *os << c.sql_value; }
+
+class SettingCells : public Rows, public ::testing::WithParamInterface<SettingCell> {};
+
+TEST_P(SettingCells, ReadAsTextOrTheColumnError) {
+  {
+    RawDb raw(path);
+    raw.exec(std::string("INSERT INTO settings VALUES ('settings', ") + GetParam().sql_value + ")");
+  }
+  auto value = store->get_setting("settings");
+  EXPECT_EQ(value ? "ok " + value->value_or("<none>") : value.error().message(), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, SettingCells,
+    ::testing::Values(
+        SettingCell{"'{\"a\":1}'", "ok {\"a\":1}"}, SettingCell{"'caf\u00e9'", "ok caf\u00e9"},
+        SettingCell{"X'7B7D'", "Invalid column type Blob at index: 0, name: value"},
+        SettingCell{"CAST(X'FF' AS TEXT)", "invalid utf-8 sequence of 1 bytes from index 0 at index 0"},
+        SettingCell{"CAST(X'41C3' AS TEXT)", "incomplete utf-8 byte sequence from index 1 at index 0"},
+        SettingCell{"CAST(X'E282' AS TEXT)", "incomplete utf-8 byte sequence from index 0 at index 0"},
+        SettingCell{"CAST(X'E228A1' AS TEXT)", "invalid utf-8 sequence of 1 bytes from index 0 at index 0"},
+        SettingCell{"CAST(X'F0908041' AS TEXT)", "invalid utf-8 sequence of 3 bytes from index 0 at index 0"},
+        SettingCell{"CAST(X'EDA080' AS TEXT)", "invalid utf-8 sequence of 1 bytes from index 0 at index 0"},
+        SettingCell{"CAST(X'C080' AS TEXT)", "invalid utf-8 sequence of 1 bytes from index 0 at index 0"},
+        SettingCell{"CAST(X'6162E080' AS TEXT)", "invalid utf-8 sequence of 1 bytes from index 2 at index 0"}));
+
 TEST_F(Rows, CategoryUpsertKeepsBuiltinAndRoundTrips) {
   Category video{"video", "Video", "film", {"mp4", "mkv"}, std::filesystem::path("/data/v\xC3\xA9"), true, 2};
   Category other{"other", "Other", "file", {}, std::nullopt, true, 9};
@@ -85,32 +118,57 @@ TEST_F(Rows, DeletingMovesItemsAndSparesBuiltinRows) {
   ASSERT_TRUE(store->upsert_queue(night));
   add_download("d1", "music", "main");
   add_download("d2", "docs", "night");
+  add_download("d3", "gone", "gone");  // names a category and a queue that have no row
 
   ASSERT_TRUE(store->delete_category("music"));
   ASSERT_TRUE(store->delete_category("docs"));
-  ASSERT_TRUE(store->delete_category("nothing-here"));
+  ASSERT_TRUE(store->delete_category("gone"));
   ASSERT_TRUE(store->delete_queue("main"));
   ASSERT_TRUE(store->delete_queue("night"));
+  ASSERT_TRUE(store->delete_queue("gone"));
   RawDb raw(path);
-  EXPECT_EQ(raw.column("SELECT category FROM downloads ORDER BY id"), (std::vector<std::string>{"other", "other"}));
-  EXPECT_EQ(raw.column("SELECT queue_id FROM downloads ORDER BY id"), (std::vector<std::string>{"<null>", "<null>"}));
+  EXPECT_EQ(raw.column("SELECT category FROM downloads ORDER BY id"),
+            (std::vector<std::string>{"other", "other", "other"}));
+  EXPECT_EQ(raw.column("SELECT queue_id FROM downloads ORDER BY id"),
+            (std::vector<std::string>{"<null>", "<null>", "<null>"}));
   EXPECT_EQ(raw.column("SELECT id FROM categories"), std::vector<std::string>{"music"});
   EXPECT_EQ(raw.column("SELECT id FROM queues"), std::vector<std::string>{"main"});
 }
 
-TEST_F(Rows, FailedDeleteLeavesTheMovedItemsWhereTheyWere) {
+// The delete's second statement fails (a test trigger): its first one, which moved the items, is
+// rolled back with it.
+struct RefusedDelete {
+  const char* table;
+  Result<void> (Store::*remove)(std::string_view);
+  const char* id;
+  const char* column;  // the downloads column that the first statement changes
+};
+void PrintTo(const RefusedDelete& c, std::ostream* os) { *os << c.table; }
+
+class RefusedDeletes : public Rows, public ::testing::WithParamInterface<RefusedDelete> {};
+
+TEST_P(RefusedDeletes, LeaveTheMovedItemsWhereTheyWere) {
+  const auto& c = GetParam();
   ASSERT_TRUE(store->upsert_queue({"q", "Q", 1, 0, 0, false, {}, false}));
-  add_download("d1", "other", "q");
+  ASSERT_TRUE(store->upsert_category({"docs", "Docs", "d", {}, std::nullopt, false, 0}));
+  add_download("d1", "docs", "q");
   {
     RawDb raw(path);
-    raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON queues BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    raw.exec(std::string("CREATE TRIGGER refuse BEFORE DELETE ON ") + c.table +
+             " BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
   }
-  auto r = store->delete_queue("q");
+  auto r = ((*store).*c.remove)(c.id);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "refused by test");
   RawDb raw(path);
-  EXPECT_EQ(raw.column("SELECT queue_id FROM downloads"), std::vector<std::string>{"q"});
+  EXPECT_EQ(raw.column(std::string("SELECT ") + c.column + " FROM downloads"), std::vector<std::string>{c.id});
+  EXPECT_EQ(raw.column(std::string("SELECT id FROM ") + c.table), std::vector<std::string>{c.id});
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, RefusedDeletes,
+                         ::testing::Values(RefusedDelete{"queues", &Store::delete_queue, "q", "queue_id"},
+                                           RefusedDelete{"categories", &Store::delete_category, "docs", "category"}),
+                         [](const auto& info) { return std::string(info.param.table); });
 
 TEST_F(Rows, QueueRoundTripKeepsBuiltinAndFullRangeSpeed) {
   Schedule s;
@@ -186,24 +244,82 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCell{R"({"onComplete":{"type":"Shutdown"},"wake":true})", {}},
         ScheduleCell{R"([false,null,null,[],null,false,{"type":"none"},false,true])", {}}));
 
-TEST_F(Rows, UnreadableRowIsSkippedLoggedAndKept) {
-  ASSERT_TRUE(store->upsert_queue({"a", "A", 1, 0, 0, false, {}, false}));
-  ASSERT_TRUE(store->upsert_queue({"c", "C", 1, 0, 3, false, {}, false}));
+// A load's outcome as the ids of its records, in order, or its error.
+template <auto Load>
+std::vector<std::string> loaded_ids(Store& store) {
+  auto rows = (store.*Load)();
+  if (!rows) return {"error: " + rows.error().message()};
+  std::vector<std::string> ids;
+  for (const auto& row : *rows) ids.push_back(row.id);
+  return ids;
+}
+
+struct UnreadableRows {
+  const char* table;
+  const char* insert;  // readable and unreadable rows, in one INSERT
+  std::vector<std::string> (*load)(Store&);
+  std::vector<std::string> loaded;
+  std::vector<std::string> logged;  // one entry per unreadable row
+};
+void PrintTo(const UnreadableRows& c, std::ostream* os) { *os << c.table; }
+
+class UnreadableRowsTable : public Rows, public ::testing::WithParamInterface<UnreadableRows> {};
+
+TEST_P(UnreadableRowsTable, AreSkippedLoggedAndKept) {
+  const auto& c = GetParam();
   {
     RawDb raw(path);
-    raw.exec("INSERT INTO queues VALUES ('minus', 'M', -1, 0, 1, 0, '{}', 0)");
-    raw.exec("INSERT INTO queues VALUES ('huge', 'H', 4294967296, 0, 2, 0, '{}', 0)");
+    raw.exec(c.insert);
   }
   log::CapturedLog log;
-  auto loaded = store->load_queues();
-  ASSERT_TRUE(loaded.has_value());
-  ASSERT_EQ(loaded->size(), 2u);
-  EXPECT_EQ((*loaded)[0].id, "a");
-  EXPECT_EQ((*loaded)[1].id, "c");
-  EXPECT_TRUE(log.contains("table=queues id=minus error=\"Integer -1 out of range at index 2\""));
-  EXPECT_TRUE(log.contains("id=huge error=\"Integer 4294967296 out of range at index 2\""));
+  EXPECT_EQ(c.load(*store), c.loaded);
+  for (const auto& entry : c.logged) EXPECT_TRUE(log.contains(entry)) << entry;
   RawDb raw(path);
-  EXPECT_EQ(raw.column("SELECT count(*) FROM queues"), std::vector<std::string>{"4"});
+  EXPECT_EQ(raw.column(std::string("SELECT count(*) FROM ") + c.table),
+            std::vector<std::string>{std::to_string(c.loaded.size() + c.logged.size())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, UnreadableRowsTable,
+    ::testing::Values(
+        UnreadableRows{"queues",
+                       "INSERT INTO queues VALUES ('a', 'A', 1, 0, 0, 0, '{}', 0), ('minus', 'M', -1, 0, 1, 0, '{}', 0),"
+                       " ('huge', 'H', 4294967296, 0, 2, 0, '{}', 0), ('c', 'C', 1, 0, 3, 0, '{}', 0)",
+                       loaded_ids<&Store::load_queues>,
+                       {"a", "c"},
+                       {"table=queues id=minus error=\"Integer -1 out of range at index 2\"",
+                        "table=queues id=huge error=\"Integer 4294967296 out of range at index 2\""}},
+        UnreadableRows{"categories",
+                       "INSERT INTO categories VALUES ('music', 'Music', 'm', '[]', NULL, 1, 0),"
+                       " ('flag', 'F', 'f', '[]', NULL, 'yes', 1), ('blob', X'42', 'b', '[]', NULL, 0, 2),"
+                       " ('bytes', 'B', CAST(X'FF' AS TEXT), '[]', NULL, 0, 3), ('docs', 'Docs', 'd', 'x', NULL, 0, 4)",
+                       loaded_ids<&Store::load_categories>,
+                       {"music", "docs"},
+                       {"table=categories id=flag error=\"Invalid column type Text at index: 5, name: builtin\"",
+                        "table=categories id=blob error=\"Invalid column type Blob at index: 1, name: name\"",
+                        "table=categories id=bytes error=\"invalid utf-8 sequence of 1 bytes from index 0 at index 2\""}},
+        UnreadableRows{"grabber_projects",
+                       "INSERT INTO grabber_projects VALUES ('p1', 'P', '{}', '[]', 1, 1),"
+                       " ('late', 'L', '{}', '[]', 'soon', 2), ('blob', 'B', X'7B7D', '[]', 3, 3),"
+                       " ('p2', 'Q', '{}', '[]', 4, 4)",
+                       loaded_ids<&Store::load_grabber_projects>,
+                       {"p1", "p2"},
+                       {"table=grabber_projects id=late error=\"Invalid column type Text at index: 4, name: created_at\"",
+                        "table=grabber_projects id=blob error=\"Invalid column type Blob at index: 2, name: config\""}}),
+    [](const auto& info) { return std::string(info.param.table); });
+
+TEST_F(Rows, LoadsFollowPositionAndCreationTime) {
+  {
+    RawDb raw(path);
+    raw.exec("INSERT INTO categories VALUES ('c3', 'C', 'i', '[]', NULL, 0, 30), ('c1', 'C', 'i', '[]', NULL, 0, -5),"
+             " ('c2', 'C', 'i', '[]', NULL, 0, 7);"
+             "INSERT INTO queues VALUES ('q2', 'Q', 1, 0, 2, 0, '{}', 0), ('q1', 'Q', 1, 0, 1, 0, '{}', 0);"
+             "INSERT INTO grabber_projects VALUES ('late', 'L', '{}', '[]', 300, 1), ('early', 'E', '{}', '[]', 100, 900),"
+             " ('middle', 'M', '{}', '[]', 200, 5)");
+  }
+  EXPECT_EQ(loaded_ids<&Store::load_categories>(*store), (std::vector<std::string>{"c1", "c2", "c3"}));
+  EXPECT_EQ(loaded_ids<&Store::load_queues>(*store), (std::vector<std::string>{"q1", "q2"}));
+  EXPECT_EQ(loaded_ids<&Store::load_grabber_projects>(*store), (std::vector<std::string>{"early", "middle", "late"}));
 }
 
 TEST_F(Rows, GrabberProjectKeepsCreationTimeAndSealsItsLogin) {
