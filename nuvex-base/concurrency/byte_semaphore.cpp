@@ -47,21 +47,42 @@ std::shared_ptr<ByteSemaphore> ByteSemaphore::create(std::uint64_t units) {
   return std::shared_ptr<ByteSemaphore>(new ByteSemaphore(units));
 }
 
-std::expected<BytePermit, WaitError> ByteSemaphore::acquire_many(std::uint64_t n, std::stop_token stop) {
-  std::unique_lock lock(mutex_);
-  if (closed_) return std::unexpected(WaitError::closed);
-  if (n == 0) return BytePermit(shared_from_this(), 0);
-  if (queue_.empty() && available_ >= n) {
-    available_ -= n;
-    return BytePermit(shared_from_this(), n);
+bool ByteSemaphore::take(std::uint64_t n) {
+  std::uint64_t have = available_.load();
+  while (have >= n) {
+    if (available_.compare_exchange_weak(have, have - n)) return true;
   }
+  return false;
+}
+
+void ByteSemaphore::wake_waiters() {
+  // Units change without the lock; a waiter tests them under it. Taking the lock once orders
+  // this change before (or after) the waiter's test, so the wake-up cannot fall between its test
+  // and its sleep.
+  if (waiting_.load() == 0) return;
+  { std::lock_guard guard(mutex_); }
+  cv_.notify_all();
+}
+
+std::expected<BytePermit, WaitError> ByteSemaphore::acquire_many(std::uint64_t n, std::stop_token stop) {
+  if (closed_.load()) return std::unexpected(WaitError::closed);
+  if (n == 0) return BytePermit(shared_from_this(), 0);
+  if (waiting_.load() == 0 && take(n)) return BytePermit(shared_from_this(), n);
+  std::unique_lock lock(mutex_);
+  if (closed_.load()) return std::unexpected(WaitError::closed);
+  if (queue_.empty() && take(n)) return BytePermit(shared_from_this(), n);
   const std::uint64_t ticket = next_ticket_++;
   queue_.push_back(ticket);
-  cv_.wait(lock, stop, [&] { return closed_ || (queue_.front() == ticket && available_ >= n); });
-  const bool served = !closed_ && queue_.front() == ticket && available_ >= n;
+  waiting_.store(queue_.size());
+  bool served = false;
+  cv_.wait(lock, stop, [&] {
+    if (closed_.load()) return true;
+    served = queue_.front() == ticket && take(n);
+    return served;
+  });
   std::erase(queue_, ticket);
-  if (served) available_ -= n;
-  const bool was_closed = closed_;
+  waiting_.store(queue_.size());
+  const bool was_closed = closed_.load();
   lock.unlock();
   // Whoever is at the head now may be able to go.
   cv_.notify_all();
@@ -70,51 +91,40 @@ std::expected<BytePermit, WaitError> ByteSemaphore::acquire_many(std::uint64_t n
 }
 
 std::expected<BytePermit, WaitError> ByteSemaphore::try_acquire_many(std::uint64_t n) {
-  std::lock_guard guard(mutex_);
-  if (closed_) return std::unexpected(WaitError::closed);
-  if (n > 0 && (!queue_.empty() || available_ < n)) return std::unexpected(WaitError::empty);
-  available_ -= n;
+  if (closed_.load()) return std::unexpected(WaitError::closed);
+  if (n == 0) return BytePermit(shared_from_this(), 0);
+  if (waiting_.load() != 0 || !take(n)) return std::unexpected(WaitError::empty);
   return BytePermit(shared_from_this(), n);
 }
 
 void ByteSemaphore::add(std::uint64_t n) {
-  {
-    std::lock_guard guard(mutex_);
-    available_ = saturating_add(available_, n);
+  std::uint64_t have = available_.load();
+  while (!available_.compare_exchange_weak(have, saturating_add(have, n))) {
   }
-  cv_.notify_all();
+  wake_waiters();
 }
 
 void ByteSemaphore::give_back(std::uint64_t n) { add(n); }
 
 std::uint64_t ByteSemaphore::remove_free(std::uint64_t n) {
-  std::lock_guard guard(mutex_);
-  const std::uint64_t removed = std::min(n, available_);
-  available_ -= removed;
-  return removed;
+  std::uint64_t have = available_.load();
+  while (!available_.compare_exchange_weak(have, have - std::min(n, have))) {
+  }
+  return std::min(n, have);
 }
 
 void ByteSemaphore::close() {
   {
     std::lock_guard guard(mutex_);
-    closed_ = true;
+    closed_.store(true);
   }
   cv_.notify_all();
 }
 
-bool ByteSemaphore::is_closed() const {
-  std::lock_guard guard(mutex_);
-  return closed_;
-}
+bool ByteSemaphore::is_closed() const { return closed_.load(); }
 
-std::uint64_t ByteSemaphore::available() const {
-  std::lock_guard guard(mutex_);
-  return available_;
-}
+std::uint64_t ByteSemaphore::available() const { return available_.load(); }
 
-std::size_t ByteSemaphore::waiters() const {
-  std::lock_guard guard(mutex_);
-  return queue_.size();
-}
+std::size_t ByteSemaphore::waiters() const { return waiting_.load(); }
 
 }  // namespace nuvex::concurrency

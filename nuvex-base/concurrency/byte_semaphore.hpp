@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,7 +45,8 @@ class BytePermit {
 
 // A counting semaphore of bytes whose size can change while it is in use. Waiters are served
 // strictly in arrival order: a large request at the head is not overtaken by later small ones.
-// Shrinking takes only units that are free at that moment and never waits.
+// Shrinking takes only units that are free at that moment and never waits. While nobody waits,
+// taking and giving back are single atomic operations without the lock.
 class ByteSemaphore : public std::enable_shared_from_this<ByteSemaphore> {
  public:
   static std::shared_ptr<ByteSemaphore> create(std::uint64_t units);
@@ -71,13 +73,18 @@ class ByteSemaphore : public std::enable_shared_from_this<ByteSemaphore> {
   friend class BytePermit;
   explicit ByteSemaphore(std::uint64_t units) : available_(units) {}
   void give_back(std::uint64_t n);
+  // Takes `n` free units if there are that many.
+  bool take(std::uint64_t n);
+  // Wakes the waiters, if there are any, so that none misses a change made without the lock.
+  void wake_waiters();
 
   mutable std::mutex mutex_;  // "semaphore lock"
   std::condition_variable_any cv_;
-  std::uint64_t available_;
-  std::deque<std::uint64_t> queue_;  // tickets of the waiters, oldest first
+  std::atomic<std::uint64_t> available_;
+  std::atomic<std::size_t> waiting_{0};  // the queue's length, read without the lock
+  std::atomic<bool> closed_{false};
+  std::deque<std::uint64_t> queue_;  // tickets of the waiters, oldest first (under the lock)
   std::uint64_t next_ticket_ = 0;
-  bool closed_ = false;
 };
 
 }  // namespace nuvex::concurrency
