@@ -62,6 +62,11 @@ const ReadCase kCases[] = {
     {"ShortcutRepeatedKeyKeepsLast", R"({"shortcuts":{"b":"1","a":"2","b":"3"}})", "", "", false,
      [](const Settings& s) { EXPECT_EQ(s.shortcuts, (std::map<std::string, std::string>{{"a", "2"}, {"b", "3"}})); }},
     // General and Appearance.
+    {"GeneralAndAppearanceEmptyObjects", R"({"general":{},"appearance":{}})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s, defaults()); }},
+    {"GeneralAndAppearanceEmptyArrays", R"({"general":[],"appearance":[]})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s, defaults()); }},
+    {"AppearanceNull", R"({"appearance":null})", "invalid type: null, expected struct Appearance"},
     {"GeneralArrayOfOne", R"({"general":[false]})", "", "", false,
      [](const Settings& s) {
        EXPECT_FALSE(s.general.launch_at_startup);
@@ -85,6 +90,8 @@ const ReadCase kCases[] = {
        want.theme = Theme::light;
        EXPECT_EQ(s.appearance, want);
      }},
+    {"ThemeObjectWithTrue", R"({"appearance":{"theme":{"light":true}}})",
+     "invalid type: boolean `true`, expected unit"},
     {"DensityUnknown", R"({"appearance":{"density":"cosy"}})",
      "unknown variant `cosy`, expected `comfortable` or `compact`"},
     {"VisibleColumnsNull", R"({"appearance":{"visibleColumns":null}})", "invalid type: null, expected a sequence"},
@@ -106,6 +113,7 @@ const ReadCase kCases[] = {
      "invalid type: floating point `-0.0`, expected u8"},
     {"DefaultConnectionsString", R"({"downloads":{"defaultConnections":"8"}})",
      R"(invalid type: string "8", expected u8)"},
+    {"MaxConnections256", R"({"downloads":{"maxConnections":256}})", "invalid value: integer `256`, expected u8"},
     {"MaxSimultaneousMinusOne", R"({"downloads":{"maxSimultaneous":-1}})", "invalid value: integer `-1`, expected u32"},
     {"SpeedLimitWithFraction", R"({"downloads":{"speedLimit":5242880.0}})",
      "invalid type: floating point `5242880.0`, expected u64"},
@@ -163,12 +171,15 @@ const ReadCase kCases[] = {
        EXPECT_EQ(s.sounds.volume, -0.5F);
        EXPECT_EQ(s.sounds.complete_sound, "bell");
      }},
+    {"VolumeTwoKept", R"({"sounds":{"volume":2}})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s.sounds.volume, 2.0F); }},
     {"VolumeAsString", R"({"sounds":{"volume":"1"}})", R"(invalid type: string "1", expected f32)"},
     {"BypassKeyCapitalised", R"({"capture":{"bypassKey":"Alt"}})",
      "unknown variant `Alt`, expected one of `alt`, `ctrl`, `shift`, `none`"},
     {"BypassKeyObjectForm", R"({"capture":{"bypassKey":{"ctrl":null}}})", "", "", false,
      [](const Settings& s) { EXPECT_EQ(s.capture.bypass_key, BypassKey::ctrl); }},
     {"MinSizeKbNegative", R"({"capture":{"minSizeKb":-1}})", "invalid value: integer `-1`, expected u64"},
+    {"MinSizeKbWithFraction", R"({"capture":{"minSizeKb":1.5}})", "invalid type: floating point `1.5`, expected u64"},
     {"MinSizeKbExponent", R"({"capture":{"minSizeKb":5e0}})", "invalid type: floating point `5.0`, expected u64"},
     {"WidestIntegers", R"({"capture":{"minSizeKb":18446744073709551615,"videoMinDurationSecs":4294967295}})", "", "",
      false,
@@ -196,6 +207,10 @@ const ReadCase kCases[] = {
      "invalid length 5, expected fewer elements in array", true},
     {"MaxPagesTooLarge", R"({"grabber":{"maxPages":4294967296}})", "invalid value: integer `4294967296`, expected u32"},
     {"MaxPagesAsFloat", R"({"grabber":{"maxPages":2000.0}})", "invalid type: floating point `2000.0`, expected u32"},
+    {"MaxPagesWidest", R"({"grabber":{"maxPages":4294967295}})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s.grabber.max_pages, 4294967295U); }},
+    {"MaxPagesMinusOne", R"({"grabber":{"maxPages":-1}})", "invalid value: integer `-1`, expected u32"},
+    {"MaxPagesAsString", R"({"grabber":{"maxPages":"2000"}})", R"(invalid type: string "2000", expected u32)"},
     {"AntivirusKindCapitalised", R"({"antivirus":{"kind":"Defender"}})",
      "unknown variant `Defender`, expected one of `auto`, `defender`, `clamav`, `custom`"},
     {"AntivirusArgsAsArray", R"({"antivirus":{"args":["-a"]}})", "invalid type: sequence, expected a string"},
@@ -203,6 +218,8 @@ const ReadCase kCases[] = {
      [](const Settings& s) { EXPECT_EQ(s.antivirus.kind, AntivirusKind::clamav); }},
     {"TokenTwice", R"({"huggingFace":{"token":"a","token":"b"}})", "duplicate field `token`", "", true},
     // Video.
+    {"VideoEmptyObject", R"({"video":{}})", "", "", false, [](const Settings& s) { EXPECT_EQ(s.video, Video{}); }},
+    {"VideoEmptyArray", R"({"video":[]})", "", "", false, [](const Settings& s) { EXPECT_EQ(s.video, Video{}); }},
     {"VideoHeightOnly", R"({"video":{"preferredHeight":720,"sponsorBlock":"remove"}})", "", "", false,
      [](const Settings& s) {
        Video want;
@@ -215,6 +232,15 @@ const ReadCase kCases[] = {
      [](const Settings& s) { EXPECT_EQ(s.video.sponsorblock, SponsorBlock::mark); }},
     {"PreferredHeightWithFraction", R"({"video":{"preferredHeight":1080.5}})",
      "invalid type: floating point `1080.5`, expected u32"},
+    {"PreferredHeightMinusOne", R"({"video":{"preferredHeight":-1}})", "invalid value: integer `-1`, expected u32"},
+    {"PreferredHeightBeyondU32", R"({"video":{"preferredHeight":4294967296}})",
+     "invalid value: integer `4294967296`, expected u32"},
+    {"PreferredHeightAsString", R"({"video":{"preferredHeight":"1080"}})",
+     R"(invalid type: string "1080", expected u32)"},
+    {"PreferredHeightZero", R"({"video":{"preferredHeight":0}})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s.video.preferred_height, 0U); }},
+    {"PreferredHeightWidest", R"({"video":{"preferredHeight":4294967295}})", "", "", false,
+     [](const Settings& s) { EXPECT_EQ(s.video.preferred_height, 4294967295U); }},
     {"YtdlpPathNull", R"({"video":{"ytdlpPath":null}})", "invalid type: null, expected a string"},
     {"ContainerTwice", R"({"video":{"container":"mp4","container":"mkv"}})", "duplicate field `container`", "", true},
     {"VideoArrayOfThree", R"({"video":["","",false],"x":0})", "", "", false,
