@@ -31,7 +31,10 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           "events { worker_connections 256; }\n"
           "http {\n"
           "  default_type application/octet-stream;\n"
-          "  access_log " + folder + "/access.log;\n"
+          // The combined format plus the Range asked for, so tests can tell what each request fetched.
+          "  log_format with_range '$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent "
+          "\"$http_referer\" \"$http_user_agent\" range=\"$http_range\"';\n"
+          "  access_log " + folder + "/access.log with_range;\n"
           "  client_body_temp_path " + folder + "/client_body;\n"
           "  proxy_temp_path " + folder + "/proxy;\n"
           "  fastcgi_temp_path " + folder + "/fastcgi;\n"

@@ -19,6 +19,8 @@ namespace nuvex::testing::launchers {
 //   /one/<file>        at most one connection per client address (others get 503), also rate-limited
 //   /noranges/<file>   max_ranges 0: Range is ignored, 200 with the whole file
 // With `tls`, the same on a second port over HTTPS and HTTP/2, with the test CA's certificate.
+// `folder()/access.log` has a line per request: the combined format followed by
+// range="<the Range field>" ("-" without one).
 class Nginx {
  public:
   struct Options {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
 
 #include "nuvex-engine/core/job_start.hpp"
@@ -82,14 +83,49 @@ records::ResumeState saved_download(const std::filesystem::path& dir, const std:
   return state;
 }
 
-std::size_t access_log_hits(const std::filesystem::path& log, std::string_view target) {
+namespace {
+
+// The log lines whose request line names `target`.
+std::vector<std::string> lines_for(const std::filesystem::path& log, std::string_view target) {
   std::ifstream in(log);
-  std::size_t hits = 0;
+  std::vector<std::string> lines;
   const std::string needle = " " + std::string(target) + " HTTP/";
   for (std::string line; std::getline(in, line);) {
-    if (line.find(needle) != std::string::npos) ++hits;
+    if (line.find(needle) != std::string::npos) lines.push_back(std::move(line));
   }
-  return hits;
+  return lines;
+}
+
+std::optional<std::uint64_t> number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::size_t access_log_hits(const std::filesystem::path& log, std::string_view target) {
+  return lines_for(log, target).size();
+}
+
+std::vector<LoggedRange> access_log_ranges(const std::filesystem::path& log, std::string_view target) {
+  std::vector<LoggedRange> ranges;
+  for (const std::string& line : lines_for(log, target)) {
+    constexpr std::string_view key = "range=\"bytes=";
+    const auto at = line.rfind(key);
+    if (at == std::string::npos) {
+      ranges.push_back(LoggedRange{});
+      continue;
+    }
+    const std::string_view spec(line.data() + at + key.size(), line.size() - at - key.size() - 1);
+    const auto dash = spec.find('-');
+    const auto first = number(spec.substr(0, dash));
+    EXPECT_TRUE(dash != std::string_view::npos && first.has_value()) << line;
+    const auto last_text = dash == std::string_view::npos ? std::string_view() : spec.substr(dash + 1);
+    ranges.push_back(LoggedRange{first.value_or(0), last_text.empty() ? std::nullopt : number(last_text)});
+  }
+  return ranges;
 }
 
 }  // namespace nuvex::engine::transfer::test

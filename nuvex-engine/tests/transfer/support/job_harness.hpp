@@ -86,4 +86,15 @@ records::ResumeState saved_download(const std::filesystem::path& dir, const std:
 // The lines of an nginx access log that name `target` in their request line.
 std::size_t access_log_hits(const std::filesystem::path& log, std::string_view target);
 
+// The byte range one logged request asked for: [first, last], to the end of the file without a
+// last byte (a request without Range asks for all of it: first 0, no last).
+struct LoggedRange {
+  std::uint64_t first = 0;
+  std::optional<std::uint64_t> last;
+};
+
+// The ranges of the requests for `target` (a request line's target, query included) that the
+// launcher's access log holds, in log order.
+std::vector<LoggedRange> access_log_ranges(const std::filesystem::path& log, std::string_view target);
+
 }  // namespace nuvex::engine::transfer::test

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-engine/records/resume_state.hpp"
+#include "nuvex-engine/tests/transfer/support/job_harness.hpp"
+#include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/child_process.hpp"
+#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/nginx.hpp"
+
+// vandu-fetch's segmented mode as a user runs it, against nginx: many connections, a pause at a
+// share with its resume state, and a process killed again and again that resumes each time from
+// the last checkpoint it wrote.
+namespace nuvex::engine::transfer {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixtures = nuvex::testing::fixtures;
+namespace launchers = nuvex::testing::launchers;
+using records::ResumeState;
+
+const fs::path kTool = fs::path(VANDU_BINARY_DIR) / "tools/vandu-fetch/vandu-fetch";
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+std::vector<std::string> tool_args(const std::string& url, const fs::path& dir, std::vector<std::string> more) {
+  std::vector<std::string> argv = {kTool.string(), "-q", "--proxy", "none", "-d", dir.string()};
+  argv.insert(argv.end(), more.begin(), more.end());
+  if (!url.empty()) argv.push_back(url);
+  return argv;
+}
+
+launchers::CommandResult fetch(const std::string& url, const fs::path& dir, std::vector<std::string> more) {
+  auto ran = launchers::run_command(tool_args(url, dir, std::move(more)), std::chrono::minutes(3));
+  EXPECT_TRUE(ran.has_value()) << ran.error();
+  return ran.value_or(launchers::CommandResult{});
+}
+
+std::optional<ResumeState> read_state(const fs::path& path) {
+  auto text = fixtures::read_text_file(path);
+  if (!text) return std::nullopt;
+  auto tree = json::parse(*text);
+  if (!tree) return std::nullopt;
+  auto state = ResumeState::deserialize(*tree);
+  if (!state) return std::nullopt;
+  return std::move(*state);
+}
+
+void write_state(const fs::path& path, const ResumeState& state) {
+  auto tree = state.to_value();
+  ASSERT_TRUE(tree.has_value());
+  ASSERT_TRUE(fixtures::write_text_file(path, json::to_pretty_text(*tree)).has_value());
+}
+
+std::uint64_t confirmed(const ResumeState& state) {
+  std::uint64_t sum = 0;
+  for (const auto& s : state.segments) sum += s.pos - s.start;
+  return sum;
+}
+
+// Whether a request asked only for bytes that `state` had not confirmed.
+bool asks_only_unconfirmed(const ResumeState& state, const test::LoggedRange& range) {
+  const std::uint64_t last = range.last.value_or(*state.total_size - 1);
+  for (const auto& s : state.segments) {
+    if (s.pos <= range.first && last < s.end) return true;
+  }
+  return false;
+}
+
+// Signals each time the tool puts a new checkpoint into place (it writes a sibling and renames it
+// over the state file), so the test acts on progress rather than on elapsed time.
+class StateWatch {
+ public:
+  StateWatch(const fs::path& state) : name_(state.filename().string()) {
+    fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, state.parent_path().c_str(), IN_MOVED_TO), 0);
+  }
+  ~StateWatch() { ::close(fd_); }
+  StateWatch(const StateWatch&) = delete;
+  StateWatch& operator=(const StateWatch&) = delete;
+
+  // Waits up to `bound` for the next checkpoint; false when none came.
+  bool next(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (true) {
+      alignas(inotify_event) char buffer[4096];
+      for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (event->len > 0 && name_ == event->name) seen_ = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+      if (seen_) {
+        seen_ = false;
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool seen_ = false;
+};
+
+// A content file served by nginx from the fixture cache.
+struct Served {
+  fixtures::ContentFile file;
+  std::string url;
+};
+
+#define SERVE_OR_SKIP(served, nginx, size, seed)                                                   \
+  if (!fs::exists(kTool)) GTEST_SKIP() << "vandu-fetch is not built: " << kTool;                   \
+  auto served##_file = fixtures::content_file(size, seed);                                         \
+  ASSERT_TRUE(served##_file.has_value()) << served##_file.error();                                 \
+  NUVEX_LAUNCH_OR_SKIP(nginx, launchers::Nginx::start({.root = served##_file->path.parent_path()})); \
+  const Served served{*served##_file, nginx.url("/" + served##_file->path.filename().string())}
+
+TEST(SegmentedFetch, EightConnectionsFetchOneGibibyteWithTheRightDigest) {
+  SERVE_OR_SKIP(served, nginx, 1024 * kMiB, 1);
+  auto out = std::move(fixtures::TempDir::create("fetch-c8").value());
+
+  auto ran = fetch(served.url, out.path(), {"-c", "8", "-n", "big.bin", "--checksum", "sha256:" + served.file.sha256});
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(fixtures::sha256_file_hex(out / "big.bin").value_or(""), served.file.sha256);
+  EXPECT_FALSE(fs::exists(out / "big.bin.vandupart"));
+  EXPECT_GT(test::access_log_ranges(nginx.folder() / "access.log", "/" + served.file.path.filename().string()).size(),
+            8u);
+}
+
+TEST(SegmentedFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
+  SERVE_OR_SKIP(served, nginx, 1024 * kMiB, 1);
+  auto out = std::move(fixtures::TempDir::create("fetch-stop").value());
+  const fs::path state_file = out / "state.json";
+
+  auto stopped = fetch(served.url, out.path(), {"-c", "8", "-n", "big.bin", "--stop-after", "40%", "--resume-state",
+                                                state_file.string()});
+  ASSERT_EQ(stopped.exit_code, 3) << stopped.err;
+  const auto state = read_state(state_file);
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->final_path, out / "big.bin");
+  EXPECT_GE(confirmed(*state), served.file.size * 2 / 5);
+  EXPECT_LT(confirmed(*state), served.file.size);
+  EXPECT_TRUE(fs::exists(state->part_path));
+  EXPECT_FALSE(fs::exists(out / "big.bin"));
+
+  auto resumed = fetch("", out.path(), {"-c", "8", "--resume-state", state_file.string()});
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+  EXPECT_EQ(fixtures::sha256_file_hex(out / "big.bin").value_or(""), served.file.sha256);
+  EXPECT_FALSE(fs::exists(state_file));
+  EXPECT_FALSE(fs::exists(state->part_path));
+}
+
+// Ten times the process is killed (SIGKILL) once its checkpoints show a random amount of new
+// progress, and started again from the state file it left. Each run's address carries its number
+// in the query (edited into the state before the run), so the access log tells which requests
+// each run sent: every one of them asks only for bytes the state it resumed from had not
+// confirmed. A smaller file than the others and a speed limit keep the runs long enough to kill.
+TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
+  SERVE_OR_SKIP(served, nginx, 256 * kMiB, 2);
+  auto out = std::move(fixtures::TempDir::create("fetch-kill").value());
+  const fs::path state_file = out / "state.json";
+  const fs::path log = nginx.folder() / "access.log";
+  const std::string path = "/" + served.file.path.filename().string();
+  const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit", "64Mi", "--checkpoint-ms", "50",
+                                            "--resume-state", state_file.string()};
+  const auto seed = std::random_device{}();
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::uint64_t> step(served.file.size / 50, served.file.size * 3 / 50);
+  StateWatch watch(state_file);
+
+  std::optional<ResumeState> saved;  // what the next run resumes from
+  for (int run = 0; run <= 10; ++run) {
+    const std::string tagged = path + "?run=" + std::to_string(run);
+    if (saved) {
+      saved->url = nginx.url(tagged);
+      saved->final_url = saved->url;
+      write_state(state_file, *saved);
+    }
+    const auto argv = tool_args(saved ? "" : nginx.url(tagged), out.path(), options);
+    if (run == 10) {
+      auto last = launchers::run_command(argv, std::chrono::minutes(2));
+      ASSERT_TRUE(last.has_value()) << last.error();
+      ASSERT_EQ(last->exit_code, 0) << last->err;
+    } else {
+      const std::uint64_t kill_at = (saved ? confirmed(*saved) : 0) + step(random);
+      auto child = launchers::ChildProcess::spawn({.argv = argv, .stderr_path = out / "stderr.txt"});
+      ASSERT_TRUE(child.has_value()) << child.error();
+      std::optional<ResumeState> seen;
+      while (!seen || confirmed(*seen) < kill_at) {
+        ASSERT_TRUE(watch.next(std::chrono::seconds(30))) << "run " << run << " wrote no checkpoint";
+        seen = read_state(state_file);
+      }
+      ASSERT_EQ(::kill(child->pid(), SIGKILL), 0);
+      EXPECT_EQ(child->wait(std::chrono::seconds(10)), 128 + SIGKILL);
+    }
+    // Every request of this run stayed inside what its saved state left to fetch.
+    // (nginx logs a request when it ends, so the lines of a killed run may come a little later.)
+    if (saved) {
+      EXPECT_TRUE(fixtures::eventually([&] { return !test::access_log_ranges(log, tagged).empty(); })) << "run " << run;
+      const auto ranges = test::access_log_ranges(log, tagged);
+      for (const auto& r : ranges) {
+        EXPECT_TRUE(asks_only_unconfirmed(*saved, r))
+            << "run " << run << " asked for " << r.first << "-" << (r.last ? std::to_string(*r.last) : "");
+      }
+    }
+    if (run == 10) break;
+    auto left = read_state(state_file);
+    ASSERT_TRUE(left.has_value()) << "run " << run;
+    if (saved) EXPECT_GE(confirmed(*left), confirmed(*saved)) << "run " << run << " lost confirmed bytes";
+    saved = std::move(left);
+  }
+
+  EXPECT_EQ(fixtures::sha256_file_hex(out / "big.bin").value_or(""), served.file.sha256);
+  EXPECT_FALSE(fs::exists(state_file));
+  EXPECT_FALSE(fs::exists(out / "big.bin.vandupart"));
+}
+
+}  // namespace
+}  // namespace nuvex::engine::transfer
