@@ -1,16 +1,17 @@
 #include "nuvex-engine/naming/content_disposition.hpp"
 
+#include "nuvex-base/text/ascii.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-base/text/white_space.hpp"
 #include "nuvex-base/url/percent_encoding.hpp"
-#include "nuvex-engine/naming/detail/unicode.hpp"
 
 namespace nuvex::engine::naming {
 namespace {
 
 std::size_t skip_white_space(std::string_view s, std::size_t pos) {
   while (pos < s.size()) {
-    const auto d = detail::decode_at(s, pos);
-    if (!d.valid || !detail::is_white_space(d.code)) break;
+    const auto d = text::decode_at(s, pos);
+    if (!d.valid || !text::is_white_space(d.code)) break;
     pos += d.length;
   }
   return pos;
@@ -26,7 +27,7 @@ struct Parameter {
 std::optional<Parameter> read_parameter(std::string_view s, std::size_t& pos) {
   pos = skip_white_space(s, pos);
   const std::size_t key_end = std::min(s.find_first_of("=;", pos), s.size());
-  std::string key = detail::ascii_lower(detail::trim(s.substr(pos, key_end - pos)));
+  std::string key = text::ascii_lower(text::trim(s.substr(pos, key_end - pos)));
   pos = key_end;
   if (pos == s.size() || s[pos] != '=') return std::nullopt;
   pos = skip_white_space(s, pos + 1);
@@ -41,7 +42,7 @@ std::optional<Parameter> read_parameter(std::string_view s, std::size_t& pos) {
     pos = std::min(s.find(';', pos), s.size());
   } else {
     const std::size_t end = std::min(s.find(';', pos), s.size());
-    value = std::string(detail::trim(s.substr(pos, end - pos)));
+    value = std::string(text::trim(s.substr(pos, end - pos)));
     pos = end;
   }
   return Parameter{std::move(key), std::move(value)};
@@ -59,7 +60,7 @@ std::optional<std::string> decode_extended(std::string_view value) {
   if (first == std::string_view::npos) return std::nullopt;
   const auto second = value.find('\'', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
-  const std::string charset = detail::ascii_lower(detail::trim(value.substr(0, first)));
+  const std::string charset = text::ascii_lower(text::trim(value.substr(0, first)));
   const std::string bytes = url::percent_decode(value.substr(second + 1));
   if (charset == "utf-8" || charset == "utf8" || charset.empty()) {
     if (!text::is_valid_utf8(bytes)) return std::nullopt;
@@ -67,13 +68,13 @@ std::optional<std::string> decode_extended(std::string_view value) {
   }
   if (charset == "latin1" || charset == "iso-8859-1") {
     std::string out;
-    for (char c : bytes) detail::append_utf8(out, static_cast<unsigned char>(c));
+    for (char c : bytes) text::append_utf8(out, static_cast<unsigned char>(c));
     return out;
   }
   return std::nullopt;
 }
 
-bool blank(const std::string& s) { return detail::trim(s).empty(); }
+bool blank(const std::string& s) { return text::trim(s).empty(); }
 
 }  // namespace
 

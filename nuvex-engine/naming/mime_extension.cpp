@@ -4,7 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "nuvex-engine/naming/detail/unicode.hpp"
+#include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/text/white_space.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
 namespace nuvex::engine::naming {
@@ -61,7 +62,7 @@ MimeDatabase MimeDatabase::from_text(std::string_view text) {
     std::string extension;
     if (!(words >> type) || !(words >> extension)) continue;
     // The first line that lists a type wins.
-    db.first_.try_emplace(detail::ascii_lower(type), std::move(extension));
+    db.first_.try_emplace(text::ascii_lower(type), std::move(extension));
   }
   return db;
 }
@@ -87,9 +88,9 @@ std::optional<std::string> MimeDatabase::first_extension(std::string_view type) 
 
 std::optional<std::string> extension_for_mime(std::string_view mime_type,
                                               const MimeDatabase& database) {
-  const std::string_view bare = detail::trim(mime_type.substr(0, mime_type.find(';')));
+  const std::string_view bare = text::trim(mime_type.substr(0, mime_type.find(';')));
   if (bare.empty()) return std::nullopt;
-  const std::string type = detail::ascii_lower(bare);
+  const std::string type = text::ascii_lower(bare);
   for (const auto& row : kFixed) {
     if (row.type == type) {
       if (row.extension.empty()) return std::nullopt;

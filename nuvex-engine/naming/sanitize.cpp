@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "nuvex-base/text/ascii.hpp"
 #include "nuvex-base/text/utf8.hpp"
-#include "nuvex-engine/naming/detail/unicode.hpp"
+#include "nuvex-base/text/white_space.hpp"
 
 namespace nuvex::engine::naming {
 namespace {
@@ -37,7 +38,7 @@ std::string_view strip_trailing_dots_and_blanks(std::string_view s) {
 }
 
 bool is_device_name(std::string_view name) {
-  std::string stem = detail::ascii_lower(detail::trim_end(name.substr(0, name.find('.'))));
+  std::string stem = text::ascii_lower(text::trim_end(name.substr(0, name.find('.'))));
   if (stem.empty()) return false;
   if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
   return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
@@ -74,7 +75,7 @@ std::string fix_mojibake(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto d = detail::decode_at(text, pos);
+    const auto d = text::decode_at(text, pos);
     if (!d.valid || d.code > 0xFF) return std::string(text);
     bytes.push_back(static_cast<char>(d.code));
     pos += d.length;
@@ -85,7 +86,7 @@ std::string fix_mojibake(std::string_view text) {
 namespace detail {
 
 std::string clean_file_name(std::string_view input) {
-  const std::string repaired = fix_mojibake(to_valid_utf8(input));
+  const std::string repaired = fix_mojibake(text::to_valid_utf8(input));
   std::string_view last = repaired;
   if (const auto sep = last.find_last_of("/\\"); sep != std::string_view::npos) {
     last = last.substr(sep + 1);
@@ -93,7 +94,7 @@ std::string clean_file_name(std::string_view input) {
   std::string replaced;
   replaced.reserve(last.size());
   for (std::size_t pos = 0; pos < last.size();) {
-    const auto d = decode_at(last, pos);
+    const auto d = text::decode_at(last, pos);
     if (is_refused(d.code)) {
       replaced.push_back('_');
     } else {
@@ -101,7 +102,7 @@ std::string clean_file_name(std::string_view input) {
     }
     pos += d.length;
   }
-  std::string name(strip_trailing_dots_and_blanks(trim(replaced)));
+  std::string name(strip_trailing_dots_and_blanks(text::trim(replaced)));
   if (name.empty()) return name;
   if (is_device_name(name)) name.insert(name.begin(), '_');
   // A cut can strip a name made of dots down to nothing.

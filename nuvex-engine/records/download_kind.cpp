@@ -3,23 +3,17 @@
 #include <array>
 #include <string>
 
+#include "nuvex-base/text/ascii.hpp"
+
 namespace nuvex::engine::records {
 namespace {
 
 constexpr std::array<std::string_view, 6> names = {"http", "ftp", "hls", "dash", "video", "torrent"};
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 DownloadKind DownloadKind::from_url(std::string_view link) {
-  const std::string lower = ascii_lower(link);
+  const std::string lower = text::ascii_lower(link);
   const std::string_view text = lower;
   const std::string_view path = text.substr(0, text.find_first_of("?#"));
   if (text.starts_with("magnet:") || path.ends_with(".torrent")) return torrent;

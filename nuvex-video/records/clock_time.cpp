@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "nuvex-engine/naming/detail/unicode.hpp"
+#include "nuvex-base/text/white_space.hpp"
 
 namespace nuvex::video::records {
 namespace {
@@ -35,7 +35,7 @@ std::optional<double> part_value(std::string_view part, bool last) {
 }  // namespace
 
 std::optional<double> parse_clock_time(std::string_view text) {
-  text = engine::naming::detail::trim(text);
+  text = text::trim(text);
   if (text.empty()) return std::nullopt;
   std::string_view parts[3];
   std::size_t count = 0;

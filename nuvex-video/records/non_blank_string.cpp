@@ -1,14 +1,14 @@
 #include "nuvex-video/records/non_blank_string.hpp"
 
 #include "nuvex-base/json/value_input.hpp"
-#include "nuvex-engine/naming/detail/unicode.hpp"
+#include "nuvex-base/text/white_space.hpp"
 
 namespace nuvex::video::records {
 
 json::Status NonBlankStringCodec::read(json::Input& in, std::optional<std::string>& out) {
   std::optional<std::string> v;
   NUVEX_JSON_TRY(json::Codec<std::optional<std::string>>::read(in, v));
-  if (v && engine::naming::detail::trim(*v).empty()) v.reset();
+  if (v && text::trim(*v).empty()) v.reset();
   out = std::move(v);
   return {};
 }

@@ -31,5 +31,33 @@ TEST(Utf8, AcceptsWellFormedAndRefusesEveryMalformedShape) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+TEST(Utf8, EachIllFormedSubpartBecomesOneReplacementCharacter) {
+  struct Case {
+    std::string bytes;
+    std::string repaired;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xE2\x82" "x", "\xEF\xBF\xBD" "x"},  // a truncated sequence is one subpart
+      {"\xE2\x82", "\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // no lead byte takes 0xC0
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: the lead, then two strays
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << testing::PrintToString(c.bytes);
+}
+
+TEST(Utf8, DecodesAndEncodesEveryLength) {
+  for (char32_t code : {U'\x41', U'\u00E9', U'\u20AC', U'\U0001F600', U'\U0010FFFF'}) {
+    std::string bytes;
+    append_utf8(bytes, code);
+    const Decoded d = decode_at(bytes, 0);
+    EXPECT_TRUE(d.valid);
+    EXPECT_EQ(d.code, code);
+    EXPECT_EQ(d.length, bytes.size());
+  }
+}
+
 }  // namespace
 }  // namespace nuvex::text

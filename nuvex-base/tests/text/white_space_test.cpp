@@ -1,0 +1,49 @@
+#include "nuvex-base/text/white_space.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string_view>
+
+namespace nuvex::text {
+namespace {
+
+struct TrimCase {
+  std::string_view input;
+  std::string_view trimmed;
+  std::string_view end_trimmed;
+};
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.input)); }
+
+class Trim : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(Trim, DropsUnicodeWhiteSpaceAtTheEnds) {
+  EXPECT_EQ(trim(GetParam().input), GetParam().trimmed);
+  EXPECT_EQ(trim_end(GetParam().input), GetParam().end_trimmed);
+}
+
+constexpr TrimCase kTrims[] = {
+    {"", "", ""},
+    {" \t\r\n\v\f", "", ""},
+    {"  a b  ", "a b", "  a b"},
+    {"\xC2\xA0name\xE3\x80\x80", "name", "\xC2\xA0name"},             // U+00A0 and U+3000
+    {"\xE2\x80\xAF" "a\xE2\x80\xA8", "a", "\xE2\x80\xAF" "a"},         // U+202F and U+2028
+    {"\xC2\x85x\xE1\x9A\x80", "x", "\xC2\x85x"},                      // U+0085 and U+1680
+    {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},  // U+200B is not white space
+    {" \xC2 ", "\xC2", " \xC2"},                                       // an ill-formed byte is kept
+    {" \xC2\xA0", "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, Trim, ::testing::ValuesIn(kTrims));
+
+TEST(WhiteSpace, FollowsTheUnicodeProperty) {
+  for (char32_t c : {U'\t', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u200A', U'\u2028', U'\u2029',
+                     U'\u202F', U'\u205F', U'\u3000'}) {
+    EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {U'\x08', U'\x0E', U'\x1F', U'a', U'\u180E', U'\u200B', U'\u2060', U'\uFEFF'}) {
+    EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
+  }
+}
+
+}  // namespace
+}  // namespace nuvex::text
