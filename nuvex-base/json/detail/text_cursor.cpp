@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/detail/utf8.hpp"
+#include "nuvex-base/text/utf8.hpp"
 
 namespace nuvex::json::detail {
 namespace {
@@ -19,24 +20,6 @@ int hex_value(int c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // The line and column of the byte before offset `i` (column 0 when `i` starts a line).
@@ -188,7 +171,7 @@ Status TextCursor::string_into(std::string* out) {
       if (*low < 0xDC00 || *low > 0xDFFF) return std::unexpected(error("lone leading surrogate in hex escape"));
       code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
     }
-    if (out != nullptr) append_utf8(*out, code);
+    if (out != nullptr) text::append_utf8(*out, code);
   }
 }
 
