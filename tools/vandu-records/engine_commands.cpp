@@ -1,5 +1,6 @@
 // The engine family: the stored download request and resume records, read as the store keeps
-// them (JSON text into a value tree, then the record), and the kind a link names.
+// them (JSON text into a value tree, then the record), their enumerations, and the kind a link
+// names.
 #include <cstdio>
 #include <string>
 
@@ -73,8 +74,14 @@ constexpr RecordEntry entries[] = {
     record_entry<er::Destination>("Destination"),
     record_entry<er::ExpectedChecksum>("ExpectedChecksum"),
     record_entry<er::RelaySource>("RelaySource"),
+    record_entry<er::HttpMethod>("HttpMethod"),
+    record_entry<er::HttpPreference>("HttpPreference"),
+    record_entry<er::AuthScheme>("AuthScheme"),
+    record_entry<er::ConflictPolicy>("ConflictPolicy"),
+    record_entry<er::ChecksumAlgo>("ChecksumAlgo"),
     record_entry<er::ProxyConfig>("ProxyConfig"),
     record_entry<er::ResumeState>("ResumeState"),
+    record_entry<er::ResumeKind>("ResumeKind"),
     record_entry<er::SegmentState>("SegmentState"),
     record_entry<er::MediaResumeState>("MediaResumeState"),
     record_entry<er::TorrentSource>("TorrentSource"),
