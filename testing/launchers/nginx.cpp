@@ -14,6 +14,7 @@ std::string locations(const Nginx::Options& options) {
          "    location / { }\n"
          "    location /slow/ { alias " + root + "/; limit_rate " + rate + "; }\n"
          "    location /one/ { alias " + root + "/; limit_conn per_client 1; limit_rate " + rate + "; }\n"
+         "    location /three/ { alias " + root + "/; limit_conn per_client 3; limit_rate " + rate + "; }\n"
          "    location /noranges/ { alias " + root + "/; max_ranges 0; }\n";
 }
 

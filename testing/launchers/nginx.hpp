@@ -17,6 +17,7 @@ namespace nuvex::testing::launchers {
 //   /<file>            static file with byte ranges
 //   /slow/<file>       the same, sent at `limit_rate` bytes a second
 //   /one/<file>        at most one connection per client address (others get 503), also rate-limited
+//   /three/<file>      the same with at most three connections
 //   /noranges/<file>   max_ranges 0: Range is ignored, 200 with the whole file
 // With `tls`, the same on a second port over HTTPS and HTTP/2, with the test CA's certificate.
 // `folder()/access.log` has a line per request: the combined format followed by
