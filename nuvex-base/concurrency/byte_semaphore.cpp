@@ -56,12 +56,16 @@ bool ByteSemaphore::take(std::uint64_t n) {
 }
 
 void ByteSemaphore::wake_waiters() {
-  // Units change without the lock; a waiter tests them under it. Taking the lock once orders
-  // this change before (or after) the waiter's test, so the wake-up cannot fall between its test
-  // and its sleep.
+  // Units change without the lock; a waiter tests them under it. Taking the lock orders this
+  // change before (or after) the head's test, so the wake-up cannot fall between its test and
+  // its sleep.
   if (waiting_.load() == 0) return;
-  { std::lock_guard guard(mutex_); }
-  cv_.notify_all();
+  std::lock_guard guard(mutex_);
+  wake_head();
+}
+
+void ByteSemaphore::wake_head() {
+  if (!queue_.empty()) queue_.front()->cv.notify_one();
 }
 
 std::expected<BytePermit, WaitError> ByteSemaphore::acquire_many(std::uint64_t n, std::stop_token stop) {
@@ -71,21 +75,21 @@ std::expected<BytePermit, WaitError> ByteSemaphore::acquire_many(std::uint64_t n
   std::unique_lock lock(mutex_);
   if (closed_.load()) return std::unexpected(WaitError::closed);
   if (queue_.empty() && take(n)) return BytePermit(shared_from_this(), n);
-  const std::uint64_t ticket = next_ticket_++;
-  queue_.push_back(ticket);
+  Waiter self;
+  queue_.push_back(&self);
   waiting_.store(queue_.size());
   bool served = false;
-  cv_.wait(lock, stop, [&] {
+  self.cv.wait(lock, stop, [&] {
     if (closed_.load()) return true;
-    served = queue_.front() == ticket && take(n);
+    served = queue_.front() == &self && take(n);
     return served;
   });
-  std::erase(queue_, ticket);
+  std::erase(queue_, &self);
   waiting_.store(queue_.size());
+  // Whoever is at the head now may be able to go (units may be left, or this waiter stopped).
+  wake_head();
   const bool was_closed = closed_.load();
   lock.unlock();
-  // Whoever is at the head now may be able to go.
-  cv_.notify_all();
   if (served) return BytePermit(shared_from_this(), n);
   return std::unexpected(was_closed ? WaitError::closed : WaitError::stopped);
 }
@@ -114,11 +118,9 @@ std::uint64_t ByteSemaphore::remove_free(std::uint64_t n) {
 }
 
 void ByteSemaphore::close() {
-  {
-    std::lock_guard guard(mutex_);
-    closed_.store(true);
-  }
-  cv_.notify_all();
+  std::lock_guard guard(mutex_);
+  closed_.store(true);
+  for (Waiter* w : queue_) w->cv.notify_one();
 }
 
 bool ByteSemaphore::is_closed() const { return closed_.load(); }

@@ -75,16 +75,22 @@ class ByteSemaphore : public std::enable_shared_from_this<ByteSemaphore> {
   void give_back(std::uint64_t n);
   // Takes `n` free units if there are that many.
   bool take(std::uint64_t n);
-  // Wakes the waiters, if there are any, so that none misses a change made without the lock.
+  // Wakes the oldest waiter, if there is one, so that it cannot miss a change made without the
+  // lock. Only the head of the queue can be served, so only it is woken.
   void wake_waiters();
+  // The same with the lock held.
+  void wake_head();
+
+  // One waiting acquire, on its caller's stack while it is queued.
+  struct Waiter {
+    std::condition_variable_any cv;
+  };
 
   mutable std::mutex mutex_;  // "semaphore lock"
-  std::condition_variable_any cv_;
   std::atomic<std::uint64_t> available_;
   std::atomic<std::size_t> waiting_{0};  // the queue's length, read without the lock
   std::atomic<bool> closed_{false};
-  std::deque<std::uint64_t> queue_;  // tickets of the waiters, oldest first (under the lock)
-  std::uint64_t next_ticket_ = 0;
+  std::deque<Waiter*> queue_;  // the waiters, oldest first (under the lock)
 };
 
 }  // namespace nuvex::concurrency

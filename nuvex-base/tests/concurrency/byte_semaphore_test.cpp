@@ -116,6 +116,34 @@ TEST(ByteSemaphore, StoppedHeadLetsTheNextWaiterGo) {
   next.join();
 }
 
+// Only the head is woken by a release; once served it wakes the next, so one release that covers
+// several waiters serves each of them in turn.
+TEST(ByteSemaphore, OneReleaseServesEveryWaiterItCovers) {
+  auto s = ByteSemaphore::create(0);
+  std::vector<BytePermit> held(4);  // each waiter keeps what it got
+  std::vector<std::jthread> waiters;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    waiters.emplace_back([&, i] {
+      auto permit = s->acquire_many(2);
+      ASSERT_TRUE(permit);
+      held[i] = std::move(*permit);
+    });
+  }
+  ASSERT_TRUE(await_waiters(*s, 4));
+  s->add(7);
+  // Three are served; the fourth waits for the one unit it lacks.
+  bool settled = false;
+  for (int i = 0; i < 10000 && !settled; ++i) {
+    settled = s->available() == 1 && s->waiters() == 1;
+    if (!settled) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_TRUE(settled) << s->available() << " units free, " << s->waiters() << " waiting";
+  s->add(1);
+  waiters.clear();
+  EXPECT_EQ(s->waiters(), 0u);
+  EXPECT_EQ(s->available(), 0u);
+}
+
 TEST(ByteSemaphore, ManyThreadsNeverOverdraw) {
   auto s = ByteSemaphore::create(1000);
   std::atomic<std::int64_t> in_use{0};
