@@ -293,7 +293,9 @@ TEST_P(UnresumableSavedState, StartsOverUnderTheSameFinalPath) {
   EXPECT_EQ(fixtures::sha256_file_hex(out / "kept.bin").value_or(""), fixtures::sha256_hex(bytes));
   EXPECT_FALSE(fs::exists(out / "f.bin"));
   EXPECT_FALSE(fs::exists(out / "kept.bin.vandupart"));
-  if (!c.part_is_own) EXPECT_EQ(fixtures::read_text_file(out / c.part_name).value_or(""), old_part);
+  if (!c.part_is_own) {
+    EXPECT_EQ(fixtures::read_text_file(out / c.part_name).value_or(""), old_part);
+  }
   // The first request is a fresh one from byte 0.
   ASSERT_FALSE(server->requests_for("/f.bin").empty());
   EXPECT_EQ(server->requests_for("/f.bin")[0].range->first, 0u);

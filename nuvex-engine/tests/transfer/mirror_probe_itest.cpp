@@ -171,7 +171,9 @@ TEST_P(MirrorVerdict, FollowsTheProbesAnswer) {
   } else {
     EXPECT_FALSE(registry[0].final_url.has_value());
   }
-  if (c.log_message) EXPECT_EQ(logged(log, c.log_message, url), 1u);
+  if (c.log_message) {
+    EXPECT_EQ(logged(log, c.log_message, url), 1u);
+  }
   ASSERT_FALSE(mirror->requests().empty());
   EXPECT_EQ(mirror->requests()[0].range, c.asked);
 }

@@ -229,7 +229,9 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
     if (run == 10) break;
     auto left = read_state(state_file);
     ASSERT_TRUE(left.has_value()) << "run " << run;
-    if (saved) EXPECT_GE(confirmed(*left), confirmed(*saved)) << "run " << run << " lost confirmed bytes";
+    if (saved) {
+      EXPECT_GE(confirmed(*left), confirmed(*saved)) << "run " << run << " lost confirmed bytes";
+    }
     saved = std::move(left);
   }
 
