@@ -24,7 +24,7 @@ class ChildProcess {
     std::vector<std::string> argv;  // argv[0] is a full path
     std::filesystem::path stdout_path = "/dev/null";
     std::filesystem::path stderr_path = "/dev/null";
-    std::filesystem::path working_dir;  // empty: the current one
+    std::filesystem::path working_dir = {};  // empty: the current one
   };
 
   static std::expected<ChildProcess, std::string> spawn(const Spec& spec);
