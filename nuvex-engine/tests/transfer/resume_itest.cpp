@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/small_tmpfs.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
@@ -231,34 +230,19 @@ TEST(Resume, APauseDuringTheRetryWaitGivesPausedAndFreesTheHostSlot) {
   EXPECT_TRUE(fs::exists(state.part_path));
 }
 
-// A 1 MiB tmpfs holds the save folder; tests skip where mounting is not allowed.
-class SmallVolume : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0 || ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-  }
-  const fs::path& volume() const { return dir_.path(); }
-
- private:
-  fixtures::TempDir dir_ = std::move(fixtures::TempDir::create("resume-volume").value());
-  bool mounted_ = false;
-};
-
-TEST_F(SmallVolume, TooLittleFreeSpaceForWhatIsLeftIsNoSpaceBeforeAnyRequest) {
+// The save folder is a 1 MiB tmpfs.
+TEST(ResumeOnASmallVolume, TooLittleFreeSpaceForWhatIsLeftIsNoSpaceBeforeAnyRequest) {
+  auto small = fixtures::SmallTmpfs::mount("1m");
+  if (!small) GTEST_SKIP() << small.error();
+  const fs::path& volume = small->path();
   constexpr std::uint64_t total = 8 * 1024 * 1024;
   const std::string bytes = fixtures::content_bytes(13, 0, total);
   auto server = std::move(ScriptedServer::start().value());
   server->serve("/f.bin", Content::of(bytes).with_etag("v1"));
   const std::vector<SegmentState> segments = {{0, 64 * kKiB, total}};
-  auto state = test::saved_download(volume(), "f.bin", bytes, segments, server->url("/f.bin"));
+  auto state = test::saved_download(volume, "f.bin", bytes, segments, server->url("/f.bin"));
   state.etag = "\"v1\"";
-  auto job = start_job(loopback_engine(), request_for(server->url("/f.bin"), volume()), state);
+  auto job = start_job(loopback_engine(), request_for(server->url("/f.bin"), volume), state);
 
   auto outcome = job.finish();
   ASSERT_FALSE(outcome.has_value());
