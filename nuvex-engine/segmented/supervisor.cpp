@@ -183,7 +183,10 @@ class SupervisorRun {
     } else {
       const auto stop = t_.stop.token();
       reply = in_.address_changer->change_address(change.url, stop);
-      if (!reply && stop.stop_requested()) reply = std::unexpected(EngineError::cancelled());
+      // A stop during the probe answers by its reason, as the job itself ends.
+      if (!reply && stop.stop_requested()) {
+        reply = std::unexpected(core::stop_error(t_.job ? t_.job->stop_reason() : core::StopReason::Cancel));
+      }
       if (reply) emit(core::job_event::UrlChanged{change.url});
     }
     (void)change.reply.send(std::move(reply));  // a requester that is gone does not care

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 
 #include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
@@ -315,6 +317,39 @@ TEST(Supervisor, ChangingTheAddressWithoutAChangerIsRefusedAndTheDownloadGoesOn)
   EXPECT_EQ(fx.transfer->live.load(), 1u);
   EXPECT_FALSE(fx.transfer->stop.stop_requested());
 }
+
+// An address probe still running when the job stops: the requester hears how the job stopped.
+class StopDuringAddressChange : public ::testing::TestWithParam<core::StopReason> {};
+
+TEST_P(StopDuringAddressChange, AnswersByTheStopReason) {
+  struct WaitingChanger final : AddressChanger {
+    std::atomic<bool> entered{false};
+    Result<void> change_address(const std::string&, std::stop_token stop) override {
+      entered = true;
+      concurrency::wait_for_stop(stop);
+      return std::unexpected(EngineError::network("probe ended"));
+    }
+  };
+  TransferFixture fx;
+  fx.hub->set_responder([](const OpenRequest&) { return std::optional<ScriptedOpen>(held_open()); });
+  SupervisorRunner run(fx);
+  auto changer = std::make_shared<WaitingChanger>();
+  run.inputs.address_changer = changer;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 1; }));
+  auto [reply_tx, reply_rx] = concurrency::make_oneshot<std::expected<void, EngineError>>();
+  (void)run.control->send(core::job_command::ChangeAddress{"http://127.0.0.1/other", std::move(reply_tx)});
+  ASSERT_TRUE(eventually([&] { return changer->entered.load(); }));
+  fx.job_stop.request_stop(GetParam());
+  auto reply = reply_rx.recv();
+  ASSERT_TRUE(reply);
+  ASSERT_FALSE(*reply);
+  EXPECT_EQ(reply->error(), core::stop_error(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, StopDuringAddressChange,
+                         ::testing::Values(core::StopReason::Pause, core::StopReason::Cancel, core::StopReason::Abort),
+                         [](const auto& info) { return std::string(core::stop_reason_name(info.param)); });
 
 TEST(Supervisor, DownloadRunsToTheEndAndFinishes) {
   const std::uint64_t total = 24 * MiB;
