@@ -5,6 +5,7 @@
 
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
@@ -70,6 +71,11 @@ TEST(JobSources, ANewAddressServingTheSameFileTakesOverTheDownload) {
   request.connections = 1;
   auto job = start_job(loopback_engine(small_requests()), request);
   ASSERT_TRUE(primary->wait_for_stalls(1));
+  // The bytes sent before the stall have reached the table, so the new address continues there.
+  ASSERT_TRUE(fixtures::eventually([&] {
+    auto snap = job.job().snapshot();
+    return snap && snap->downloaded >= 100 * 1024;
+  }));
 
   const std::string new_url = moved->url("/f.bin");
   auto changed = job.job().change_url(new_url);
