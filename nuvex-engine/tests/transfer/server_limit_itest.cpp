@@ -57,9 +57,17 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
   auto outcome = job.finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), file->sha256);
+  // Each refusal reports the connections alive at that moment: three while all three are up; a
+  // later probe may meet one of them between two requests and see fewer.
   const auto limits = job.all<core::job_event::ServerLimit>();
   ASSERT_FALSE(limits.empty());
-  EXPECT_EQ(limits.back().connections, 3u);
+  std::string seen;
+  std::uint32_t most = 0;
+  for (const auto& limit : limits) {
+    seen += std::to_string(limit.connections) + " ";
+    most = std::max(most, limit.connections);
+  }
+  EXPECT_EQ(most, 3u) << "limits reported: " << seen;
 
   const auto lengths = served_range_lengths(nginx.folder() / "access.log", "/three/f.bin");
   ASSERT_GE(lengths.size(), 4u);
