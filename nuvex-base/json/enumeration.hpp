@@ -53,12 +53,12 @@ Result<std::size_t> read_variant_name(Input& in, std::span<const std::string_vie
 
 template <HasEnum E>
 struct Codec<E> {
-  static constexpr auto spec = json_enum(std::type_identity<E>{});
+  static constexpr auto descriptor = json_enum(std::type_identity<E>{});
 
   static Status read(Input& in, E& out) {
-    auto i = read_variant_name(in, spec.names);
+    auto i = read_variant_name(in, descriptor.names);
     if (!i) return std::unexpected(i.error());
-    out = spec.values[*i];
+    out = descriptor.values[*i];
     return {};
   }
   static Status write(Output& out, E v) {
@@ -66,8 +66,8 @@ struct Codec<E> {
     return {};
   }
   static std::string_view name_of(E v) {
-    for (std::size_t i = 0; i < spec.names.size(); ++i) {
-      if (spec.values[i] == v) return spec.names[i];
+    for (std::size_t i = 0; i < descriptor.names.size(); ++i) {
+      if (descriptor.values[i] == v) return descriptor.names[i];
     }
     return {};
   }
@@ -82,9 +82,9 @@ std::string_view enum_name(E v) {
 // The enumerator whose JSON name is exactly `name` (case-sensitive), or nothing.
 template <HasEnum E>
 std::optional<E> enum_from_name(std::string_view name) {
-  const auto& spec = Codec<E>::spec;
-  for (std::size_t i = 0; i < spec.names.size(); ++i) {
-    if (spec.names[i] == name) return spec.values[i];
+  const auto& descriptor = Codec<E>::descriptor;
+  for (std::size_t i = 0; i < descriptor.names.size(); ++i) {
+    if (descriptor.names[i] == name) return descriptor.values[i];
   }
   return std::nullopt;
 }

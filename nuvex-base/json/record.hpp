@@ -111,16 +111,16 @@ struct StructText {
 
 template <typename T>
 struct RecordCodec {
-  static constexpr auto spec = json_record(std::type_identity<T>{});
-  static constexpr std::size_t count = std::tuple_size_v<decltype(spec.fields)>;
+  static constexpr auto descriptor = json_record(std::type_identity<T>{});
+  static constexpr std::size_t count = std::tuple_size_v<decltype(descriptor.fields)>;
 
   static constexpr std::array<std::string_view, count> keys =
-      std::apply([](const auto&... f) { return std::array<std::string_view, count>{f.key...}; }, spec.fields);
+      std::apply([](const auto&... f) { return std::array<std::string_view, count>{f.key...}; }, descriptor.fields);
   static constexpr std::array<bool, count> defaulted = std::apply(
-      [](const auto&... f) { return std::array<bool, count>{(spec.default_filled || f.missing == Missing::defaulted)...}; },
-      spec.fields);
+      [](const auto&... f) { return std::array<bool, count>{(descriptor.default_filled || f.missing == Missing::defaulted)...}; },
+      descriptor.fields);
 
-  static Status read(Input& in, T& out) { return read_as(in, out, StructText{"struct ", spec.name}); }
+  static Status read(Input& in, T& out) { return read_as(in, out, StructText{"struct ", descriptor.name}); }
 
   // Reads an object or an array of the field values; `text` names the record in messages.
   static Status read_as(Input& in, T& out, const StructText& text) {
@@ -189,14 +189,14 @@ struct RecordCodec {
         [&](const auto&... f) {
           (void)((st = write_field(out, v, f), static_cast<bool>(st)) && ...);
         },
-        spec.fields);
+        descriptor.fields);
     return st;
   }
 
  private:
   static T base() {
-    if constexpr (spec.default_filled) {
-      return spec.make_default();
+    if constexpr (descriptor.default_filled) {
+      return descriptor.make_default();
     } else {
       return T{};
     }
@@ -221,7 +221,7 @@ struct RecordCodec {
   template <std::size_t... I>
   static Status read_field(Input& in, T& r, std::size_t i, std::index_sequence<I...>) {
     Status st{};
-    (void)((i == I ? (st = read_one(in, r, std::get<I>(spec.fields)), true) : false) || ...);
+    (void)((i == I ? (st = read_one(in, r, std::get<I>(descriptor.fields)), true) : false) || ...);
     return st;
   }
 
@@ -233,7 +233,7 @@ struct RecordCodec {
   template <std::size_t... I>
   static Status fill_missing(Input& in, T& r, const std::array<bool, count>& seen, std::index_sequence<I...>) {
     Status st{};
-    (void)((st = seen[I] ? Status{} : missing_one(in, r, std::get<I>(spec.fields), defaulted[I]), static_cast<bool>(st)) && ...);
+    (void)((st = seen[I] ? Status{} : missing_one(in, r, std::get<I>(descriptor.fields), defaulted[I]), static_cast<bool>(st)) && ...);
     return st;
   }
 

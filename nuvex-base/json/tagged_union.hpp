@@ -101,7 +101,7 @@ inline constexpr bool is_record_variant<RecordVariant<A>> = true;
 // Where a text read stands, for refusals of content held aside.
 inline std::optional<Position> here(Input& in) { return in.error({}).position; }
 
-template <typename Spec>
+template <typename Descriptor>
 struct VariantOf;
 template <typename U, typename... V>
 struct VariantOf<UnionSpec<U, V...>> {
@@ -111,16 +111,16 @@ struct VariantOf<UnionSpec<U, V...>> {
 
 template <typename U>
 struct UnionCodec {
-  static constexpr auto spec = json_union(std::type_identity<U>{});
-  using Spec = std::remove_cvref_t<decltype(spec)>;
-  using Var = typename detail::VariantOf<Spec>::type;
-  static constexpr std::size_t count = std::tuple_size_v<decltype(spec.variants)>;
+  static constexpr auto descriptor = json_union(std::type_identity<U>{});
+  using Descriptor = std::remove_cvref_t<decltype(descriptor)>;
+  using Var = typename detail::VariantOf<Descriptor>::type;
+  static constexpr std::size_t count = std::tuple_size_v<decltype(descriptor.variants)>;
   static constexpr std::array<std::string_view, count> names =
-      std::apply([](const auto&... v) { return std::array<std::string_view, count>{v.name...}; }, spec.variants);
+      std::apply([](const auto&... v) { return std::array<std::string_view, count>{v.name...}; }, descriptor.variants);
 
   static Status read(Input& in, U& out) {
     std::optional<Var> built;
-    if constexpr (spec.tagging == Tagging::adjacent) {
+    if constexpr (descriptor.tagging == Tagging::adjacent) {
       NUVEX_JSON_TRY(read_adjacent(in, built));
     } else {
       NUVEX_JSON_TRY(read_internal(in, built));
@@ -133,21 +133,21 @@ struct UnionCodec {
     const Var& v = u;
     Status st{};
     out.begin_object();
-    out.key(spec.tag);
+    out.key(descriptor.tag);
     with_variant(v.index(), [&](const auto& d) {
       using D = std::remove_cvref_t<decltype(d)>;
       using A = typename D::type;
       const A& a = std::get<A>(v);
       out.string(d.name);
       if constexpr (detail::is_record_variant<D>) {
-        if (spec.tagging == Tagging::internal) {
+        if (descriptor.tagging == Tagging::internal) {
           st = RecordCodec<A>::write_fields(out, a);
         } else {
-          out.key(spec.content);
+          out.key(descriptor.content);
           st = RecordCodec<A>::write(out, a);
         }
       } else if constexpr (!detail::is_unit_variant<D>) {
-        out.key(spec.content);
+        out.key(descriptor.content);
         st = D::codec::write(out, a.*(d.member));
       }
     });
@@ -159,7 +159,7 @@ struct UnionCodec {
   template <typename Fn>
   static void with_variant(std::size_t i, Fn&& fn) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (void)((i == I ? (fn(std::get<I>(spec.variants)), true) : false) || ...);
+      (void)((i == I ? (fn(std::get<I>(descriptor.variants)), true) : false) || ...);
     }(std::make_index_sequence<count>{});
   }
 
@@ -171,7 +171,7 @@ struct UnionCodec {
 
   static std::string variant_text(std::string_view kind, std::size_t i) {
     std::string s(kind);
-    with_variant(i, [&](const auto& d) { s.append(spec.name).append("::").append(d.internal); });
+    with_variant(i, [&](const auto& d) { s.append(descriptor.name).append("::").append(d.internal); });
     return s;
   }
 
@@ -215,7 +215,7 @@ struct UnionCodec {
   }
 
   static Status read_adjacent(Input& in, std::optional<Var>& built) {
-    std::string expected = "adjacently tagged enum " + std::string(spec.name);
+    std::string expected = "adjacently tagged enum " + std::string(descriptor.name);
     auto t = in.peek();
     if (!t) return std::unexpected(t.error());
     if (*t == Token::array) {
@@ -240,8 +240,8 @@ struct UnionCodec {
       auto k = in.next_key();
       if (!k) return std::unexpected(k.error());
       if (!*k) break;
-      if (**k == spec.tag) {
-        if (tag) return std::unexpected(duplicate_field(in, spec.tag));
+      if (**k == descriptor.tag) {
+        if (tag) return std::unexpected(duplicate_field(in, descriptor.tag));
         auto i = read_variant_name(in, names);
         if (!i) return std::unexpected(i.error());
         tag = *i;
@@ -250,8 +250,8 @@ struct UnionCodec {
           NUVEX_JSON_TRY(read_content(vin, *tag, built));
           held.reset();
         }
-      } else if (**k == spec.content) {
-        if (content_seen) return std::unexpected(duplicate_field(in, spec.content));
+      } else if (**k == descriptor.content) {
+        if (content_seen) return std::unexpected(duplicate_field(in, descriptor.content));
         content_seen = true;
         if (tag) {
           NUVEX_JSON_TRY(read_content(in, *tag, built));
@@ -264,9 +264,9 @@ struct UnionCodec {
         NUVEX_JSON_TRY(in.skip());
       }
     }
-    if (!tag) return std::unexpected(missing_field(in, spec.tag));
+    if (!tag) return std::unexpected(missing_field(in, descriptor.tag));
     if (!content_seen) {
-      if (carries_content(*tag)) return std::unexpected(missing_field(in, spec.content));
+      if (carries_content(*tag)) return std::unexpected(missing_field(in, descriptor.content));
       with_variant(*tag, [&](const auto& d) {
         using A = typename std::remove_cvref_t<decltype(d)>::type;
         built.emplace(std::in_place_type<A>);
@@ -282,7 +282,7 @@ struct UnionCodec {
       NUVEX_JSON_TRY(in.begin_array());
       auto more = in.element();
       if (!more) return std::unexpected(more.error());
-      if (!*more) return std::unexpected(missing_field(in, spec.tag));
+      if (!*more) return std::unexpected(missing_field(in, descriptor.tag));
       auto tag = read_tag_string(in);
       if (!tag) return std::unexpected(tag.error());
       Status st{};
@@ -318,7 +318,7 @@ struct UnionCodec {
       });
       return st;
     }
-    if (*t != Token::object) return std::unexpected(invalid_type(in, "internally tagged enum " + std::string(spec.name)));
+    if (*t != Token::object) return std::unexpected(invalid_type(in, "internally tagged enum " + std::string(descriptor.name)));
     NUVEX_JSON_TRY(in.begin_object());
     std::optional<std::size_t> tag;
     Entries held;
@@ -326,8 +326,8 @@ struct UnionCodec {
       auto k = in.next_key();
       if (!k) return std::unexpected(k.error());
       if (!*k) break;
-      if (**k == spec.tag) {
-        if (tag) return std::unexpected(duplicate_field(in, spec.tag));
+      if (**k == descriptor.tag) {
+        if (tag) return std::unexpected(duplicate_field(in, descriptor.tag));
         auto i = read_tag_string(in);
         if (!i) return std::unexpected(i.error());
         tag = *i;
@@ -337,7 +337,7 @@ struct UnionCodec {
         held.emplace_back(std::move(**k), std::move(*v));
       }
     }
-    if (!tag) return std::unexpected(missing_field(in, spec.tag));
+    if (!tag) return std::unexpected(missing_field(in, descriptor.tag));
     Status st{};
     with_variant(*tag, [&](const auto& d) {
       using D = std::remove_cvref_t<decltype(d)>;

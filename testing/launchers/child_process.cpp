@@ -48,14 +48,14 @@ std::optional<std::filesystem::path> find_binary(std::string_view name) {
   return std::nullopt;
 }
 
-std::expected<ChildProcess, std::string> ChildProcess::spawn(const Spec& spec) {
-  if (spec.argv.empty()) return std::unexpected("no program to run");
+std::expected<ChildProcess, std::string> ChildProcess::spawn(const Command& command) {
+  if (command.argv.empty()) return std::unexpected("no program to run");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, spec.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, spec.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (!spec.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.working_dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, command.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, command.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!command.working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, command.working_dir.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -72,13 +72,13 @@ std::expected<ChildProcess, std::string> ChildProcess::spawn(const Spec& spec) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv;
-  for (const auto& arg : spec.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const auto& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
   const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return std::unexpected("cannot start " + spec.argv[0] + ": " + std::strerror(error));
+  if (error != 0) return std::unexpected("cannot start " + command.argv[0] + ": " + std::strerror(error));
   return ChildProcess(pid);
 }
 
@@ -155,8 +155,8 @@ std::expected<CommandResult, std::string> run_command(std::vector<std::string> a
   argv[0] = program->string();
   auto dir = fixtures::TempDir::create("run");
   if (!dir) return std::unexpected(dir.error());
-  ChildProcess::Spec spec{argv, *dir / "out", *dir / "err", {}};
-  auto child = ChildProcess::spawn(spec);
+  ChildProcess::Command command{argv, *dir / "out", *dir / "err", {}};
+  auto child = ChildProcess::spawn(command);
   if (!child) return std::unexpected(child.error());
   const auto code = child->wait(bound);
   if (!code) {
@@ -165,8 +165,8 @@ std::expected<CommandResult, std::string> run_command(std::vector<std::string> a
   }
   CommandResult result;
   result.exit_code = *code;
-  result.out = fixtures::read_text_file(spec.stdout_path).value_or("");
-  result.err = fixtures::read_text_file(spec.stderr_path).value_or("");
+  result.out = fixtures::read_text_file(command.stdout_path).value_or("");
+  result.err = fixtures::read_text_file(command.stderr_path).value_or("");
   return result;
 }
 

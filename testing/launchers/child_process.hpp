@@ -20,14 +20,14 @@ std::optional<std::filesystem::path> find_binary(std::string_view name);
 // never leaves a server behind.
 class ChildProcess {
  public:
-  struct Spec {
+  struct Command {
     std::vector<std::string> argv;  // argv[0] is a full path
     std::filesystem::path stdout_path = "/dev/null";
     std::filesystem::path stderr_path = "/dev/null";
     std::filesystem::path working_dir = {};  // empty: the current one
   };
 
-  static std::expected<ChildProcess, std::string> spawn(const Spec& spec);
+  static std::expected<ChildProcess, std::string> spawn(const Command& command);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;

@@ -31,14 +31,14 @@ std::expected<Launched, LaunchError> launch(std::string_view binary, std::size_t
     }
     auto argv = prepare(*dir, ports, *path);
     if (!argv) return std::unexpected(LaunchError::failure(std::string(binary) + ": " + argv.error()));
-    ChildProcess::Spec spec{*argv, *dir / "stdout.log", *dir / "stderr.log", dir->path()};
-    auto child = ChildProcess::spawn(spec);
+    ChildProcess::Command command{*argv, *dir / "stdout.log", *dir / "stderr.log", dir->path()};
+    auto child = ChildProcess::spawn(command);
     if (!child) return std::unexpected(LaunchError::failure(child.error()));
     bool ready = true;
     for (auto port : ports) {
       if (auto listening = wait_until_listening(port, *child); !listening) {
-        last_error = std::string(binary) + ": " + listening.error() + "\n" + log_tail(spec.stderr_path) +
-                     log_tail(spec.stdout_path) + log_tail(*dir / "error.log");
+        last_error = std::string(binary) + ": " + listening.error() + "\n" + log_tail(command.stderr_path) +
+                     log_tail(command.stdout_path) + log_tail(*dir / "error.log");
         ready = false;
         break;
       }

@@ -118,11 +118,11 @@ std::vector<LoggedRange> access_log_ranges(const std::filesystem::path& log, std
       ranges.push_back(LoggedRange{});
       continue;
     }
-    const std::string_view spec(line.data() + at + key.size(), line.size() - at - key.size() - 1);
-    const auto dash = spec.find('-');
-    const auto first = number(spec.substr(0, dash));
+    const std::string_view range_text(line.data() + at + key.size(), line.size() - at - key.size() - 1);
+    const auto dash = range_text.find('-');
+    const auto first = number(range_text.substr(0, dash));
     EXPECT_TRUE(dash != std::string_view::npos && first.has_value()) << line;
-    const auto last_text = dash == std::string_view::npos ? std::string_view() : spec.substr(dash + 1);
+    const auto last_text = dash == std::string_view::npos ? std::string_view() : range_text.substr(dash + 1);
     ranges.push_back(LoggedRange{first.value_or(0), last_text.empty() ? std::nullopt : number(last_text)});
   }
   return ranges;
