@@ -138,14 +138,23 @@ struct MaxHeight {
   std::uint32_t height = 0;
   friend bool operator==(const MaxHeight&, const MaxHeight&) = default;
 };
+struct Move {
+  std::string to;
+  std::uint32_t speed = 0;
+  friend bool operator==(const Move&, const Move&) = default;
+};
+constexpr auto json_record(std::type_identity<Move>) {
+  return record<Move>("Move", field("to", &Move::to), field("speed", &Move::speed));
+}
 }  // namespace action
-struct Action : std::variant<action::None, action::Sleep, action::Command, action::MaxHeight> {
+struct Action : std::variant<action::None, action::Sleep, action::Command, action::MaxHeight, action::Move> {
   using variant::variant;
 };
 constexpr auto json_union(std::type_identity<Action>) {
   return adjacent_union<Action>("Action", "type", "value", unit_variant<action::None>("none", "None"),
                                 unit_variant<action::Sleep>("sleep", "Sleep"), content_variant("command", "Command", &action::Command::text),
-                                content_variant("max_height", "MaxHeight", &action::MaxHeight::height));
+                                content_variant("max_height", "MaxHeight", &action::MaxHeight::height),
+                                record_variant<action::Move>("move", "Move"));
 }
 
 }  // namespace nuvex::json::fixtures
