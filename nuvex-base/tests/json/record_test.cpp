@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"adjacent_array_one", act, Via::tree, R"(["none"])", "invalid length 1, expected adjacently tagged enum Action"},
         ReadCase{"adjacent_array_three_tree", act, Via::tree, R"(["none",null,1])", "invalid length 3, expected fewer elements in array"},
         ReadCase{"adjacent_other_kind", act, Via::tree, "1", "invalid type: integer `1`, expected adjacently tagged enum Action"},
-        ReadCase{"adjacent_unknown_name", act, Via::tree, R"({"type":"reboot"})", "unknown variant `reboot`, expected one of `none`, `sleep`, `command`, `max_height`"}));
+        ReadCase{"adjacent_unknown_name", act, Via::tree, R"({"type":"reboot"})", "unknown variant `reboot`, expected one of `none`, `sleep`, `command`, `max_height`, `move`"}));
 
 TEST(Enumeration, NamesBothWays) {
   EXPECT_EQ(enum_name(Theme::light), "light");
