@@ -33,6 +33,9 @@ TEST_P(SmallFetchLimitTest, ASuccessfulBodyMustFitTheLimit) {
   const std::string body(c.size, 'x');
   server().serve("/f", Content::of(body));
   if (c.chunked) server().script("/f", {Reply().chunked(100)});
+  // An announced length over the limit is refused from the head: the server holds the body
+  // back, and a read of it would only end with the read time-out.
+  if (!c.chunked && !c.fits) server().script("/f", {Reply().stall_after(0)});
   auto got = fetch_small(test::loopback_defaults(), test::request_for(server().url("/f")), kLimit);
   if (c.fits) {
     ASSERT_TRUE(got.has_value()) << records::debug_text(got.error());
