@@ -377,6 +377,22 @@ TEST_F(FetcherTest, SinkReadsMixWithPieceReadsInOrder) {
   EXPECT_TRUE(before == body.substr(0, 100000));
 }
 
+// A proxy with a login gets it on the very first request (no round trip through a 407), and the
+// login stays out of the target the proxy is asked for.
+TEST_F(FetcherTest, AProxyLoginGoesWithTheFirstRequest) {
+  server().script_request(0, Reply::with_status(200, "through"));
+  HttpDefaults defaults = test::loopback_defaults();
+  defaults.proxy.value = records::ProxyConfig::Http{server().origin(), "ann", "pw"};
+  auto request = test::request_for("http://files.example/f");
+  HttpFetcher fetcher = fetcher_for(request, defaults);
+  auto response = fetcher.send(std::nullopt, request.url, std::nullopt);
+  ASSERT_TRUE(response.has_value()) << records::debug_text(response.error().error);
+  EXPECT_EQ(response->status(), 200);
+  ASSERT_EQ(server().request_count(), 1u);
+  EXPECT_EQ(server().requests()[0].header("proxy-authorization"), "Basic YW5uOnB3");
+  EXPECT_EQ(server().requests()[0].target, "http://files.example/f");
+}
+
 TEST_F(FetcherTest, AnExtraUserAgentTakesThePlaceOfTheClientsOwn) {
   server().serve("/f", Content::of("x"));
   auto request = test::request_for(server().url("/f"));
