@@ -55,16 +55,8 @@ DownloadItem sample(const std::string& id, std::int64_t added_at = 1000) {
   return d;
 }
 
-class DownloadRows : public test::StoreTest {
+class DownloadRows : public test::OpenStoreTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    store.emplace(open_or_fail());
-  }
-  void TearDown() override {
-    store.reset();
-    StoreTest::TearDown();
-  }
   void set_column(const std::string& id, const std::string& column, const std::string& sql_value) {
     RawDb raw(path);
     raw.exec("UPDATE downloads SET " + column + "=" + sql_value + " WHERE id='" + id + "'");
@@ -74,7 +66,6 @@ class DownloadRows : public test::StoreTest {
     auto v = raw.column("SELECT " + column + " FROM downloads WHERE id='" + id + "'");
     return v.empty() ? "<no row>" : v.front();
   }
-  std::optional<Store> store;
 };
 
 TEST_F(DownloadRows, FullItemRoundTripsAndKeepsItsFirstAddedAt) {

@@ -14,16 +14,8 @@ namespace {
 
 using test::RawDb;
 
-class Rows : public test::StoreTest {
+class Rows : public test::OpenStoreTest {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    store.emplace(open_or_fail());
-  }
-  void TearDown() override {
-    store.reset();
-    StoreTest::TearDown();
-  }
   void add_download(const std::string& id, const std::string& category, const std::string& queue) {
     RawDb raw(path);
     raw.exec("INSERT INTO downloads(id, kind, url, file_name, save_dir, status, category, queue_id, added_at, connections) "
@@ -36,7 +28,6 @@ class Rows : public test::StoreTest {
     s << in.rdbuf();
     return s.str();
   }
-  std::optional<Store> store;
 };
 
 TEST_F(Rows, SettingsKeepOneRowPerKey) {

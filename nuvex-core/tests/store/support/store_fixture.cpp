@@ -36,6 +36,16 @@ void StoreTest::SetUp() {
 
 void StoreTest::TearDown() { std::filesystem::remove_all(dir); }
 
+void OpenStoreTest::SetUp() {
+  StoreTest::SetUp();
+  store.emplace(open_or_fail());
+}
+
+void OpenStoreTest::TearDown() {
+  store.reset();
+  StoreTest::TearDown();
+}
+
 Result<Store> StoreTest::open() { return Store::open(path, protection); }
 
 Store StoreTest::open_or_fail() {

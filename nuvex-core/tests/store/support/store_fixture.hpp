@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ class StoreTest : public ::testing::Test {
 
   std::filesystem::path dir, path;
   std::shared_ptr<const platform::DataProtection> protection;
+};
+
+// The same with the store opened for each test (and closed before the folder goes).
+class OpenStoreTest : public StoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::optional<Store> store;
 };
 
 }  // namespace nuvex::core::store::test
