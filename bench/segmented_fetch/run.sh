@@ -45,6 +45,8 @@ while [[ $# -gt 0 ]]; do
 done
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=bench/lib/nginx.sh
+source "$repo/bench/lib/nginx.sh"
 fetch="$repo/$build/tools/vandu-fetch/vandu-fetch"
 [[ -x "$fetch" ]] || { echo "build vandu-fetch first: cmake --build $build --target vandu-fetch" >&2; exit 1; }
 for tool in nginx curl aria2c axel /usr/bin/time python3 cmp; do
@@ -72,47 +74,17 @@ make_file() {  # name size_mib
   [[ -f "$shm/www/$1" ]] || head -c "$(($2 * 1024 * 1024))" /dev/urandom > "$shm/www/$1"
 }
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
-# Starts nginx with `$1` added to its server block.
+port="$(free_port)"
+# Starts nginx serving the file, with the per-connection and slow-second locations.
 start_nginx() {
-  local user_line=""
-  [[ "$(id -u)" == 0 ]] && user_line="user root;"
-  cat > "$shm/nginx/nginx.conf" <<CONF
-$user_line
-daemon off;
-worker_processes 1;
-pid $shm/nginx/nginx.pid;
-error_log $shm/nginx/error.log warn;
-events { worker_connections 256; }
-http {
-  default_type application/octet-stream;
-  access_log off;
-  client_body_temp_path $shm/nginx/body;
-  proxy_temp_path $shm/nginx/proxy;
-  fastcgi_temp_path $shm/nginx/fastcgi;
-  uwsgi_temp_path $shm/nginx/uwsgi;
-  scgi_temp_path $shm/nginx/scgi;
-  sendfile on;
-  keepalive_requests 100000;
+  start_bench_nginx "$shm/nginx" "$port" \
+    "  keepalive_requests 100000;
   # The readiness check takes connection 1, so connection 3 is a tool's second one.
-  map \$connection \$second_is_slow { 3 ${slow_rate_kib}k; default 0; }
-  server {
-    listen 127.0.0.1:$port;
-    root $shm/www;
+  map \$connection \$second_is_slow { 3 ${slow_rate_kib}k; default 0; }" \
+    "    root $shm/www;
     location / { }
     location /limited/ { alias $shm/www/; limit_rate ${rate_kib}k; }
-    location /slow-second/ { alias $shm/www/; limit_rate \$second_is_slow; }
-  }
-}
-CONF
-  nginx -p "$shm/nginx" -c "$shm/nginx/nginx.conf" &
-  nginx_pid=$!
-  for _ in $(seq 100); do
-    curl -s --noproxy '*' -o /dev/null "http://127.0.0.1:$port/" && return 0
-    sleep 0.05
-  done
-  echo "nginx did not start" >&2
-  exit 1
+    location /slow-second/ { alias $shm/www/; limit_rate \$second_is_slow; }"
 }
 
 # Runs one download under GNU time and checks its bytes; prints "wall cpu peak_kib".

@@ -24,6 +24,8 @@ while [[ $# -gt 0 ]]; do
 done
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=bench/lib/nginx.sh
+source "$repo/bench/lib/nginx.sh"
 fetch="$repo/$build/tools/vandu-fetch/vandu-fetch"
 [[ -x "$fetch" ]] || { echo "build vandu-fetch first: cmake --build $build --target vandu-fetch" >&2; exit 1; }
 for tool in nginx curl /usr/bin/time python3; do
@@ -43,34 +45,9 @@ echo "making a ${size_mib} MiB file in $dir" >&2
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$dir/www/file.bin"
 want_sha="$(sha256sum "$dir/www/file.bin" | cut -d' ' -f1)"
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
-user_line=""
-[[ "$(id -u)" == 0 ]] && user_line="user root;"
-cat > "$dir/nginx/nginx.conf" <<CONF
-$user_line
-daemon off;
-worker_processes 1;
-pid $dir/nginx/nginx.pid;
-error_log $dir/nginx/error.log warn;
-events { worker_connections 64; }
-http {
-  default_type application/octet-stream;
-  access_log off;
-  client_body_temp_path $dir/nginx/body;
-  proxy_temp_path $dir/nginx/proxy;
-  fastcgi_temp_path $dir/nginx/fastcgi;
-  uwsgi_temp_path $dir/nginx/uwsgi;
-  scgi_temp_path $dir/nginx/scgi;
-  sendfile on;
-  server { listen 127.0.0.1:$port; root $dir/www; location / { } }
-}
-CONF
-nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/file.bin" -r 0-0 && break
-  sleep 0.1
-done
+port="$(free_port)"
+start_bench_nginx "$dir/nginx" "$port" "" "    root $dir/www;
+    location / { }"
 url="http://127.0.0.1:$port/file.bin"
 
 # Runs one download under GNU time; prints "wall cpu peak_kib".

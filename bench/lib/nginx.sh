@@ -1,0 +1,50 @@
+# Shared by the benchmark scripts: a free loopback port and an nginx of their own.
+# Source it; it defines functions only.
+
+# Prints a free TCP port on 127.0.0.1.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# start_bench_nginx FOLDER PORT HTTP_LINES SERVER_LINES
+# Writes FOLDER/nginx.conf (logs and temporary files inside FOLDER, listening on 127.0.0.1:PORT,
+# HTTP_LINES added to the http block and SERVER_LINES to the server block), starts nginx in the
+# background, sets nginx_pid and waits until it answers.
+start_bench_nginx() {
+  local folder="$1" port="$2" http_lines="$3" server_lines="$4"
+  local user_line=""
+  # Workers of a master started as root would drop to "nobody", which cannot read the folders.
+  [[ "$(id -u)" == 0 ]] && user_line="user root;"
+  mkdir -p "$folder"
+  cat > "$folder/nginx.conf" <<CONF
+$user_line
+daemon off;
+worker_processes 1;
+pid $folder/nginx.pid;
+error_log $folder/error.log warn;
+events { worker_connections 256; }
+http {
+  default_type application/octet-stream;
+  access_log off;
+  client_body_temp_path $folder/body;
+  proxy_temp_path $folder/proxy;
+  fastcgi_temp_path $folder/fastcgi;
+  uwsgi_temp_path $folder/uwsgi;
+  scgi_temp_path $folder/scgi;
+  sendfile on;
+$http_lines
+  server {
+    listen 127.0.0.1:$port;
+$server_lines
+  }
+}
+CONF
+  nginx -p "$folder" -c "$folder/nginx.conf" &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    curl -s --noproxy '*' -o /dev/null "http://127.0.0.1:$port/" && return 0
+    sleep 0.05
+  done
+  echo "nginx did not start" >&2
+  exit 1
+}
