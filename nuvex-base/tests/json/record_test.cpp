@@ -5,51 +5,29 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/tests/json/support/fixtures.hpp"
+#include "testing/records/record_outcome.hpp"
 
 namespace nuvex::json::fixtures {
 namespace {
 
-enum class Via { text, tree };
-
-// What a read gives: "ok " and the record's compact text, or the full error message.
-template <typename T>
-std::string outcome(std::string_view input, Via via) {
-  Result<T> r = [&]() -> Result<T> {
-    if (via == Via::text) return read_text<T>(input);
-    auto tree = parse(input);
-    if (!tree) return std::unexpected(tree.error());
-    return read_value<T>(*tree);
-  }();
-  if (!r) return r.error().message();
-  auto text = write_text(*r);
-  return text ? "ok " + *text : "write failed: " + text.error().message();
-}
-
-struct ReadCase {
-  const char* name;
-  std::string (*read)(std::string_view, Via);
-  Via via;
-  std::string input;
-  std::string expected;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
-
-class ReadTable : public ::testing::TestWithParam<ReadCase> {};
+using nuvex::testing::records::read_outcome;
+using nuvex::testing::records::ReadCase;
+using nuvex::testing::records::ReadTable;
+using nuvex::testing::records::Via;
 
 TEST_P(ReadTable, GivesRecordOrExactMessage) {
   const auto& c = GetParam();
   EXPECT_EQ(c.read(c.input, c.via), c.expected) << c.input;
 }
 
-constexpr auto prefs = outcome<Prefs>;
-constexpr auto found = outcome<Found>;
-constexpr auto single = outcome<Single>;
-constexpr auto theme = outcome<Theme>;
-constexpr auto pick = outcome<Pick>;
-constexpr auto solo = outcome<Solo>;
-constexpr auto shape = outcome<Shape>;
-constexpr auto act = outcome<Action>;
+constexpr auto prefs = read_outcome<Prefs>;
+constexpr auto found = read_outcome<Found>;
+constexpr auto single = read_outcome<Single>;
+constexpr auto theme = read_outcome<Theme>;
+constexpr auto pick = read_outcome<Pick>;
+constexpr auto solo = read_outcome<Solo>;
+constexpr auto shape = read_outcome<Shape>;
+constexpr auto act = read_outcome<Action>;
 
 const std::string prefs_default =
     R"(ok {"enabled":true,"connections":8,"port":80,"retries":20,"limit":5242880,"index":0,"volume":0.6,"ratio":1.5,)"
@@ -179,20 +157,20 @@ TEST(Enumeration, NamesBothWays) {
 
 TEST(RecordNesting, SkippedValuesDoNotCountAgainstTheLimitButReadOnesDo) {
   std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
-  EXPECT_EQ(outcome<Found>(R"({"junk":)" + deep + R"(,"url":"u","fileName":"f","referer":"r","depth":1})", Via::text).substr(0, 3), "ok ");
+  EXPECT_EQ(read_outcome<Found>(R"({"junk":)" + deep + R"(,"url":"u","fileName":"f","referer":"r","depth":1})", Via::text).substr(0, 3), "ok ");
   // The record is level 1; "extra" (a generic value) holds 126 more: 127 read, one more refused.
   std::string ok = R"({"extra":)" + std::string(126, '[') + std::string(126, ']') + "}";
-  EXPECT_EQ(outcome<Prefs>(ok, Via::text).substr(0, 3), "ok ");
+  EXPECT_EQ(read_outcome<Prefs>(ok, Via::text).substr(0, 3), "ok ");
   std::string over = R"({"extra":)" + std::string(127, '[') + std::string(127, ']') + "}";
-  EXPECT_EQ(outcome<Prefs>(over, Via::text), "recursion limit exceeded at line 1 column 137");
+  EXPECT_EQ(read_outcome<Prefs>(over, Via::text), "recursion limit exceeded at line 1 column 137");
 }
 
 // A skipped value follows the parser's number rule in full: text that parse refuses as a value
 // tree is refused as a record too, so the two roads agree on every input.
 TEST(RecordSkip, OutOfRangeNumberUnderUnknownKeyIsRefusedAsParseRefusesIt) {
   const std::string rest = R"(,"url":"u","fileName":"f","referer":"r","depth":1})";
-  EXPECT_EQ(outcome<Found>(R"({"junk":-1.0e+2866628)" + rest, Via::text), "number out of range at line 1 column 21");
-  EXPECT_EQ(outcome<Found>(R"({"junk":1e-999)" + rest, Via::text).substr(0, 3), "ok ");
+  EXPECT_EQ(read_outcome<Found>(R"({"junk":-1.0e+2866628)" + rest, Via::text), "number out of range at line 1 column 21");
+  EXPECT_EQ(read_outcome<Found>(R"({"junk":1e-999)" + rest, Via::text).substr(0, 3), "ok ");
 }
 
 TEST(RecordWrite, PrettyTextInFieldOrderAndTreeInKeyOrder) {
