@@ -35,6 +35,13 @@ bool BytePermit::merge(BytePermit&& other) {
   return true;
 }
 
+BytePermit BytePermit::split(std::uint64_t n) {
+  const std::uint64_t moved = std::min(n, units_);
+  if (!owner_ || moved == 0) return BytePermit();
+  units_ -= moved;
+  return BytePermit(owner_, moved);
+}
+
 void BytePermit::release() {
   if (owner_) {
     owner_->give_back(std::exchange(units_, 0));

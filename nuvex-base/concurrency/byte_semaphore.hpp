@@ -31,6 +31,9 @@ class BytePermit {
   // Returns false, changing nothing, for a permit of another semaphore.
   bool merge(BytePermit&& other);
 
+  // Moves up to `n` of the units into a permit of their own (the rest stay here).
+  BytePermit split(std::uint64_t n);
+
   // Gives the units back now.
   void release();
 

@@ -75,8 +75,8 @@ std::expected<std::optional<std::string>, FetchError> next_body_chunk(HttpRespon
 }
 
 std::expected<bool, FetchError> next_body_chunk_into(HttpResponse& response, const HttpResponse::BodySink& sink,
-                                                     std::stop_token stop) {
-  auto more = response.next_chunk_into(sink, stop);
+                                                     std::stop_token stop, std::size_t room) {
+  auto more = response.next_chunk_into(sink, stop, room);
   if (more) return *more;
   return std::unexpected(body_read_error(more.error()));
 }

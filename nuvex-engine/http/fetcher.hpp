@@ -63,9 +63,9 @@ class HttpFetcher {
 std::expected<std::optional<std::string>, FetchError> next_body_chunk(HttpResponse& response,
                                                                       std::stop_token stop = {});
 
-// The same with the pieces handed to `sink` as they arrive: true once some went to it, false at
-// the end of the body.
+// The same with the pieces handed to `sink` as they arrive (about `room` bytes at most): true
+// once some went to it, false at the end of the body.
 std::expected<bool, FetchError> next_body_chunk_into(HttpResponse& response, const HttpResponse::BodySink& sink,
-                                                     std::stop_token stop = {});
+                                                     std::stop_token stop = {}, std::size_t room = SIZE_MAX);
 
 }  // namespace nuvex::engine::http

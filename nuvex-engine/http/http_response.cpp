@@ -47,13 +47,12 @@ std::expected<std::optional<std::string>, ClientError> HttpResponse::next_chunk(
   auto take = [&t]() -> std::string {
     std::string piece = std::move(t.buffer);
     t.buffer.clear();
-    if (t.paused && t.slot) {
-      t.paused = false;
-      // libcurl hands the held piece back through the write callback, possibly right here.
-      curl_easy_pause(t.slot->easy, CURLPAUSE_CONT);
-    }
+    // libcurl hands the held piece back through the write callback, possibly right here.
+    t.resume_held();
     return piece;
   };
+  if (!t.buffer.empty()) return take();
+  t.resume_held();  // a piece held back by next_chunk_into's room comes to the buffer
   if (!t.buffer.empty()) return take();
   if (t.ended) {
     if (auto failed = t.failure()) return std::unexpected(*failed);
@@ -67,7 +66,8 @@ std::expected<std::optional<std::string>, ClientError> HttpResponse::next_chunk(
   return std::nullopt;
 }
 
-std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& sink, std::stop_token stop) {
+std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& sink, std::stop_token stop,
+                                                               std::size_t room) {
   if (!transfer_) {
     if (detached_body_ && !detached_body_->empty()) {
       sink(*detached_body_);
@@ -81,10 +81,7 @@ std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& s
   auto hand_over_buffer = [&t, &sink] {
     sink(t.buffer);
     t.buffer.clear();
-    if (t.paused && t.slot) {
-      t.paused = false;
-      curl_easy_pause(t.slot->easy, CURLPAUSE_CONT);
-    }
+    t.resume_held();  // with no sink set, a held piece goes to the buffer for the next call
   };
   if (!t.buffer.empty()) {
     hand_over_buffer();
@@ -96,8 +93,12 @@ std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& s
     return false;
   }
   t.sink = &sink;
+  t.sink_room = room;
+  t.sink_taken = 0;
   t.delivered = false;
-  auto failed = t.run_until([&t] { return t.delivered || !t.buffer.empty(); }, stop);
+  t.resume_held();  // the piece held at the last call's room goes to the sink first
+  std::optional<ClientError> failed;
+  if (!t.delivered) failed = t.run_until([&t] { return t.delivered || !t.buffer.empty(); }, stop);
   t.sink = nullptr;
   if (t.delivered) return true;
   if (!t.buffer.empty()) {

@@ -55,9 +55,12 @@ class HttpResponse {
 
   // The same, but the pieces go to `sink` as libcurl hands them over, without a copy of their
   // own: true once at least one piece went to the sink, false at the end of the body. The sink
-  // is called on this thread only, during this call.
+  // is called on this thread only, during this call. libcurl reads on while the socket has data;
+  // once `room` bytes went to the sink, the next piece waits for the next call, so one call
+  // never hands over much more than `room` (the caller's memory bound).
   using BodySink = std::function<void(std::string_view)>;
-  std::expected<bool, ClientError> next_chunk_into(const BodySink& sink, std::stop_token stop = {});
+  std::expected<bool, ClientError> next_chunk_into(const BodySink& sink, std::stop_token stop = {},
+                                                   std::size_t room = SIZE_MAX);
 
  private:
   friend class HttpClient;

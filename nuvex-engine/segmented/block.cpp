@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nuvex-engine/segmented/slab_pool.hpp"
+
 namespace nuvex::engine::segmented {
 
 Slab::Slab(std::size_t capacity)
@@ -27,10 +29,12 @@ Block Block::prefix(std::size_t n) const {
 
 SlabFiller::SlabFiller(std::size_t slab_size) : slab_size_(std::max<std::size_t>(slab_size, 1)) {}
 
+SlabFiller::SlabFiller(std::shared_ptr<SlabPool> pool) : slab_size_(pool->slab_size()), pool_(std::move(pool)) {}
+
 void SlabFiller::append(std::span<const std::byte> bytes, std::vector<Block>& out) {
   while (!bytes.empty()) {
     if (!current_ || used_ == current_->capacity()) {
-      current_ = Slab::create(slab_size_);
+      current_ = pool_ ? pool_->take() : Slab::create(slab_size_);
       used_ = 0;
     }
     const std::size_t n = std::min(bytes.size(), current_->capacity() - used_);

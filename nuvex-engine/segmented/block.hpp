@@ -8,6 +8,8 @@
 
 namespace nuvex::engine::segmented {
 
+class SlabPool;
+
 // A fixed buffer that received bytes are copied into once. Blocks are spans of it; it lives as
 // long as any of them.
 class Slab {
@@ -19,6 +21,7 @@ class Slab {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  friend class SlabPool;
   explicit Slab(std::size_t capacity);
   std::unique_ptr<std::byte[]> data_;
   std::size_t capacity_;
@@ -51,10 +54,11 @@ class Block {
 // A worker's receive buffer: copies what the transport hands over into its current slab and
 // gives the copied bytes out as blocks. A full slab is left to its blocks and a new one started,
 // so consecutive blocks usually lie side by side in one slab (the writer joins them into one
-// vector element).
+// vector element). With a pool, new slabs come from it (and go back to it).
 class SlabFiller {
  public:
   explicit SlabFiller(std::size_t slab_size);
+  explicit SlabFiller(std::shared_ptr<SlabPool> pool);
 
   // Copies `bytes` in and appends the blocks they became to `out` (more than one when the bytes
   // cross the end of a slab).
@@ -64,6 +68,7 @@ class SlabFiller {
 
  private:
   std::size_t slab_size_;
+  std::shared_ptr<SlabPool> pool_;
   std::shared_ptr<Slab> current_;
   std::size_t used_ = 0;
 };

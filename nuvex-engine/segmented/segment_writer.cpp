@@ -105,6 +105,18 @@ Result<std::optional<BudgetPermit>> SegmentWriter::reserve(std::uint64_t length,
   return std::unexpected(EngineError::internal("budget closed"));
 }
 
+std::optional<BudgetPermit> SegmentWriter::try_reserve(std::uint64_t length) const {
+  const std::uint64_t units = std::min(std::max<std::uint64_t>(length, 1), budget_);
+  auto permit = semaphore_->try_acquire_many(units);
+  if (!permit) return std::nullopt;
+  return std::move(*permit);
+}
+
+std::uint64_t SegmentWriter::reservation_chunk() const {
+  constexpr std::uint64_t most = 256 * 1024;
+  return std::clamp<std::uint64_t>(budget_ / 64, 1, most);
+}
+
 Result<void> SegmentWriter::write_block(WorkerId worker, SegmentIndex segment, std::uint64_t offset, Block block,
                                         BudgetPermit permit) const {
   if (auto e = shared_->error_if_failed()) return std::unexpected(std::move(*e));

@@ -81,6 +81,10 @@ class SegmentWriter {
   // Takes min(max(length, 1), budget) units, waiting until they are free. None when `stop` came
   // first; Internal "budget closed" for a closed budget.
   Result<std::optional<BudgetPermit>> reserve(std::uint64_t length, std::stop_token stop = {}) const;
+  // The same without waiting: none unless the units are free now and nobody waits for units.
+  std::optional<BudgetPermit> try_reserve(std::uint64_t length) const;
+  // How much a worker may reserve ahead of its blocks: a 64th of the budget, at most 256 KiB.
+  std::uint64_t reservation_chunk() const;
 
   // Hands a block to the thread without waiting. After a failure (or once closed) the block and
   // its units are dropped at once and the error is returned.

@@ -177,6 +177,12 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
   const std::uint64_t opened_position = position_;
   const auto stall = saturating_duration(t_.stall_timeout);
 
+  // The credit is for this request's blocks only: a worker between requests holds none.
+  struct CreditDrop {
+    BudgetPermit& credit;
+    ~CreditDrop() { credit.release(); }
+  } drop_credit{credit_};
+
   auto adapt = [&] {
     request_size_ = core::adapted_request_size(request_size_, position_ - opened_position, clock.now() - opened_at,
                                                t_.initial_request_size, t_.maximum_request_size);
@@ -207,7 +213,7 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
     if (t_.address_generation->load() != generation) return request_end::AskAgain{};
     const std::uint64_t length = block.size();
     if (!core::speed_limiter(t_.limiters, length, stop)) return request_end::Stopped{};
-    auto permit = t_.writer->reserve(length, stop);
+    auto permit = take_budget(length, stop);
     if (!permit) return fatal(permit.error());
     if (!*permit) return request_end::Stopped{};
     auto recorded = t_.table->record_fetched(claim_->index, id_, position_, length);
@@ -240,6 +246,22 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
     }
     return request_end::SegmentDone{};
   }
+}
+
+Result<std::optional<BudgetPermit>> WorkerRun::take_budget(std::uint64_t length, std::stop_token stop) {
+  if (credit_.units() < length) {
+    const std::uint64_t chunk = std::max(length, t_.writer->reservation_chunk());
+    if (auto more = t_.writer->try_reserve(chunk - credit_.units())) {
+      credit_.merge(std::move(*more));
+    } else {
+      // Wait for a whole chunk, so the next blocks go on without waiting again.
+      credit_.release();
+      auto waited = t_.writer->reserve(chunk, stop);
+      if (!waited || !*waited) return waited;
+      credit_ = std::move(**waited);
+    }
+  }
+  return std::optional<BudgetPermit>(credit_.split(length));
 }
 
 void WorkerRun::activate() {

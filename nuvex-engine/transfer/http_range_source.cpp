@@ -13,19 +13,20 @@ namespace {
 
 class HttpBodyStream final : public segmented::RangeStream {
  public:
-  HttpBodyStream(http::HttpResponse response, std::size_t slab_size)
+  HttpBodyStream(http::HttpResponse response, std::shared_ptr<segmented::SlabFiller> filler)
       : response_(std::move(response)),
-        filler_(slab_size),
+        filler_(std::move(filler)),
         sink_([this](std::string_view piece) {
-          filler_.append(std::as_bytes(std::span<const char>(piece.data(), piece.size())), pending_);
+          filler_->append(std::as_bytes(std::span<const char>(piece.data(), piece.size())), pending_);
         }) {}
 
   // The client's read time-out bounds every wait for the next piece (the stall time-out is the
   // engine's read time-out), so the deadline needs no timer of its own.
   segmented::NextBlock next_block(std::chrono::steady_clock::time_point, std::stop_token stop) override {
     if (!pending_.empty()) return take_pending();
-    // libcurl's pieces are copied once, straight into the slab.
-    auto more = http::next_body_chunk_into(response_, sink_, stop);
+    // libcurl's pieces are copied once, straight into the slab; at most about a slab's worth a
+    // call, since bytes waiting here are not yet counted in the write budget.
+    auto more = http::next_body_chunk_into(response_, sink_, stop, filler_->slab_size());
     if (!more) {
       if (stop.stop_requested()) return segmented::Stopped{};
       return to_fetch_failure(more.error());
@@ -43,7 +44,7 @@ class HttpBodyStream final : public segmented::RangeStream {
   }
 
   http::HttpResponse response_;
-  segmented::SlabFiller filler_;
+  std::shared_ptr<segmented::SlabFiller> filler_;
   std::vector<segmented::Block> pending_;
   http::HttpResponse::BodySink sink_;
 };
@@ -65,12 +66,14 @@ segmented::FetchFailure to_fetch_failure(const http::FetchError& error) {
   return failure;
 }
 
-std::unique_ptr<segmented::RangeStream> make_body_stream(http::HttpResponse response, std::size_t slab_size) {
-  return std::make_unique<HttpBodyStream>(std::move(response), slab_size);
+std::unique_ptr<segmented::RangeStream> make_body_stream(http::HttpResponse response,
+                                                         std::shared_ptr<segmented::SlabFiller> filler) {
+  return std::make_unique<HttpBodyStream>(std::move(response), std::move(filler));
 }
 
-HttpRangeSource::HttpRangeSource(std::unique_ptr<http::HttpFetcher> fetcher, std::size_t slab_size)
-    : fetcher_(std::move(fetcher)), slab_size_(slab_size) {}
+HttpRangeSource::HttpRangeSource(std::unique_ptr<http::HttpFetcher> fetcher,
+                                 std::shared_ptr<segmented::SlabFiller> filler)
+    : fetcher_(std::move(fetcher)), filler_(std::move(filler)) {}
 
 segmented::OpenResult HttpRangeSource::open_range(std::uint64_t start, std::optional<std::uint64_t> end,
                                                   std::stop_token stop) {
@@ -79,7 +82,7 @@ segmented::OpenResult HttpRangeSource::open_range(std::uint64_t start, std::opti
     if (stop.stop_requested()) return segmented::Stopped{};
     return to_fetch_failure(fetched.error());
   }
-  return segmented::OpenedRange{make_body_stream(std::move(fetched->response), slab_size_), fetched->end};
+  return segmented::OpenedRange{make_body_stream(std::move(fetched->response), filler_), fetched->end};
 }
 
 bool HttpRangeSource::piecewise() const { return fetcher_->context()->validators().range_support; }

@@ -19,12 +19,14 @@ namespace nuvex::engine::transfer {
 // connection failure, 3 fatal; the server's wait (seconds) kept.
 segmented::FetchFailure to_fetch_failure(const http::FetchError& error);
 
-// The body of an accepted answer, handed out as slab blocks. `end` is the response's data end.
-std::unique_ptr<segmented::RangeStream> make_body_stream(http::HttpResponse response, std::size_t slab_size);
+// The body of an accepted answer, handed out as blocks of the worker's slab filler (one filler
+// for all of a worker's answers, so a request's end leaves no half-used slab behind).
+std::unique_ptr<segmented::RangeStream> make_body_stream(http::HttpResponse response,
+                                                         std::shared_ptr<segmented::SlabFiller> filler);
 
 class HttpRangeSource final : public segmented::RangeSource {
  public:
-  HttpRangeSource(std::unique_ptr<http::HttpFetcher> fetcher, std::size_t slab_size);
+  HttpRangeSource(std::unique_ptr<http::HttpFetcher> fetcher, std::shared_ptr<segmented::SlabFiller> filler);
 
   segmented::OpenResult open_range(std::uint64_t start, std::optional<std::uint64_t> end,
                                    std::stop_token stop) override;
@@ -33,7 +35,7 @@ class HttpRangeSource final : public segmented::RangeSource {
 
  private:
   std::unique_ptr<http::HttpFetcher> fetcher_;
-  std::size_t slab_size_;
+  std::shared_ptr<segmented::SlabFiller> filler_;
 };
 
 }  // namespace nuvex::engine::transfer

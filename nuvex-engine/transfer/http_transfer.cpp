@@ -9,6 +9,7 @@
 #include "nuvex-engine/core/job_events.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/slab_pool.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"
 #include "nuvex-engine/transfer/handle_transfer_job.hpp"
@@ -48,7 +49,8 @@ struct Prepared {
 std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std::shared_ptr<http::HttpContext> context,
                                              std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
                                              const core::RequestSizes& sizes, std::uint32_t retry_limit,
-                                             const std::optional<std::filesystem::path>& set_aside) {
+                                             const std::optional<std::filesystem::path>& set_aside,
+                                             const std::shared_ptr<segmented::SlabPool>& slabs) {
   const auto config = run.engine->config();
   const bool ask_range = run.request.method == records::HttpMethod::Get;
   auto opened = retried<http::OpenedResponse>(*run.job, retry_limit, [&](std::stop_token stop) {
@@ -98,14 +100,15 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
         return std::unexpected(set.error());
       }
     }
+    auto filler = std::make_shared<segmented::SlabFiller>(slabs);
     segmented::FirstAssignment first;
-    first.stream = make_body_stream(std::move(opened->response), config->write_block_size);
+    first.stream = make_body_stream(std::move(opened->response), filler);
     first.segment = (*claim)->index;
     first.start = (*claim)->start;
     first.requested_end = opened->body_end;
     first.reported_end = opened->body_end;
     prepared.first = segmented::SupervisorInputs::FirstWorker{
-        std::make_unique<HttpRangeSource>(std::move(fetcher), config->write_block_size), std::move(slot),
+        std::make_unique<HttpRangeSource>(std::move(fetcher), std::move(filler)), std::move(slot),
         std::move(first)};
   }
   return prepared;
@@ -114,8 +117,8 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
 std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, records::ResumeState state,
                                                std::shared_ptr<http::HttpContext> context,
                                                std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
-                                               const core::RequestSizes& sizes, std::uint32_t retry_limit) {
-  const auto config = run.engine->config();
+                                               const core::RequestSizes& sizes, std::uint32_t retry_limit,
+                                               const std::shared_ptr<segmented::SlabPool>& slabs) {
   auto part_path = state.part_path;
   auto final_path = state.final_path;
   auto resumed = resume_http_transfer(
@@ -124,14 +127,15 @@ std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, re
   Prepared prepared{context, resumed->table, resumed->writer, std::nullopt, part_path, final_path};
   if (resumed->first_range) {
     auto& range = *resumed->first_range;
+    auto filler = std::make_shared<segmented::SlabFiller>(slabs);
     segmented::FirstAssignment first;
-    first.stream = make_body_stream(std::move(range.response), config->write_block_size);
+    first.stream = make_body_stream(std::move(range.response), filler);
     first.segment = range.segment;
     first.start = range.start;
     first.requested_end = range.requested_end;
     first.reported_end = range.end;
     prepared.first = segmented::SupervisorInputs::FirstWorker{
-        std::make_unique<HttpRangeSource>(std::move(fetcher), config->write_block_size), std::move(slot),
+        std::make_unique<HttpRangeSource>(std::move(fetcher), std::move(filler)), std::move(slot),
         std::move(first)};
   }
   return prepared;
@@ -160,11 +164,15 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
   if (!slot) return failed(core::stop_error(run.job->stop_reason()));
   const auto sizes = run.engine->request_sizes(run.request.max_request_size);
   auto fetcher = std::make_unique<http::HttpFetcher>(*context, 0);
+  // Enough free slabs for a full write budget and the two each worker may hold besides it.
+  auto slabs = segmented::SlabPool::create(
+      config->write_block_size,
+      config->write_buffer_budget / config->write_block_size + 2 * std::size_t{config->max_connections});
 
   auto prepared = resuming ? prepare_resumed(run, std::move(*verdict.resume), *context, std::move(fetcher),
-                                             std::move(*slot), sizes, retry_limit)
+                                             std::move(*slot), sizes, retry_limit, slabs)
                            : prepare_fresh(run, *context, std::move(fetcher), std::move(*slot), sizes, retry_limit,
-                                           verdict.set_aside_final_path);
+                                           verdict.set_aside_final_path, slabs);
   if (!prepared) {
     // A stop that ended an exchange shows as the stop's own error.
     if (run.job->stop_source().stop_requested()) return failed(core::stop_error(run.job->stop_reason()));
@@ -209,9 +217,9 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
   inputs.max_connections = config->max_connections;
   inputs.control = std::move(run.commands);
   inputs.address_changer = std::make_shared<HttpAddressChanger>(prepared->context, run.job);
-  const std::size_t slab = config->write_block_size;
-  inputs.make_source = [context = prepared->context, slab](segmented::WorkerId id) -> std::unique_ptr<segmented::RangeSource> {
-    return std::make_unique<HttpRangeSource>(std::make_unique<http::HttpFetcher>(context, id), slab);
+  inputs.make_source = [context = prepared->context, slabs](segmented::WorkerId id) -> std::unique_ptr<segmented::RangeSource> {
+    return std::make_unique<HttpRangeSource>(std::make_unique<http::HttpFetcher>(context, id),
+                                             std::make_shared<segmented::SlabFiller>(slabs));
   };
   inputs.first = std::move(prepared->first);
 

@@ -19,7 +19,7 @@ bool await_waiters(const ByteSemaphore& s, std::size_t count) {
   return false;
 }
 
-TEST(ByteSemaphore, PermitsGoBackAndMerge) {
+TEST(ByteSemaphore, PermitsGoBackSplitAndMerge) {
   auto s = ByteSemaphore::create(100);
   auto a = s->acquire_many(30);
   auto b = s->acquire_many(20);
@@ -27,6 +27,16 @@ TEST(ByteSemaphore, PermitsGoBackAndMerge) {
   EXPECT_EQ(s->available(), 50u);
   EXPECT_TRUE(a->merge(std::move(*b)));
   EXPECT_EQ(a->units(), 50u);
+  {
+    BytePermit part = a->split(15);
+    EXPECT_EQ(part.units(), 15u);
+    EXPECT_EQ(a->units(), 35u);
+    EXPECT_EQ(a->split(0).units(), 0u);
+    EXPECT_EQ(BytePermit().split(5).units(), 0u);
+  }
+  EXPECT_EQ(s->available(), 65u);  // the split part went back on its own
+  EXPECT_TRUE(a->merge(a->split(99)));  // more than it holds moves all of it
+  EXPECT_EQ(a->units(), 35u);
   auto other = ByteSemaphore::create(10);
   auto foreign = other->acquire_many(5);
   EXPECT_FALSE(a->merge(std::move(*foreign)));

@@ -302,13 +302,24 @@ void Transfer::on_header_line(std::string_view line) {
   block_headers.append(line.substr(0, colon), std::string(trim_ows(line.substr(colon + 1))));
 }
 
+void Transfer::resume_held() {
+  if (!paused || !slot) return;
+  paused = false;
+  curl_easy_pause(slot->easy, CURLPAUSE_CONT);
+}
+
 std::size_t Transfer::on_body(const char* data, std::size_t size) {
   last_activity = Clock::now();
   settle_pending_challenge();  // a 401 with a body for the caller was the final answer
   if (!head_done) return size;  // the body of an intermediate answer
   if (sink != nullptr && buffer.empty()) {
+    if (delivered && sink_taken >= sink_room) {
+      paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     (*sink)(std::string_view(data, size));
     delivered = true;
+    sink_taken += size;
     return size;
   }
   if (!buffer.empty()) {

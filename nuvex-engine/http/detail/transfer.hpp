@@ -60,10 +60,16 @@ struct Transfer {
   HeaderMap headers;
 
   std::string buffer;  // a body piece waiting to be taken
-  // While set, body pieces go straight to it from libcurl's write callback (no buffer, no pause).
+  // While set, body pieces go straight to it from libcurl's write callback (no buffer), until
+  // `sink_room` bytes went in; libcurl holds the next piece (paused) until the next call.
   const std::function<void(std::string_view)>* sink = nullptr;
+  std::size_t sink_room = 0;
+  std::size_t sink_taken = 0;
   bool delivered = false;  // the sink took at least one piece since it was set
   bool paused = false;
+  // Lets libcurl hand over the piece it holds since a pause; it does so right away, through the
+  // write callback, to the sink or the buffer.
+  void resume_held();
   bool ended = false;  // the exchange is over (completed, failed or cut)
   bool added = false;  // the easy handle is in the multi handle
   bool request_sent = false;

@@ -44,6 +44,11 @@ class WorkerRun {
   Result<std::optional<std::uint64_t>> requested_end(std::uint64_t segment_end);
   RequestEnd read_request(RangeStream& stream, std::optional<std::uint64_t> requested,
                           std::optional<std::uint64_t> reported);
+  // The budget units for one block: from the credit this worker reserved ahead, which is topped
+  // up (without waiting) by a reservation chunk, so the shared budget is touched once a chunk
+  // rather than once a block. A worker that has to wait holds no credit meanwhile and waits for
+  // a whole chunk.
+  Result<std::optional<BudgetPermit>> take_budget(std::uint64_t length, std::stop_token stop);
   // Retry (none) or the outcome the failure ends the worker with.
   std::optional<WorkerOutcome> retry_after_failure(const FetchFailure& failure);
   // Starts over from 0 for a server that cannot resume; the outcome when that fails.
@@ -72,6 +77,7 @@ class WorkerRun {
   std::uint32_t connection_failures_ = 0;
   bool progress_since_failure_ = false;
   bool has_progressed_ = false;
+  BudgetPermit credit_;  // reserved ahead of blocks; given back when a request ends
   std::optional<WorkerClaim> claim_;
   std::uint64_t position_ = 0;
   std::uint32_t attempts_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -340,7 +341,8 @@ TEST_F(FetcherTest, ChunkedAndCutBodies) {
 
 
 // Pieces read into a sink and pieces taken as strings can be mixed on one response: the bytes
-// arrive whole and in order, and a cut body still fails after what came before it.
+// arrive whole and in order (a piece held back at a sink call's room included), no sink call
+// takes more than its room and one piece, and a cut body still fails after what came before it.
 TEST_F(FetcherTest, SinkReadsMixWithPieceReadsInOrder) {
   const std::string body = bytes_of(3 * 1024 * 1024 + 5);
   server().serve("/s", Content::of(body));
@@ -350,6 +352,9 @@ TEST_F(FetcherTest, SinkReadsMixWithPieceReadsInOrder) {
   ASSERT_TRUE(response.has_value());
   std::string got;
   const HttpResponse::BodySink sink = [&got](std::string_view piece) { got.append(piece); };
+  constexpr std::size_t room = 20000;
+  constexpr std::size_t largest_piece = 65536;  // the client's receive buffer
+  std::size_t most_in_one_call = 0;
   for (int turn = 0;; ++turn) {
     if (turn % 3 == 0) {
       auto piece = next_body_chunk(*response);
@@ -357,13 +362,16 @@ TEST_F(FetcherTest, SinkReadsMixWithPieceReadsInOrder) {
       if (!*piece) break;
       got += **piece;
     } else {
-      auto more = next_body_chunk_into(*response, sink);
+      const std::size_t before = got.size();
+      auto more = next_body_chunk_into(*response, sink, {}, room);
       ASSERT_TRUE(more.has_value()) << records::debug_text(more.error().error);
       if (!*more) break;
+      most_in_one_call = std::max(most_in_one_call, got.size() - before);
     }
   }
   EXPECT_EQ(got.size(), body.size());
   EXPECT_TRUE(got == body);
+  EXPECT_LE(most_in_one_call, room + largest_piece);
 
   auto cut = fetcher.send(std::nullopt, server().url("/s"), std::nullopt);
   ASSERT_TRUE(cut.has_value());
