@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
@@ -70,6 +71,19 @@ std::expected<void, std::error_code> file_read_exact_at(const File& file, std::s
 std::expected<void, std::error_code> file_sync_data(const File& file) {
   for (;;) {
     if (::fdatasync(file.fd()) == 0) {
+      return {};
+    }
+    if (errno != EINTR) {
+      return std::unexpected(detail::last_error());
+    }
+  }
+}
+
+std::expected<void, std::error_code> file_start_writeback(const File& file, std::uint64_t offset,
+                                                          std::uint64_t length) {
+  for (;;) {
+    if (::sync_file_range(file.fd(), static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                          SYNC_FILE_RANGE_WRITE) == 0) {
       return {};
     }
     if (errno != EINTR) {

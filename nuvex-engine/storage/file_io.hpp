@@ -25,4 +25,10 @@ std::expected<void, std::error_code> file_read_exact_at(const File& file, std::s
 // Flushes the file's data to the disk (fdatasync).
 std::expected<void, std::error_code> file_sync_data(const File& file);
 
+// Starts writing the range's dirty pages to the disk without waiting for them (sync_file_range
+// with SYNC_FILE_RANGE_WRITE), so a later flush has little left to do. Only a hint: file systems
+// without it report an error the caller may ignore.
+std::expected<void, std::error_code> file_start_writeback(const File& file, std::uint64_t offset,
+                                                          std::uint64_t length);
+
 }  // namespace nuvex::engine::storage

@@ -173,6 +173,7 @@ void WriterThread::write_run(PendingRun& run) {
   if (!shared_->failed.load(std::memory_order_acquire) && run.length > 0) {
     auto written = write_blocks_at(file_.fd(), run.blocks, run.offset);
     if (written) {
+      start_writeback(run);
       auto confirmed = table_->confirm_written_range(run.segment, run.offset, run.length);
       if (!confirmed) record_error(confirmed.error());
       shared_->counters.system_calls.fetch_add(*written, std::memory_order_relaxed);
@@ -184,6 +185,16 @@ void WriterThread::write_run(PendingRun& run) {
   }
   run.blocks.clear();
   run.permit.release();
+}
+
+void WriterThread::start_writeback(const PendingRun& run) {
+  // The disk starts on the run now, so the flush on close (and at checkpoints) finds little
+  // left; otherwise a fast download leaves the whole file dirty and waits for it at the end.
+  if (writeback_unsupported_) return;
+  if (auto started = storage::file_start_writeback(file_, run.offset, run.length); !started) {
+    writeback_unsupported_ = true;
+    log::debug(log_target, "early writeback not available", {{"error", started.error().message()}});
+  }
 }
 
 void WriterThread::write_all() {

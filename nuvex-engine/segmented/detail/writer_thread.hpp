@@ -46,6 +46,8 @@ class WriterThread {
   void on_checkpoint(CheckpointMessage& message);
   void on_close(CloseMessage& message);
   void write_run(PendingRun& run);
+  // Asks the disk to start on a written run (a hint; given up after the first refusal).
+  void start_writeback(const PendingRun& run);
   void write_all();
   std::optional<EngineError> flush();
   EngineError record_error(EngineError error);
@@ -58,6 +60,7 @@ class WriterThread {
   WriterSettings settings_;
   const concurrency::Clock& clock_;
   std::vector<PendingRun> runs_;  // at most one per worker
+  bool writeback_unsupported_ = false;
 };
 
 }  // namespace nuvex::engine::segmented::detail

@@ -28,6 +28,7 @@ TEST(FileIo, BlocksWrittenOutOfOrderReadBackAtTheirOffsets) {
   EXPECT_EQ(back, b);
   ASSERT_TRUE(file_read_exact_at(*file, back, 2 * 65536));
   EXPECT_EQ(back, c);
+  EXPECT_TRUE(file_start_writeback(*file, 65536, 2 * 65536));
   EXPECT_TRUE(file_sync_data(*file));
   EXPECT_EQ(std::filesystem::file_size(dir / "f.vandupart"), 3u * 65536);
 }
