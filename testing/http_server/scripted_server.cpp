@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <cstring>
 
 #include "testing/http_server/detail/server_state.hpp"
@@ -67,6 +68,13 @@ bool wait_on(const ScriptedServer::State& state, std::chrono::milliseconds bound
 }  // namespace
 
 ScriptedServer::ScriptedServer() : state_(std::make_unique<State>()) {}
+
+std::unique_ptr<ScriptedServer> ScriptedServer::serving(std::string path, Content content) {
+  auto server = start();
+  if (!server) throw std::runtime_error(server.error());
+  (*server)->serve(std::move(path), std::move(content));
+  return std::move(*server);
+}
 
 std::expected<std::unique_ptr<ScriptedServer>, std::string> ScriptedServer::start(ServerOptions options) {
   // A client that goes away mid-write must not kill the test process (TLS writes use write()).

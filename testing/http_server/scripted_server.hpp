@@ -39,6 +39,9 @@ struct ServerOptions {
 class ScriptedServer {
  public:
   static std::expected<std::unique_ptr<ScriptedServer>, std::string> start(ServerOptions options = {});
+  // A started plain-HTTP server serving `content` at `path`. A server that cannot start throws
+  // std::runtime_error with the reason, which fails the test that asked for it.
+  static std::unique_ptr<ScriptedServer> serving(std::string path, Content content);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;

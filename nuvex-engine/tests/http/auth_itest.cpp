@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Challenges, AutoPreferenceTest, ::testing::ValuesIn(kPr
 // Credentials and cookies stay with the download's own origin: a redirect to another port of the
 // same host receives neither.
 TEST_F(ScriptedServerTest, ARedirectToAnotherOriginCarriesNoLoginOrCookie) {
-  auto other = ScriptedServer::start().value();
-  other->serve("/there", Content::of("elsewhere"));
+  auto other = ScriptedServer::serving("/there", Content::of("elsewhere"));
   server().script("/f", {Reply::challenge({"Basic realm=\"r\""})}, Reply::redirect_to(other->url("/there")));
   auto request = login_request(server().url("/f"), AuthScheme::Auto);
   request.cookies = "sid=abc";
@@ -157,8 +156,7 @@ TEST_F(ScriptedServerTest, ARedirectToAnotherOriginCarriesNoLoginOrCookie) {
 // Without credentials too: the download's own Authorization and Cookie headers stay behind
 // when a redirect leads to another origin.
 TEST_F(ScriptedServerTest, ARedirectToAnotherOriginDropsOwnHeaders) {
-  auto other = ScriptedServer::start().value();
-  other->serve("/there", Content::of("elsewhere"));
+  auto other = ScriptedServer::serving("/there", Content::of("elsewhere"));
   server().script("/f", {Reply::redirect_to(other->url("/there"))});
   auto request = test::request_for(server().url("/f"));
   request.cookies = "sid=abc";

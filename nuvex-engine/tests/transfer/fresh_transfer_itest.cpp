@@ -34,10 +34,7 @@ using test::start_job;
 constexpr std::uint64_t kSmall = 256 * 1024;
 
 std::unique_ptr<ScriptedServer> serving(const std::string& path, const std::string& bytes) {
-  auto server = ScriptedServer::start();
-  EXPECT_TRUE(server.has_value()) << server.error();
-  (*server)->serve(path, Content::of(bytes).with_etag("v1"));
-  return std::move(*server);
+  return ScriptedServer::serving(path, Content::of(bytes).with_etag("v1"));
 }
 
 fixtures::TempDir temp(std::string_view name) { return std::move(fixtures::TempDir::create(name).value()); }

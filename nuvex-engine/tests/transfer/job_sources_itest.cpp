@@ -26,9 +26,7 @@ using test::start_job;
 constexpr std::uint64_t kTotal = 8 * 1024 * 1024;
 
 std::unique_ptr<ScriptedServer> serving(const std::string& bytes, std::string etag = "v1") {
-  auto server = std::move(ScriptedServer::start().value());
-  server->serve("/f.bin", Content::of(bytes).with_etag(std::move(etag)));
-  return server;
+  return ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag(std::move(etag)));
 }
 
 core::EngineConfig small_requests() {

@@ -29,9 +29,7 @@ constexpr std::uint64_t kSize = 1000;
 const std::string kBytes = nuvex::testing::fixtures::content_bytes(21, 0, kSize);
 
 std::unique_ptr<ScriptedServer> origin(std::string bytes = kBytes, std::string etag = "v1", bool weak = false) {
-  auto server = std::move(ScriptedServer::start().value());
-  server->serve("/f", Content::of(std::move(bytes)).with_etag(std::move(etag), weak));
-  return server;
+  return ScriptedServer::serving("/f", Content::of(std::move(bytes)).with_etag(std::move(etag), weak));
 }
 
 // The shared context of a download of `url` with these mirrors and validators.

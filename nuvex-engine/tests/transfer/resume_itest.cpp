@@ -237,8 +237,7 @@ TEST(ResumeOnASmallVolume, TooLittleFreeSpaceForWhatIsLeftIsNoSpaceBeforeAnyRequ
   const fs::path& volume = small->path();
   constexpr std::uint64_t total = 8 * 1024 * 1024;
   const std::string bytes = fixtures::content_bytes(13, 0, total);
-  auto server = std::move(ScriptedServer::start().value());
-  server->serve("/f.bin", Content::of(bytes).with_etag("v1"));
+  auto server = ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag("v1"));
   const std::vector<SegmentState> segments = {{0, 64 * kKiB, total}};
   auto state = test::saved_download(volume, "f.bin", bytes, segments, server->url("/f.bin"));
   state.etag = "\"v1\"";
