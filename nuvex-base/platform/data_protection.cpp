@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/folders.hpp"
 
 namespace nuvex::platform {
@@ -116,6 +117,6 @@ std::string KeyFileProtection::unprotect(std::string_view text) const {
   return plain;
 }
 
-std::filesystem::path protection_key_folder(const Environment& env) { return state_home(env) / "Vandu"; }
+std::filesystem::path protection_key_folder(const Environment& env) { return state_home(env) / kAppFolderName; }
 
 }  // namespace nuvex::platform

@@ -8,4 +8,10 @@ namespace nuvex::text {
 // A copy with the ASCII letters A to Z made lower case; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 
+// A copy with the ASCII letters a to z made upper case; every other byte unchanged.
+std::string ascii_upper(std::string_view text);
+
+// Whether two texts are equal when ASCII letter case is ignored; other bytes compare exactly.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
 }  // namespace nuvex::text

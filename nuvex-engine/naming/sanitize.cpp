@@ -117,6 +117,15 @@ std::string sanitize_file_name(std::string_view text) {
   return name;
 }
 
+bool is_plain_component(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::string plain_component(std::string_view name) {
+  return is_plain_component(name) ? std::string(name) : sanitize_file_name(name);
+}
+
 bool has_extension(std::string_view name) {
   return name != ".." && name.find('.', 1) != std::string_view::npos;
 }

@@ -23,6 +23,14 @@ std::string fix_mojibake(std::string_view text);
 // device names prefixed with "_", never empty, ".", or "..". Ill-formed UTF-8 becomes U+FFFD.
 std::string sanitize_file_name(std::string_view text);
 
+// Whether a name is one plain path component: not empty, not "." or "..", and holding no "/" or
+// NUL. Only such a name joined to a folder stays inside that folder.
+bool is_plain_component(std::string_view name);
+
+// The name itself when it is one plain path component, else its sanitized form: a name joined to
+// a folder through this never reaches outside it.
+std::string plain_component(std::string_view name);
+
 // Whether a name has an extension: a "." after its first character (".profile" and ".." have
 // none).
 bool has_extension(std::string_view name);

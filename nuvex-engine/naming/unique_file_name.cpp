@@ -5,32 +5,23 @@
 #include "nuvex-engine/naming/sanitize.hpp"
 
 namespace nuvex::engine::naming {
-namespace {
 
-// lstat, so a link counts as the entry it is, wherever it points.
 bool entry_exists(const std::filesystem::path& p) {
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(p, ec);
   return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-bool is_plain_component(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
-}  // namespace
-
 std::string numbered_candidate(std::string_view name, std::uint32_t n) {
+  if (!has_extension(name)) return fmt::format("{} ({})", name, n);
   const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return fmt::format("{} ({})", name, n);
   return fmt::format("{} ({}){}", name.substr(0, dot), n, name.substr(dot));
 }
 
 std::optional<std::filesystem::path> unique_file_name(const std::filesystem::path& folder,
                                                       std::string_view name,
                                                       std::string_view suffix) {
-  const std::string safe = is_plain_component(name) ? std::string(name) : sanitize_file_name(name);
+  const std::string safe = plain_component(name);
   for (std::uint32_t n = 0; n <= kNumberingBound; ++n) {
     const std::filesystem::path candidate = folder / (n == 0 ? safe : numbered_candidate(safe, n));
     if (!entry_exists(candidate) && !entry_exists(os_string_concat(candidate, suffix))) {

@@ -12,8 +12,11 @@ namespace nuvex::engine::naming {
 inline constexpr std::uint32_t kNumberingBound = 9999;
 
 // The n-th numbered form of a name (n from 1): "report (1).pdf", "archive.tar (1).gz",
-// ".profile (1)", "README (1)".
+// ".profile (1)", "README (1)", ".. (1)".
 std::string numbered_candidate(std::string_view name, std::uint32_t n);
+
+// Whether an entry of any kind is at the path (lstat: a dangling link exists too).
+bool entry_exists(const std::filesystem::path& path);
 
 // The first free path for the name in the folder: the name itself, then its numbered forms up to
 // 9999; free means that neither the path nor the path plus `suffix` (its part file) exists. None

@@ -9,7 +9,7 @@
 
 #include "nuvex-engine/naming/unique_file_name.hpp"
 #include "nuvex-engine/storage/detail/engine_errors.hpp"
-#include "nuvex-engine/storage/detail/plain_name.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 
@@ -84,7 +84,7 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
     records::ConflictPolicy policy) {
   using records::ConflictPolicy;
   using records::EngineError;
-  const std::string safe = detail::plain_component(name);
+  const std::string safe = naming::plain_component(name);
   for (std::uint32_t n = 0; n <= naming::kNumberingBound; ++n) {
     const std::filesystem::path final_path =
         folder / (n == 0 ? safe : naming::numbered_candidate(safe, n));

@@ -4,7 +4,6 @@
 
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/naming/unique_file_name.hpp"
-#include "nuvex-engine/storage/detail/plain_name.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
@@ -96,7 +95,7 @@ std::expected<PreparedOutput, EngineError> prepare_output(
 
   const std::string chosen = destination.file_name && !is_blank(*destination.file_name)
                                  ? naming::sanitize_file_name(*destination.file_name)
-                                 : detail::plain_component(name);
+                                 : naming::plain_component(name);
 
   switch (destination.conflict) {
     case ConflictPolicy::Fail: {

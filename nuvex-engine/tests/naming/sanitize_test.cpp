@@ -109,5 +109,15 @@ TEST(HasExtension, LeadingDotDoesNotCount) {
   EXPECT_FALSE(has_extension(""));
 }
 
+TEST(IsPlainComponent, RefusesWhatCouldLeaveTheFolder) {
+  EXPECT_TRUE(is_plain_component("movie.mp4"));
+  EXPECT_TRUE(is_plain_component("..."));
+  EXPECT_TRUE(is_plain_component("a\\b"));  // a backslash is an ordinary character here
+  using namespace std::string_view_literals;
+  for (auto name : {""sv, "."sv, ".."sv, "../x"sv, "a/b"sv, "/"sv, "a\0b"sv}) {
+    EXPECT_FALSE(is_plain_component(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace nuvex::engine::naming

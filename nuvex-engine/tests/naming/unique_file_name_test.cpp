@@ -64,6 +64,7 @@ TEST(NumberedCandidate, NumbersBeforeTheLastExtension) {
   EXPECT_EQ(numbered_candidate(".profile", 1), ".profile (1)");
   EXPECT_EQ(numbered_candidate("README", 12), "README (12)");
   EXPECT_EQ(numbered_candidate("a.", 3), "a (3).");
+  EXPECT_EQ(numbered_candidate("..", 2), ".. (2)");
 }
 
 TEST(OsStringConcat, AppendsWithoutSeparator) {
