@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "nuvex-base/text/ascii.hpp"
-#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
 #include "nuvex-core/manager/placement/extension.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
 
 namespace nuvex::core::manager::placement {
 namespace {

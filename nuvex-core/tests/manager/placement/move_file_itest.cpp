@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -74,6 +75,17 @@ TEST_F(MoveAcrossFileSystems, FolderIsNotCopied) {
   EXPECT_EQ(moved.error().code, std::errc::is_a_directory);
   EXPECT_TRUE(test::present(disk / "tree" / "file"));
   EXPECT_TRUE(fs::is_empty(small->path()));
+}
+
+TEST_F(MoveAcrossFileSystems, SourceThatCannotBeRemovedKeepsBothFiles) {
+  test::touch(small->path() / "kept.bin", "data");
+  ASSERT_EQ(::mount(nullptr, small->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << "remount read-only";
+  auto moved = move_file(small->path() / "kept.bin", disk / "kept.bin");
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().code, std::errc::read_only_file_system);
+  EXPECT_EQ(moved.error().message, "remove " + (small->path() / "kept.bin").string() + ": " + moved.error().code.message());
+  EXPECT_EQ(read_text_file(small->path() / "kept.bin"), "data");
+  EXPECT_EQ(read_text_file(disk / "kept.bin"), "data");
 }
 
 }  // namespace
