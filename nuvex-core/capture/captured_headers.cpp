@@ -24,7 +24,9 @@ bool keeps_captured_header(std::string_view name) {
   return std::none_of(own_headers.begin(), own_headers.end(), [&](std::string_view own) { return equals_ascii_lower(name, own); });
 }
 
-bool holds_line_break_or_nul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool holds_line_break_or_nul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 bool is_well_formed_header(std::string_view name, std::string_view value) {
   return text::is_http_token(name) && !holds_line_break_or_nul(value);

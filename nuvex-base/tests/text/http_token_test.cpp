@@ -17,7 +17,9 @@ void PrintTo(const TokenCase& c, std::ostream* os) { *os << testing::PrintToStri
 
 class HttpToken : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(HttpToken, TakesLettersDigitsAndTheFifteenSpecials) { EXPECT_EQ(is_http_token(GetParam().text), GetParam().token); }
+TEST_P(HttpToken, TakesLettersDigitsAndTheFifteenSpecials) {
+  EXPECT_EQ(is_http_token(GetParam().text), GetParam().token);
+}
 
 using namespace std::string_view_literals;
 constexpr TokenCase kTokens[] = {

@@ -28,7 +28,8 @@ std::optional<std::string> header_text(const std::optional<std::string>& text) {
 }
 
 records::ConflictPolicy conflict_policy(settings::ConflictAction action) {
-  return action == settings::ConflictAction::overwrite ? records::ConflictPolicy::Overwrite : records::ConflictPolicy::Rename;
+  return action == settings::ConflictAction::overwrite ? records::ConflictPolicy::Overwrite
+                                                       : records::ConflictPolicy::Rename;
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ json::Value request_value_for_capture(const LinkRecord& link) {
     request.body = link.body;
   }
   if (link.username && !link.username->empty()) {
-    request.auth = records::Credentials{*link.username, link.password.value_or(std::string()), records::AuthScheme::Auto};
+    request.auth =
+        records::Credentials{*link.username, link.password.value_or(std::string()), records::AuthScheme::Auto};
   }
   if (link.checksum) request.checksum = checksum_from_text(*link.checksum);
 
@@ -67,7 +69,8 @@ json::Value request_value_for_capture(const LinkRecord& link) {
   return std::move(*value);
 }
 
-std::optional<records::DownloadRequest> request_for_capture(const LinkRecord& link, const settings::Settings& settings) {
+std::optional<records::DownloadRequest> request_for_capture(const LinkRecord& link,
+                                                            const settings::Settings& settings) {
   auto request = json::read_value<records::DownloadRequest>(request_value_for_capture(link));
   if (!request) return std::nullopt;
   request->proxy = proxy_from_settings(settings.proxy);
@@ -75,7 +78,8 @@ std::optional<records::DownloadRequest> request_for_capture(const LinkRecord& li
   const std::string shown_url = log::redact_url(request->url);
   auto authorised = apply_hub_auth(std::move(*request), settings);
   if (!authorised) {
-    log::warn(kLogTarget, "model-hub authorisation failed", {{"url", shown_url}, {"error", authorised.error().message}});
+    log::warn(kLogTarget, "model-hub authorisation failed",
+              {{"url", shown_url}, {"error", authorised.error().message}});
     return std::nullopt;
   }
   return std::move(*authorised);

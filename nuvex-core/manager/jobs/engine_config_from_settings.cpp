@@ -43,7 +43,8 @@ engine::core::EngineConfig engine_config_from_settings(const settings::Settings&
   config.max_retries = std::max<std::uint32_t>(settings.downloads.max_retries, 1);
   const std::uint32_t per_host = settings.connection.max_connections_per_host;
   config.per_host_limit =
-      per_host == 0 ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(std::min(per_host, kMostPerHost)));
+      per_host == 0 ? std::nullopt
+                    : std::optional<std::uint16_t>(static_cast<std::uint16_t>(std::min(per_host, kMostPerHost)));
   config.server_limit_memory = std::chrono::seconds(86'400);
   config.min_split_size = kMiB;
   config.initial_request_size = 4 * kMiB;
@@ -52,7 +53,8 @@ engine::core::EngineConfig engine_config_from_settings(const settings::Settings&
   config.write_buffer_budget = 64 * kMiB;
   config.part_suffix = std::string(engine::core::kDefaultPartSuffix);
   const std::string_view ffmpeg = text::trim(settings.video.ffmpeg_path);
-  config.ffmpeg_path = ffmpeg.empty() ? std::nullopt : std::optional<std::filesystem::path>(std::filesystem::path(ffmpeg));
+  config.ffmpeg_path =
+      ffmpeg.empty() ? std::nullopt : std::optional<std::filesystem::path>(std::filesystem::path(ffmpeg));
   return config;
 }
 

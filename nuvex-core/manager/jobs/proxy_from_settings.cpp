@@ -31,11 +31,12 @@ ProxyConfig proxy_from_settings(const settings::Proxy& proxy) {
       break;
     case settings::ProxyMode::http:
       if (address.empty()) break;
-      return ProxyConfig{ProxyConfig::Http{proxy_url("http", address), unless_empty(proxy.username), unless_empty(proxy.password)}};
+      return ProxyConfig{
+          ProxyConfig::Http{proxy_url("http", address), unless_empty(proxy.username), unless_empty(proxy.password)}};
     case settings::ProxyMode::socks5:
       if (address.empty()) break;
-      return ProxyConfig{
-          ProxyConfig::Socks5{proxy_url("socks5h", address), unless_empty(proxy.username), unless_empty(proxy.password)}};
+      return ProxyConfig{ProxyConfig::Socks5{proxy_url("socks5h", address), unless_empty(proxy.username),
+                                             unless_empty(proxy.password)}};
   }
   return ProxyConfig{ProxyConfig::System{}};
 }

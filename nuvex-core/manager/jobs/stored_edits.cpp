@@ -51,7 +51,8 @@ void set_stored_credentials(store::DownloadItem& item, std::string_view username
   if (username.empty()) {
     (*request)["auth"] = json::Value();
   } else {
-    (*request)["auth"] = json::Value(json::Object{{"username", json::Value(username)}, {"password", json::Value(password)}});
+    (*request)["auth"] =
+        json::Value(json::Object{{"username", json::Value(username)}, {"password", json::Value(password)}});
   }
 }
 

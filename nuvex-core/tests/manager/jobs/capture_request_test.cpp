@@ -1,10 +1,11 @@
+#include "nuvex-core/manager/jobs/capture_request.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
-#include "nuvex-core/manager/jobs/capture_request.hpp"
 #include "support/settings_fixture.hpp"
 
 namespace nuvex::core::manager::jobs {
@@ -134,7 +135,9 @@ TEST(RequestForCapture, TakesProxyAndHttpVersionFromTheSettings) {
   auto link = link_to("https://example.com/f");
   const auto request = request_for_capture(link, s);
   ASSERT_TRUE(request.has_value());
-  EXPECT_EQ(request->proxy, (records::ProxyConfig{records::ProxyConfig::Socks5{"socks5h://127.0.0.1:1080", std::nullopt, std::nullopt}}));
+  EXPECT_EQ(
+      request->proxy,
+      (records::ProxyConfig{records::ProxyConfig::Socks5{"socks5h://127.0.0.1:1080", std::nullopt, std::nullopt}}));
   EXPECT_EQ(request->http, records::HttpPreference::Auto);
   // Retries and the user agent are the engine job's to apply.
   EXPECT_EQ(request->max_retries, std::nullopt);

@@ -38,7 +38,8 @@ TEST_P(ProbeLinkFailure, CarriesTheExplanationAndTheHints) {
   server().serve("/f", Content::of(kBody));
   server().script("/f", {}, c.reply);
   const auto engine = test::direct_engine();
-  const auto result = probe_link(*engine, test::link_to(server().url("/f"), c.file_name), test::direct_settings(), test::zip_or_iso);
+  const auto result =
+      probe_link(*engine, test::link_to(server().url("/f"), c.file_name), test::direct_settings(), test::zip_or_iso);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), c.failure);
 }
@@ -47,17 +48,17 @@ ProbeFailure failure(const EngineError& error, bool browser_only, bool needs_cre
   return ProbeFailure{engine::core::error_explanation(error), browser_only, needs_credentials};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ProbeLinkFailure,
-    ::testing::Values(
-        FailureCase{"forbidden_answers_a_browser_only", Reply::with_status(403), std::nullopt,
-                    failure(EngineError::http(403), true, false)},
-        FailureCase{"basic_challenge_needs_credentials", Reply::challenge({"Basic realm=\"files\""}), std::nullopt,
-                    failure(EngineError::auth_required(), false, true)},
-        FailureCase{"page_for_a_named_file_answers_a_browser_only", Reply::html_page("<html><body>Log in</body></html>"),
-                    "x.zip", failure(EngineError::web_page(), true, false)},
-        FailureCase{"missing_file_gives_neither_hint", Reply::with_status(404), std::nullopt,
-                    failure(EngineError::http(404), false, false)}));
+INSTANTIATE_TEST_SUITE_P(Answers, ProbeLinkFailure,
+                         ::testing::Values(FailureCase{"forbidden_answers_a_browser_only", Reply::with_status(403),
+                                                       std::nullopt, failure(EngineError::http(403), true, false)},
+                                           FailureCase{"basic_challenge_needs_credentials",
+                                                       Reply::challenge({"Basic realm=\"files\""}), std::nullopt,
+                                                       failure(EngineError::auth_required(), false, true)},
+                                           FailureCase{"page_for_a_named_file_answers_a_browser_only",
+                                                       Reply::html_page("<html><body>Log in</body></html>"), "x.zip",
+                                                       failure(EngineError::web_page(), true, false)},
+                                           FailureCase{"missing_file_gives_neither_hint", Reply::with_status(404),
+                                                       std::nullopt, failure(EngineError::http(404), false, false)}));
 
 class ProbeLink : public ScriptedServerTest {
  protected:
@@ -71,14 +72,16 @@ TEST_F(ProbeLink, APageIsFineWhenTheLinkNamesNoFile) {
   ASSERT_TRUE(facts.has_value()) << facts.error().message;
   EXPECT_EQ(facts->content_type, "text/html");
   // A name outside the known list does not make the probe expect a file either.
-  const auto named = probe_link(*engine_, test::link_to(server().url("/page"), "notes.txt"), settings_, test::zip_or_iso);
+  const auto named =
+      probe_link(*engine_, test::link_to(server().url("/page"), "notes.txt"), settings_, test::zip_or_iso);
   EXPECT_TRUE(named.has_value());
 }
 
 TEST_F(ProbeLink, GivesTheFactsWithTheAddressAfterRedirects) {
   server().serve("/files/archive.zip", Content::of(kBody).with_type("application/zip").with_etag("v1"));
   server().redirect_chain({"/go", "/go2"}, "/files/archive.zip");
-  const auto facts = probe_link(*engine_, test::link_to(server().url("/go"), "archive.zip"), settings_, test::zip_or_iso);
+  const auto facts =
+      probe_link(*engine_, test::link_to(server().url("/go"), "archive.zip"), settings_, test::zip_or_iso);
   ASSERT_TRUE(facts.has_value()) << facts.error().message;
   EXPECT_EQ(facts->total, 5000u);
   EXPECT_EQ(facts->final_url, server().url("/files/archive.zip"));
@@ -139,7 +142,8 @@ TEST_F(ProbeLink, TheDefaultDeadlineIsTwentySecondsOnTheInjectedClock) {
   concurrency::ManualClock clock;
   std::optional<std::expected<ProbeFacts, ProbeFailure>> result;
   std::jthread prober([&] {
-    result = probe_link(*engine_, test::link_to(server().url("/f")), settings_, test::zip_or_iso, ProbeOptions{.clock = &clock});
+    result = probe_link(*engine_, test::link_to(server().url("/f")), settings_, test::zip_or_iso,
+                        ProbeOptions{.clock = &clock});
   });
   ASSERT_TRUE(server().wait_for_stalls(1));
   ASSERT_TRUE(clock.wait_blocked(1));

@@ -16,7 +16,8 @@ class ProbeLinkRealDeadline : public ScriptedServerTest {};
 TEST_F(ProbeLinkRealDeadline, ASilentServerIsGivenUpAfterTwentySeconds) {
   server().script("/f", {}, Reply::no_answer());
   const auto engine = test::direct_engine();
-  const auto result = probe_link(*engine, test::link_to(server().url("/f"), "f.zip"), test::direct_settings(), test::zip_or_iso);
+  const auto result =
+      probe_link(*engine, test::link_to(server().url("/f"), "f.zip"), test::direct_settings(), test::zip_or_iso);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), (ProbeFailure{"The server did not answer in time", false, false}));
 }

@@ -35,7 +35,8 @@ class ProxyFromSettings : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(ProxyFromSettings, GivesTheEnginesProxy) {
   const auto& c = GetParam();
-  const settings::Proxy proxy{.mode = c.mode, .address = c.address, .username = c.username, .password = c.password, .bypass = {}};
+  const settings::Proxy proxy{
+      .mode = c.mode, .address = c.address, .username = c.username, .password = c.password, .bypass = {}};
   EXPECT_EQ(proxy_from_settings(proxy), c.expected);
 }
 
@@ -44,17 +45,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProxyCase{"none", ProxyMode::none, "10.0.0.5:3128", "", "", {ProxyConfig::None{}}},
         ProxyCase{"system", ProxyMode::system, "10.0.0.5:3128", "u", "p", {ProxyConfig::System{}}},
-        ProxyCase{"http_address_trimmed", ProxyMode::http, " 10.0.0.5:3128 ", "", "",
+        ProxyCase{"http_address_trimmed",
+                  ProxyMode::http,
+                  " 10.0.0.5:3128 ",
+                  "",
+                  "",
                   {ProxyConfig::Http{"http://10.0.0.5:3128", std::nullopt, std::nullopt}}},
-        ProxyCase{"scheme_kept_even_in_mode_http", ProxyMode::http, "socks5://127.0.0.1:1080", "", "",
+        ProxyCase{"scheme_kept_even_in_mode_http",
+                  ProxyMode::http,
+                  "socks5://127.0.0.1:1080",
+                  "",
+                  "",
                   {ProxyConfig::Http{"socks5://127.0.0.1:1080", std::nullopt, std::nullopt}}},
-        ProxyCase{"socks5_resolves_names_itself", ProxyMode::socks5, "127.0.0.1:1080", "", "",
+        ProxyCase{"socks5_resolves_names_itself",
+                  ProxyMode::socks5,
+                  "127.0.0.1:1080",
+                  "",
+                  "",
                   {ProxyConfig::Socks5{"socks5h://127.0.0.1:1080", std::nullopt, std::nullopt}}},
         ProxyCase{"http_blank_address_is_system", ProxyMode::http, " \t ", "u", "p", {ProxyConfig::System{}}},
         ProxyCase{"socks5_blank_address_is_system", ProxyMode::socks5, "", "", "", {ProxyConfig::System{}}},
-        ProxyCase{"login_as_typed", ProxyMode::http, "proxy:8080", " user ", "pa ss",
+        ProxyCase{"login_as_typed",
+                  ProxyMode::http,
+                  "proxy:8080",
+                  " user ",
+                  "pa ss",
                   {ProxyConfig::Http{"http://proxy:8080", " user ", "pa ss"}}},
-        ProxyCase{"password_without_user", ProxyMode::socks5, "proxy:1080", "", "secret",
+        ProxyCase{"password_without_user",
+                  ProxyMode::socks5,
+                  "proxy:1080",
+                  "",
+                  "secret",
                   {ProxyConfig::Socks5{"socks5h://proxy:1080", std::nullopt, "secret"}}}));
 
 // One settings change and what it must give in the engine's configuration.
@@ -80,28 +101,48 @@ using std::chrono::seconds;
 INSTANTIATE_TEST_SUITE_P(
     Fields, EngineConfigFromSettings,
     ::testing::Values(
-        ConfigCase{"no_connections_give_one", [](Settings& s) { s.downloads.max_connections = 0; s.downloads.default_connections = 0; },
+        ConfigCase{"no_connections_give_one",
+                   [](Settings& s) {
+                     s.downloads.max_connections = 0;
+                     s.downloads.default_connections = 0;
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.max_connections, 1);
                      EXPECT_EQ(c.default_connections, 1);
                    }},
-        ConfigCase{"connections_capped_at_32", [](Settings& s) { s.downloads.max_connections = 200; s.downloads.default_connections = 33; },
+        ConfigCase{"connections_capped_at_32",
+                   [](Settings& s) {
+                     s.downloads.max_connections = 200;
+                     s.downloads.default_connections = 33;
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.max_connections, 32);
                      EXPECT_EQ(c.default_connections, 32);
                      EXPECT_EQ(c.start_connections, 4);
                    }},
-        ConfigCase{"default_above_max_ends_at_max", [](Settings& s) { s.downloads.max_connections = 8; s.downloads.default_connections = 16; },
+        ConfigCase{"default_above_max_ends_at_max",
+                   [](Settings& s) {
+                     s.downloads.max_connections = 8;
+                     s.downloads.default_connections = 16;
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.default_connections, 16);
                      EXPECT_EQ(c.normalized().default_connections, 8);
                    }},
-        ConfigCase{"time_outs_have_a_floor", [](Settings& s) { s.connection.connect_timeout_secs = 1; s.connection.read_timeout_secs = 2; },
+        ConfigCase{"time_outs_have_a_floor",
+                   [](Settings& s) {
+                     s.connection.connect_timeout_secs = 1;
+                     s.connection.read_timeout_secs = 2;
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.connect_timeout, seconds(3));
                      EXPECT_EQ(c.read_timeout, seconds(5));
                    }},
-        ConfigCase{"time_outs_as_given", [](Settings& s) { s.connection.connect_timeout_secs = 7; s.connection.read_timeout_secs = 90; },
+        ConfigCase{"time_outs_as_given",
+                   [](Settings& s) {
+                     s.connection.connect_timeout_secs = 7;
+                     s.connection.read_timeout_secs = 90;
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.connect_timeout, seconds(7));
                      EXPECT_EQ(c.read_timeout, seconds(90));
@@ -123,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Config& c) { EXPECT_EQ(c.user_agent, kBrowserUserAgent); }},
         ConfigCase{"user_agent_kept_exactly", [](Settings& s) { s.connection.user_agent = " x "; },
                    [](const Config& c) { EXPECT_EQ(c.user_agent, " x "); }},
-        ConfigCase{"proxy_from_its_section", [](Settings& s) { s.proxy.mode = ProxyMode::http; s.proxy.address = "p:3128"; },
+        ConfigCase{"proxy_from_its_section",
+                   [](Settings& s) {
+                     s.proxy.mode = ProxyMode::http;
+                     s.proxy.address = "p:3128";
+                   },
                    [](const Config& c) {
                      EXPECT_EQ(c.proxy, (ProxyConfig{ProxyConfig::Http{"http://p:3128", std::nullopt, std::nullopt}}));
                    }},
@@ -153,7 +198,9 @@ void PrintTo(const ChecksumCase& c, std::ostream* os) { *os << c.name; }
 
 class ChecksumFromText : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(ChecksumFromText, ReadsAlgorithmAndDigits) { EXPECT_EQ(checksum_from_text(GetParam().text), GetParam().expected); }
+TEST_P(ChecksumFromText, ReadsAlgorithmAndDigits) {
+  EXPECT_EQ(checksum_from_text(GetParam().text), GetParam().expected);
+}
 
 const std::string k32(32, 'a');
 const std::string k40(40, 'b');
@@ -164,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ChecksumFromText,
     ::testing::Values(
         ChecksumCase{"named_sha256_lower_cased", "SHA-256:" + k64, ExpectedChecksum{ChecksumAlgo::Sha256, k64lower}},
-        ChecksumCase{"name_and_value_trimmed", " sha256 : " + k64 + " ", ExpectedChecksum{ChecksumAlgo::Sha256, k64lower}},
+        ChecksumCase{"name_and_value_trimmed", " sha256 : " + k64 + " ",
+                     ExpectedChecksum{ChecksumAlgo::Sha256, k64lower}},
         ChecksumCase{"bare_32_digits_md5", k32, ExpectedChecksum{ChecksumAlgo::Md5, k32}},
         ChecksumCase{"bare_40_digits_sha1", " " + k40 + " ", ExpectedChecksum{ChecksumAlgo::Sha1, k40}},
         ChecksumCase{"bare_other_length_sha256", "ABCDEF", ExpectedChecksum{ChecksumAlgo::Sha256, "abcdef"}},
@@ -172,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChecksumCase{"sha1", "SHA1:" + k40, ExpectedChecksum{ChecksumAlgo::Sha1, k40}},
         ChecksumCase{"md5_named", "md5:" + k32, ExpectedChecksum{ChecksumAlgo::Md5, k32}},
         ChecksumCase{"unknown_algorithm", "crc32:1234abcd", std::nullopt},
-        ChecksumCase{"empty_value", "md5:", std::nullopt},
-        ChecksumCase{"blank_value", "md5:   ", std::nullopt},
+        ChecksumCase{"empty_value", "md5:", std::nullopt}, ChecksumCase{"blank_value", "md5:   ", std::nullopt},
         ChecksumCase{"non_hex_digit", "sha256:abcg", std::nullopt},
         ChecksumCase{"bare_non_hex", "not a checksum", std::nullopt},
         ChecksumCase{"second_colon_in_value", "md5:ab:cd", std::nullopt},

@@ -1,3 +1,5 @@
+#include "nuvex-core/manager/jobs/stored_edits.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
-#include "nuvex-core/manager/jobs/stored_edits.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 
 namespace nuvex::core::manager::jobs {
@@ -33,7 +34,8 @@ constexpr const char* kPausedResume =
     R"("last_modified":"Wed, 01 Jan 2025 00:00:00 GMT","resumable":true,)"
     R"("segments":[{"start":0,"pos":1000,"end":1000},{"start":1000,"pos":1500,"end":2000},{"start":2000,"pos":2000,"end":3000}],"media":null})";
 
-constexpr const char* kRequest = R"({"url":"https://old.example.com/f.iso","auth":{"username":"a","password":"b","scheme":"digest"},"infoHash":"abc"})";
+constexpr const char* kRequest =
+    R"({"url":"https://old.example.com/f.iso","auth":{"username":"a","password":"b","scheme":"digest"},"infoHash":"abc"})";
 
 store::DownloadItem item_with(const char* request, const char* resume) {
   store::DownloadItem item;
@@ -65,7 +67,9 @@ TEST_P(StoredEdit, ChangesOnlyWhatItNames) {
 
 void no_resume(const std::optional<json::Value>& resume) { EXPECT_EQ(resume, std::nullopt) << text_of(resume); }
 
-void resume_unchanged(const std::optional<json::Value>& resume) { EXPECT_EQ(text_of(resume), text_of(parsed(kPausedResume))); }
+void resume_unchanged(const std::optional<json::Value>& resume) {
+  EXPECT_EQ(text_of(resume), text_of(parsed(kPausedResume)));
+}
 
 void moved_to_new_address(const std::optional<json::Value>& resume) {
   ASSERT_TRUE(resume.has_value());
@@ -81,10 +85,11 @@ void moved_to_new_address(const std::optional<json::Value>& resume) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, StoredEdit,
     ::testing::Values(
-        EditCase{"new_address_keeps_segments_and_part_file", kRequest, kPausedResume,
-                 [](store::DownloadItem& i) { set_stored_url(i, "https://new.example.com/f.iso"); },
-                 R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"https://new.example.com/f.iso"})",
-                 moved_to_new_address},
+        EditCase{
+            "new_address_keeps_segments_and_part_file", kRequest, kPausedResume,
+            [](store::DownloadItem& i) { set_stored_url(i, "https://new.example.com/f.iso"); },
+            R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"https://new.example.com/f.iso"})",
+            moved_to_new_address},
         EditCase{"address_text_written_unchanged", R"({"url":"https://old.example.com/"})", nullptr,
                  [](store::DownloadItem& i) { set_stored_url(i, " https://NEW.example.com/f "); },
                  R"({"url":" https://NEW.example.com/f "})", no_resume},
@@ -93,18 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"destination":{"dir":"/dl"},"url":"https://new.example.com/f.iso"})", no_resume},
         EditCase{"not_a_url_is_written_and_drops_the_resume", kRequest, kPausedResume,
                  [](store::DownloadItem& i) { set_stored_url(i, "not a url"); },
-                 R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"not a url"})", no_resume},
-        EditCase{"damaged_resume_is_dropped", kRequest, R"({"version":1,"kind":"http","segments":"broken"})",
-                 [](store::DownloadItem& i) { set_stored_url(i, "https://new.example.com/f.iso"); },
-                 R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"https://new.example.com/f.iso"})",
+                 R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"not a url"})",
                  no_resume},
+        EditCase{
+            "damaged_resume_is_dropped", kRequest, R"({"version":1,"kind":"http","segments":"broken"})",
+            [](store::DownloadItem& i) { set_stored_url(i, "https://new.example.com/f.iso"); },
+            R"({"auth":{"password":"b","scheme":"digest","username":"a"},"infoHash":"abc","url":"https://new.example.com/f.iso"})",
+            no_resume},
         EditCase{"request_of_another_shape_left_alone", R"(["https://old.example.com/f.iso"])", kPausedResume,
                  [](store::DownloadItem& i) { set_stored_url(i, "https://new.example.com/f.iso"); },
                  R"(["https://old.example.com/f.iso"])", moved_to_new_address},
-        EditCase{"credentials_replace_auth_without_a_scheme", kRequest, kPausedResume,
-                 [](store::DownloadItem& i) { set_stored_credentials(i, "ann", "p w"); },
-                 R"({"auth":{"password":"p w","username":"ann"},"infoHash":"abc","url":"https://old.example.com/f.iso"})",
-                 resume_unchanged},
+        EditCase{
+            "credentials_replace_auth_without_a_scheme", kRequest, kPausedResume,
+            [](store::DownloadItem& i) { set_stored_credentials(i, "ann", "p w"); },
+            R"({"auth":{"password":"p w","username":"ann"},"infoHash":"abc","url":"https://old.example.com/f.iso"})",
+            resume_unchanged},
         EditCase{"empty_user_name_removes_credentials", kRequest, nullptr,
                  [](store::DownloadItem& i) { set_stored_credentials(i, "", "still given"); },
                  R"({"auth":null,"infoHash":"abc","url":"https://old.example.com/f.iso"})", no_resume},
@@ -134,15 +142,15 @@ TEST_P(StoredSegments, GiveOneRowPerStoredSegment) {
   EXPECT_EQ(stored_segments(item_with(kRequest, GetParam().resume)), GetParam().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, StoredSegments,
-    ::testing::Values(SegmentsCase{"done_and_idle_in_stored_order", kPausedResume,
-                                   {{0, 1000, 1000, 0, ConnectionState::done},
-                                    {1000, 1500, 2000, 0, ConnectionState::idle},
-                                    {2000, 2000, 3000, 0, ConnectionState::idle}}},
-                      SegmentsCase{"no_resume_state", nullptr, {}},
-                      SegmentsCase{"damaged_resume_state", R"({"version":1,"kind":"http"})", {}},
-                      SegmentsCase{"not_an_object", R"("resume")", {}}));
+INSTANTIATE_TEST_SUITE_P(States, StoredSegments,
+                         ::testing::Values(SegmentsCase{"done_and_idle_in_stored_order",
+                                                        kPausedResume,
+                                                        {{0, 1000, 1000, 0, ConnectionState::done},
+                                                         {1000, 1500, 2000, 0, ConnectionState::idle},
+                                                         {2000, 2000, 3000, 0, ConnectionState::idle}}},
+                                           SegmentsCase{"no_resume_state", nullptr, {}},
+                                           SegmentsCase{"damaged_resume_state", R"({"version":1,"kind":"http"})", {}},
+                                           SegmentsCase{"not_an_object", R"("resume")", {}}));
 
 TEST(ConnectionRow, WritesItsKeysInOrder) {
   EXPECT_EQ(json::write_text(ConnectionRow{0, 10, 20, 5, ConnectionState::retrying}).value(),
