@@ -72,5 +72,47 @@ TEST(HeaderPairs, TakeWellFormedEntriesAndSkipTheRest) {
   }
 }
 
+// Captured pairs are outside input; each of these would give libcurl a malformed or a second,
+// injected header line, so both roads into a request drop it.
+struct MalformedHeaderCase {
+  const char* name;
+  std::string header_name;
+  std::string header_value;
+};
+void PrintTo(const MalformedHeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedHeader : public ::testing::TestWithParam<MalformedHeaderCase> {};
+
+TEST_P(MalformedHeader, IsDroppedFromTheListAndFromJson) {
+  const auto& c = GetParam();
+  const HeaderPairs captured{{"X-Before", "1"}, {c.header_name, c.header_value}, {"X-After", "2"}};
+  const HeaderPairs kept{{"X-Before", "1"}, {"X-After", "2"}};
+  EXPECT_FALSE(is_well_formed_header(c.header_name, c.header_value));
+  EXPECT_EQ(filter_captured_headers(captured), kept);
+  json::Array list;
+  for (const auto& [name, value] : captured) list.emplace_back(json::Object{{"name", name}, {"value", value}});
+  EXPECT_EQ(header_pairs_from_json(json::Value(std::move(list))), kept);
+  const HeaderPairs in_key_order{{"X-After", "2"}, {"X-Before", "1"}};
+  EXPECT_EQ(header_pairs_from_json(json::Value(json::Object{{"X-After", "2"}, {c.header_name, c.header_value}, {"X-Before", "1"}})),
+            in_key_order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, MalformedHeader,
+    ::testing::Values(MalformedHeaderCase{"crlf_in_value", "X-Custom", "b\r\nX-Injected: 1"},
+                      MalformedHeaderCase{"lone_lf_in_value", "X-Custom", "b\nX-Injected: 1"},
+                      MalformedHeaderCase{"lone_cr_in_value", "X-Custom", "b\rc"},
+                      MalformedHeaderCase{"nul_in_value", "X-Custom", std::string("b\0c", 3)},
+                      MalformedHeaderCase{"empty_name", "", "v"},
+                      MalformedHeaderCase{"space_in_name", "X Custom", "v"},
+                      MalformedHeaderCase{"colon_in_name", "X-Custom:", "v"},
+                      MalformedHeaderCase{"crlf_in_name", "X-A\r\nX-B", "v"}));
+
+TEST(MalformedHeader, TabsAndNonAsciiValuesStay) {
+  EXPECT_TRUE(is_well_formed_header("X-Custom", "a\tb"));
+  EXPECT_TRUE(is_well_formed_header("X-Custom", "caf\xC3\xA9"));
+  EXPECT_TRUE(is_well_formed_header("X-Custom", ""));
+}
+
 }  // namespace
 }  // namespace nuvex::core::capture

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "nuvex-base/text/http_token.hpp"
+
 namespace nuvex::engine::http::detail {
 namespace {
 
@@ -97,16 +99,7 @@ bool is_sendable_header_value(std::string_view value) {
   return true;
 }
 
-bool is_header_name(std::string_view name) {
-  if (name.empty()) return false;
-  static constexpr std::string_view kSpecials = "!#$%&'*+-.^_`|~";
-  for (const char ch : name) {
-    const bool ok = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                    kSpecials.find(ch) != std::string_view::npos;
-    if (!ok) return false;
-  }
-  return true;
-}
+bool is_header_name(std::string_view name) { return text::is_http_token(name); }
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
