@@ -28,6 +28,9 @@ class SegmentList {
   // `Unsupported` "stream plan too large" once it would pass its URL bytes.
   std::expected<void, records::EngineError> append(PlannedSegment segment);
 
+  // Room for `count` items (never more than the bound), so a long plan is not moved as it grows.
+  void reserve(std::uint64_t count);
+
   std::size_t size() const { return items_.size(); }
   std::vector<PlannedSegment> take() && { return std::move(items_); }
 

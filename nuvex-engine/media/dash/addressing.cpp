@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,13 @@ class TemplateAddressing {
   }
 
   std::expected<void, EngineError> timeline(std::uint64_t number, std::optional<double> period_units) {
+    std::uint64_t written = 0;  // the S entries' own counts: a lower bound of the items
+    for (const MpdTimelineEntry& s : *t_.timeline) {
+      const std::uint64_t repeat = s.r && *s.r > 0 ? static_cast<std::uint64_t>(*s.r) : 0;
+      written = std::min<std::uint64_t>(written + std::min<std::uint64_t>(repeat, max_planned_segments) + 1,
+                                        max_planned_segments);
+    }
+    items_.reserve(items_.size() + written);
     std::uint64_t t = 0;
     for (const MpdTimelineEntry& s : *t_.timeline) {
       if (s.t) t = *s.t;
@@ -125,6 +133,7 @@ class TemplateAddressing {
       count = saturating_u64(std::ceil(*period_units / *duration));
     }
     if (count > max_planned_segments) return std::unexpected(too_many_segments());
+    items_.reserve(items_.size() + count);
     for (std::uint64_t k = 0; k < count; ++k) {
       const std::uint64_t time = saturating_u64(static_cast<double>(k) * *duration);
       if (auto added = append(*t_.media, start_number + k, time); !added) return added;

@@ -97,6 +97,7 @@ std::expected<TrackPlan, EngineError> plan_hls_media_playlist(std::string label,
   const std::vector<InitKey> init_keys = scan_init_keys(text);
 
   SegmentList items;
+  items.reserve(playlist.segments.size() + 1);
   std::optional<CurrentKey> key;
   std::optional<std::pair<std::string, std::optional<ByteRange>>> last_init;
   std::unordered_map<std::string, std::uint64_t> next_offset;
