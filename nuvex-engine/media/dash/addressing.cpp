@@ -49,8 +49,8 @@ std::optional<MpdSegmentTemplate> merged_template(const MpdPeriod& period, const
 
 class TemplateAddressing {
  public:
-  TemplateAddressing(const MpdSegmentTemplate& t, const url::Url& base, std::string_view id, std::uint64_t bandwidth)
-      : t_(t), base_(base), id_(id), bandwidth_(bandwidth) {}
+  TemplateAddressing(const MpdSegmentTemplate& t, const url::Url& base, std::string id, std::uint64_t bandwidth)
+      : t_(t), base_(base), id_(std::move(id)), bandwidth_(bandwidth) {}
 
   std::expected<std::vector<PlannedSegment>, EngineError> build(std::optional<double> period_seconds) {
     const std::uint64_t start_number = t_.start_number.value_or(1);
@@ -143,7 +143,7 @@ class TemplateAddressing {
 
   const MpdSegmentTemplate& t_;
   const url::Url& base_;
-  std::string_view id_;
+  std::string id_;  // owned: the representation may have none, and then it is a made-up empty text
   std::uint64_t bandwidth_;
   SegmentList items_;
 };

@@ -97,6 +97,11 @@ const AddressingCase kAddressingCases[] = {
                "<Initialization sourceURL=\"$RepresentationID$/init-$Bandwidth$.mp4\"/></SegmentTemplate>",
                "duration=\"PT4S\""),
      under_dash({"v/init-1000.mp4", "v/001.m4s", "v/002.m4s"})},
+    {"LongRepresentationIdInTemplates",
+     "<MPD type=\"static\" mediaPresentationDuration=\"PT2S\"><Period><AdaptationSet contentType=\"video\">"
+     "<Representation id=\"video-avc1-1920x1080-6000k\"><SegmentTemplate media=\"$RepresentationID$/$Number$.m4s\" "
+     "initialization=\"$RepresentationID$/init.mp4\" duration=\"2\"/></Representation></AdaptationSet></Period></MPD>",
+     under_dash({"video-avc1-1920x1080-6000k/init.mp4", "video-avc1-1920x1080-6000k/1.m4s"})},
     {"TemplatesMergeFromPeriodToRepresentation",
      "<MPD type=\"static\" mediaPresentationDuration=\"PT6S\"><Period>"
      "<SegmentTemplate media=\"p$Number$.m4s\" duration=\"9\" initialization=\"p-init.mp4\"/>"
