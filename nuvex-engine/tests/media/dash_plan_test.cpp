@@ -7,11 +7,13 @@
 
 #include "nuvex-engine/media/dash/selection.hpp"
 #include "support/fixture_text.hpp"
+#include "support/plan_rows.hpp"
 
 namespace nuvex::engine::media {
 namespace {
 
 using records::EngineError;
+using test::RefusalCase;
 namespace vs = records::variant_selection;
 
 const url::Url kManifestUrl = url::Url::parse("https://cdn.example/dash/show.mpd").value();
@@ -265,12 +267,6 @@ TEST(DashProbe, AudioOnlyDownloadsOneTrackButIsNoProbeResult) {
             EngineError::unsupported("DASH manifest without video representations"));
 }
 
-struct RefusalCase {
-  const char* file;
-  EngineError error;
-};
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
-
 class DashRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 // Each file shows one manifest the engine does not download, and why.
@@ -301,10 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DashRefusal, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return test::test_name(info.param.file); });
 
 TEST(DashRefusal, EveryRefusalFileIsInTheTable) {
-  std::vector<std::string> listed;
-  for (const RefusalCase& c : kRefusalCases) listed.emplace_back(c.file);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, test::fixture_names("dash/refused"));
+  EXPECT_EQ(test::table_files(kRefusalCases), test::fixture_names("dash/refused"));
 }
 
 class DashUnreadable : public ::testing::TestWithParam<std::string> {};

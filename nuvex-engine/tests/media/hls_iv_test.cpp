@@ -5,17 +5,13 @@
 #include <string>
 
 #include "nuvex-engine/media/hls/iv.hpp"
+#include "support/plan_rows.hpp"
 
 namespace nuvex::engine::media {
 namespace {
 
 using records::EngineError;
-
-Iv iv_ending(std::uint8_t last) {
-  Iv iv{};
-  iv[15] = last;
-  return iv;
-}
+using test::iv_ending;
 
 struct IvCase {
   const char* name;

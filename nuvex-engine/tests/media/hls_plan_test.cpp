@@ -7,11 +7,14 @@
 #include "nuvex-engine/media/hls/iv.hpp"
 #include "nuvex-engine/media/hls/media_plan.hpp"
 #include "support/fixture_text.hpp"
+#include "support/plan_rows.hpp"
 
 namespace nuvex::engine::media {
 namespace {
 
 using records::EngineError;
+using test::RefusalCase;
+using test::iv_ending;
 
 constexpr const char* kPlaylistUrl = "https://cdn.example/show/index.m3u8";
 
@@ -32,12 +35,6 @@ PlannedSegment seg(const char* path, std::optional<ByteRange> range = std::nullo
 }
 
 SegmentKey key(const char* path, Iv iv) { return SegmentKey{at(path), iv}; }
-
-Iv iv_ending(std::uint8_t last) {
-  Iv iv{};
-  iv[15] = last;
-  return iv;
-}
 
 struct PlanCase {
   const char* name;
@@ -127,12 +124,6 @@ TEST(HlsPlan, AnEmptyTrackTakesItsExtensionFromThePlaylistUrl) {
   EXPECT_EQ(got->extension, "mp3");
 }
 
-struct RefusalCase {
-  const char* file;
-  EngineError error;
-};
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.file; }
-
 class HlsPlanRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 // Each file shows one playlist the planner refuses, and why.
@@ -157,10 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HlsPlanRefusal, ::testing::ValuesIn(kRefusalCase
                          [](const auto& info) { return test::test_name(info.param.file); });
 
 TEST(HlsPlanRefusal, EveryRefusalFileIsInTheTable) {
-  std::vector<std::string> listed;
-  for (const RefusalCase& c : kRefusalCases) listed.emplace_back(c.file);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, test::fixture_names("hls/refused"));
+  EXPECT_EQ(test::table_files(kRefusalCases), test::fixture_names("hls/refused"));
 }
 
 TEST(HlsPlan, AMasterPlaylistIsNotAMediaPlaylist) {
