@@ -32,6 +32,17 @@ Read<void> for_each_child(const pugi::xml_node& node, std::string_view name, Vis
   return {};
 }
 
+// Reads each child of one local name with `read_one` into `out`; the first failure ends it.
+template <typename T, typename ReadOne>
+Read<void> read_children(const pugi::xml_node& node, std::string_view name, ReadOne read_one, std::vector<T>& out) {
+  return for_each_child(node, name, [&](const pugi::xml_node& child) -> Read<void> {
+    auto item = read_one(child);
+    if (!item) return Failure(item.error());
+    out.push_back(std::move(*item));
+    return {};
+  });
+}
+
 pugi::xml_node first_child(const pugi::xml_node& node, std::string_view name) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element && local_name(child) == name) return child;
@@ -172,13 +183,9 @@ Read<MpdRepresentation> representation(const pugi::xml_node& node) {
 Read<MpdAdaptationSet> adaptation_set(const pugi::xml_node& node) {
   MpdAdaptationSet set;
   if (auto read = stream_attributes(node, set); !read) return Failure(read.error());
-  auto read = for_each_child(node, "Representation", [&](const pugi::xml_node& r) -> Read<void> {
-    auto rep = representation(r);
-    if (!rep) return Failure(rep.error());
-    set.representations.push_back(std::move(*rep));
-    return {};
-  });
-  if (!read) return Failure(read.error());
+  if (auto read = read_children(node, "Representation", representation, set.representations); !read) {
+    return Failure(read.error());
+  }
   return set;
 }
 
@@ -192,13 +199,9 @@ Read<MpdPeriod> period(const pugi::xml_node& node) {
   if (!t) return Failure(t.error());
   p.segment_template = std::move(*t);
   p.segment_list = segment_list(node);
-  auto read = for_each_child(node, "AdaptationSet", [&](const pugi::xml_node& a) -> Read<void> {
-    auto set = adaptation_set(a);
-    if (!set) return Failure(set.error());
-    p.adaptation_sets.push_back(std::move(*set));
-    return {};
-  });
-  if (!read) return Failure(read.error());
+  if (auto read = read_children(node, "AdaptationSet", adaptation_set, p.adaptation_sets); !read) {
+    return Failure(read.error());
+  }
   return p;
 }
 
@@ -219,13 +222,7 @@ std::expected<Mpd, std::string> read_mpd(std::string_view text) {
   if (!duration) return Failure(duration.error());
   mpd.media_presentation_duration = *duration;
   mpd.base_url = first_base_url(root);
-  auto read = for_each_child(root, "Period", [&](const pugi::xml_node& p) -> Read<void> {
-    auto got = period(p);
-    if (!got) return Failure(got.error());
-    mpd.periods.push_back(std::move(*got));
-    return {};
-  });
-  if (!read) return Failure(read.error());
+  if (auto read = read_children(root, "Period", period, mpd.periods); !read) return Failure(read.error());
   return mpd;
 }
 
