@@ -45,7 +45,7 @@ std::vector<InitKey> scan_init_keys(std::string_view text) {
     } else if (line.starts_with("#EXT-X-MAP:")) {
       pending = scan_key ? *scan_key : InitKey{true, false, std::nullopt, std::nullopt};
     } else if (!line.empty() && !line.starts_with('#')) {
-      keys.push_back(std::move(pending));
+      if (keys.size() <= max_planned_segments) keys.push_back(std::move(pending));
       pending = InitKey{};
     }
   }

@@ -94,7 +94,8 @@ using HlsPlaylist = std::variant<HlsMasterPlaylist, HlsMediaPlaylist>;
 
 // Reads a playlist: "#EXTM3U" first (after white space), then tags and URI lines; a playlist
 // with any EXT-X-STREAM-INF, EXT-X-I-FRAME-STREAM-INF or EXT-X-MEDIA is a master playlist. The
-// failure names the line and what is wrong with it.
+// failure names the line and what is wrong with it. Segments past 200001 are read but not kept
+// (a plan refuses more than 200000 items anyway).
 std::expected<HlsPlaylist, std::string> read_hls_playlist(std::string_view text);
 
 }  // namespace nuvex::engine::media

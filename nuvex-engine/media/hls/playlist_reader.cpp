@@ -4,6 +4,7 @@
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-engine/media/hls/attribute.hpp"
 #include "nuvex-engine/media/hls/playlist.hpp"
+#include "nuvex-engine/media/segment_list.hpp"
 
 namespace nuvex::engine::media {
 namespace {
@@ -164,7 +165,9 @@ std::expected<HlsPlaylist, std::string> read_hls_playlist(std::string_view input
       continue;
     }
     r.next.uri = std::string(line);
-    r.media.segments.push_back(std::move(r.next));
+    // One segment past the most a plan may hold is enough for the planner to refuse the
+    // playlist; keeping every one of millions of short lines would take gigabytes.
+    if (r.media.segments.size() <= max_planned_segments) r.media.segments.push_back(std::move(r.next));
     r.next = HlsSegment{};
   }
   if (r.is_master) {

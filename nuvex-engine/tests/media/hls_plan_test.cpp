@@ -171,5 +171,17 @@ TEST(HlsPlan, TwoHundredThousandItemsAreTheMost) {
   EXPECT_EQ(plan(many_segments(200'001)).error(), EngineError::unsupported("more than 200000 segments"));
 }
 
+// Millions of one-letter lines must not become millions of records: the reader keeps one past
+// the cap, which is enough for the planner to refuse.
+TEST(HlsPlan, TheReaderKeepsNoMoreThanOnePastTheCap) {
+  std::string text = "#EXTM3U\n";
+  for (std::size_t i = 0; i < 300'000; ++i) text += "s\n";
+  text += "#EXT-X-ENDLIST\n";
+  const auto media = parse_hls_media_playlist(text);
+  ASSERT_TRUE(media.has_value());
+  EXPECT_EQ(media->segments.size(), 200'001u);
+  EXPECT_EQ(plan(text).error(), EngineError::unsupported("more than 200000 segments"));
+}
+
 }  // namespace
 }  // namespace nuvex::engine::media
