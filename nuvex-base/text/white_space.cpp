@@ -21,14 +21,16 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, keep);
 }
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_start(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const Decoded d = decode_at(text, pos);
     if (!d.valid || !is_white_space(d.code)) break;
     pos += d.length;
   }
-  return trim_end(text.substr(pos));
+  return text.substr(pos);
 }
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 }  // namespace nuvex::text

@@ -11,6 +11,7 @@ bool is_white_space(char32_t code);
 // The UTF-8 text without leading and trailing Unicode white space; an ill-formed sequence is
 // never white space.
 std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
 }  // namespace nuvex::text

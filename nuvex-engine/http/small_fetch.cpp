@@ -13,8 +13,6 @@ EngineError from_client(const ClientError& error) {
   return EngineError::network(error_chain_text(error));
 }
 
-EngineError too_large() { return EngineError::unsupported("the file is too large"); }
-
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
 }  // namespace
@@ -35,16 +33,24 @@ std::expected<SmallResponse, EngineError> fetch_small_response(const HttpDefault
   auto client = build_http_client((*context)->client_settings());
   if (!client) return std::unexpected(client.error());
 
+  return fetch_small_response(*client, (*context)->default_headers(), plain.url, limit, "the file is too large",
+                              stop);
+}
+
+std::expected<SmallResponse, EngineError> fetch_small_response(const HttpClient& client, HeaderMap headers,
+                                                               std::string url, std::uint64_t limit,
+                                                               std::string_view too_large, std::stop_token stop) {
+  const auto refuse = [&] { return std::unexpected(EngineError::unsupported(std::string(too_large))); };
   HttpRequest get;
-  get.url = plain.url;
-  get.headers = (*context)->default_headers();
-  auto response = client->send(std::move(get), stop);
+  get.url = std::move(url);
+  get.headers = std::move(headers);
+  auto response = client.send(std::move(get), stop);
   if (!response) return std::unexpected(from_client(response.error()));
 
   const bool success = is_success(response->status());
   if (success) {
     const auto announced = response->content_length();
-    if (announced && *announced > limit) return std::unexpected(too_large());
+    if (announced && *announced > limit) return refuse();
   }
   SmallResponse small{response->status(), response->url(), response->headers(), {}};
   while (true) {
@@ -57,12 +63,18 @@ std::expected<SmallResponse, EngineError> fetch_small_response(const HttpDefault
       small.body += data;
       continue;
     }
-    if (success) return std::unexpected(too_large());
+    if (success) return refuse();
     // An error page is cut, not refused.
     small.body.append(data, 0, static_cast<std::size_t>(room));
     break;
   }
   return small;
+}
+
+std::optional<EngineError> status_failure(std::uint16_t status) {
+  if (status == 401 || status == 407) return EngineError::auth_required();
+  if (!is_success(status)) return EngineError::http(status);
+  return std::nullopt;
 }
 
 std::expected<SmallResponse, EngineError> fetch_small_response(const core::Engine& engine,
@@ -76,8 +88,7 @@ std::expected<SmallFile, EngineError> fetch_small(const HttpDefaults& defaults,
                                                   std::stop_token stop) {
   auto response = fetch_small_response(defaults, request, limit, stop);
   if (!response) return std::unexpected(response.error());
-  if (response->status == 401 || response->status == 407) return std::unexpected(EngineError::auth_required());
-  if (!is_success(response->status)) return std::unexpected(EngineError::http(response->status));
+  if (auto failure = status_failure(response->status)) return std::unexpected(std::move(*failure));
   std::optional<std::string> content_type;
   if (const std::string* value = response->headers.first("content-type")) {
     if (detail::is_visible_ascii(*value)) content_type = *value;

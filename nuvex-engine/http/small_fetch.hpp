@@ -5,6 +5,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/header_map.hpp"
@@ -15,6 +16,8 @@
 // One GET whose whole body is wanted in memory, up to a limit the caller chooses: the first
 // bytes behind a captured link, the answers of a web API.
 namespace nuvex::engine::http {
+
+class HttpClient;
 
 // The answer, whatever its status.
 struct SmallResponse {
@@ -54,5 +57,16 @@ std::expected<SmallFile, records::EngineError> fetch_small(const HttpDefaults& d
 std::expected<SmallFile, records::EngineError> fetch_small(const core::Engine& engine,
                                                            const records::DownloadRequest& request,
                                                            std::uint64_t limit, std::stop_token stop = {});
+
+// The exchange of `fetch_small_response` on a client the caller built: a GET of `url` with
+// `headers`; a successful body past the limit fails with `Unsupported` and the text `too_large`.
+std::expected<SmallResponse, records::EngineError> fetch_small_response(const HttpClient& client, HeaderMap headers,
+                                                                        std::string url, std::uint64_t limit,
+                                                                        std::string_view too_large,
+                                                                        std::stop_token stop = {});
+
+// The failure `fetch_small` makes of a status: `AuthRequired` for 401 and 407, `Http` for any
+// other status outside 200..299, none for a success.
+std::optional<records::EngineError> status_failure(std::uint16_t status);
 
 }  // namespace nuvex::engine::http

@@ -12,6 +12,7 @@ struct TrimCase {
   std::string_view input;
   std::string_view trimmed;
   std::string_view end_trimmed;
+  std::string_view start_trimmed;
 };
 void PrintTo(const TrimCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.input)); }
 
@@ -20,18 +21,20 @@ class Trim : public ::testing::TestWithParam<TrimCase> {};
 TEST_P(Trim, DropsUnicodeWhiteSpaceAtTheEnds) {
   EXPECT_EQ(trim(GetParam().input), GetParam().trimmed);
   EXPECT_EQ(trim_end(GetParam().input), GetParam().end_trimmed);
+  EXPECT_EQ(trim_start(GetParam().input), GetParam().start_trimmed);
 }
 
 constexpr TrimCase kTrims[] = {
-    {"", "", ""},
-    {" \t\r\n\v\f", "", ""},
-    {"  a b  ", "a b", "  a b"},
-    {"\xC2\xA0name\xE3\x80\x80", "name", "\xC2\xA0name"},             // U+00A0 and U+3000
-    {"\xE2\x80\xAF" "a\xE2\x80\xA8", "a", "\xE2\x80\xAF" "a"},         // U+202F and U+2028
-    {"\xC2\x85x\xE1\x9A\x80", "x", "\xC2\x85x"},                      // U+0085 and U+1680
-    {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},  // U+200B is not white space
-    {" \xC2 ", "\xC2", " \xC2"},                                       // an ill-formed byte is kept
-    {" \xC2\xA0", "", ""},
+    {"", "", "", ""},
+    {" \t\r\n\v\f", "", "", ""},
+    {"  a b  ", "a b", "  a b", "a b  "},
+    {"\xC2\xA0name\xE3\x80\x80", "name", "\xC2\xA0name", "name\xE3\x80\x80"},  // U+00A0 and U+3000
+    {"\xE2\x80\xAF" "a\xE2\x80\xA8", "a", "\xE2\x80\xAF" "a", "a\xE2\x80\xA8"},  // U+202F and U+2028
+    {"\xC2\x85x\xE1\x9A\x80", "x", "\xC2\x85x", "x\xE1\x9A\x80"},               // U+0085 and U+1680
+    {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B",
+     "\xE2\x80\x8Bx\xE2\x80\x8B"},                                  // U+200B is not white space
+    {" \xC2 ", "\xC2", " \xC2", "\xC2 "},                                // an ill-formed byte is kept
+    {" \xC2\xA0", "", "", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, Trim, ::testing::ValuesIn(kTrims));
 
