@@ -10,7 +10,8 @@
 #   2  nginx limit_rate per connection: the aggregate against connections x rate (curl, with its
 #      one connection, is left out)
 #   3  one slow connection (each tool's second connection at --slow-rate-kib): the wall time
-#      against the same tool's run without it, the difference being the tail (curl left out)
+#      against the same tool's run without it, the difference being the tail (curl left out);
+#      for vandu-fetch also the bytes it fetched twice (`--stats`)
 # Run by hand; never part of scripts/test.
 #
 #   bench/segmented_fetch/run.sh [--size-mib 4096] [--rounds 3] [--build build/default]
@@ -87,7 +88,8 @@ start_nginx() {
     location /slow-second/ { alias $shm/www/; limit_rate \$second_is_slow; }"
 }
 
-# Runs one download under GNU time and checks its bytes; prints "wall cpu peak_kib".
+# Runs one download under GNU time and checks its bytes; prints "wall cpu peak_kib twice", twice
+# being the bytes fetched twice as vandu-fetch --stats reports them (0 for the other tools).
 measure() {  # source_file out_file command...
   local source="$1" target="$2"
   shift 2
@@ -103,14 +105,16 @@ measure() {  # source_file out_file command...
   cmp -s "$source" "$target" || { echo "$* gave other bytes than $source" >&2; exit 1; }
   rm -f "$target"
   read -r wall user sys peak < "$stats"
-  echo "$wall $(python3 -c "print(round($user + $sys, 2))") $peak"
+  local twice
+  twice="$(sed -n 's/.*fetched twice \([0-9]*\) bytes.*/\1/p' "$out/stderr")"
+  echo "$wall $(python3 -c "print(round($user + $sys, 2))") $peak ${twice:-0}"
 }
 
 # One download by `tool` of `url` into the out folder.
 run_tool() {  # tool url source
   local tool="$1" url="$2" source="$3"
   case "$tool" in
-    vandu) measure "$source" "$out/vandu.bin" "$fetch" -q --proxy none --conflict overwrite -c "$connections" \
+    vandu) measure "$source" "$out/vandu.bin" "$fetch" -q --stats --proxy none --conflict overwrite -c "$connections" \
       -d "$out" -n vandu.bin "$url" ;;
     aria2c) measure "$source" "$out/aria2.bin" aria2c -q --allow-overwrite=true --auto-file-renaming=false \
       --no-conf -x"$connections" -s"$connections" -k1M --file-allocation=falloc -d "$out" -o aria2.bin "$url" ;;
@@ -130,7 +134,7 @@ rounds_of() {  # results url source tools...
     local n=${#tools[@]}
     for i in $(seq 0 $((n - 1))); do
       local tool="${tools[$(((i + round - 1) % n))]}"
-      read -r w c m < <(run_tool "$tool" "$url" "$source")
+      read -r w c m _ < <(run_tool "$tool" "$url" "$source")
       echo "$round $tool $w $c $m" >> "$results"
       printf '  round %d %-7s %7.2f s wall %7.2f s cpu %8d KiB peak\n' "$round" "$tool" "$w" "$c" "$m"
     done
@@ -186,22 +190,32 @@ if [[ ",$scenarios," == *",3,"* ]]; then
     for tool in vandu aria2c axel; do
       # A fresh nginx numbers its connections from 1 again, so each run has its own slow second one.
       stop_nginx; start_nginx
-      read -r bw _ _ < <(run_tool "$tool" "http://127.0.0.1:$port/slow.bin" "$shm/www/slow.bin")
+      read -r bw _ _ _ < <(run_tool "$tool" "http://127.0.0.1:$port/slow.bin" "$shm/www/slow.bin")
       stop_nginx; start_nginx
-      read -r sw sc sm < <(run_tool "$tool" "http://127.0.0.1:$port/slow-second/slow.bin" "$shm/www/slow.bin")
-      echo "$round $tool $sw $sc $sm $bw" >> "$out/s3"
-      printf '  round %d %-7s %7.2f s wall with the slow connection, %7.2f s without: tail %6.2f s\n' \
-        "$round" "$tool" "$sw" "$bw" "$(python3 -c "print($sw - $bw)")"
+      read -r sw sc sm st < <(run_tool "$tool" "http://127.0.0.1:$port/slow-second/slow.bin" "$shm/www/slow.bin")
+      echo "$round $tool $sw $sc $sm $bw $st" >> "$out/s3"
+      printf '  round %d %-7s %7.2f s wall with the slow connection, %7.2f s without: tail %6.2f s%s\n' \
+        "$round" "$tool" "$sw" "$bw" "$(python3 -c "print($sw - $bw)")" \
+        "$([[ "$tool" == vandu ]] && python3 -c "print(f', fetched twice {$st / 1048576:.2f} MiB')")"
     done
   done
-  python3 - "$out/s3" <<'PY'
+  python3 - "$out/s3" "$slow_mib" <<'PY'
 import collections, statistics, sys
 by = collections.defaultdict(list)
 for r in (line.split() for line in open(sys.argv[1]) if line.strip()):
-    by[r[1]].append((float(r[2]), float(r[5])))
+    by[r[1]].append((float(r[2]), float(r[5]), float(r[6])))
+size = float(sys.argv[2]) * 1024 * 1024
+tails = {}
 for tool, vals in by.items():
     slow = statistics.median(v[0] for v in vals)
     fast = statistics.median(v[1] for v in vals)
-    print(f"  {tool:7s} median {slow:7.2f} s with the slow connection, {fast:7.2f} s without, tail {slow - fast:6.2f} s")
+    tails[tool] = slow - fast
+    line = f"  {tool:7s} median {slow:7.2f} s with the slow connection, {fast:7.2f} s without, tail {slow - fast:6.2f} s"
+    if tool == "vandu":
+        twice = statistics.median(v[2] for v in vals)
+        line += f", fetched twice {twice / 1048576:.2f} MiB ({twice / size * 100:.2f} % of the file)"
+    print(line)
+if "vandu" in tails and tails.get("aria2c"):
+    print(f"  vandu's tail / aria2c's tail: {tails['vandu'] / tails['aria2c']:.2f}")
 PY
 fi

@@ -134,6 +134,7 @@ Result<JobSnapshot> JobHandle::snapshot() const {
   if (!copied) return std::unexpected(copied.error());
   snap.segments = std::move(progress.segments);
   snap.downloaded = progress.downloaded;
+  snap.refetched = progress.refetched;
   snap.file_name = file_name_of(snap.final_path);
   const auto now = clock_->now();
   snap.elapsed = now > started_at_ ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - started_at_)

@@ -40,6 +40,9 @@ struct JobSnapshot {
   std::chrono::nanoseconds elapsed{};
   std::optional<std::chrono::nanoseconds> eta;
   std::uint64_t downloaded = 0;
+  // Bytes fetched that were already done (counted once in `downloaded`): a helper and the owner
+  // of a slow segment racing for the same bytes, a block reaching past a split.
+  std::uint64_t refetched = 0;
   std::uint64_t speed = 0;
   std::uint32_t active_connections = 0;
   std::uint32_t connections = 0;

@@ -24,6 +24,7 @@ using Result = std::expected<T, records::EngineError>;
 struct SourceProgress {
   std::vector<SegmentView> segments;   // sorted by start
   std::uint64_t downloaded = 0;        // bytes done
+  std::uint64_t refetched = 0;         // bytes fetched again that were done already
   std::optional<std::uint64_t> total;  // a stream's own estimate; none lets the job's total stand
 };
 

@@ -19,6 +19,7 @@ class TableSource final : public core::SegmentedSource {
     core::SourceProgress out;
     out.segments = progress_view(*segments);
     out.downloaded = table_->downloaded();
+    out.refetched = table_->refetched();
     return out;
   }
 

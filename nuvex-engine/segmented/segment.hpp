@@ -33,8 +33,11 @@ struct Segment {
   std::optional<WorkerId> owner;
   std::optional<WorkerId> helper;    // second worker on a slow segment
   double speed = 0.0;                // smoothed, bytes per second
+  double recent_speed = 0.0;         // over the last sample interval alone, bytes per second
   std::uint64_t sample_bytes = 0;    // `fetched` at the last speed sample
   std::optional<Instant> sample_time;
+  // A rate has been sampled since the current owner began: until then `speed` says nothing of it.
+  bool speed_measured = false;
   std::uint64_t start = 0;
   std::uint64_t position = 0;        // next byte to fetch
   std::uint64_t end = 0;             // exclusive; `unknown_end` while the size is unknown
@@ -67,7 +70,8 @@ struct SegmentClaim {
 struct Recorded {
   std::uint64_t taken = 0;  // bytes of the block that count (the rest is not the worker's)
   std::uint64_t fresh = 0;  // of those, bytes beyond the segment's previous position
-  bool done = true;         // the segment is complete, or no longer this worker's
+  bool done = true;         // the segment is complete, or no longer this worker's (a helper has
+                            // passed its owner, or another worker finished it)
   bool operator==(const Recorded&) const = default;
 };
 

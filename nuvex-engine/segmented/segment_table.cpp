@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "nuvex-engine/segmented/detail/claim_rules.hpp"
+#include "nuvex-engine/segmented/detail/slow_segment.hpp"
 
 namespace nuvex::engine::segmented {
 
@@ -115,6 +116,12 @@ Result<Recorded> SegmentTable::record_fetched(SegmentIndex index, WorkerId w, st
     if (s.finished() || offset >= s.end) return Recorded{};
     const std::uint64_t taken = std::min(length, s.end - offset);
     const std::uint64_t reach = offset + taken;
+    if (s.owner == w && s.helper && reach <= s.position) {
+      // The helper got here first and is ahead of all of this block: the owner's request is
+      // only fetching bytes again, so it ends and the helper goes on as the owner.
+      detail::hand_to_helper(s);
+      return Recorded{};
+    }
     std::uint64_t fresh = 0;
     if (reach > s.position) {
       fresh = reach - s.position;
@@ -130,6 +137,7 @@ Result<Recorded> SegmentTable::record_fetched(SegmentIndex index, WorkerId w, st
     return Recorded{taken, fresh, reach >= s.end};
   });
   if (r && r->fresh > 0) downloaded_.value.fetch_add(r->fresh, std::memory_order_relaxed);
+  if (r && length > r->fresh) refetched_.value.fetch_add(length - r->fresh, std::memory_order_relaxed);
   return r;
 }
 
@@ -153,11 +161,14 @@ Result<void> SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up)
     Segment& s = st.segments[index];
     if (s.owner == w) {
       const bool alone = !s.helper.has_value();
-      s.owner = s.helper;
-      s.helper.reset();
-      s.request_end = 0;
-      s.reserved_end = 0;
-      s.retrying = false;
+      if (alone) {
+        s.owner.reset();
+        s.request_end = 0;
+        s.reserved_end = 0;
+        s.retrying = false;
+      } else {
+        detail::hand_to_helper(s);
+      }
       s.gave_up = gave_up && alone && !s.finished();
     } else if (s.helper == w) {
       s.helper.reset();

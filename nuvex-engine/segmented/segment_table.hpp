@@ -51,7 +51,9 @@ class SegmentTable {
   // Whether `claim_segment` would give a claim now; changes nothing.
   Result<bool> has_claimable(bool allow_help) const;
 
-  // Records `length` bytes fetched at `offset` by the owner or helper of the segment.
+  // Records `length` bytes fetched at `offset` by the owner or helper of the segment. The first to
+  // arrive counts; an owner whose block lies wholly behind what its helper already recorded is
+  // answered done with nothing taken, and the helper becomes the owner.
   Result<Recorded> record_fetched(SegmentIndex index, WorkerId w, std::uint64_t offset, std::uint64_t length);
   Result<void> set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
   Result<void> set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end);
@@ -82,6 +84,10 @@ class SegmentTable {
 
   // New bytes fetched in this table; read without the lock.
   std::uint64_t downloaded() const { return downloaded_.value.load(std::memory_order_relaxed); }
+  // Bytes handed to `record_fetched` that were not new: fetched twice (a helper and an owner
+  // racing for the same bytes, a block reaching past a split, a worker whose claim went);
+  // read without the lock.
+  std::uint64_t refetched() const { return refetched_.value.load(std::memory_order_relaxed); }
 
  private:
   struct State {
@@ -99,7 +105,9 @@ class SegmentTable {
   // Written by every worker; kept off the lock's cache line.
   struct alignas(64) Counter {
     std::atomic<std::uint64_t> value{0};
-  } downloaded_;
+  };
+  Counter downloaded_;
+  Counter refetched_;
 };
 
 }  // namespace nuvex::engine::segmented

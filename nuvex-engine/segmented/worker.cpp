@@ -77,26 +77,29 @@ WorkerOutcome WorkerRun::body() {
       reported = first.reported_end;
     } else {
       if (auto ended = ensure_claim()) return std::move(*ended);
-      auto end = t_.table->segment_end(claim_->index);
-      if (!end) {
+      auto bounds = t_.table->segment_range(claim_->index);
+      if (!bounds) {
         release_claim(false);
-        return worker_outcome::Failed{end.error()};
+        return worker_outcome::Failed{bounds.error()};
       }
-      if (*end != unknown_end && position_ >= *end) {
+      const std::uint64_t reached = std::get<1>(*bounds);
+      const std::uint64_t end = std::get<2>(*bounds);
+      // Bytes the other worker of a helped segment already fetched are not asked for again.
+      position_ = std::max(position_, reached);
+      if (end != unknown_end && position_ >= end) {
         claim_.reset();  // finished meanwhile; the table let it go
         continue;
       }
-      auto chosen = requested_end(*end);
+      auto chosen = requested_end(end);
       if (!chosen) {
         release_claim(false);
         return worker_outcome::Failed{chosen.error()};
       }
       requested = *chosen;
-      if (!claim_->helper) {
-        if (auto set = t_.table->set_request_end(claim_->index, id_, requested.value_or(0)); !set) {
-          release_claim(false);
-          return worker_outcome::Failed{set.error()};
-        }
+      // Stored only for the owner, so also for a helper that has taken the segment over.
+      if (auto set = t_.table->set_request_end(claim_->index, id_, requested.value_or(0)); !set) {
+        release_claim(false);
+        return worker_outcome::Failed{set.error()};
       }
       OpenResult opened = source_->open_range(position_, requested, stop);
       if (std::holds_alternative<segmented::Stopped>(opened)) {
@@ -150,7 +153,6 @@ std::optional<WorkerOutcome> WorkerRun::ensure_claim() {
 
 Result<std::optional<std::uint64_t>> WorkerRun::requested_end(std::uint64_t segment_end) {
   if (segment_end == unknown_end) return std::nullopt;
-  if (claim_->helper) return segment_end;
   if (is_relay()) {
     const std::uint64_t offered = t_.relay ? t_.relay->relay->chunk_size(t_.relay->download_id) : 0;
     const std::uint64_t chunk = std::min(offered, segment_end - position_);

@@ -59,6 +59,11 @@ void accept_loop(ScriptedServer::State& state) {
   }
 }
 
+// With the state lock held.
+bool has_closed(const ScriptedServer::State& state, std::size_t connection) {
+  return connection < state.next_connection && !state.open.contains(connection);
+}
+
 template <typename Predicate>
 bool wait_on(const ScriptedServer::State& state, std::chrono::milliseconds bound, Predicate predicate) {
   std::unique_lock lock(state.mutex);
@@ -239,6 +244,15 @@ bool ScriptedServer::wait_for_stalls(std::size_t count, std::chrono::millisecond
 bool ScriptedServer::wait_for(const std::function<bool(const std::vector<LoggedRequest>&)>& predicate,
                               std::chrono::milliseconds bound) const {
   return wait_on(*state_, bound, [&] { return predicate(state_->log); });
+}
+
+bool ScriptedServer::connection_closed(std::size_t connection) const {
+  std::lock_guard lock(state_->mutex);
+  return has_closed(*state_, connection);
+}
+
+bool ScriptedServer::wait_for_connection_closed(std::size_t connection, std::chrono::milliseconds bound) const {
+  return wait_on(*state_, bound, [&] { return has_closed(*state_, connection); });
 }
 
 bool ScriptedServer::wait_for_open_connections(std::size_t count, std::chrono::milliseconds bound) const {

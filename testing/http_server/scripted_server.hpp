@@ -82,6 +82,11 @@ class ScriptedServer {
   bool wait_for_stalls(std::size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
   bool wait_for_open_connections(std::size_t count,
                                  std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // Whether the connection with this id (`LoggedRequest::connection`) was accepted and has ended
+  // (its reply could not be sent further, or the server closed it); and the bounded wait for it.
+  bool connection_closed(std::size_t connection) const;
+  bool wait_for_connection_closed(std::size_t connection,
+                                  std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
   // Waits until `predicate` holds for the request log (called with the state lock held: keep it
   // short, and do not call the server from it).
   bool wait_for(const std::function<bool(const std::vector<LoggedRequest>&)>& predicate,

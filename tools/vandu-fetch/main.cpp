@@ -48,6 +48,7 @@ struct Options {
   std::optional<unsigned> retries;
   unsigned checkpoint_ms = 1000;
   bool quiet = false;
+  bool stats = false;
 };
 
 std::string human(double bytes) {
@@ -154,6 +155,10 @@ int run(const Options& o) {
   if (outcome) {
     if (o.state_file) std::filesystem::remove(*o.state_file);
     auto snap = job->snapshot();
+    if (o.stats && snap) {
+      std::fprintf(stderr, "downloaded %llu bytes, fetched twice %llu bytes\n",
+                   static_cast<unsigned long long>(snap->downloaded), static_cast<unsigned long long>(snap->refetched));
+    }
     std::printf("%s\n", snap && snap->final_path ? snap->final_path->c_str() : "");
     return 0;
   }
@@ -194,6 +199,7 @@ int main(int argc, char** argv) {
   app.add_option("--retries", o.retries, "retry limit");
   app.add_option("--checkpoint-ms", o.checkpoint_ms, "checkpoint interval");
   app.add_flag("-q,--quiet", o.quiet, "no progress line");
+  app.add_flag("--stats", o.stats, "at the end, the bytes downloaded and the bytes fetched twice (on stderr)");
   CLI11_PARSE(app, argc, argv);
   if (!stop_after.empty()) {
     if (stop_after.back() == '%') stop_after.pop_back();

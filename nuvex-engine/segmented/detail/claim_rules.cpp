@@ -12,12 +12,6 @@ constexpr std::uint64_t max_u64 = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t saturating_double(std::uint64_t v) { return v > max_u64 / 2 ? max_u64 : v * 2; }
 
-// Time left in seconds for a moving segment; infinite for a stalled one.
-double seconds_left(std::uint64_t remaining, std::uint64_t speed) {
-  if (speed == 0) return std::numeric_limits<double>::infinity();
-  return static_cast<double>(remaining) / static_cast<double>(speed);
-}
-
 }  // namespace
 
 std::uint64_t round_up_aligned(std::uint64_t value) {
@@ -79,36 +73,6 @@ std::uint64_t whole_speed(double speed) {
   return static_cast<std::uint64_t>(speed);
 }
 
-std::optional<SegmentIndex> pick_slow_segment(const std::vector<Segment>& segments) {
-  std::vector<std::uint64_t> peaks;
-  for (const Segment& s : segments) {
-    if (s.peak_speed != 0) peaks.push_back(s.peak_speed);
-  }
-  if (peaks.empty()) return std::nullopt;
-  std::sort(peaks.begin(), peaks.end());
-  const std::uint64_t median = peaks[peaks.size() / 2];
-  if (median == 0) return std::nullopt;
-
-  std::optional<SegmentIndex> best;
-  double best_t = 0.0;
-  for (SegmentIndex i = 0; i < segments.size(); ++i) {
-    const Segment& s = segments[i];
-    if (!s.owner || s.helper || s.finished() || !s.end_known() || s.reserved_end > s.position) continue;
-    const std::uint64_t remaining = s.end - s.position;
-    const std::uint64_t speed = whole_speed(s.speed);
-    const double t = seconds_left(remaining, speed);
-    const bool slow = (speed == 0 || t > 3.0) &&
-                      t > 4.0 * static_cast<double>(remaining) / static_cast<double>(median);
-    if (!slow) continue;
-    // Times are never NaN here, so plain comparison is the total order (infinity above all).
-    if (!best || t >= best_t) {
-      best = i;
-      best_t = t;
-    }
-  }
-  return best;
-}
-
 void confirm_range(Segment& s, std::uint64_t start, std::uint64_t length) {
   const std::uint64_t e = start > max_u64 - length ? max_u64 : start + length;
   std::uint64_t c = s.confirmed;
@@ -130,6 +94,19 @@ void confirm_range(Segment& s, std::uint64_t start, std::uint64_t length) {
   s.confirmed = std::min(c, std::max(s.start, s.end));
 }
 
+void hand_to_helper(Segment& s) {
+  s.owner = s.helper;
+  s.helper.reset();
+  s.request_end = 0;
+  s.reserved_end = 0;
+  s.retrying = false;
+  // The speed was the old owner's connection; the new one is measured afresh.
+  s.speed = 0.0;
+  s.recent_speed = 0.0;
+  s.sample_time.reset();
+  s.speed_measured = false;
+}
+
 void sample_speed(Segment& s, Instant now) {
   if (!s.sample_time) {
     s.sample_time = now;
@@ -141,6 +118,8 @@ void sample_speed(Segment& s, Instant now) {
       const std::uint64_t bytes = s.fetched > s.sample_bytes ? s.fetched - s.sample_bytes : 0;
       const double rate = static_cast<double>(bytes) / dt;
       s.speed = s.speed != 0.0 ? s.speed + (rate - s.speed) * (1.0 - std::exp(-dt / 2.0)) : rate;
+      s.recent_speed = rate;
+      s.speed_measured = true;
       s.sample_time = now;
       s.sample_bytes = s.fetched;
     }

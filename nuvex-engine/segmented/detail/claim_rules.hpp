@@ -29,14 +29,15 @@ struct SplitChoice {
 // The candidate whose new piece (end - point) is largest (ties: the higher index).
 std::optional<SplitChoice> pick_split(const std::vector<Segment>& segments, std::uint64_t min_split);
 
-// The segment that most needs a helper, or none.
-std::optional<SegmentIndex> pick_slow_segment(const std::vector<Segment>& segments);
-
 // The smoothed speed as whole bytes per second: negative (or NaN) as 0, saturating.
 std::uint64_t whole_speed(double speed);
 
 // Joins a written range into the segment's confirmed position (and its one pending span).
 void confirm_range(Segment& segment, std::uint64_t start, std::uint64_t length);
+
+// The helper becomes the owner (there is no helper then); the owner's request and relay chunk
+// are forgotten and the speed is measured afresh for the new owner.
+void hand_to_helper(Segment& segment);
 
 // One speed sample for the segment at `now`.
 void sample_speed(Segment& segment, Instant now);

@@ -56,6 +56,7 @@ void run_model(std::uint32_t seed, ClaimCounts& counts) {
   std::vector<bool> written(total, false);  // bytes the "writer" put on disk
   std::vector<Write> queued;                // written by workers, not yet confirmed
   std::uint64_t fresh_sum = table.downloaded();
+  std::uint64_t refetched_sum = 0;
   Instant now{};
 
   for (int step = 0; step < 20'000 && !table.is_complete().value(); ++step) {
@@ -92,12 +93,14 @@ void run_model(std::uint32_t seed, ClaimCounts& counts) {
       }
       ASSERT_EQ(r.fresh, newly) << "a byte counted as new must be fetched for the first time";
       fresh_sum += r.fresh;
+      refetched_sum += length - r.fresh;
       if (r.taken > 0) queued.push_back({*w.index, w.position, r.taken});
       w.position += r.taken;
       if (r.done) w.index.reset();
     }
 
     ASSERT_EQ(table.downloaded(), fresh_sum);
+    ASSERT_EQ(table.refetched(), refetched_sum) << "every byte handed in is new or fetched twice";
     if (step % 8 != 0) continue;
     ASSERT_EQ(table.downloaded(), static_cast<std::uint64_t>(std::count(fetched.begin(), fetched.end(), true)));
     const auto ranges = table.resume_segments().value();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-engine/segmented/detail/claim_rules.hpp"
+#include "nuvex-engine/segmented/detail/slow_segment.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/segment_view.hpp"
 
@@ -140,6 +141,8 @@ Segment owned(std::uint64_t start, std::uint64_t position, std::uint64_t end, do
   s.end = end;
   s.owner = 1;
   s.speed = speed;
+  s.recent_speed = speed;
+  s.speed_measured = true;
   s.peak_speed = peak;
   return s;
 }
@@ -154,81 +157,187 @@ void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
 class SlowSegments : public ::testing::TestWithParam<SlowCase> {};
 
-TEST_P(SlowSegments, PicksTheSegmentWithTheMostTimeLeft) {
+TEST_P(SlowSegments, PicksTheSegmentWhoseOwnerTakesLongestAgainstAHelper) {
   EXPECT_EQ(detail::pick_slow_segment(GetParam().segments), GetParam().slow);
 }
 
 constexpr double MB = 1e6;
+constexpr auto MBps = static_cast<std::uint64_t>(MB);
 Segment done_fast() {
-  Segment s = owned(0, 100, 100, 0, 100 * MB);
+  Segment s = owned(0, 100, 100, 0, 100 * MBps);
   s.owner.reset();
   return s;
 }
+template <typename Change>
+Segment with(Segment s, Change change) {
+  change(s);
+  return s;
+}
 
+// Against a median peak of 100 MB/s a helper needs remaining / 100 MB/s + 0.25 s; the owner's
+// segment is slow when it needs more than twice that.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlowSegments,
     ::testing::Values(
         SlowCase{"stalled_owner_is_slow", {done_fast(), owned(100, 100, 200 * MiB, 0, 0)}, 1},
+        SlowCase{"stalled_owner_with_little_left_is_slow", {done_fast(), owned(100, 100, 4196, 0, 0)}, 1},
         SlowCase{"no_peak_anywhere", {owned(0, 0, 100 * MiB, 0, 0)}, std::nullopt},
-        SlowCase{"three_seconds_left_never_slow", {done_fast(), owned(100, 100, 100 + 3'000'000, 1 * MB, 0)},
+        // 2 MB at 1 MB/s: 2 s, against a helper's 0.27 s: helped, though under the old 3 s floor.
+        SlowCase{"two_seconds_left_at_1MBps_is_slow", {done_fast(), owned(100, 100, 100 + 2'000'000, 1 * MB, 0)}, 1},
+        // 0.5 MB at 1 MB/s: 0.5 s, under twice a helper's 0.255 s: the owner finishes it.
+        SlowCase{"half_a_second_left_is_not_worth_a_helper",
+                 {done_fast(), owned(100, 100, 100 + 500'000, 1 * MB, 0)},
                  std::nullopt},
-        SlowCase{"a_bit_more_than_three_seconds", {done_fast(), owned(100, 100, 100 + 3'100'000, 1 * MB, 0)}, 1},
-        SlowCase{"quarter_of_median_not_slow",
-                 {done_fast(), owned(100, 100, 100 + 100'000'000, 25 * MB, 0)},
-                 std::nullopt},
-        SlowCase{"below_quarter_of_median",
-                 {done_fast(), owned(100, 100, 100 + 100'000'000, 24 * MB, 0)},
+        // The smoothed speed still shows an early burst (7 MB/s, 0.43 s for 3 MB); the last
+        // interval's 1 MB/s is what the owner does now.
+        SlowCase{"slowed_down_lately_is_slow",
+                 {done_fast(), with(owned(100, 100, 100 + 3'000'000, 7 * MB, 0), [](Segment& s) { s.recent_speed = 1 * MB; })},
                  1},
+        SlowCase{"sped_up_lately_is_judged_by_its_smoothed_speed",
+                 {done_fast(), with(owned(100, 100, 100 + 3'000'000, 1 * MB, 0), [](Segment& s) { s.recent_speed = 7 * MB; })},
+                 1},
+        SlowCase{"steady_7MBps_with_3MB_left_finishes_first",
+                 {done_fast(), owned(100, 100, 100 + 3'000'000, 7 * MB, 0)},
+                 std::nullopt},
+        SlowCase{"half_the_median_is_never_slow",
+                 {done_fast(), owned(100, 100, 100 + 1'000'000'000, 50 * MB, 0)},
+                 std::nullopt},
+        // 1 GB at 40 MB/s: 25 s, against 2 x (10 s + 0.25 s).
+        SlowCase{"well_below_half_the_median_with_much_left",
+                 {done_fast(), owned(100, 100, 100 + 1'000'000'000, 40 * MB, 0)},
+                 1},
+        SlowCase{"speed_not_measured_yet",
+                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.speed_measured = false; })},
+                 std::nullopt},
         SlowCase{"relay_chunk_in_flight",
-                 {done_fast(), [] {
-                    auto s = owned(100, 100, 200 * MiB, 0, 0);
-                    s.reserved_end = 150 * MiB;
-                    return s;
-                  }()},
+                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.reserved_end = 150 * MiB; })},
                  std::nullopt},
         SlowCase{"already_helped",
-                 {done_fast(), [] {
-                    auto s = owned(100, 100, 200 * MiB, 0, 0);
-                    s.helper = 2;
-                    return s;
-                  }()},
+                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.helper = 2; })},
+                 std::nullopt},
+        SlowCase{"unowned_is_idle_work_not_help",
+                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.owner.reset(); })},
                  std::nullopt},
         SlowCase{"two_stalled_tie_to_higher_index",
                  {done_fast(), owned(100, 100, 200, 0, 0), owned(200, 200, 300, 0, 0)},
                  2},
+        // 10 MB at 1 MB/s (10 s) and 30 MB at 2 MB/s (15 s): the longer wait is helped first.
+        SlowCase{"longest_owner_time_wins",
+                 {done_fast(), owned(100, 100, 100 + 30'000'000, 2 * MB, 0), owned(0, 0, 10'000'000, 1 * MB, 0)},
+                 1},
         SlowCase{"median_is_upper_middle",
-                 // peaks 1, 100 MB/s: median 100 MB/s; 10 MB at 20 MB/s is slow against 100 MB/s
+                 // peaks 1 B/s and 100 MB/s: the median is 100 MB/s, against which 20 MB/s is slow
                  {done_fast(), owned(100, 100, 100 + 100'000'000, 20 * MB, 1)},
                  1}));
 
-TEST(SegmentTable, HelperSharesASlowSegmentAndOnlyNewBytesCount) {
-  // Segments too small to split (min_split 64 MiB) so that the third worker can only help.
-  auto t = SegmentTable::from_resume({{0, 0, 100 * MiB}, {100 * MiB, 100 * MiB, 200 * MiB}}, 200 * MiB, 64 * MiB);
-  ASSERT_EQ(t.claim_segment(1, true).value()->index, 1u);
-  ASSERT_EQ(t.claim_segment(2, true).value()->index, 0u);
+// Connections of one speed never help each other, however much is left and whether they run at
+// their peak or below it, alike.
+TEST(SlowSegmentRule, EqualSpeedsAreNeverHelped) {
+  for (const std::size_t count : {2u, 3u, 4u, 8u, 16u}) {
+    for (const double share_of_peak : {1.0, 0.8, 0.55}) {
+      for (const std::uint64_t left : {std::uint64_t{1}, 4096 * KiB, 1000 * MiB, std::uint64_t{1} << 50}) {
+        std::vector<Segment> segments;
+        for (std::size_t i = 0; i < count; ++i) {
+          segments.push_back(owned(i * (left + 1), i * (left + 1), i * (left + 1) + left, share_of_peak * 50 * MB, 50 * MBps));
+        }
+        EXPECT_EQ(detail::pick_slow_segment(segments), std::nullopt)
+            << count << " connections at " << share_of_peak << " of their peak, " << left << " bytes left each";
+      }
+    }
+  }
+}
+
+// Two workers' segments in a table where nothing can be split (min_split 64 MiB): worker 2 owns
+// segment 0 and stalls, worker 1 owns segment 1 and moves at 50 MiB/s.
+SegmentTable two_unsplittable_segments() {
+  return SegmentTable::from_resume({{0, 0, 100 * MiB}, {100 * MiB, 100 * MiB, 200 * MiB}}, 200 * MiB, 64 * MiB);
+}
+void stall_first_run_second(SegmentTable& t) {
   const Instant t0{};
-  ASSERT_TRUE(t.update_speeds(t0));
-  ASSERT_TRUE(t.record_fetched(1, 1, 100 * MiB, 50 * MiB));
-  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
-  // Segment 0 is stalled while segment 1 peaked at 50 MiB/s.
+  EXPECT_EQ(t.claim_segment(1, true).value()->index, 1u);
+  EXPECT_EQ(t.claim_segment(2, true).value()->index, 0u);
+  EXPECT_TRUE(t.update_speeds(t0));
+  EXPECT_TRUE(t.record_fetched(1, 1, 100 * MiB, 50 * MiB));
+  EXPECT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
+}
+
+TEST(SegmentTable, AStalledSegmentIsHelpedOnlyWhenHelpingIsAllowed) {
+  auto t = two_unsplittable_segments();
+  stall_first_run_second(t);
+  // With helping not allowed (a speed limit in force) there is nothing to claim.
   EXPECT_FALSE(t.has_claimable(false).value());
+  EXPECT_EQ(t.claim_segment(3, false).value(), std::nullopt);
   EXPECT_TRUE(t.has_claimable(true).value());
-  const auto help = t.claim_segment(3, true).value();
-  ASSERT_TRUE(help);
-  EXPECT_EQ(*help, (SegmentClaim{0, 0, true, ClaimKind::Help, 0, 100 * MiB}));
+  EXPECT_EQ(t.claim_segment(3, true).value(), (SegmentClaim{0, 0, true, ClaimKind::Help, 0, 100 * MiB}));
+  EXPECT_EQ(t.claim_segment(4, true).value(), std::nullopt) << "one helper per segment";
+}
 
+// The speed a segment showed was its old owner's: once its helper has taken it over, nobody helps
+// it again before the supervisor's samples have measured the new owner.
+TEST(SegmentTable, ATakenOverSegmentIsNotHelpedBeforeItsNewOwnerIsMeasured) {
+  auto t = two_unsplittable_segments();
+  stall_first_run_second(t);
+  auto segs = t.segments().value();
+  EXPECT_TRUE(segs[0].speed_measured);
+  ASSERT_TRUE(t.claim_segment(3, true).value());
+  ASSERT_TRUE(t.record_fetched(0, 3, 0, 60 * MiB));  // the helper passes the stalled owner
+  EXPECT_EQ(t.record_fetched(0, 2, 0, KiB).value(), Recorded{}) << "the owner's request ends";
+  segs = t.segments().value();
+  EXPECT_EQ(segs[0].owner, 3u);
+  EXPECT_EQ(segs[0].helper, std::nullopt);
+  EXPECT_FALSE(segs[0].speed_measured) << "the old owner's speed is not the new owner's";
+  EXPECT_FALSE(t.has_claimable(true).value());
+  ASSERT_TRUE(t.record_fetched(1, 1, 150 * MiB, 40 * MiB));  // the other one keeps moving
+  ASSERT_TRUE(t.update_speeds(Instant{} + std::chrono::seconds(2)));
+  EXPECT_FALSE(t.has_claimable(true).value()) << "one sample is no speed";
+}
+
+TEST(SegmentTable, HelperPassingItsOwnerTakesTheSegmentOverAndEveryByteCountsOnce) {
+  auto t = two_unsplittable_segments();
+  stall_first_run_second(t);
   const std::uint64_t before = t.downloaded();
-  EXPECT_EQ(t.record_fetched(0, 3, 0, MiB).value(), (Recorded{MiB, MiB, false}));  // helper ahead
-  EXPECT_EQ(t.record_fetched(0, 2, 0, MiB).value(), (Recorded{MiB, 0, false}));   // owner behind
-  EXPECT_EQ(t.downloaded(), before + MiB);
-  EXPECT_EQ(t.record_fetched(0, 9, MiB, MiB).value(), (Recorded{0, 0, true}));  // a stranger
+  ASSERT_EQ(t.refetched(), 0u);
+  ASSERT_EQ(t.claim_segment(3, true).value()->index, 0u);
 
-  // The owner lets go: the helper becomes the owner.
+  // The owner wakes up first: its bytes count, the helper's same bytes do not.
+  EXPECT_EQ(t.record_fetched(0, 2, 0, MiB).value(), (Recorded{MiB, MiB, false}));
+  EXPECT_EQ(t.record_fetched(0, 3, 0, 4 * MiB).value(), (Recorded{4 * MiB, 3 * MiB, false}));
+  // The helper is ahead: the owner's next block lies wholly behind it, so the owner's request
+  // ends and the helper owns the segment from here.
+  EXPECT_EQ(t.record_fetched(0, 2, MiB, MiB).value(), (Recorded{0, 0, true}));
+  auto segs = t.segments().value();
+  EXPECT_EQ(segs[0].owner, 3u);
+  EXPECT_EQ(segs[0].helper, std::nullopt);
+  EXPECT_EQ(segs[0].request_end, 0u);
+  EXPECT_EQ(t.record_fetched(0, 2, 2 * MiB, MiB).value(), Recorded{}) << "the old owner has no claim left";
+  // The new owner records its request end (it is the owner now) and finishes the segment once.
+  ASSERT_TRUE(t.set_request_end(0, 3, 36 * MiB));
+  EXPECT_EQ(t.segments().value()[0].request_end, 36 * MiB);
+  EXPECT_EQ(t.record_fetched(0, 3, 4 * MiB, 96 * MiB).value(), (Recorded{96 * MiB, 96 * MiB, true}));
+  EXPECT_EQ(t.record_fetched(0, 3, 4 * MiB, MiB).value(), Recorded{});
+  segs = t.segments().value();
+  EXPECT_TRUE(segs[0].finished());
+  EXPECT_EQ(segs[0].owner, std::nullopt);
+  EXPECT_EQ(segs[0].fetched, 100 * MiB) << "the segment completed once";
+
+  EXPECT_EQ(t.downloaded(), before + 100 * MiB) << "each byte counted once";
+  // Fetched twice: the helper's first MiB, the owner's late MiB and the old owner's stray one,
+  // and the new owner's block behind the finished end.
+  EXPECT_EQ(t.refetched(), MiB + MiB + MiB + MiB);
+}
+
+TEST(SegmentTable, AnOwnerLettingGoHandsItsSegmentToTheHelper) {
+  auto t = two_unsplittable_segments();
+  stall_first_run_second(t);
+  ASSERT_TRUE(t.claim_segment(3, true).value());
+  ASSERT_TRUE(t.set_retrying(0, true));
   ASSERT_TRUE(t.release(0, 2, true));
   const auto segs = t.segments().value();
   EXPECT_EQ(segs[0].owner, 3u);
   EXPECT_EQ(segs[0].helper, std::nullopt);
   EXPECT_FALSE(segs[0].gave_up);  // somebody took over
+  EXPECT_FALSE(segs[0].retrying);
+  EXPECT_FALSE(segs[0].speed_measured);
 }
 
 TEST(SegmentTable, ReleaseMarksGaveUpOnlyForALoneOwner) {

@@ -415,7 +415,8 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
   const auto claims = fx.job->events_of<core::job_event::SegmentClaimed>();
   ASSERT_EQ(claims.size(), 1u);
   EXPECT_EQ(claims[0], (core::job_event::SegmentClaimed{a, total, true}));
-  EXPECT_EQ(fx.hub->requests().at(0), (OpenRequest{0, a, total})) << "never bounded";
+  EXPECT_EQ(fx.hub->requests().at(0), (OpenRequest{0, a, a + fx.transfer->initial_request_size}))
+      << "bounded like any request";
 
   const auto [start, position, end] = fx.table->segment_range(1).value();
   ASSERT_EQ(position, a + 64 * 1024);
@@ -426,8 +427,98 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
   EXPECT_EQ(outcome_name(helper.get()), "NoWork");
   EXPECT_EQ(fx.table->downloaded(), before) << "the helper's late bytes count for nothing";
   EXPECT_EQ(fx.hub->open_count(), 1u);
-  EXPECT_EQ(fx.table->segments().value().at(1).request_end, 0u) << "a helper records no request end";
+  EXPECT_EQ(fx.table->segments().value().at(1).request_end, 0u) << "a helper's request end is not its owner's";
 }
+
+// The table of `HelperGetsNothingOnceTheOwnerFinishes` (nothing splits): segment 1 [a, total)
+// belongs to `owner`, which has fetched `owner_bytes` and then stalled, while worker 8 has
+// fetched all of segment 0 within a second. Speeds are sampled at fixed instants of their own.
+void stall_segment_one(TransferFixture& fx, std::uint64_t a, WorkerId owner, std::uint64_t owner_bytes) {
+  const Instant t0{};
+  auto fast = fx.table->claim_segment(8, false).value();
+  ASSERT_TRUE(fast && fast->index == 0);
+  ASSERT_TRUE(fx.table->update_speeds(t0));
+  ASSERT_TRUE(fx.table->record_fetched(0, 8, 0, a));
+  ASSERT_TRUE(fx.table->update_speeds(t0 + 1s));
+  const auto segs = fx.table->segments().value();
+  ASSERT_EQ(segs.at(1).owner, owner);
+  ASSERT_EQ(segs.at(1).position, a + owner_bytes);
+  ASSERT_EQ(segs.at(1).speed, 0.0);
+}
+
+// The owner of a slow segment is passed by its helper: its next block lies wholly behind what
+// the helper recorded, so its request ends there (the stream is dropped) instead of fetching the
+// rest of the segment again, and the helper owns the segment from then on.
+TEST(SegmentWorker, OwnerPassedByItsHelperEndsItsRequest) {
+  const std::uint64_t a = 1 * MiB, total = 9 * MiB, block = 64 * 1024;
+  TransferFixture fx(TransferFixture::Options().size(total).split(total).resumed({{0, 0, a}, {a, a, total}}));
+  ScriptedOpen trickle;
+  trickle.steps = {Step::data(block), Step::wait(1s), Step::data(block), Step::wait(1s), Step::data(block)};
+  fx.hub->script(trickle);
+  auto owner = fx.start_worker(7);
+  ASSERT_TRUE(fx.clock.wait_blocked(1));  // its first block is in, the next one a second away
+  stall_segment_one(fx, a, 7, block);
+
+  const auto help = fx.table->claim_segment(9, true).value();
+  ASSERT_TRUE(help);
+  ASSERT_EQ(*help, (SegmentClaim{1, a + block, true, ClaimKind::Help, 0, total}));
+  ASSERT_EQ(fx.table->record_fetched(1, 9, a + block, 4 * block).value(), (Recorded{4 * block, 4 * block, false}));
+  const std::uint64_t downloaded = fx.table->downloaded();
+
+  fx.clock.advance(1s);
+  EXPECT_EQ(outcome_name(owner.get()), "NoWork");
+  EXPECT_EQ(fx.hub->live_streams(), 0u) << "the owner's request has ended";
+  EXPECT_EQ(fx.hub->requests().size(), 1u);
+  const auto segs = fx.table->segments().value();
+  EXPECT_EQ(segs.at(1).owner, 9u);
+  EXPECT_EQ(segs.at(1).helper, std::nullopt);
+  EXPECT_EQ(fx.table->downloaded(), downloaded) << "the owner's late block counts for nothing";
+  EXPECT_EQ(fx.table->refetched(), block);
+  EXPECT_TRUE(fx.file_matches(a, block));
+}
+
+// With any speed limit in force nobody helps: a worker that finds only a slow segment to help
+// leaves without a request; without a limit it helps.
+struct HelpUnderLimitCase {
+  const char* name;
+  std::uint64_t rate;  // of the download's own limiter; 0 does not limit
+  bool helps;
+};
+void PrintTo(const HelpUnderLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpUnderLimit : public ::testing::TestWithParam<HelpUnderLimitCase> {};
+
+TEST_P(HelpUnderLimit, HelpsOnlyWithoutALimit) {
+  const std::uint64_t a = 1 * MiB, total = 9 * MiB;
+  TransferFixture fx(TransferFixture::Options().size(total).split(total).resumed({{0, 0, a}, {a, a, total}}));
+  ASSERT_TRUE(fx.table->claim_segment(7, false).value());  // segment 1, which stays where it is
+  stall_segment_one(fx, a, 7, 0);
+  fx.transfer->limiters.push_back(core::Limiter::create(GetParam().rate, fx.clock));
+  ScriptedOpen open;
+  open.steps = {Step::data(64 * 1024), Step::hang()};
+  open.serve_rest = false;
+  fx.hub->script(open);
+
+  auto helper = fx.start_worker(2, true);
+  if (GetParam().helps) {
+    ASSERT_TRUE(testing::eventually([&] { return fx.hub->open_count() == 1; }));
+    EXPECT_EQ(fx.job->events_of<core::job_event::SegmentClaimed>(),
+              (std::vector<core::job_event::SegmentClaimed>{{a, total, true}}));
+    fx.transfer->stop.request_stop(core::StopReason::Pause);
+    EXPECT_EQ(outcome_name(helper.get()), "Stopped");
+  } else {
+    EXPECT_EQ(outcome_name(helper.get()), "NoWork");
+    EXPECT_EQ(fx.hub->open_count(), 0u);
+    EXPECT_TRUE(fx.job->events_of<core::job_event::SegmentClaimed>().empty());
+  }
+}
+
+constexpr HelpUnderLimitCase kHelpUnderLimitCases[] = {
+    {"NoLimitHelps", 0, true},
+    {"AnyLimitHelpsNobody", 1'000'000'000, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HelpUnderLimit, ::testing::ValuesIn(kHelpUnderLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nuvex::engine::segmented
