@@ -25,6 +25,9 @@ struct JobMeta {
   double average_speed = 0.0;  // bytes per second, smoothed
   std::uint64_t sample_bytes = 0;
   std::optional<concurrency::Clock::time_point> sample_time;
+  // The first figure's window has begun: bytes moved after the first sample, and the sample was
+  // taken again there, so an opening burst lies before the window.
+  bool rate_window_open = false;
   std::uint64_t speed = 0;  // the average as a whole number
   std::uint32_t active_connections = 0;
   std::uint32_t connections = 0;
@@ -36,9 +39,15 @@ struct JobMeta {
 // Samples taken closer together than this leave the average alone.
 inline constexpr std::chrono::milliseconds progress_sample_interval{50};
 
-// One progress report at `now`: samples the rate (an exponential average with a time constant of
-// two seconds, at most one sample per 50 ms), keeps a known total, stores the connection counts
-// and recomputes the time left.
+// The span of the first speed figure.
+inline constexpr std::chrono::seconds first_rate_window{1};
+
+// One progress report at `now`: samples the rate, keeps a known total, stores the connection
+// counts and recomputes the time left. The first figure is honest about an opening burst (the
+// bytes the socket buffers and the first answers hold, which arrive at once): the report that
+// first sees bytes move only starts the window, and the first figure is the rate over the first
+// full second after it; until then the speed is 0. From there on the rate is an exponential
+// average with a time constant of two seconds, at most one sample per 50 ms.
 void record_progress(JobMeta& meta, concurrency::Clock::time_point now, std::uint64_t downloaded,
                      std::optional<std::uint64_t> total, std::uint32_t active_connections, std::uint32_t connections);
 
