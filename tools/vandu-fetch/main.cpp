@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/error_text.hpp"
 #include "nuvex-engine/core/job_events.hpp"
@@ -65,10 +66,18 @@ int fail(const records::EngineError& error) {
   return 1;
 }
 
+// A failure of the download of `address`: a server's status carries no address of its own, so
+// the address that answered is named after it.
+int fail(const records::EngineError& error, const std::string& address) {
+  if (!error.is(records::EngineErrorKind::Http)) return fail(error);
+  std::fprintf(stderr, "vandu-fetch: %s: %s\n", core::short_text(error).c_str(), core::shown_address(address).c_str());
+  return 1;
+}
+
 // Probe, then the whole file over one connection through the opening request.
 int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine, const records::DownloadRequest& request) {
   auto info = http::probe(*engine, request);
-  if (!info) return fail(info.error());
+  if (!info) return fail(info.error(), request.url);
   std::fprintf(stderr, "probe: %s, %s, %s, ranges %s\n", info->final_url.c_str(), info->file_name.c_str(),
                info->total ? fetch::human_bytes(double(*info->total)).c_str() : "size unknown", info->ranged ? "yes" : "no");
   auto done = fetch::download_one_piece(engine, request, [&](const fetch::Progress& p) {
@@ -82,7 +91,7 @@ int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine,
       std::fprintf(stderr, "%s, %s\n", fetch::human_bytes(double(p.received)).c_str(), speed.c_str());
     }
   });
-  if (!done) return fail(done.error());
+  if (!done) return fail(done.error(), request.url);
   std::printf("%s\n", done->path.c_str());
   return 0;
 }
@@ -195,7 +204,8 @@ int run(const Options& o) {
                                      .c_str());
     return 3;
   }
-  return fail(outcome.error());
+  auto last = job->snapshot();
+  return fail(outcome.error(), last && last->final_url ? *last->final_url : request.url);
 }
 
 }  // namespace
