@@ -54,12 +54,12 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   const ClassCase& c = GetParam();
   auto ca = nuvex::testing::tls::TestCa::shared();
   ASSERT_TRUE(ca.has_value()) << ca.error();
-  auto http = ScriptedServer::serving("/f.bin", Content::of(std::string(1000, 'x')));
-  auto https = ScriptedServer::start(ServerOptions{*ca}).value();
-  https->serve("/f.bin", Content::of(std::string(1000, 'x')));
+  auto plain = ScriptedServer::serving("/f.bin", Content::of(std::string(1000, 'x')));
+  auto secure = ScriptedServer::start(ServerOptions{*ca}).value();
+  secure->serve("/f.bin", Content::of(std::string(1000, 'x')));
   auto closed = nuvex::testing::launchers::free_port();
   ASSERT_TRUE(closed.has_value()) << closed.error();
-  const Setup setup = c.setup(*http, *https, *closed);
+  const Setup setup = c.setup(*plain, *secure, *closed);
 
   auto out = std::move(fixtures::TempDir::create("classes").value());
   concurrency::ManualClock clock;
@@ -76,7 +76,7 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   const auto retries = job.all<Retrying>();
   if (!c.retried) {
     EXPECT_TRUE(retries.empty()) << core::retrying_text(retries.front());
-    EXPECT_EQ(https->request_count() + http->request_count(), 0u);
+    EXPECT_EQ(secure->request_count() + plain->request_count(), 0u);
     return;
   }
   ASSERT_EQ(retries.size(), kRetries);
