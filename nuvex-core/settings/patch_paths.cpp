@@ -61,7 +61,8 @@ std::vector<std::string> patch_leaf_paths(const json::Value& patch) {
 }
 
 json::Value patch_with_only(const json::Value& patch, const std::string& path) {
-  return branch(patch, "", path).value_or(json::Value(json::Object{}));
+  if (auto found = branch(patch, "", path)) return std::move(*found);
+  return json::Value(json::Object{});
 }
 
 std::vector<std::string> dropped_patch_keys(const json::Value& patch, const json::Value& document) {

@@ -97,12 +97,12 @@ int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine,
 }
 
 // The share of --stop-after as the bytes the transfer may take before it pauses: the share
-// itself, and one write block for each connection on top, since a connection held at the share
-// drops the block it was taking (so the saved state confirms at least the share). Never the
-// whole file, so the run pauses rather than completes.
-std::uint64_t pause_allowance(std::uint64_t total, double percent, std::uint64_t block, unsigned connections) {
+// itself and one write block on top, since a connection held at the share drops the part of a
+// block it was taking (so the saved state confirms the share). Never the whole file, so the run
+// pauses rather than completes.
+std::uint64_t pause_allowance(std::uint64_t total, double percent, std::uint64_t block) {
   const auto share = static_cast<std::uint64_t>(std::ceil(static_cast<double>(total) * percent / 100.0));
-  const std::uint64_t allowance = share + block * connections;
+  const std::uint64_t allowance = share + block;
   return total == 0 ? 0 : std::min(allowance, total - 1);
 }
 
@@ -159,8 +159,7 @@ int run(const Options& o) {
         }
         if (auto* p = std::get_if<core::job_event::Probed>(&*e); p && !gates.empty()) {
           if (p->info && p->info->total) {
-            gates[0]->set_allowance(pause_allowance(*p->info->total, *o.stop_after, engine->config()->write_block_size,
-                                                    request.connections));
+            gates[0]->set_allowance(pause_allowance(*p->info->total, *o.stop_after, engine->config()->write_block_size));
           } else {
             std::fprintf(stderr, "notice: the size is unknown, so --stop-after cannot pause at a share\n");
             gates[0]->set_allowance(std::nullopt);
@@ -171,7 +170,9 @@ int run(const Options& o) {
     std::this_thread::sleep_for(gates.empty() ? tick : std::chrono::milliseconds(5));
     const auto now = std::chrono::steady_clock::now();
     auto snap = job->snapshot();
-    if (snap && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
+    // While the first contact is still being made there is nothing to show but its retries.
+    const bool started = snap && (snap->status != core::JobStatus::Starting || snap->downloaded > 0);
+    if (started && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
       std::fprintf(stderr, "%s\n", fetch::progress_line(*snap).c_str());
       last_print = now;
     }

@@ -125,7 +125,7 @@ TEST_P(ApplyPatchRefused, LeavesTheDocumentUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Settings, ApplyPatchRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ApplyPatch, NamesTheKeysTheDocumentDoesNotKnow) {
+TEST(ApplyPatchUnknownKeys, AreNamedAndLeftOut) {
   Settings doc = Settings::defaults(fake_source());
   std::vector<std::string> unknown;
   ASSERT_TRUE(doc.apply_patch(tree(R"({"downloads":{"maxConnections":4,"maxConections":5},"colour":"red",)"
