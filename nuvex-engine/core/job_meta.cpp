@@ -43,11 +43,17 @@ void record_progress(JobMeta& meta, concurrency::Clock::time_point now, std::uin
     const auto dt = now > *meta.sample_time ? now - *meta.sample_time : concurrency::Clock::duration::zero();
     const double seconds = std::chrono::duration<double>(dt).count();
     const std::uint64_t delta = downloaded > meta.sample_bytes ? downloaded - meta.sample_bytes : 0;
+    using FirstRate = JobMeta::FirstRate;
     if (meta.average_speed == 0.0) {
-      // No figure yet: wait for the first bytes, then measure one full second after them.
-      if (!meta.rate_window_open) {
+      // No figure yet: wait for the first bytes, let their burst pass, then measure a full second.
+      if (meta.first_rate == FirstRate::WaitingForBytes) {
         if (delta > 0) {
-          meta.rate_window_open = true;
+          meta.first_rate = FirstRate::Settling;
+          take_sample();
+        }
+      } else if (meta.first_rate == FirstRate::Settling) {
+        if (dt >= first_rate_settling) {
+          meta.first_rate = FirstRate::Measuring;
           take_sample();
         }
       } else if (dt >= first_rate_window) {

@@ -23,10 +23,13 @@ struct ProgressFixture {
   }
   JobMeta meta() { return **job.lock_meta(); }
 
-  // The first figure: bytes move (1000 at once), then `rate` bytes in the full second after.
+  // The first figure: bytes move (1000 at once), settle for half a second with no more, then
+  // `rate` bytes in the full second after.
   void first_figure(std::uint64_t rate, std::optional<std::uint64_t> total = std::nullopt) {
     report(0, total);
     clock.advance(100ms);
+    report(1000, total);
+    clock.advance(first_rate_settling);
     report(1000, total);
     clock.advance(1s);
     report(1000 + rate, total);
@@ -127,8 +130,9 @@ TEST(JobProgress, EtaFollowsTheSmoothedSpeedThroughTheHandle) {
 // first answers) lie before the window, so the figure is the feed's own rate.
 struct BurstCase {
   const char* name;
-  std::uint64_t burst;  // bytes in the first report that sees any
+  std::uint64_t burst;  // bytes of the burst, on top of the feed
   std::chrono::milliseconds tick;
+  int burst_ticks = 1;  // the reports the burst is spread over, from the first that sees bytes
 };
 
 void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
@@ -146,19 +150,21 @@ TEST_P(FirstFigure, IsWithinAQuarterOfTheFeedAfterAnOpeningBurst) {
   for (int tick = 0; tick < 100 && f.meta().speed == 0; ++tick) {
     f.clock.advance(c.tick);
     waited += c.tick;
-    downloaded += per_tick + (tick == 0 ? c.burst : 0);
+    downloaded += per_tick + (tick < c.burst_ticks ? c.burst / static_cast<std::uint64_t>(c.burst_ticks) : 0);
     f.report(downloaded);
   }
   const double first = static_cast<double>(f.meta().speed);
   EXPECT_NEAR(first, kFeed, 0.25 * kFeed) << "first figure " << first << " B/s";
-  EXPECT_GE(waited, std::chrono::nanoseconds(first_rate_window));  // no figure before a full second
+  // No figure before the burst settled and a full second was measured.
+  EXPECT_GE(waited, std::chrono::nanoseconds(first_rate_window) + std::chrono::nanoseconds(first_rate_settling));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FirstFigure,
     ::testing::Values(BurstCase{"no_burst", 0, 250ms}, BurstCase{"four_mib_quarter_second_ticks", 4 << 20, 250ms},
                       BurstCase{"four_mib_tenth_second_ticks", 4 << 20, 100ms},
-                      BurstCase{"sixteen_mib_half_second_ticks", 16 << 20, 500ms}),
+                      BurstCase{"sixteen_mib_half_second_ticks", 16 << 20, 500ms},
+                      BurstCase{"four_mib_over_four_tenth_second_ticks", 4 << 20, 100ms, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobProgress, BytesThatDoNotMoveOpenNoWindow) {
@@ -167,10 +173,13 @@ TEST(JobProgress, BytesThatDoNotMoveOpenNoWindow) {
   f.clock.advance(3s);
   f.report(5000);
   EXPECT_EQ(f.meta().speed, 0u);
-  EXPECT_FALSE(f.meta().rate_window_open);
-  f.report(6000);  // moved: the window opens here
+  EXPECT_EQ(f.meta().first_rate, JobMeta::FirstRate::WaitingForBytes);
+  f.report(6000);  // moved: the burst settles from here
+  EXPECT_EQ(f.meta().first_rate, JobMeta::FirstRate::Settling);
+  f.clock.advance(first_rate_settling);
+  f.report(6500);  // the window begins
   f.clock.advance(1s);
-  f.report(7000);
+  f.report(7500);
   EXPECT_EQ(f.meta().speed, 1000u);
 }
 

@@ -34,14 +34,14 @@ using nuvex::testing::http_server::ServerOptions;
 constexpr std::uint32_t kRetries = 3;
 
 // One case: the address to fetch (given the servers' origins) and what the engine trusts.
-struct Setup {
+struct Target {
   std::string url;
   std::optional<fs::path> ca_file;
 };
 
 struct ClassCase {
   const char* name;
-  std::function<Setup(const ScriptedServer& http, const ScriptedServer& https, std::uint16_t closed_port)> setup;
+  std::function<Target(const ScriptedServer& http, const ScriptedServer& https, std::uint16_t closed_port)> target;
   std::vector<std::string> text_parts;  // each in the failure's short text
   bool retried;
 };
@@ -59,15 +59,15 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   secure->serve("/f.bin", Content::of(std::string(1000, 'x')));
   auto closed = nuvex::testing::launchers::free_port();
   ASSERT_TRUE(closed.has_value()) << closed.error();
-  const Setup setup = c.setup(*plain, *secure, *closed);
+  const Target target = c.target(*plain, *secure, *closed);
 
   auto out = std::move(fixtures::TempDir::create("classes").value());
   concurrency::ManualClock clock;
   core::EngineConfig config;
   config.max_retries = kRetries;
   config.proxy.value = records::ProxyConfig::None{};
-  auto engine = core::Engine::create(config, http::engine_tls_build(setup.ca_file, "with --ca-file"), clock);
-  auto job = test::start_job(engine, test::request_for(setup.url, out.path()), std::nullopt, clock);
+  auto engine = core::Engine::create(config, http::engine_tls_build(target.ca_file, "with --ca-file"), clock);
+  auto job = test::start_job(engine, test::request_for(target.url, out.path()), std::nullopt, clock);
   const core::JobOutcome outcome = test::drive_retries(job, clock);
 
   ASSERT_FALSE(outcome.has_value());
@@ -90,41 +90,41 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
 
 const ClassCase kCases[] = {
     {"untrusted_certificate",
-     [](const ScriptedServer&, const ScriptedServer& https, std::uint16_t) { return Setup{https.url("/f.bin"), {}}; },
+     [](const ScriptedServer&, const ScriptedServer& https, std::uint16_t) { return Target{https.url("/f.bin"), {}}; },
      {"the certificate of 127.0.0.1:", "is not trusted", "pass the server's certificate with --ca-file"},
      false},
     {"unreadable_ca_file",
      [](const ScriptedServer&, const ScriptedServer& https, std::uint16_t) {
-       return Setup{https.url("/f.bin"), fs::path("/nonexistent/vandu-ca.pem")};
+       return Target{https.url("/f.bin"), fs::path("/nonexistent/vandu-ca.pem")};
      },
      {"cannot read the CA file /nonexistent/vandu-ca.pem: No such file or directory",
       "give a readable file of PEM certificates"},
      false},
     {"ca_file_that_is_a_folder",
      [](const ScriptedServer&, const ScriptedServer& https, std::uint16_t) {
-       return Setup{https.url("/f.bin"), fs::temp_directory_path()};
+       return Target{https.url("/f.bin"), fs::temp_directory_path()};
      },
      {"cannot read the CA file", "it is a folder"},
      false},
     {"port_out_of_range",
-     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Setup{"http://127.0.0.1:99999/f.bin", {}}; },
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"http://127.0.0.1:99999/f.bin", {}}; },
      {R"(invalid URL: invalid port number: "http://127.0.0.1:99999/f.bin")"},
      false},
     {"not_an_address",
-     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Setup{"not a url", {}}; },
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"not a url", {}}; },
      {R"(invalid URL: relative URL without a base: "not a url")"},
      false},
     {"unsupported_scheme",
-     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Setup{"gopher://127.0.0.1/f.bin", {}}; },
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"gopher://127.0.0.1/f.bin", {}}; },
      {R"(invalid URL: unsupported scheme gopher: "gopher://127.0.0.1/f.bin")"},
      false},
     {"ftp_not_built",
-     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Setup{"ftp://127.0.0.1/f.bin", {}}; },
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"ftp://127.0.0.1/f.bin", {}}; },
      {R"(unsupported: FTP downloads are not available yet: "ftp://127.0.0.1/f.bin")"},
      false},
     {"refused_connection",
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t port) {
-       return Setup{"http://127.0.0.1:" + std::to_string(port) + "/f.bin", {}};
+       return Target{"http://127.0.0.1:" + std::to_string(port) + "/f.bin", {}};
      },
      {"network error: connection refused by 127.0.0.1:"},
      true},
