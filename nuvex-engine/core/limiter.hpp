@@ -29,10 +29,11 @@ class Limiter {
   void set_limit(std::uint64_t rate);
   std::uint64_t limit() const { return rate_.load(); }
 
-  // An allowance: the limiter admits `bytes` in all (counted from its creation), then holds every
-  // caller until the allowance is raised or lifted (none) or the caller's stop comes. A chunk
-  // that would pass the allowance waits whole, so no more than the allowance is ever admitted.
-  // Used to pause a transfer at an exact share; works at any rate, 0 included.
+  // An allowance: the limiter admits `bytes` in all (counting what it admitted while it had a
+  // rate or an allowance), then holds every caller until the allowance is raised or lifted
+  // (none) or the caller's stop comes. A chunk that would pass the allowance waits whole, so no
+  // more than the allowance is ever admitted. Used to pause a transfer at an exact share; works
+  // at any rate, 0 included.
   void set_allowance(std::optional<std::uint64_t> bytes);
   bool has_allowance() const { return allowance_.load() != kNoAllowance; }
   // Bytes admitted so far.
