@@ -3,6 +3,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/settings/detail/download_dir_scope.hpp"
 #include "nuvex-core/settings/merge_json.hpp"
+#include "nuvex-core/settings/patch_paths.hpp"
 
 namespace nuvex::core::settings {
 
@@ -30,12 +31,30 @@ json::Result<std::string> Settings::serialize_compact() const { return json::wri
 
 json::Result<std::string> Settings::serialize_pretty() const { return json::write_pretty_text(*this); }
 
-json::Status Settings::apply_patch(const json::Value& patch, const DownloadDirSource& source) {
+json::Status Settings::apply_patch(const json::Value& patch, const DownloadDirSource& source,
+                                   std::vector<std::string>* unknown_keys) {
   auto tree = to_value();
   if (!tree) return std::unexpected(tree.error());
+  const json::Value before = *tree;
   merge_json(*tree, patch);
   auto merged = deserialize(*tree, source);
-  if (!merged) return std::unexpected(merged.error());
+  if (!merged) {
+    // Name the key whose value was refused: the first leaf of the patch that fails alone.
+    json::Error error = merged.error();
+    for (const std::string& path : patch_leaf_paths(patch)) {
+      json::Value one = before;
+      merge_json(one, patch_with_only(patch, path));
+      if (auto alone = deserialize(one, source); !alone) {
+        error.reason = path + ": " + alone.error().reason;
+        break;
+      }
+    }
+    return std::unexpected(std::move(error));
+  }
+  if (unknown_keys) {
+    auto kept = merged->to_value();
+    if (kept) *unknown_keys = dropped_patch_keys(patch, *kept);
+  }
   *this = std::move(*merged);
   return {};
 }

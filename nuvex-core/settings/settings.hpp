@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <type_traits>
 
@@ -63,8 +64,12 @@ struct Settings {
   json::Result<std::string> serialize_pretty() const;
 
   // Merges `patch` into this document's value tree (merge_json) and reads the result back. On an
-  // error the document is unchanged and the read error is returned.
-  json::Status apply_patch(const json::Value& patch, const DownloadDirSource& source);
+  // error the document is unchanged and the read error is returned, its reason led by the key
+  // path of the refused value ("downloads.maxConnections: invalid value: ..."; none when the
+  // whole patch is refused). With `unknown_keys`, the paths of the patch's keys that the document
+  // does not know (reading passes over them) are put there.
+  json::Status apply_patch(const json::Value& patch, const DownloadDirSource& source,
+                           std::vector<std::string>* unknown_keys = nullptr);
 
   // The default document for the codec, its folder from the reading operation's source.
   static Settings scoped_defaults();

@@ -40,7 +40,9 @@ struct ShortText {
     return "the server sent a web page instead of the file";
   }
   std::string operator()(const ee::ChecksumMismatch& e) const {
-    return fmt::format("checksum mismatch: expected {}, got {}", e.expected, e.actual);
+    if (e.path.empty()) return fmt::format("checksum mismatch: expected {}, got {}", e.expected, e.actual);
+    return fmt::format("checksum mismatch: expected {}, got {}; the downloaded bytes are kept in {}", e.expected,
+                       e.actual, e.path.string());
   }
   std::string operator()(const ee::Cancelled&) const { return "download cancelled"; }
   std::string operator()(const ee::Paused&) const { return "download paused"; }
@@ -118,8 +120,10 @@ struct Explanation {
     return "The server sent a web page instead of the file. The link may have expired or may "
            "only work in the browser.";
   }
-  std::string operator()(const ee::ChecksumMismatch&) const {
-    return "The downloaded file does not match the expected checksum; it may be corrupted.";
+  std::string operator()(const ee::ChecksumMismatch& e) const {
+    constexpr std::string_view text = "The downloaded file does not match the expected checksum; it may be corrupted.";
+    if (e.path.empty()) return std::string(text);
+    return fmt::format("{} Its bytes are kept in {}.", text, e.path.string());
   }
   std::string operator()(const ee::Cancelled&) const { return "The download was cancelled."; }
   std::string operator()(const ee::Paused&) const { return "The download is paused."; }

@@ -44,6 +44,7 @@ struct Retrying {
   std::string message;
   std::chrono::nanoseconds delay{};
   std::uint32_t attempt = 0;  // 1 for the first retry
+  std::uint32_t limit = 0;    // the retries allowed; 0 when the sender knows none
   bool operator==(const Retrying&) const = default;
 };
 // The server refuses connections beyond this count.
@@ -84,6 +85,10 @@ using JobEvent = std::variant<job_event::Probed, job_event::StatusChanged, job_e
 
 // The event's variant name ("Probed", "StatusChanged", ...).
 std::string_view job_event_name(const JobEvent& event);
+
+// How a retry is told to the user: "network error: connection refused by 127.0.0.1:1 — retrying
+// in 4 s (2 of 10)". The wait is in whole seconds, rounded up, at least 1; "(2)" without a limit.
+std::string retrying_text(const job_event::Retrying& retry);
 
 // The job's broadcast channel holds this many events for each receiver.
 inline constexpr std::size_t job_event_capacity = 512;

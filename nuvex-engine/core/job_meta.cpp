@@ -33,22 +33,37 @@ std::optional<std::chrono::nanoseconds> time_left(std::optional<std::uint64_t> t
 
 void record_progress(JobMeta& meta, concurrency::Clock::time_point now, std::uint64_t downloaded,
                      std::optional<std::uint64_t> total, std::uint32_t active_connections, std::uint32_t connections) {
-  if (!meta.sample_time) {
+  const auto take_sample = [&] {
     meta.sample_time = now;
     meta.sample_bytes = downloaded;
+  };
+  if (!meta.sample_time) {
+    take_sample();
   } else {
     const auto dt = now > *meta.sample_time ? now - *meta.sample_time : concurrency::Clock::duration::zero();
-    if (dt >= progress_sample_interval) {
-      const double seconds = std::chrono::duration<double>(dt).count();
-      const std::uint64_t delta = downloaded > meta.sample_bytes ? downloaded - meta.sample_bytes : 0;
-      const double rate = static_cast<double>(delta) / seconds;
-      if (meta.average_speed == 0.0) {
-        meta.average_speed = rate;
-      } else {
-        meta.average_speed += (rate - meta.average_speed) * (1.0 - std::exp(-seconds / smoothing_seconds));
+    const double seconds = std::chrono::duration<double>(dt).count();
+    const std::uint64_t delta = downloaded > meta.sample_bytes ? downloaded - meta.sample_bytes : 0;
+    using FirstRate = JobMeta::FirstRate;
+    if (meta.average_speed == 0.0) {
+      // No figure yet: wait for the first bytes, let their burst pass, then measure a full second.
+      if (meta.first_rate == FirstRate::WaitingForBytes) {
+        if (delta > 0) {
+          meta.first_rate = FirstRate::Settling;
+          take_sample();
+        }
+      } else if (meta.first_rate == FirstRate::Settling) {
+        if (dt >= first_rate_settling) {
+          meta.first_rate = FirstRate::Measuring;
+          take_sample();
+        }
+      } else if (dt >= first_rate_window) {
+        meta.average_speed = static_cast<double>(delta) / seconds;
+        take_sample();
       }
-      meta.sample_time = now;
-      meta.sample_bytes = downloaded;
+    } else if (dt >= progress_sample_interval) {
+      const double rate = static_cast<double>(delta) / seconds;
+      meta.average_speed += (rate - meta.average_speed) * (1.0 - std::exp(-seconds / smoothing_seconds));
+      take_sample();
     }
   }
   meta.speed = whole_speed(meta.average_speed);

@@ -8,16 +8,13 @@
 
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/core/address_text.hpp"
 
 namespace nuvex::engine::core {
 
 namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::core::job";
-
-records::EngineError unsupported_scheme(std::string_view scheme) {
-  return records::EngineError::invalid_url("unsupported scheme " + std::string(scheme));
-}
 
 // Runs one transfer; whatever it throws becomes an Internal outcome (logged), never an escape.
 template <typename Result, typename Body>
@@ -83,13 +80,23 @@ void run_segmented_job(records::DownloadRequest request, std::optional<records::
                        std::vector<std::shared_ptr<Limiter>> limiters, std::string scheme,
                        std::shared_ptr<Engine> engine, std::shared_ptr<JobHandle> job, JobCommandReceiver commands,
                        const Transfers& transfers) {
+  // The URL parser's own reason for an address that does not parse, before any request.
+  auto address = parse_address(request.url);
+  if (!address) {
+    end_job(*job, std::move(commands), {std::unexpected(address.error()), std::nullopt});
+    return;
+  }
   SegmentedSupervisor* supervisor = nullptr;
   if (scheme == "http" || scheme == "https") {
     supervisor = transfers.http.get();
   } else if (scheme == "ftp" || scheme == "ftps") {
     supervisor = transfers.ftp.get();
+    if (!supervisor) {
+      end_job(*job, std::move(commands), {std::unexpected(ftp_not_available(*address)), std::nullopt});
+      return;
+    }
   } else {
-    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(scheme)), std::nullopt});
+    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(*address)), std::nullopt});
     return;
   }
   SupervisorResult result = guarded_run<SupervisorResult>(*job, [&]() -> SupervisorResult {
@@ -106,9 +113,10 @@ void run_segmented_job(records::DownloadRequest request, std::optional<records::
 void run_media_job(StreamJobRequest request, std::optional<records::ResumeState> saved,
                    std::vector<std::shared_ptr<Limiter>> limiters, std::shared_ptr<Engine> engine,
                    std::shared_ptr<JobHandle> job, JobCommandReceiver commands, const Transfers& transfers) {
-  const std::string_view scheme = url_scheme(request.url);
-  if (scheme != "http" && scheme != "https") {
-    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(scheme)), std::nullopt});
+  auto address = parse_address(request.url);
+  if (!address || (address->scheme() != "http" && address->scheme() != "https")) {
+    end_job(*job, std::move(commands),
+            {std::unexpected(address ? unsupported_scheme(*address) : address.error()), std::nullopt});
     return;
   }
   const auto started = job->clock().now();

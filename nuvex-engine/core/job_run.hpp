@@ -16,8 +16,10 @@ namespace nuvex::engine::core {
 // The part of a URL before its first colon (the URL parser writes it in lower case).
 std::string_view url_scheme(std::string_view url);
 
-// Runs an HTTP(S) or FTP(S) job on the calling thread; any other scheme ends it at once with
-// InvalidUrl "unsupported scheme <scheme>" and no final state.
+// Runs an HTTP(S) or FTP(S) job on the calling thread. An address that does not parse ends it at
+// once with InvalidUrl naming the URL parser's reason and the address, any other scheme with
+// InvalidUrl "unsupported scheme <scheme>: <address>", FTP(S) without an FTP transfer with
+// Unsupported "FTP downloads are not available yet: <address>"; none of them leaves a final state.
 void run_segmented_job(records::DownloadRequest request, std::optional<records::ResumeState> saved,
                        std::vector<std::shared_ptr<Limiter>> limiters, std::string scheme,
                        std::shared_ptr<Engine> engine, std::shared_ptr<JobHandle> job, JobCommandReceiver commands,

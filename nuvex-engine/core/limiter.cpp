@@ -28,7 +28,33 @@ void Limiter::set_limit(std::uint64_t rate) {
   wake_.notify_all();
 }
 
+void Limiter::set_allowance(std::optional<std::uint64_t> bytes) {
+  allowance_.store(bytes ? std::min(*bytes, kNoAllowance - 1) : kNoAllowance);
+  wake_.notify_all();
+}
+
+bool Limiter::take_allowance(std::uint64_t bytes, std::stop_token stop) {
+  while (true) {
+    const auto ticket = wake_.ticket();
+    const std::uint64_t allowance = allowance_.load();
+    std::uint64_t done = admitted_.load();
+    if (allowance == kNoAllowance) {
+      admitted_.fetch_add(bytes);
+      return true;
+    }
+    if (done <= allowance && bytes <= allowance - done) {
+      if (admitted_.compare_exchange_weak(done, done + bytes)) return true;
+      continue;  // another caller took some: look again
+    }
+    holding_.fetch_add(1);
+    const bool woken = wake_.wait(ticket, stop);
+    holding_.fetch_sub(1);
+    if (!woken) return false;
+  }
+}
+
 bool Limiter::admit_chunk(std::uint64_t bytes, std::stop_token stop) {
+  if (!take_allowance(bytes, stop)) return false;
   while (true) {
     // Registered before the rate is read, so a change from here on is not missed.
     const auto ticket = wake_.ticket();
@@ -57,7 +83,7 @@ bool Limiter::admit_chunk(std::uint64_t bytes, std::stop_token stop) {
 bool speed_limiter(std::span<const std::shared_ptr<Limiter>> limiters, std::uint64_t bytes, std::stop_token stop) {
   if (bytes == 0) return true;
   for (const auto& limiter : limiters) {
-    if (!limiter || limiter->limit() == 0) continue;
+    if (!limiter || (limiter->limit() == 0 && !limiter->has_allowance())) continue;
     for (std::uint64_t left = bytes; left > 0;) {
       const std::uint64_t chunk = std::min(left, kLimiterChunk);
       if (!limiter->admit_chunk(chunk, stop)) return false;

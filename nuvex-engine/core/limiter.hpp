@@ -29,6 +29,18 @@ class Limiter {
   void set_limit(std::uint64_t rate);
   std::uint64_t limit() const { return rate_.load(); }
 
+  // An allowance: the limiter admits `bytes` in all (counting what it admitted while it had a
+  // rate or an allowance), then holds every caller until the allowance is raised or lifted
+  // (none) or the caller's stop comes. A chunk that would pass the allowance waits whole, so no
+  // more than the allowance is ever admitted. Used to pause a transfer at an exact share; works
+  // at any rate, 0 included.
+  void set_allowance(std::optional<std::uint64_t> bytes);
+  bool has_allowance() const { return allowance_.load() != kNoAllowance; }
+  // Bytes admitted so far.
+  std::uint64_t admitted() const { return admitted_.load(); }
+  // Whether a caller waits at the allowance now.
+  bool holding() const { return holding_.load() > 0; }
+
   // Admits one chunk of at most kLimiterChunk bytes, waiting as the schedule requires. False when
   // `stop` came first (the booked time stays booked, as for a transfer that moved the bytes).
   bool admit_chunk(std::uint64_t bytes, std::stop_token stop);
@@ -39,7 +51,14 @@ class Limiter {
  private:
   Limiter(std::uint64_t rate, const concurrency::Clock& clock) : rate_(rate), clock_(&clock) {}
 
+  // Waits until `bytes` more fit the allowance and counts them; false on stop.
+  bool take_allowance(std::uint64_t bytes, std::stop_token stop);
+
+  static constexpr std::uint64_t kNoAllowance = UINT64_MAX;
   std::atomic<std::uint64_t> rate_;
+  std::atomic<std::uint64_t> allowance_{kNoAllowance};
+  std::atomic<std::uint64_t> admitted_{0};
+  std::atomic<std::uint32_t> holding_{0};
   const concurrency::Clock* clock_;
   std::mutex mutex_;  // "limiter lock": guards next_free_, held only for one chunk's arithmetic
   std::optional<concurrency::Clock::time_point> next_free_;
@@ -47,7 +66,7 @@ class Limiter {
 };
 
 // Admits `bytes` from every limiter in turn, in the order given; a limiter whose rate is 0 when its
-// turn comes is skipped. Returns false when `stop` ended a wait (nothing is given back).
+// turn comes and that has no allowance is skipped. Returns false when `stop` ended a wait (nothing is given back).
 bool speed_limiter(std::span<const std::shared_ptr<Limiter>> limiters, std::uint64_t bytes, std::stop_token stop);
 
 }  // namespace nuvex::engine::core

@@ -12,6 +12,9 @@ FetchError FetchError::from_client_error(ClientError error) {
     case ClientErrorKind::Redirect:
       return FetchError{EngineError::network("too many redirects: " + error_chain_text(error)), std::nullopt,
                         kPermanent};
+    case ClientErrorKind::Untrusted:
+    case ClientErrorKind::CaFile:
+      return FetchError{EngineError::network(error_chain_text(error)), std::nullopt, kPermanent};
     case ClientErrorKind::Stopped:
       return FetchError{EngineError::paused(), std::nullopt, kPermanent};
     case ClientErrorKind::Connect:

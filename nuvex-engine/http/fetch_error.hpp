@@ -22,7 +22,10 @@ struct FetchError {
 
   // Maps a failure of the HTTP client: a time-out anywhere in the chain is `Timeout` class 0; a
   // request that could not be built `InvalidUrl` class 3; a redirect failure `Network` "too many
-  // redirects: ..." class 3; a stop `Paused` class 3; anything else `Network` class 2.
+  // redirects: ..." class 3; a certificate that did not verify and a CA file that cannot be read
+  // `Network` class 3 (repeating cannot mend them); a stop `Paused` class 3; anything else
+  // (a refused connection, an unknown host) `Network` class 2.
+  // This is the one place where a client failure is judged permanent.
   static FetchError from_client_error(ClientError error);
 
   bool operator==(const FetchError&) const = default;

@@ -1,7 +1,12 @@
 #include "nuvex-engine/http/http_client.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
+#include "nuvex-engine/http/client_fault_text.hpp"
 #include "nuvex-engine/http/detail/curl_handles.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/detail/transfer.hpp"
@@ -38,6 +43,15 @@ std::optional<EngineError> set_proxy(detail::ClientCore& core, std::string_view 
   return std::nullopt;
 }
 
+// Network "cannot read the CA file <path>: <reason>" when the file cannot be opened for reading.
+std::optional<EngineError> unreadable_ca_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return EngineError::network(ca_file_text(path.string(), "it is a folder"));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return EngineError::network(ca_file_text(path.string(), std::strerror(errno)));
+  return std::nullopt;
+}
+
 long millis(std::chrono::nanoseconds d) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
   return static_cast<long>(std::clamp<std::int64_t>(ms, 1, std::numeric_limits<long>::max()));
@@ -53,7 +67,12 @@ std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& s
   core->connect_timeout_ms = millis(settings.connect_timeout);
   core->read_timeout = settings.read_timeout;
   core->max_idle = std::max<std::size_t>(settings.max_idle_per_host, 1);
-  if (settings.tls.ca_file) core->ca_file = settings.tls.ca_file->string();
+  if (settings.tls.ca_file) {
+    // A CA file that cannot be read fails every exchange the same way: say so before the first.
+    if (auto unreadable = unreadable_ca_file(*settings.tls.ca_file)) return std::unexpected(*unreadable);
+    core->ca_file = settings.tls.ca_file->string();
+  }
+  core->trust_hint = settings.tls.trust_hint;
 
   const bool user_agent_ok = detail::is_sendable_header_value(settings.user_agent) &&
                              settings.user_agent.find('\0') == std::string::npos;

@@ -1,9 +1,9 @@
 #include "nuvex-engine/http/probe.hpp"
 
-#include <fmt/format.h>
 
 #include <string_view>
 
+#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_context.hpp"
@@ -15,12 +15,6 @@ namespace nuvex::engine::http {
 using records::EngineError;
 
 namespace {
-
-// URLs are held in their parsed serialisation, so the scheme is the lower-case text before ':'.
-std::string_view scheme_of(std::string_view url) {
-  const auto colon = url.find(':');
-  return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
-}
 
 std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, const records::DownloadRequest& request,
                                                   const core::JobStopSource& stop) {
@@ -41,12 +35,12 @@ std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, co
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request,
                                              const core::JobStopSource& stop) {
-  const std::string_view scheme = scheme_of(request.url);
+  auto address = core::parse_address(request.url);
+  if (!address) return std::unexpected(address.error());
+  const std::string& scheme = address->scheme();
   if (scheme == "http" || scheme == "https") return probe_http(engine, request, stop);
-  if (scheme == "ftp" || scheme == "ftps") {
-    return std::unexpected(EngineError::unsupported(fmt::format("{} links are probed by the FTP source", scheme)));
-  }
-  return std::unexpected(EngineError::invalid_url(fmt::format("unsupported scheme {}", scheme)));
+  if (scheme == "ftp" || scheme == "ftps") return std::unexpected(core::ftp_not_available(*address));
+  return std::unexpected(core::unsupported_scheme(*address));
 }
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request) {

@@ -14,9 +14,10 @@ namespace nuvex::engine::http {
 // What a link holds, asked before it becomes a download (`Engine::probe`): one opening request
 // (two when the first ranged answer is unusable) through a context and fetcher that die with the
 // call; the answer's body is never read. The request's own destination name, when not blank,
-// replaces the server's (sanitized). Schemes other than http and https give `InvalidUrl`
-// "unsupported scheme {}"; ftp and ftps belong to the FTP source and give `Unsupported` until it
-// is present. A stop of `stop` ends the probe with `Paused` or `Cancelled` by its reason.
+// replaces the server's (sanitized). An address that does not parse gives `InvalidUrl` with the
+// URL parser's reason, other schemes than http and https `InvalidUrl` "unsupported scheme {}"
+// (each naming the address); ftp and ftps belong to the FTP source and give `Unsupported` until
+// it is present. A stop of `stop` ends the probe with `Paused` or `Cancelled` by its reason.
 std::expected<RemoteInfo, records::EngineError> probe(const core::Engine& engine,
                                                       const records::DownloadRequest& request,
                                                       const core::JobStopSource& stop);

@@ -30,7 +30,8 @@ bool is_ip_literal(const std::string& host) {
 
 }  // namespace
 
-std::expected<TlsClientConfig, std::string> tls_client_config(std::optional<std::filesystem::path> ca_file) {
+std::expected<TlsClientConfig, std::string> tls_client_config(std::optional<std::filesystem::path> ca_file,
+                                                              std::string_view trust_hint) {
   SslContext ctx(SSL_CTX_new(TLS_client_method()));
   if (!ctx) return std::unexpected(openssl_error("cannot create a TLS context"));
   if (SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) != 1 ||
@@ -39,13 +40,14 @@ std::expected<TlsClientConfig, std::string> tls_client_config(std::optional<std:
   }
   TlsClientConfig config;
   config.ca_file = std::move(ca_file);
+  config.trust_hint = std::string(trust_hint);
   return config;
 }
 
 std::function<std::expected<std::shared_ptr<const TlsClientConfig>, std::string>()> engine_tls_build(
-    std::optional<std::filesystem::path> ca_file) {
-  return [ca_file]() -> std::expected<std::shared_ptr<const TlsClientConfig>, std::string> {
-    auto config = tls_client_config(ca_file);
+    std::optional<std::filesystem::path> ca_file, std::string_view trust_hint) {
+  return [ca_file, hint = std::string(trust_hint)]() -> std::expected<std::shared_ptr<const TlsClientConfig>, std::string> {
+    auto config = tls_client_config(ca_file, hint);
     if (!config) return std::unexpected(config.error());
     return std::make_shared<const TlsClientConfig>(std::move(*config));
   };

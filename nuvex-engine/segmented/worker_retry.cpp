@@ -87,7 +87,8 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
   }
 
   const std::string text = core::short_text(error);
-  emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_});
+  emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_,
+                                 t_.retry_limit});
   log::debug(worker_target, "retrying",
              {{"worker", id_},
               {"attempt", attempts_},

@@ -1,9 +1,12 @@
 #include "nuvex-engine/storage/prepare_output.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/naming/unique_file_name.hpp"
+#include "nuvex-engine/storage/disk_error.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
@@ -29,7 +32,7 @@ std::expected<void, EngineError> create_folder(const std::filesystem::path& fold
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    return std::unexpected(EngineError::from_io(error, needed));
+    return std::unexpected(disk_error(error, needed, "cannot create the folder", folder));
   }
   return {};
 }
@@ -44,9 +47,9 @@ std::expected<PreparedOutput, EngineError> open_output(std::filesystem::path fin
     if (exclusive && file.error() == std::errc::file_exists) {
       return std::unexpected(EngineError::file_exists(part));
     }
-    return std::unexpected(EngineError::from_io(file.error(), needed));
+    return std::unexpected(disk_error(file.error(), needed, "cannot create the part file", part));
   }
-  return PreparedOutput{std::move(final_path), std::move(part), std::move(*file)};
+  return PreparedOutput{std::move(final_path), std::move(part), std::move(*file), std::nullopt};
 }
 
 // Takes the first free numbered name, again when another process creates that part file between
@@ -68,7 +71,24 @@ std::expected<PreparedOutput, EngineError> open_free_name(const std::filesystem:
   return std::unexpected(EngineError::file_exists(dir / name));
 }
 
+// The free numbered name, noting the wanted name's part file when it was what stood in the way.
+std::expected<PreparedOutput, EngineError> open_beside(const std::filesystem::path& dir, const std::string& name,
+                                                       std::string_view suffix, bool sized, std::uint64_t total,
+                                                       std::uint64_t needed) {
+  const std::filesystem::path wanted_part = naming::os_string_concat(dir / name, suffix);
+  const bool part_exists = detail::entry_exists(wanted_part);
+  auto output = open_free_name(dir, name, suffix, sized, total, needed);
+  if (output && part_exists && output->final_path != dir / name) output->part_in_the_way = wanted_part;
+  return output;
+}
+
 }  // namespace
+
+std::optional<std::string> part_in_the_way_notice(const PreparedOutput& output) {
+  if (!output.part_in_the_way) return std::nullopt;
+  return fmt::format("a part file of an earlier download is in the way: {}; this download is saved as {}",
+                     output.part_in_the_way->string(), output.final_path.string());
+}
 
 std::expected<PreparedOutput, EngineError> prepare_output(
     const records::Destination& destination, std::string_view name, std::string_view suffix,
@@ -111,12 +131,12 @@ std::expected<PreparedOutput, EngineError> prepare_output(
       if (output || !output.error().is(records::EngineErrorKind::FileExists)) {
         return output;
       }
-      return open_free_name(dir, chosen, suffix, sized, total, needed);
+      return open_beside(dir, chosen, suffix, sized, total, needed);
     }
     case ConflictPolicy::Rename:
       break;
   }
-  return open_free_name(dir, chosen, suffix, sized, total, needed);
+  return open_beside(dir, chosen, suffix, sized, total, needed);
 }
 
 }  // namespace nuvex::engine::storage

@@ -71,6 +71,7 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   auto output = storage::prepare_output(run.request.destination, info->file_name, config->part_suffix,
                                         total.has_value() && ranged, total.value_or(0), set_aside);
   if (!output) return std::unexpected(output.error());
+  if (auto notice = storage::part_in_the_way_notice(*output)) run.job->emit(core::job_event::Warning{*notice});
   {
     auto meta = run.job->lock_meta();
     if (!meta) return std::unexpected(meta.error());

@@ -13,6 +13,7 @@
 #include "nuvex-engine/http/range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/storage/disk_error.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
@@ -107,7 +108,7 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
     (*meta)->resumable = true;
   }
   auto file = open_existing(state.part_path);
-  if (!file) return std::unexpected(records::EngineError::from_io(file.error(), 0));
+  if (!file) return std::unexpected(storage::disk_error(file.error(), 0, "cannot open the part file", state.part_path));
   const auto config = in.engine->config();
   auto table = std::make_shared<segmented::SegmentTable>(state.segments, total, config->min_split_size);
 

@@ -6,7 +6,9 @@
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
 //       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,20 +17,29 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/core/job_events.hpp"
 #include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/http/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 #include "tools/vandu-fetch/one_piece_download.hpp"
 #include "tools/vandu-fetch/options.hpp"
+#include "tools/vandu-fetch/progress_line.hpp"
 #include "tools/vandu-fetch/state_file.hpp"
 
 namespace {
 
 using namespace nuvex;
 using namespace nuvex::engine;
+namespace fetch = nuvex::tools::fetch;
+
+// How this program trusts a server's certificate: the next step an untrusted one's text names.
+constexpr std::string_view kTrustHint = "with --ca-file";
 
 struct Options {
   std::string url;
@@ -40,7 +51,7 @@ struct Options {
   std::string proxy = "system";
   bool no_server_time = false;
   bool one_piece = false;
-  unsigned connections = 1;
+  std::optional<unsigned> connections;  // -c; else the saved run's count; else 1
   std::optional<double> stop_after;  // percent
   std::optional<std::string> state_file;
   std::vector<std::string> mirrors;
@@ -51,73 +62,89 @@ struct Options {
   bool stats = false;
 };
 
-std::string human(double bytes) {
-  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-  int u = 0;
-  while (bytes >= 1024 && u < 4) {
-    bytes /= 1024;
-    ++u;
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f %s", bytes, units[u]);
-  return buf;
-}
-
-void print_progress(const core::JobSnapshot& s) {
-  const double pct = s.total && *s.total ? 100.0 * static_cast<double>(s.downloaded) / static_cast<double>(*s.total) : 0;
-  std::fprintf(stderr, "%s / %s (%.1f%%) %s/s, %u of %u connections\n", human(double(s.downloaded)).c_str(),
-               s.total ? human(double(*s.total)).c_str() : "?", pct, human(double(s.speed)).c_str(),
-               s.active_connections, s.connections);
-}
-
 int fail(const records::EngineError& error) {
   std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(error).c_str());
+  return 1;
+}
+
+// A failure of the download of `address`: a server's status carries no address of its own, so
+// the address that answered is named after it.
+int fail(const records::EngineError& error, const std::string& address) {
+  if (!error.is(records::EngineErrorKind::Http)) return fail(error);
+  std::fprintf(stderr, "vandu-fetch: %s: %s\n", core::short_text(error).c_str(), core::shown_address(address).c_str());
   return 1;
 }
 
 // Probe, then the whole file over one connection through the opening request.
 int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine, const records::DownloadRequest& request) {
   auto info = http::probe(*engine, request);
-  if (!info) return fail(info.error());
+  if (!info) return fail(info.error(), request.url);
   std::fprintf(stderr, "probe: %s, %s, %s, ranges %s\n", info->final_url.c_str(), info->file_name.c_str(),
-               info->total ? human(double(*info->total)).c_str() : "size unknown", info->ranged ? "yes" : "no");
-  auto done = nuvex::tools::fetch::download_one_piece(engine, request, [&](const nuvex::tools::fetch::Progress& p) {
+               info->total ? fetch::human_bytes(double(*info->total)).c_str() : "size unknown", info->ranged ? "yes" : "no");
+  auto done = fetch::download_one_piece(engine, request, [&](const fetch::Progress& p) {
     if (o.quiet) return;
     const double seconds = std::chrono::duration<double>(p.elapsed).count();
-    std::fprintf(stderr, "%s / %s %s/s\n", human(double(p.received)).c_str(), p.total ? human(double(*p.total)).c_str() : "?",
-                 human(seconds > 0 ? double(p.received) / seconds : 0).c_str());
+    const std::string speed = fetch::human_bytes(seconds > 0 ? double(p.received) / seconds : 0) + "/s";
+    if (p.total) {
+      std::fprintf(stderr, "%s / %s %s\n", fetch::human_bytes(double(p.received)).c_str(),
+                   fetch::human_bytes(double(*p.total)).c_str(), speed.c_str());
+    } else {
+      std::fprintf(stderr, "%s, %s\n", fetch::human_bytes(double(p.received)).c_str(), speed.c_str());
+    }
   });
-  if (!done) return fail(done.error());
+  if (!done) return fail(done.error(), request.url);
   std::printf("%s\n", done->path.c_str());
   return 0;
 }
 
+// The share of --stop-after as the bytes the transfer may take before it pauses: the share
+// itself and one write block on top, since a connection held at the share drops the part of a
+// block it was taking (so the saved state confirms the share). Never the whole file, so the run
+// pauses rather than completes.
+std::uint64_t pause_allowance(std::uint64_t total, double percent, std::uint64_t block) {
+  const auto share = static_cast<std::uint64_t>(std::ceil(static_cast<double>(total) * percent / 100.0));
+  const std::uint64_t allowance = share + block;
+  return total == 0 ? 0 : std::min(allowance, total - 1);
+}
+
 int run(const Options& o) {
-  std::optional<records::ResumeState> saved;
+  std::optional<fetch::SavedRun> saved;
   if (o.state_file) {
-    auto read = nuvex::tools::fetch::read_state(*o.state_file);
+    auto read = fetch::read_state(*o.state_file);
     if (!read) {
       std::fprintf(stderr, "vandu-fetch: %s\n", read.error().c_str());
       return 1;
     }
     saved = std::move(*read);
   }
-  auto built = nuvex::tools::fetch::build_request(saved ? saved->url : o.url, std::filesystem::absolute(o.dir).string(),
-                                                  o.name, o.limit, o.checksum, o.conflict, !o.no_server_time);
+  auto built = fetch::build_request(saved ? saved->state.url : o.url, std::filesystem::absolute(o.dir).string(), o.name,
+                                    o.limit, o.checksum, o.conflict, !o.no_server_time);
   if (!built) return fail(built.error());
-  auto proxy = nuvex::tools::fetch::parse_proxy(o.proxy);
+  auto proxy = fetch::parse_proxy(o.proxy);
   if (!proxy) return fail(proxy.error());
   records::DownloadRequest request = std::move(*built);
   request.mirrors = o.mirrors;
-  request.connections = static_cast<std::uint8_t>(std::min(o.connections, 255u));
+  const unsigned connections = o.connections.value_or(saved && saved->connections ? *saved->connections : 1u);
+  request.connections = static_cast<std::uint8_t>(std::min(connections, 255u));
 
   core::EngineConfig config;
   if (o.retries) config.max_retries = *o.retries;
   config.proxy = *proxy;
-  auto engine = core::Engine::create(config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file)
-                                                                              : std::nullopt));
+  auto engine = core::Engine::create(
+      config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file) : std::nullopt,
+                                     kTrustHint));
   if (o.one_piece) return run_one_piece(o, engine, request);
-  auto job = core::start_download(engine, transfer::http_transfers(), request, saved, {});
+
+  // --stop-after holds the first run at its share; a run that resumes a saved state goes on to
+  // the end. Until the size is known the gate admits nothing, so no byte passes the share unseen.
+  const bool stop_at_share = o.stop_after && !saved;
+  std::vector<std::shared_ptr<core::Limiter>> gates;
+  if (stop_at_share) {
+    gates.push_back(core::Limiter::create(0));
+    gates.back()->set_allowance(0);
+  }
+  auto job = core::start_download(engine, transfer::http_transfers(), request,
+                                  saved ? std::optional(saved->state) : std::nullopt, gates);
 
   auto events = job->events();
   const auto tick = std::chrono::milliseconds(100);
@@ -129,24 +156,32 @@ int run(const Options& o) {
       while (auto e = events->try_recv()) {
         if (auto* w = std::get_if<core::job_event::Warning>(&*e)) std::fprintf(stderr, "notice: %s\n", w->text.c_str());
         if (auto* r = std::get_if<core::job_event::Retrying>(&*e)) {
-          std::fprintf(stderr, "retrying (%u) in %.1f s: %s\n", r->attempt,
-                       std::chrono::duration<double>(r->delay).count(), r->message.c_str());
+          std::fprintf(stderr, "vandu-fetch: %s\n", core::retrying_text(*r).c_str());
+        }
+        if (auto* p = std::get_if<core::job_event::Probed>(&*e); p && !gates.empty()) {
+          if (p->info && p->info->total) {
+            gates[0]->set_allowance(pause_allowance(*p->info->total, *o.stop_after, engine->config()->write_block_size));
+          } else {
+            std::fprintf(stderr, "notice: the size is unknown, so --stop-after cannot pause at a share\n");
+            gates[0]->set_allowance(std::nullopt);
+          }
         }
       }
     }
-    std::this_thread::sleep_for(tick);
+    std::this_thread::sleep_for(gates.empty() ? tick : std::chrono::milliseconds(5));
     const auto now = std::chrono::steady_clock::now();
     auto snap = job->snapshot();
-    if (snap && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
-      print_progress(*snap);
+    // While the first contact is still being made there is nothing to show but its retries.
+    const bool started = snap && (snap->status != core::JobStatus::Starting || snap->downloaded > 0);
+    if (started && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
+      std::fprintf(stderr, "%s\n", fetch::progress_line(*snap).c_str());
       last_print = now;
     }
     if (o.state_file && now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms)) {
       last_checkpoint = now;
-      if (auto state = job->checkpoint(); state && *state) (void)nuvex::tools::fetch::write_state(*o.state_file, **state);
+      if (auto state = job->checkpoint(); state && *state) (void)fetch::write_state(*o.state_file, **state, connections);
     }
-    if (!stopping && o.stop_after && snap && snap->total && *snap->total &&
-        100.0 * static_cast<double>(snap->downloaded) >= *o.stop_after * static_cast<double>(*snap->total)) {
+    if (!stopping && !gates.empty() && gates[0]->holding()) {
       job->stop(core::StopReason::Pause);
       stopping = true;
     }
@@ -165,15 +200,18 @@ int run(const Options& o) {
   if (outcome.error().is(records::EngineErrorKind::Paused)) {
     auto state = job->resume_state();
     if (o.state_file && state && *state) {
-      if (auto w = nuvex::tools::fetch::write_state(*o.state_file, **state); !w) {
+      if (auto w = fetch::write_state(*o.state_file, **state, connections); !w) {
         std::fprintf(stderr, "vandu-fetch: %s\n", w.error().c_str());
         return 1;
       }
     }
-    std::fprintf(stderr, "paused\n");
+    std::fprintf(stderr, "%s\n", fetch::pause_line(job->snapshot() ? std::optional(*job->snapshot()) : std::nullopt,
+                                                   o.state_file.value_or(""))
+                                     .c_str());
     return 3;
   }
-  return fail(outcome.error());
+  auto last = job->snapshot();
+  return fail(outcome.error(), last && last->final_url ? *last->final_url : request.url);
 }
 
 }  // namespace
@@ -190,9 +228,11 @@ int main(int argc, char** argv) {
   app.add_option("--proxy", o.proxy, "none, system, http://host:port or socks5://host:port");
   app.add_flag("--no-server-time", o.no_server_time, "keep the local time as the file's modification time");
   app.add_flag("--one-piece", o.one_piece, "probe, then fetch over one connection without the segmented transfer");
-  app.add_option("-c,--connections", o.connections, "connections")->check(CLI::Range(1u, 255u));
+  app.add_option("-c,--connections", o.connections, "connections (a resumed run keeps the count it saved)")
+      ->check(CLI::Range(1u, 255u));
   std::string stop_after;
-  app.add_option("--stop-after", stop_after, "pause at this share, e.g. 40%, and write the resume state");
+  app.add_option("--stop-after", stop_after,
+                 "pause at this share, e.g. 40%, and write the resume state (first run only: a resumed run completes)");
   app.add_option("--resume-state", o.state_file, "the resume state file: read at start, checkpointed while running");
   app.add_option("-m,--mirror", o.mirrors, "a mirror of the same file (repeatable)");
   app.add_option("--ca-file", o.ca_file, "trust this CA file for HTTPS");

@@ -94,8 +94,15 @@ std::expected<Downloaded, EngineError> download_one_piece(const std::shared_ptr<
   if (auto synced = storage::file_sync_data(output->file); !synced) return fail(EngineError::from_io(synced.error(), 0));
   if (sized) storage::clear_sparse(output->file);
   if (auto closed = output->file.close()) return fail(EngineError::from_io(closed, 0));
-  // Bytes that fail the check are of no use: the part file goes, so a later try starts afresh.
-  if (auto checked = verify(output->part_path, request.checksum); !checked) return fail(checked.error());
+  // Bytes that fail the check are of no use here: the part file goes, so a later try starts
+  // afresh under the same name, and the error names no file (none is kept).
+  if (auto checked = verify(output->part_path, request.checksum); !checked) {
+    auto error = checked.error();
+    if (const auto* mismatch = error.get<engine::records::engine_error::ChecksumMismatch>()) {
+      error = EngineError::checksum_mismatch(mismatch->expected, mismatch->actual, {});
+    }
+    return fail(std::move(error));
+  }
 
   auto placed = storage::move_into_place(output->part_path, output->final_path, request.destination.conflict);
   if (!placed) return std::unexpected(placed.error());

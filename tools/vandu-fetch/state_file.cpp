@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,11 +15,15 @@
 
 namespace nuvex::tools::fetch {
 
-std::expected<std::optional<engine::records::ResumeState>, std::string> read_state(const std::filesystem::path& path) {
+namespace {
+constexpr std::string_view kConnectionsKey = "connections";
+}  // namespace
+
+std::expected<std::optional<SavedRun>, std::string> read_state(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (!std::filesystem::exists(path)) return std::optional<engine::records::ResumeState>();
-    return std::unexpected("cannot read " + path.string());
+    if (!std::filesystem::exists(path)) return std::optional<SavedRun>();
+    return std::unexpected(fmt::format("cannot read the state file {}: {}", path.string(), std::strerror(errno)));
   }
   std::stringstream text;
   text << in.rdbuf();
@@ -25,13 +31,19 @@ std::expected<std::optional<engine::records::ResumeState>, std::string> read_sta
   if (!tree) return std::unexpected(path.string() + ": " + tree.error().message());
   auto state = engine::records::ResumeState::deserialize(*tree);
   if (!state) return std::unexpected(path.string() + ": " + state.error().message());
-  return std::optional<engine::records::ResumeState>(std::move(*state));
+  SavedRun run{std::move(*state), std::nullopt};
+  if (const json::Value* n = tree->find(kConnectionsKey); n && n->as_u64() && *n->as_u64() > 0 && *n->as_u64() <= 255) {
+    run.connections = static_cast<std::uint32_t>(*n->as_u64());
+  }
+  return std::optional<SavedRun>(std::move(run));
 }
 
 std::expected<void, std::string> write_state(const std::filesystem::path& path,
-                                             const engine::records::ResumeState& state) {
+                                             const engine::records::ResumeState& state,
+                                             std::optional<std::uint32_t> connections) {
   auto tree = state.to_value();
   if (!tree) return std::unexpected(tree.error().message());
+  if (connections && tree->as_object()) (*tree->as_object())[std::string(kConnectionsKey)] = json::Value(*connections);
   const std::string text = json::to_pretty_text(*tree) + "\n";
   const auto temp = path.string() + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

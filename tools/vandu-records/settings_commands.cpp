@@ -117,8 +117,18 @@ int run_settings(Args args) {
     auto s = Settings::from_text(text, source);
     if (!s) return fail(s.error());
     auto patch = json::parse(patch_text);
-    if (!patch) return fail(patch.error());
-    if (auto applied = s->apply_patch(*patch, source); !applied) return fail(applied.error());
+    if (!patch) {
+      std::fprintf(stderr, "%s: ", std::string(o->files[1]).c_str());
+      return fail(patch.error());
+    }
+    std::vector<std::string> unknown;
+    if (auto applied = s->apply_patch(*patch, source, &unknown); !applied) {
+      std::fprintf(stderr, "%s: ", std::string(o->files[1]).c_str());
+      return fail(applied.error());
+    }
+    for (const std::string& key : unknown) {
+      std::fprintf(stderr, "warning: %s: unknown key %s, left out\n", std::string(o->files[1]).c_str(), key.c_str());
+    }
     return print(*s, o->form);
   }
   return usage_error();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/json/value.hpp"
@@ -27,17 +28,28 @@ int store_info(Args args) {
   json::Object out;
   json::Object tables;
   sqlite3_stmt* st = nullptr;
+  // SQLite reads the file only here: a file that is not a database fails with SQLite's own text.
+  const auto refuse = [&] {
+    std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  };
+  std::vector<std::string> names;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr) !=
+      SQLITE_OK) {
+    return refuse();
+  }
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  if (step != SQLITE_DONE) return refuse();
   bool ok = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key='schema_version'", -1, &st, nullptr) == SQLITE_OK;
   if (ok && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT) {
     out["version"] = json::Value(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
   } else {
     out["version"] = json::Value();
-  }
-  sqlite3_finalize(st);
-  std::vector<std::string> names;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr) ==
-      SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   }
   sqlite3_finalize(st);
   for (const auto& name : names) {

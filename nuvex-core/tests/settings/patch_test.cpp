@@ -100,12 +100,14 @@ struct RefusedPatch {
 void PrintTo(const RefusedPatch& c, std::ostream* os) { *os << c.name; }
 
 const RefusedPatch kRefused[] = {
-    {"NullShortcut", R"({"shortcuts":{"open":null}})", "invalid type: null, expected a string"},
-    {"NullField", R"({"general":{"language":null}})", "invalid type: null, expected a string"},
-    {"SectionAsNumber", R"({"downloads":5})", "invalid type: integer `5`, expected struct Downloads"},
+    {"NullShortcut", R"({"shortcuts":{"open":null}})", "shortcuts.open: invalid type: null, expected a string"},
+    {"NullField", R"({"general":{"language":null}})", "general.language: invalid type: null, expected a string"},
+    {"SectionAsNumber", R"({"downloads":5})", "downloads: invalid type: integer `5`, expected struct Downloads"},
     {"RootNull", "null", "invalid type: null, expected struct Settings"},
     {"RootNumber", "7", "invalid type: integer `7`, expected struct Settings"},
-    {"OutOfRange", R"({"downloads":{"maxConnections":300}})", "invalid value: integer `300`, expected u8"},
+    {"OutOfRange", R"({"downloads":{"maxConnections":300}})", "downloads.maxConnections: invalid value: integer `300`, expected u8"},
+    {"SecondOfTwoKeys", R"({"downloads":{"maxConnections":4,"maxRetries":"x"}})",
+     "downloads.maxRetries: invalid type: string \"x\", expected u32"},
 };
 
 class ApplyPatchRefused : public ::testing::TestWithParam<RefusedPatch> {};
@@ -122,6 +124,18 @@ TEST_P(ApplyPatchRefused, LeavesTheDocumentUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, ApplyPatchRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ApplyPatchUnknownKeys, AreNamedAndLeftOut) {
+  Settings doc = Settings::defaults(fake_source());
+  std::vector<std::string> unknown;
+  ASSERT_TRUE(doc.apply_patch(tree(R"({"downloads":{"maxConnections":4,"maxConections":5},"colour":"red",)"
+                                   R"("shortcuts":{"brandNew":"Ctrl+B"}})"),
+                              fake_source(), &unknown)
+                  .has_value());
+  EXPECT_EQ(unknown, (std::vector<std::string>{"colour", "downloads.maxConections"}));
+  EXPECT_EQ(doc.downloads.max_connections, 4);
+  EXPECT_EQ(doc.shortcuts.at("brandNew"), "Ctrl+B");  // a map takes any key
+}
 
 }  // namespace
 }  // namespace nuvex::core::settings

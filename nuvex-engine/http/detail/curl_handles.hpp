@@ -32,6 +32,7 @@ struct ClientCore {
   std::chrono::nanoseconds read_timeout{std::chrono::seconds(30)};
   long http_version = CURL_HTTP_VERSION_1_1;
   std::optional<std::string> ca_file;
+  std::string trust_hint;  // how the user trusts a server's certificate, for the error text
   enum class ProxyMode { Direct, System, Explicit } proxy_mode = ProxyMode::System;
   std::string proxy_url;  // without credentials
   long proxy_type = CURLPROXY_HTTP;

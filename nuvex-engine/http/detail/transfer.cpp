@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "nuvex-engine/core/address_text.hpp"
+#include "nuvex-engine/http/client_fault_text.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-base/url/url.hpp"
 
@@ -31,6 +36,25 @@ ClientError build_error(std::string cause) {
   return ClientError{ClientErrorKind::Build, "builder error", false, {ErrorCause{std::move(cause), false}}};
 }
 
+// An address the request cannot be sent to: the reason and the address, nothing of the builder.
+ClientError address_error(std::string_view reason, std::string_view address) {
+  return ClientError{ClientErrorKind::Build, core::address_fault(reason, address), false, {}};
+}
+
+// "host:port" with the scheme's default port spelled out, as a user reads an endpoint.
+std::string endpoint_of(const url::Url& url) {
+  const auto port = url.port_or_default();
+  return port ? fmt::format("{}:{}", url.hostname(), *port) : url.hostname();
+}
+
+// libcurl's detail without its own prefix ("SSL certificate problem: self-signed certificate").
+std::string_view without_prefix(std::string_view detail) {
+  for (std::string_view prefix : {"SSL certificate problem: ", "SSL: "}) {
+    if (detail.starts_with(prefix)) return detail.substr(prefix.size());
+  }
+  return detail;
+}
+
 std::string_view trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -49,9 +73,16 @@ Transfer::~Transfer() {
 std::optional<ClientError> Transfer::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
   const auto target = url::Url::parse(request.url);
-  if (!target) return build_error(std::string(url::reason(target.error())));
-  if (target->scheme() != "http" && target->scheme() != "https") return build_error("URL scheme is not allowed");
-  if (target->hostname().empty()) return build_error("URL without a host");
+  if (!target) return address_error(url::reason(target.error()), request.url);
+  if (target->scheme() != "http" && target->scheme() != "https") {
+    return address_error("URL scheme is not allowed", request.url);
+  }
+  if (target->hostname().empty()) return address_error("URL without a host", request.url);
+  host = target->hostname();
+  endpoint = endpoint_of(*target);
+  if (core->proxy_mode == ClientCore::ProxyMode::Explicit) {
+    if (auto proxy = url::Url::parse(core->proxy_url)) proxy_endpoint = "the proxy " + endpoint_of(*proxy);
+  }
   // libcurl gets the URL Standard's serialization, the form every stored address is kept in.
   const std::string href = target->href_without_fragment();
   for (const auto& entry : request.headers.entries()) {
@@ -230,6 +261,9 @@ ClientError Transfer::error_from(CURLcode code) const {
   ClientError error;
   error.kind = head_done ? ClientErrorKind::Body : ClientErrorKind::Connect;
   error.text = head_done ? "error reading a response body" : "error sending request";
+  const std::string detail(errbuf.data());
+  // The failures a user can act on get a text of their own that names the host or the file.
+  const std::string& peer = proxy_endpoint.empty() ? endpoint : proxy_endpoint;
   switch (code) {
     case CURLE_TOO_MANY_REDIRECTS:
       error.kind = ClientErrorKind::Redirect;
@@ -244,11 +278,38 @@ ClientError Transfer::error_from(CURLcode code) const {
     case CURLE_ABORTED_BY_CALLBACK:
       error.kind = ClientErrorKind::Stopped;
       break;
+    case CURLE_COULDNT_CONNECT: {
+      long os_error = 0;
+      if (slot) curl_easy_getinfo(slot->easy, CURLINFO_OS_ERRNO, &os_error);
+      if (os_error == ECONNREFUSED) {
+        error.text = connection_refused_text(peer);
+      } else {
+        error.text = cannot_connect_text(peer, os_error != 0 ? std::strerror(static_cast<int>(os_error)) : curl_easy_strerror(code));
+      }
+      return error;
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+      error.text = unknown_host_text(host);
+      return error;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      error.text = "unknown proxy host";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      error.kind = ClientErrorKind::Untrusted;
+      error.text = untrusted_certificate_text(endpoint, detail.empty() ? curl_easy_strerror(code) : without_prefix(detail),
+                                              core->trust_hint);
+      return error;
+    case CURLE_SSL_CACERT_BADFILE:
+      error.kind = ClientErrorKind::CaFile;
+      error.text = ca_file_text(core->ca_file.value_or("(the system's)"), "it holds no usable certificates");
+      return error;
     default:
       break;
   }
   error.causes.push_back(ErrorCause{curl_easy_strerror(code), code == CURLE_OPERATION_TIMEDOUT});
-  const std::string detail(errbuf.data());
   if (!detail.empty()) error.causes.push_back(ErrorCause{detail, code == CURLE_OPERATION_TIMEDOUT});
   return error;
 }

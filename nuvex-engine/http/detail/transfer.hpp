@@ -45,6 +45,11 @@ struct Transfer {
   std::unique_ptr<Slot> slot;
   curl_slist* header_list = nullptr;
   std::array<char, CURL_ERROR_SIZE> errbuf{};
+  // What failure texts name: the target's host, "host:port", and "the proxy host:port" when an
+  // explicit proxy carries the exchange.
+  std::string host;
+  std::string endpoint;
+  std::string proxy_endpoint;
 
   // Head of the response being received.
   long block_status = 0;

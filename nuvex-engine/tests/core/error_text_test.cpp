@@ -58,10 +58,11 @@ const TextCase kTextCases[] = {
     TextCase{EngineError::web_page(), "the server sent a web page instead of the file",
              "The server sent a web page instead of the file. The link may have expired or "
              "may only work in the browser."},
-    // Both digests in the short text, neither in the explanation.
-    TextCase{EngineError::checksum_mismatch("abc123", "def456", "/dl/f.iso"),
-             "checksum mismatch: expected abc123, got def456",
-             "The downloaded file does not match the expected checksum; it may be corrupted."},
+    // Both digests in the short text, neither in the explanation; both say where the bytes are.
+    TextCase{EngineError::checksum_mismatch("abc123", "def456", "/dl/f.iso.vandupart"),
+             "checksum mismatch: expected abc123, got def456; the downloaded bytes are kept in /dl/f.iso.vandupart",
+             "The downloaded file does not match the expected checksum; it may be corrupted. Its bytes are kept in "
+             "/dl/f.iso.vandupart."},
     TextCase{EngineError::cancelled(), "download cancelled", "The download was cancelled."},
     TextCase{EngineError::paused(), "download paused", "The download is paused."},
     TextCase{EngineError::invalid_url("empty host"), "invalid URL: empty host",

@@ -22,6 +22,18 @@ struct ProgressFixture {
     ASSERT_TRUE(job.update_progress(downloaded, total, 2, 4));
   }
   JobMeta meta() { return **job.lock_meta(); }
+
+  // The first figure: bytes move (1000 at once), settle for half a second with no more, then
+  // `rate` bytes in the full second after.
+  void first_figure(std::uint64_t rate, std::optional<std::uint64_t> total = std::nullopt) {
+    report(0, total);
+    clock.advance(100ms);
+    report(1000, total);
+    clock.advance(first_rate_settling);
+    report(1000, total);
+    clock.advance(1s);
+    report(1000 + rate, total);
+  }
 };
 
 TEST(JobProgress, TheFirstSampleOnlyRecordsItself) {
@@ -38,15 +50,13 @@ TEST(JobProgress, TheFirstSampleOnlyRecordsItself) {
 
 TEST(JobProgress, SamplesCloserThan50msChangeNothingAndALaterOneDoes) {
   ProgressFixture f;
-  f.report(0);
-  f.clock.advance(1s);
-  f.report(1000);
+  f.first_figure(1000);
   ASSERT_EQ(f.meta().speed, 1000u);  // the first rate is taken as it is
 
   f.clock.advance(20ms);
   f.report(5000);
   EXPECT_EQ(f.meta().average_speed, 1000.0);
-  EXPECT_EQ(f.meta().sample_bytes, 1000u);  // the sample stays too
+  EXPECT_EQ(f.meta().sample_bytes, 2000u);  // the sample stays too
 
   f.clock.advance(40ms);  // 60 ms after the last sample
   f.report(5000);
@@ -56,11 +66,9 @@ TEST(JobProgress, SamplesCloserThan50msChangeNothingAndALaterOneDoes) {
 
 TEST(JobProgress, TheAverageMovesWithATimeConstantOfTwoSeconds) {
   ProgressFixture f;
-  f.report(0);
-  f.clock.advance(1s);
-  f.report(1000);  // average 1000
+  f.first_figure(1000);  // average 1000, sample at 2000
   f.clock.advance(2s);
-  f.report(7000);  // 3000 bytes/s over 2 s
+  f.report(8000);  // 3000 bytes/s over 2 s
   const double expected = 1000.0 + 2000.0 * (1.0 - std::exp(-1.0));
   EXPECT_NEAR(f.meta().average_speed, expected, 1e-9);
   EXPECT_EQ(f.meta().speed, 2264u);
@@ -68,9 +76,7 @@ TEST(JobProgress, TheAverageMovesWithATimeConstantOfTwoSeconds) {
 
 TEST(JobProgress, ACountBelowTheSampleIsARateOfZero) {
   ProgressFixture f;
-  f.report(0);
-  f.clock.advance(1s);
-  f.report(4000);
+  f.first_figure(4000);
   f.clock.advance(1s);
   f.report(100);  // the count restarted
   EXPECT_LT(f.meta().average_speed, 4000.0);
@@ -116,10 +122,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JobProgress, EtaFollowsTheSmoothedSpeedThroughTheHandle) {
   ProgressFixture f;
-  f.report(0, 10'000);
-  f.clock.advance(2s);
-  f.report(4000, 10'000);  // 2000 bytes/s
+  f.first_figure(2000, 9000);  // 2000 bytes/s, 3000 of 9000 done
   EXPECT_EQ(f.meta().eta, std::chrono::nanoseconds(3s));
+}
+
+// The first figure after an opening burst: the bytes that arrive at once (socket buffers, the
+// first answers) lie before the window, so the figure is the feed's own rate.
+struct BurstCase {
+  const char* name;
+  std::uint64_t burst;  // bytes of the burst, on top of the feed
+  std::chrono::milliseconds tick;
+  int burst_ticks = 1;  // the reports the burst is spread over, from the first that sees bytes
+};
+
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstFigure : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(FirstFigure, IsWithinAQuarterOfTheFeedAfterAnOpeningBurst) {
+  const BurstCase& c = GetParam();
+  constexpr double kFeed = 2.0 * 1024 * 1024;  // 2 MiB/s
+  ProgressFixture f;
+  f.report(0);
+  std::uint64_t downloaded = 0;
+  const auto per_tick = static_cast<std::uint64_t>(kFeed * std::chrono::duration<double>(c.tick).count());
+  std::chrono::nanoseconds waited{};
+  for (int tick = 0; tick < 100 && f.meta().speed == 0; ++tick) {
+    f.clock.advance(c.tick);
+    waited += c.tick;
+    downloaded += per_tick + (tick < c.burst_ticks ? c.burst / static_cast<std::uint64_t>(c.burst_ticks) : 0);
+    f.report(downloaded);
+  }
+  const double first = static_cast<double>(f.meta().speed);
+  EXPECT_NEAR(first, kFeed, 0.25 * kFeed) << "first figure " << first << " B/s";
+  // No figure before the burst settled and a full second was measured.
+  EXPECT_GE(waited, std::chrono::nanoseconds(first_rate_window) + std::chrono::nanoseconds(first_rate_settling));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstFigure,
+    ::testing::Values(BurstCase{"no_burst", 0, 250ms}, BurstCase{"four_mib_quarter_second_ticks", 4 << 20, 250ms},
+                      BurstCase{"four_mib_tenth_second_ticks", 4 << 20, 100ms},
+                      BurstCase{"sixteen_mib_half_second_ticks", 16 << 20, 500ms},
+                      BurstCase{"four_mib_over_four_tenth_second_ticks", 4 << 20, 100ms, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobProgress, BytesThatDoNotMoveOpenNoWindow) {
+  ProgressFixture f;
+  f.report(5000);  // a resumed download's count
+  f.clock.advance(3s);
+  f.report(5000);
+  EXPECT_EQ(f.meta().speed, 0u);
+  EXPECT_EQ(f.meta().first_rate, JobMeta::FirstRate::WaitingForBytes);
+  f.report(6000);  // moved: the burst settles from here
+  EXPECT_EQ(f.meta().first_rate, JobMeta::FirstRate::Settling);
+  f.clock.advance(first_rate_settling);
+  f.report(6500);  // the window begins
+  f.clock.advance(1s);
+  f.report(7500);
+  EXPECT_EQ(f.meta().speed, 1000u);
 }
 
 }  // namespace

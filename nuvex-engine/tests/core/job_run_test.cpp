@@ -114,9 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JobSchemes,
     ::testing::Values(SchemeCase{"https", "https://example.test/f", JobKind::Http, 1, ""},
                       SchemeCase{"http", "http://example.test/f", JobKind::Http, 1, ""},
-                      SchemeCase{"sftp", "sftp://example.test/f", JobKind::Http, 0, "unsupported scheme sftp"},
-                      SchemeCase{"gopher", "gopher://example.test/f", JobKind::Http, 0, "unsupported scheme gopher"},
-                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Ftp, 0, "unsupported scheme ftpx"}),
+                      SchemeCase{"sftp", "sftp://example.test/f", JobKind::Http, 0,
+                                 R"(unsupported scheme sftp: "sftp://example.test/f")"},
+                      SchemeCase{"gopher", "gopher://example.test/f", JobKind::Http, 0,
+                                 R"(unsupported scheme gopher: "gopher://example.test/f")"},
+                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Ftp, 0,
+                                 R"(unsupported scheme ftpx: "ftpx://example.test/f")"},
+                      SchemeCase{"not_an_address", "not a url", JobKind::Http, 0,
+                                 R"(relative URL without a base: "not a url")"},
+                      SchemeCase{"port_out_of_range", "http://example.test:70000/f", JobKind::Http, 0,
+                                 R"(invalid port number: "http://example.test:70000/f")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
@@ -155,11 +162,20 @@ TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
   EXPECT_EQ(testing::drain_names(*events), (std::vector<std::string>{"StatusChanged", "Failed"}));
 }
 
-TEST(JobRun, AMissingTransferEndsTheJobAsInternal) {
+// FTP is a source not built yet, not an internal fault: the text says so and names the address.
+TEST(JobRun, FtpWithoutItsTransferIsUnsupported) {
   RunFixture f;
   f.transfers.ftp = nullptr;
   auto job = f.start("ftp://example.test/f");
-  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for scheme ftp"))));
+  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::unsupported(
+                             R"(FTP downloads are not available yet: "ftp://example.test/f")"))));
+}
+
+TEST(JobRun, AMissingHttpTransferEndsTheJobAsInternal) {
+  RunFixture f;
+  f.transfers.http = nullptr;
+  auto job = f.start("https://example.test/f");
+  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for scheme https"))));
 }
 
 // Stream jobs.
@@ -206,7 +222,8 @@ TEST(MediaJob, ANonHttpSchemeEndsAtOnceWithoutFetching) {
   auto stream = f.stops_on_signal();
   auto job = f.start(stream, "ftp://example.test/master.m3u8");
   EXPECT_EQ((*job->lock_meta())->kind, JobKind::Media);
-  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::invalid_url("unsupported scheme ftp"))));
+  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(
+                             EngineError::invalid_url(R"(unsupported scheme ftp: "ftp://example.test/master.m3u8")"))));
   EXPECT_EQ(stream->runs, 0);
   EXPECT_EQ(job->checkpoint().value(), std::nullopt);
 }

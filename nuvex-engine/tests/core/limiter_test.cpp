@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuvex-engine/core/limiter.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::engine::core {
 namespace {
@@ -227,6 +228,45 @@ TEST(Limiter, StopEndsAWait) {
   });
   ASSERT_TRUE(clock.wait_blocked(1));
   stop.request_stop();
+}
+
+// An allowance holds every caller once its bytes are admitted, at any rate (0 included), and
+// lets them on when raised or lifted; a stop ends a held wait with false.
+TEST(LimiterAllowance, HoldsAtTheAllowanceUntilRaisedOrLifted) {
+  auto gate = Limiter::create(0);
+  gate->set_allowance(3 * kChunk);
+  const std::vector<std::shared_ptr<Limiter>> limiters{gate};
+  std::stop_source stop;
+  std::atomic<int> admitted{0};
+  std::jthread caller([&] {
+    while (speed_limiter(limiters, kChunk, stop.get_token())) ++admitted;
+  });
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return gate->holding(); }));
+  EXPECT_EQ(admitted.load(), 3);
+  EXPECT_EQ(gate->admitted(), 3 * kChunk);
+
+  gate->set_allowance(5 * kChunk);
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return gate->holding() && admitted.load() == 5; }));
+  EXPECT_EQ(gate->admitted(), 5 * kChunk);
+
+  stop.request_stop();
+  caller.join();
+  EXPECT_EQ(admitted.load(), 5);
+}
+
+TEST(LimiterAllowance, AChunkThatWouldPassTheAllowanceWaitsWhole) {
+  auto gate = Limiter::create(0);
+  gate->set_allowance(kChunk + 10);
+  const std::vector<std::shared_ptr<Limiter>> limiters{gate};
+  std::stop_source stop;
+  EXPECT_TRUE(speed_limiter(limiters, kChunk, stop.get_token()));
+  std::jthread second([&] { EXPECT_FALSE(speed_limiter(limiters, kChunk, stop.get_token())); });
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return gate->holding(); }));
+  EXPECT_EQ(gate->admitted(), kChunk);  // never more than the allowance
+  stop.request_stop();
+  second.join();
+  gate->set_allowance(std::nullopt);
+  EXPECT_TRUE(speed_limiter(limiters, kChunk, std::stop_token{}));
 }
 
 }  // namespace

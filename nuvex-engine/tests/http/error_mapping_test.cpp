@@ -54,7 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"connect", client(ClientErrorKind::Connect, {{"Couldn't connect to server", false}}),
                 FetchError{EngineError::network("error sending request: Couldn't connect to server"), std::nullopt,
                            2}},
-        MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, 3}}));
+        MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, 3}},
+        // Repeating cannot mend a certificate that does not verify or a CA file that cannot be read.
+        MapCase{"untrusted_certificate",
+                ClientError{ClientErrorKind::Untrusted, "the certificate of 127.0.0.1:8443 is not trusted", false, {}},
+                FetchError{EngineError::network("the certificate of 127.0.0.1:8443 is not trusted"), std::nullopt, 3}},
+        MapCase{"ca_file", ClientError{ClientErrorKind::CaFile, "cannot read the CA file /x.pem", false, {}},
+                FetchError{EngineError::network("cannot read the CA file /x.pem"), std::nullopt, 3}},
+        // An unknown host may resolve later (the network comes up): retried like a refused connection.
+        MapCase{"unknown_host", ClientError{ClientErrorKind::Connect, "unknown host nosuch.invalid", false, {}},
+                FetchError{EngineError::network("unknown host nosuch.invalid"), std::nullopt, 2}}));
 
 struct RecordingRelay : core::RelayReleaser {
   std::vector<std::tuple<std::string, std::uint64_t, std::string>> released;

@@ -189,7 +189,7 @@ TEST_F(ProbeTest, AWindowIsProbedInsideIt) {
 
 TEST_F(ProbeTest, OtherSchemesAreRefused) {
   auto request = test::request_for("file:///etc/passwd");
-  EXPECT_EQ(probe(*engine_, request).error(), EngineError::invalid_url("unsupported scheme file"));
+  EXPECT_EQ(probe(*engine_, request).error(), EngineError::invalid_url(R"(unsupported scheme file: "file:///etc/passwd")"));
   request.url = "ftp://127.0.0.1/pub/file.zip";
   EXPECT_TRUE(probe(*engine_, request).error().is(EngineErrorKind::Unsupported));
 }

@@ -102,6 +102,37 @@ TEST(PrepareOutput, RenameNumbersAtTheStartAndAgainAtTheMove) {
   EXPECT_EQ(read_text(dir / "report (1).pdf"), "appeared meanwhile");
 }
 
+// Another download's part file is never opened, but the user is told why the name changed; a
+// final file that exists is the ordinary rename and says nothing.
+TEST(PrepareOutput, APartFileInTheWayIsToldWithBothPaths) {
+  for (ConflictPolicy policy : {ConflictPolicy::Rename, ConflictPolicy::Overwrite}) {
+    TempFolder dir;
+    write_text(dir / "iso.img.vandupart", "an earlier run");
+    auto output = prepare_output(Destination{dir.path(), std::nullopt, policy}, "iso.img", suffix, false, 0);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(output->final_path, dir / "iso (1).img");
+    EXPECT_EQ(part_in_the_way_notice(*output),
+              "a part file of an earlier download is in the way: " + (dir / "iso.img.vandupart").string() +
+                  "; this download is saved as " + (dir / "iso (1).img").string());
+    EXPECT_EQ(read_text(dir / "iso.img.vandupart"), "an earlier run");
+  }
+  TempFolder dir;
+  write_text(dir / "iso.img", "done before");
+  auto output = prepare_output(Destination{dir.path(), std::nullopt, ConflictPolicy::Rename}, "iso.img", suffix, false, 0);
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(part_in_the_way_notice(*output), std::nullopt);
+}
+
+TEST(PrepareOutput, AFolderThatCannotBeMadeIsNamed) {
+  TempFolder dir;
+  write_text(dir / "plain", "a file, not a folder");
+  auto output = prepare_output(Destination{dir / "plain" / "sub", std::nullopt, ConflictPolicy::Rename}, "f.bin",
+                               suffix, false, 0);
+  ASSERT_FALSE(output.has_value());
+  EXPECT_EQ(output.error(), EngineError::io("cannot create the folder " + (dir / "plain" / "sub").string() + ": " +
+                                            std::make_error_code(std::errc::not_a_directory).message()));
+}
+
 TEST(PrepareOutput, OverwriteReplacesTheFinalFileOnlyAtTheMove) {
   TempFolder dir;
   write_text(dir / "report.pdf", "old");
@@ -207,7 +238,8 @@ TEST(PrepareOutput, FailedSizingLeavesNoPartFileBehind) {
     testing::FileSizeLimit limit(1024 * 1024);
     auto output = prepare_output(destination, "big.bin", suffix, true, 8 * 1024 * 1024);
     ASSERT_FALSE(output);
-    EXPECT_EQ(output.error(), EngineError::io(std::make_error_code(std::errc::file_too_large).message()));
+    EXPECT_EQ(output.error(), EngineError::io("cannot create the part file " + (dir.path() / "big.bin.vandupart").string() +
+                                              ": " + std::make_error_code(std::errc::file_too_large).message()));
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{});
   }
   auto retry = prepare_output(destination, "big.bin", suffix, true, 8 * 1024 * 1024);
@@ -245,7 +277,8 @@ TEST(PrepareOutput, PlantedLinkAtThePartNameIsNotFollowed) {
                                 suffix, true, 100, dir / "r.bin");
   ASSERT_FALSE(restart);
   EXPECT_EQ(restart.error(),
-            EngineError::io(std::make_error_code(std::errc::too_many_symbolic_link_levels).message()));
+            EngineError::io("cannot create the part file " + (dir / "r.bin.vandupart").string() + ": " +
+                            std::make_error_code(std::errc::too_many_symbolic_link_levels).message()));
 
   for (const auto policy : {ConflictPolicy::Rename, ConflictPolicy::Overwrite}) {
     auto fresh = prepare_output(Destination{dir.path(), std::nullopt, policy}, "r.bin", suffix, true,

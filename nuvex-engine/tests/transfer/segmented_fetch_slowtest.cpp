@@ -149,23 +149,39 @@ TEST(SegmentedFetch, EightConnectionsFetchOneGibibyteWithTheRightDigest) {
             8u);
 }
 
+// --stop-after pauses at the share asked (within a block) every time, keeps the connection count
+// in the state file, and the same line run again resumes and completes (the share holds only
+// for the first run).
 TEST(SegmentedFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
   SERVE_OR_SKIP(served, nginx, 1024 * kMiB, 1);
   auto out = std::move(fixtures::TempDir::create("fetch-stop").value());
   const fs::path state_file = out / "state.json";
+  const std::vector<std::string> line = {"-c", "8", "-n", "big.bin", "--stop-after", "40%", "--resume-state",
+                                         state_file.string()};
 
-  auto stopped = fetch(served.url, out.path(), {"-c", "8", "-n", "big.bin", "--stop-after", "40%", "--resume-state",
-                                                state_file.string()});
-  ASSERT_EQ(stopped.exit_code, 3) << stopped.err;
-  const auto state = read_state(state_file);
-  ASSERT_TRUE(state.has_value());
+  std::optional<ResumeState> state;
+  for (int run = 0; run < 10; ++run) {
+    fs::remove(state_file);
+    fs::remove(out / "big.bin.vandupart");
+    auto stopped = fetch(served.url, out.path(), line);
+    ASSERT_EQ(stopped.exit_code, 3) << stopped.err;
+    EXPECT_NE(stopped.err.find("resume with: vandu-fetch --resume-state " + state_file.string()), std::string::npos)
+        << stopped.err;
+    state = read_state(state_file);
+    ASSERT_TRUE(state.has_value());
+    const double share = static_cast<double>(confirmed(*state)) / static_cast<double>(served.file.size);
+    EXPECT_GE(share, 0.39) << "run " << run;
+    EXPECT_LE(share, 0.42) << "run " << run;
+  }
   EXPECT_EQ(state->final_path, out / "big.bin");
-  EXPECT_GE(confirmed(*state), served.file.size * 2 / 5);
-  EXPECT_LT(confirmed(*state), served.file.size);
   EXPECT_TRUE(fs::exists(state->part_path));
   EXPECT_FALSE(fs::exists(out / "big.bin"));
+  const auto saved = json::parse(fixtures::read_text_file(state_file).value_or(""));
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_NE(saved->find("connections"), nullptr);
+  EXPECT_EQ(saved->find("connections")->as_u64() ? *saved->find("connections")->as_u64() : 0u, 8u);
 
-  auto resumed = fetch("", out.path(), {"-c", "8", "--resume-state", state_file.string()});
+  auto resumed = fetch(served.url, out.path(), line);  // the same line again: the share was the first run's
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   EXPECT_EQ(fixtures::sha256_file_hex(out / "big.bin").value_or(""), served.file.sha256);
   EXPECT_FALSE(fs::exists(state_file));
