@@ -1,7 +1,8 @@
 // vandu-fetch: downloads one HTTP(S) file through the engine's segmented transfer and prints a
 // progress line once a second. With --stop-after it pauses at that share and writes the resume
-// state; with --resume-state it continues from the state in that file (and keeps checkpointing
-// into it, so a killed run can be resumed from its last checkpoint). --one-piece probes the link
+// state; with --resume-state it continues from the state in that file (and writes it as soon as the
+// first answer has fixed the part file, then at each checkpoint, so a killed run resumes its own
+// part file from its last checkpoint). --one-piece probes the link
 // and fetches it over one connection through the opening request alone.
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
@@ -123,6 +124,7 @@ int run(const Options& o) {
   auto last_print = std::chrono::steady_clock::now();
   auto last_checkpoint = last_print;
   bool stopping = false;
+  bool state_saved = false;
   while (!job->has_ended()) {
     if (events) {
       while (auto e = events->try_recv()) {
@@ -140,9 +142,13 @@ int run(const Options& o) {
       print_progress(*snap);
       last_print = now;
     }
-    if (o.state_file && now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms)) {
+    // The first state is written on the first tick that has one (the first answer has fixed the
+    // part file), so a process killed before its first checkpoint still resumes its own part file.
+    if (o.state_file && (!state_saved || now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms))) {
       last_checkpoint = now;
-      if (auto state = job->checkpoint(); state && *state) (void)nuvex::tools::fetch::write_state(*o.state_file, **state);
+      if (auto state = job->checkpoint(); state && *state) {
+        state_saved = nuvex::tools::fetch::write_state(*o.state_file, **state).has_value() || state_saved;
+      }
     }
     if (!stopping && o.stop_after && snap && snap->total && *snap->total &&
         100.0 * static_cast<double>(snap->downloaded) >= *o.stop_after * static_cast<double>(*snap->total)) {
