@@ -35,6 +35,17 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return __builtin_mul_overflow(a, b, &r) ? kMax : r;
 }
 
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? kMax : r;
+}
+
+std::uint64_t digit_count(std::uint64_t v) {
+  std::uint64_t digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits;
+}
+
 // The values a bracket's range stands for, with how to write them.
 struct NumericRange {
   std::uint64_t start;
@@ -138,10 +149,37 @@ std::uint64_t count_of(const Bracket& b) {
   return 1;
 }
 
+// The bytes of all of a piece's values written once each (a literal is its one value). Called only
+// once the product of the counts is within the limit, so the loop is short.
+std::uint64_t value_bytes(const Piece& piece) {
+  if (const auto* n = std::get_if<NumericRange>(&piece.range)) {
+    std::uint64_t bytes = 0;
+    for (std::uint64_t i = 0; i < n->count; ++i) {
+      const std::uint64_t offset = i * n->step;
+      const std::uint64_t v = n->descending ? n->start - offset : n->start + offset;
+      bytes += std::max<std::uint64_t>(digit_count(v), n->width);
+    }
+    return bytes;
+  }
+  if (const auto* l = std::get_if<LetterRange>(&piece.range)) return l->count;
+  return piece.literal.size();
+}
+
+// The bytes of all the addresses together: every value of a piece appears in product / count of
+// the addresses.
+std::uint64_t total_bytes(const std::vector<Piece>& pieces, std::uint64_t product) {
+  std::uint64_t total = 0;
+  for (const auto& piece : pieces) {
+    total = saturating_add(total, saturating_mul(product / count_of(piece.range), value_bytes(piece)));
+  }
+  return total;
+}
+
 }  // namespace
 
 std::string BatchPatternError::message() const {
   if (kind == Kind::InvalidRange) return fmt::format("invalid range [{}]", range);
+  if (kind == Kind::TooMuchText) return fmt::format("pattern expands to {} bytes of URLs (limit {})", count, kBatchTextLimit);
   return fmt::format("pattern expands to {} URLs (limit {})", count, kBatchUrlLimit);
 }
 
@@ -180,6 +218,9 @@ std::expected<std::vector<std::string>, BatchPatternError> expand_batch_pattern(
   if (!literal.empty()) pieces.push_back({Literal{}, std::move(literal)});
   // Every range is read before any address is built, so a huge product costs nothing.
   if (product > kBatchUrlLimit) return std::unexpected(BatchPatternError::too_many_urls(product));
+  if (const auto bytes = total_bytes(pieces, product); bytes > kBatchTextLimit) {
+    return std::unexpected(BatchPatternError::too_much_text(bytes));
+  }
 
   std::vector<std::string> urls{std::string()};
   for (const auto& piece : pieces) {

@@ -108,9 +108,39 @@ TEST(BatchPatternLimit, ManyRangesFailOnTheProductBeforeBuilding) {
   EXPECT_EQ(got.error(), E::too_many_urls(UINT64_MAX));
 }
 
+// A pasted pattern of 128 KB with one range would build each address with the whole text: 1.2 GB.
+// It is refused from the arithmetic alone, before any address is built.
+TEST(BatchPatternLimit, LongPatternIsRefusedOnItsTotalSize) {
+  const std::string long_text(128 * 1024, 'x');
+  const auto got = expand_batch_pattern("http://h/" + long_text + "[1-10000]");
+  ASSERT_FALSE(got.has_value());
+  const std::uint64_t each = 9 + long_text.size();
+  EXPECT_EQ(got.error(), E::too_much_text(10000 * each + 9 * 1 + 90 * 2 + 900 * 3 + 9000 * 4 + 1 * 5));
+  EXPECT_EQ(got.error().message().rfind("pattern expands to ", 0), 0u) << got.error().message();
+
+  // A short pattern whose zero padding makes each address 64 KiB long.
+  const auto padded = expand_batch_pattern("[1-1000][" + std::string(65535, '0') + "-9]");
+  ASSERT_FALSE(padded.has_value());
+  const std::uint64_t first_range_bytes = 9 * 1 + 90 * 2 + 900 * 3 + 1 * 4;
+  EXPECT_EQ(padded.error(), E::too_much_text(10 * first_range_bytes + 1000 * 10 * 65535ULL));
+}
+
+TEST(BatchPatternLimit, TotalSizeAtTheLimitIsAllowed) {
+  // 1024 addresses of 16 KiB each: exactly the limit.
+  const std::string text(16 * 1024 - 4, 'y');
+  const auto at_limit = expand_batch_pattern(text + "[0001-1024]");
+  ASSERT_TRUE(at_limit.has_value()) << at_limit.error().message();
+  EXPECT_EQ(at_limit->size(), 1024u);
+  EXPECT_EQ(at_limit->back(), text + "1024");
+  const auto over = expand_batch_pattern(text + "z[0001-1024]");
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), E::too_much_text(kBatchTextLimit + 1024));
+}
+
 TEST(BatchPatternError, Messages) {
   EXPECT_EQ(E::invalid_range("1-10:0").message(), "invalid range [1-10:0]");
   EXPECT_EQ(E::too_many_urls(10001).message(), "pattern expands to 10001 URLs (limit 10000)");
+  EXPECT_EQ(E::too_much_text(1200050000).message(), "pattern expands to 1200050000 bytes of URLs (limit 16777216)");
 }
 
 }  // namespace
