@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-#include "nuvex-base/concurrency/detail/function_ref.hpp"
+#include "nuvex-base/concurrency/predicate_ref.hpp"
 
 namespace nuvex::concurrency {
 

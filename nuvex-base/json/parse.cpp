@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 #include "nuvex-base/json/detail/tree_parser.hpp"
 
 namespace nuvex::json {

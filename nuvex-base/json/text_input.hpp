@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 #include "nuvex-base/json/input.hpp"
 
 namespace nuvex::json {

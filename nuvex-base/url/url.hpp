@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvex-base/url/detail/url_record.hpp"
+#include "nuvex-base/url/url_record.hpp"
 #include "nuvex-base/url/host.hpp"
 #include "nuvex-base/url/parse_error.hpp"
 

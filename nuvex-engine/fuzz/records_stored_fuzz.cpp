@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/playlist_place.hpp"
 #include "nuvex-engine/records/proxy_config.hpp"

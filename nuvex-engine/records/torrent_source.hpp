@@ -9,7 +9,7 @@
 
 #include "nuvex-base/json/tagged_union.hpp"
 #include "nuvex-base/json/value.hpp"
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 
 namespace nuvex::engine::records {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 #include "nuvex-engine/records/playlist_place.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-engine/records/variant_selection.hpp"

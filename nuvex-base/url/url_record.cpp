@@ -1,4 +1,4 @@
-#include "nuvex-base/url/detail/url_record.hpp"
+#include "nuvex-base/url/url_record.hpp"
 
 namespace nuvex::url::detail {
 

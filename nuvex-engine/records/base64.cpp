@@ -1,4 +1,4 @@
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 
 #include <algorithm>
 #include <charconv>
