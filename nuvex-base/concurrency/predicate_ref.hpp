@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace nuvex::concurrency::detail {
+namespace nuvex::concurrency {
 
 // A non-owning reference to a callable returning bool, for predicates handed through virtual calls.
 class PredicateRef {
@@ -21,4 +21,4 @@ class PredicateRef {
   bool (*call_)(void*);
 };
 
-}  // namespace nuvex::concurrency::detail
+}  // namespace nuvex::concurrency

@@ -10,7 +10,7 @@
 #include "nuvex-base/json/detail/utf8.hpp"
 #include "nuvex-base/text/utf8.hpp"
 
-namespace nuvex::json::detail {
+namespace nuvex::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -124,7 +124,7 @@ Status TextCursor::string_into(std::string* out) {
       return std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
     }
     if (c >= 0x80) {
-      std::size_t n = utf8_sequence_length(text_.substr(pos_));
+      std::size_t n = detail::utf8_sequence_length(text_.substr(pos_));
       if (n == 0) {
         bump();
         return std::unexpected(error("invalid unicode code point"));
@@ -369,4 +369,4 @@ Status TextCursor::skip_value() {
   }
 }
 
-}  // namespace nuvex::json::detail
+}  // namespace nuvex::json

@@ -7,7 +7,7 @@
 #include "nuvex-base/json/error.hpp"
 #include "nuvex-base/json/number.hpp"
 
-namespace nuvex::json::detail {
+namespace nuvex::json {
 
 // The lexer under both text readers (into a value tree and into a record): reads tokens of
 // strict JSON and names faults with their position. `pos` is the offset of the next unread byte.
@@ -66,4 +66,4 @@ class TextCursor {
   std::size_t remaining_depth_ = depth_budget;
 };
 
-}  // namespace nuvex::json::detail
+}  // namespace nuvex::json

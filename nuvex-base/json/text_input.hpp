@@ -39,7 +39,7 @@ class TextInput final : public Input {
  private:
   void close();
 
-  detail::TextCursor cur_;
+  TextCursor cur_;
   std::vector<bool> first_;  // per open container: nothing read from it yet
 };
 

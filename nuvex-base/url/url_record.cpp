@@ -1,6 +1,6 @@
 #include "nuvex-base/url/url_record.hpp"
 
-namespace nuvex::url::detail {
+namespace nuvex::url {
 
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
@@ -63,4 +63,4 @@ std::string serialize(const UrlRecord& url, bool exclude_fragment) {
   return out;
 }
 
-}  // namespace nuvex::url::detail
+}  // namespace nuvex::url

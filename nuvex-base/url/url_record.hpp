@@ -8,7 +8,7 @@
 
 #include "nuvex-base/url/host.hpp"
 
-namespace nuvex::url::detail {
+namespace nuvex::url {
 
 // A URL's parts as the parser builds them. An opaque path is one string; any other path is a list
 // of segments.
@@ -37,4 +37,4 @@ std::optional<std::uint16_t> default_port(std::string_view scheme);
 std::string serialize_path(const UrlRecord& url);
 std::string serialize(const UrlRecord& url, bool exclude_fragment = false);
 
-}  // namespace nuvex::url::detail
+}  // namespace nuvex::url

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace nuvex::engine::records::detail {
+namespace nuvex::engine::records {
 namespace {
 
 constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -74,4 +74,4 @@ json::Status Base64Codec::write(json::Output& out, const std::vector<std::uint8_
   return {};
 }
 
-}  // namespace nuvex::engine::records::detail
+}  // namespace nuvex::engine::records

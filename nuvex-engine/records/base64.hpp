@@ -9,7 +9,7 @@
 
 #include "nuvex-base/json/codec.hpp"
 
-namespace nuvex::engine::records::detail {
+namespace nuvex::engine::records {
 
 // Standard base64 (A-Z a-z 0-9 + /), padded with "=" to whole groups of four, no line breaks.
 std::string encode_base64(std::span<const std::uint8_t> bytes);
@@ -26,4 +26,4 @@ struct Base64Codec {
   static json::Status write(json::Output& out, const std::vector<std::uint8_t>& v);
 };
 
-}  // namespace nuvex::engine::records::detail
+}  // namespace nuvex::engine::records
