@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-base/url/detail/utf8.hpp"
+#include "nuvex-base/text/utf8.hpp"
 
 namespace nuvex::engine::core {
 
@@ -23,7 +23,7 @@ std::optional<std::string> file_name_of(const std::optional<std::filesystem::pat
   if (!path) return std::nullopt;
   const std::filesystem::path name = path->filename();
   if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return url::detail::replace_invalid_utf8(name.native());
+  return text::to_valid_utf8(name.native());
 }
 
 }  // namespace
