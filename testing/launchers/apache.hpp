@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 #include "testing/launchers/launch_error.hpp"
 
 namespace nuvex::testing::launchers {

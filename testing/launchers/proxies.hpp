@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 #include "testing/launchers/launch_error.hpp"
 
 namespace nuvex::testing::launchers {

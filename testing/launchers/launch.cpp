@@ -1,4 +1,4 @@
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 
 #include <sys/stat.h>
 
