@@ -4,7 +4,7 @@
 
 #include "testing/launchers/ports.hpp"
 
-namespace nuvex::testing::launchers::detail {
+namespace nuvex::testing::launchers {
 
 std::string log_tail(const std::filesystem::path& path) {
   auto text = fixtures::read_text_file(path);
@@ -51,4 +51,4 @@ std::expected<Launched, LaunchError> launch(std::string_view binary, std::size_t
   return std::unexpected(LaunchError::failure(last_error));
 }
 
-}  // namespace nuvex::testing::launchers::detail
+}  // namespace nuvex::testing::launchers

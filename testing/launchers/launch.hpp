@@ -12,7 +12,7 @@
 #include "testing/launchers/child_process.hpp"
 #include "testing/launchers/launch_error.hpp"
 
-namespace nuvex::testing::launchers::detail {
+namespace nuvex::testing::launchers {
 
 // A real server running from its own temporary folder.
 struct Launched {
@@ -34,4 +34,4 @@ std::expected<Launched, LaunchError> launch(std::string_view binary, std::size_t
 // The last lines of a log file, for error messages.
 std::string log_tail(const std::filesystem::path& path);
 
-}  // namespace nuvex::testing::launchers::detail
+}  // namespace nuvex::testing::launchers
