@@ -9,7 +9,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/watch.hpp"
-#include "nuvex-engine/core/detail/guarded.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/core/job_command.hpp"
 #include "nuvex-engine/core/job_events.hpp"
 #include "nuvex-engine/core/job_id.hpp"
@@ -31,7 +31,7 @@ namespace nuvex::engine::core {
 // lock whose holder failed ends later operations with "<name> poisoned".
 class JobHandle {
  public:
-  using MetaGuard = detail::Guarded<JobMeta>::Guard;
+  using MetaGuard = records::Guarded<JobMeta>::Guard;
 
   struct Created {
     std::shared_ptr<JobHandle> job;
@@ -118,14 +118,14 @@ class JobHandle {
   concurrency::Clock::time_point started_at_;
   JobId id_;
   JobEventSender events_;
-  detail::Guarded<std::optional<JobEventReceiver>> first_receiver_;  // "events lock"
+  records::Guarded<std::optional<JobEventReceiver>> first_receiver_;  // "events lock"
   JobCommandSender commands_;
   std::shared_ptr<Limiter> limiter_;
   JobStopSource stop_;
   concurrency::WatchSender<std::optional<JobOutcome>> outcome_;
-  detail::Guarded<JobMeta> meta_;                                  // "job meta lock"
-  detail::Guarded<std::optional<JobSource>> source_;               // "source lock"
-  detail::Guarded<std::optional<records::ResumeState>> final_;     // "final state lock"
+  records::Guarded<JobMeta> meta_;                                  // "job meta lock"
+  records::Guarded<std::optional<JobSource>> source_;               // "source lock"
+  records::Guarded<std::optional<records::ResumeState>> final_;     // "final state lock"
 };
 
 }  // namespace nuvex::engine::core

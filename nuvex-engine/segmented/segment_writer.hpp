@@ -13,7 +13,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/block.hpp"
-#include "nuvex-engine/segmented/detail/named_lock.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/writer_message.hpp"
 #include "nuvex-engine/storage/file.hpp"
@@ -123,8 +123,8 @@ class SegmentWriter {
   std::uint64_t budget_ = 0;
   // The sender slot: `open_` is the lock-free view read by every block.
   alignas(64) std::atomic<bool> open_{true};
-  detail::NamedLock<bool> sender_slot_{"writer tx lock", true};
-  detail::NamedLock<std::thread> thread_{"writer thread lock"};
+  records::Guarded<bool> sender_slot_{"writer tx lock", true};
+  records::Guarded<std::thread> thread_{"writer thread lock"};
 };
 
 }  // namespace nuvex::engine::segmented

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "nuvex-engine/records/engine_error.hpp"
-#include "nuvex-engine/segmented/detail/named_lock.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/detail/writer_queue.hpp"
 
 namespace nuvex::engine::segmented::detail {
+
+using records::EngineError;
 
 // What a writer thread shares with its handle.
 struct WriterShared {
@@ -16,7 +18,7 @@ struct WriterShared {
 
   // Set once the thread failed; never cleared. Read on every block, without a lock.
   alignas(64) std::atomic<bool> failed{false};
-  NamedLock<std::optional<EngineError>> error{"writer error lock"};
+  records::Guarded<std::optional<EngineError>> error{"writer error lock"};
 
   // Counters for diagnostics and tests, written by the thread only.
   struct alignas(64) Counters {
