@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,11 @@ struct StepCase {
   bool replaced;  // the rename happened before the failure
 };
 
+std::string step_case_name(const ::testing::TestParamInfo<StepCase>& info) {
+  static const char* const names[] = {"Create", "Write", "Flush", "Close", "Rename", "OpenFolder", "FlushFolder"};
+  return names[info.index];
+}
+
 class AtomicFileStep : public AtomicFile, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(AtomicFileStep, FailedStepIsNamedAndTheOldFileKept) {
@@ -160,11 +166,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, AtomicFileStep,
                                            StepCase{{Call::rename, 1}, AtomicWriteStep::rename, false},
                                            StepCase{{Call::open, 2}, AtomicWriteStep::flush_folder, true},
                                            StepCase{{Call::fsync, 2}, AtomicWriteStep::flush_folder, true}),
-                         [](const auto& info) {
-                           static const char* const names[] = {"Create", "Write", "Flush", "Close", "Rename",
-                                                               "OpenFolder", "FlushFolder"};
-                           return std::string(names[info.index]);
-                         });
+                         step_case_name);
 
 }  // namespace
 }  // namespace nuvex::platform
