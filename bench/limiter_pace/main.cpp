@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 
 int main(int argc, char** argv) {
   const std::uint64_t rate = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;

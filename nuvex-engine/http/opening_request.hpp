@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string_view>
 
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_response.hpp"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/http/ranged_read.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 #include "nuvex-engine/http/retry_wait.hpp"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/server_timestamp.hpp"
+#include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/storage/move.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "nuvex-engine/core/job_source.hpp"
+#include "nuvex-engine/core/job/job_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/segment_writer.hpp"
 

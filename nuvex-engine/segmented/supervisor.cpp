@@ -6,7 +6,7 @@
 
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
 #include "nuvex-engine/segmented/detail/worker_set.hpp"
 

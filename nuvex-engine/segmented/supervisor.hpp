@@ -11,7 +11,7 @@
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
-#include "nuvex-engine/core/job_command.hpp"
+#include "nuvex-engine/core/job/job_command.hpp"
 #include "nuvex-engine/segmented/transfer_context.hpp"
 #include "nuvex-engine/segmented/worker.hpp"
 

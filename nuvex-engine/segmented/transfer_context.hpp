@@ -9,9 +9,9 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/notify.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
-#include "nuvex-engine/core/limiter.hpp"
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/segmented/relay_hooks.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/segment_writer.hpp"

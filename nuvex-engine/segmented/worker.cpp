@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/request_size.hpp"
+#include "nuvex-engine/core/limits/request_size.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
 #include "nuvex-engine/segmented/detail/worker_run.hpp"
 

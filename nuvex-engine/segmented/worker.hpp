@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "nuvex-engine/core/host_limits.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
 #include "nuvex-engine/segmented/transfer_context.hpp"

@@ -3,7 +3,7 @@
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/redact.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/http/content_range.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/header_values.hpp"

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "nuvex-engine/core/job_events.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/http/header_values.hpp"
 #include "nuvex-engine/http/range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"

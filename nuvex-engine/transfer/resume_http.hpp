@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_context.hpp"
 #include "nuvex-engine/http/http_response.hpp"

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "nuvex-base/concurrency/sleep.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 
 namespace nuvex::engine::transfer {
 

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/resume_check.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/resume_check.hpp"
 
 namespace nuvex::engine::transfer {
 

@@ -17,8 +17,8 @@
 #include <CLI/CLI.hpp>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/http/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/limiter.hpp"
-#include "nuvex-engine/core/server_timestamp.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
+#include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"

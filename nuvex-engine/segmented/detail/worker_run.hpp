@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "nuvex-engine/core/retry_backoff.hpp"
+#include "nuvex-engine/core/job/retry_backoff.hpp"
 #include "nuvex-engine/segmented/worker.hpp"
 
 // The state of one running segment worker, shared by its request loop and its retry decision.

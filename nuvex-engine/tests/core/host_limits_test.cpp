@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "nuvex-engine/core/host_limits.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::engine::core {

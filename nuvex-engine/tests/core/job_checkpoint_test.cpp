@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/segmented/job_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/segment_writer.hpp"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "nuvex-engine/core/job_run.hpp"
-#include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/core/job/job_run.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
 #include "support/job_fakes.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 

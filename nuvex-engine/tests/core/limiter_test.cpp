@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::engine::core {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/ffmpeg_program.hpp"
+#include "nuvex-engine/media/ffmpeg_program.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_client.hpp"
 #include "nuvex-engine/http/proxy_url.hpp"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "nuvex-engine/tests/segmented/support/transfer_fixture.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/segmented/transfer_context.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
 #include "nuvex-engine/segmented/worker.hpp"

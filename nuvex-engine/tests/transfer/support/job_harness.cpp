@@ -5,7 +5,7 @@
 #include <charconv>
 #include <fstream>
 
-#include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/http/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-engine/core/job/job_status.hpp"
+
+namespace nuvex::engine::core {
+
+// The description and progress of a job, behind the job handle's "job meta lock". Written by
+// the transfer and by the handle's own operations.
+struct JobMeta {
+  std::optional<std::uint64_t> total;  // once known, never forgotten by progress updates
+  std::string url;                     // the request's address
+  std::optional<std::string> final_url;
+  std::optional<std::filesystem::path> part_path;
+  std::optional<std::filesystem::path> final_path;
+  std::optional<std::string> etag;
+  std::optional<std::string> last_modified;
+  std::optional<std::chrono::nanoseconds> eta;
+  double average_speed = 0.0;  // bytes per second, smoothed
+  std::uint64_t sample_bytes = 0;
+  std::optional<concurrency::Clock::time_point> sample_time;
+  std::uint64_t speed = 0;  // the average as a whole number
+  std::uint32_t active_connections = 0;
+  std::uint32_t connections = 0;
+  bool resumable = false;
+  JobKind kind = JobKind::Http;
+  JobStatus status = JobStatus::Starting;
+};
+
+// Samples taken closer together than this leave the average alone.
+inline constexpr std::chrono::milliseconds progress_sample_interval{50};
+
+// One progress report at `now`: samples the rate (an exponential average with a time constant of
+// two seconds, at most one sample per 50 ms), keeps a known total, stores the connection counts
+// and recomputes the time left.
+void record_progress(JobMeta& meta, concurrency::Clock::time_point now, std::uint64_t downloaded,
+                     std::optional<std::uint64_t> total, std::uint32_t active_connections, std::uint32_t connections);
+
+// The time left at `speed` bytes per second: none when the speed is 0 or the total unknown.
+std::optional<std::chrono::nanoseconds> time_left(std::optional<std::uint64_t> total, std::uint64_t downloaded,
+                                                  std::uint64_t speed);
+
+}  // namespace nuvex::engine::core
