@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/detail/transfer.hpp"
-#include "nuvex-engine/http/header_values.hpp"
-#include "nuvex-engine/http/request_headers.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
+#include "nuvex-engine/http/headers/request_headers.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 
 using namespace nuvex::engine::http;

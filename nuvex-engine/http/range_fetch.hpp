@@ -8,7 +8,7 @@
 
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 
 // Fetching a byte range once a download's size and validators are known: the source is picked

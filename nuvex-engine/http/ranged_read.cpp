@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "nuvex-engine/http/content_range.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::http {
 

@@ -8,8 +8,8 @@
 
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 
 // Ranged reads: one ranged request, translated into the download's window when it has one, and
 // the check that a 206 answer carries the asked-for bytes of the same file.

@@ -4,7 +4,7 @@
 
 #include "nuvex-engine/core/job/job_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 
 namespace nuvex::engine::segmented {
 

@@ -8,7 +8,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
-#include "nuvex-engine/segmented/detail/worker_set.hpp"
+#include "nuvex-engine/segmented/worker/detail/worker_set.hpp"
 
 namespace nuvex::engine::segmented {
 namespace {

@@ -14,7 +14,7 @@
 #include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/segmented/relay_hooks.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
 
 namespace nuvex::engine::segmented {

@@ -4,9 +4,9 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/redact.hpp"
 #include "nuvex-engine/records/error_text.hpp"
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 #include "nuvex-engine/http/ranged_read.hpp"
 
 namespace nuvex::engine::transfer {

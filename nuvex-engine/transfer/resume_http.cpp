@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "nuvex-engine/core/job/job_events.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 #include "nuvex-engine/http/range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/segmented/job_source.hpp"

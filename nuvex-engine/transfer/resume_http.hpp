@@ -9,11 +9,11 @@
 #include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/file.hpp"
 
 // Continuing a segmented HTTP download from a validated saved state: the saved facts go back into

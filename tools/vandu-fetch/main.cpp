@@ -20,7 +20,7 @@
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/http/probe.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 #include "tools/vandu-fetch/one_piece_download.hpp"
 #include "tools/vandu-fetch/options.hpp"

@@ -9,7 +9,7 @@
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/storage/file_io.hpp"

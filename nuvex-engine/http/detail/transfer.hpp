@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-engine/http/client_error.hpp"
+#include "nuvex-engine/http/client/client_error.hpp"
 #include "nuvex-engine/http/detail/curl_handles.hpp"
-#include "nuvex-engine/http/header_map.hpp"
-#include "nuvex-engine/http/http_request.hpp"
+#include "nuvex-engine/http/headers/header_map.hpp"
+#include "nuvex-engine/http/client/http_request.hpp"
 
 namespace nuvex::engine::http::detail {
 

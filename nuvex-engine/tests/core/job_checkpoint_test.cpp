@@ -10,7 +10,7 @@
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/segmented/job_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
 #include "support/job_fakes.hpp"
 #include "testing/fixtures/temp_dir.hpp"

@@ -2,8 +2,8 @@
 
 #include "nuvex-engine/media/ffmpeg_program.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_client.hpp"
-#include "nuvex-engine/http/proxy_url.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
+#include "nuvex-engine/http/client/proxy_url.hpp"
 
 namespace nuvex::engine::http {
 namespace {

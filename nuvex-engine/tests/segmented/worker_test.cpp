@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "nuvex-engine/records/error_text.hpp"
-#include "nuvex-engine/segmented/worker.hpp"
+#include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "nuvex-engine/tests/segmented/support/transfer_fixture.hpp"
 #include "nuvex-engine/tests/segmented/support/writer_fixture.hpp"

@@ -13,7 +13,7 @@
 #include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/segmented/transfer_context.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
-#include "nuvex-engine/segmented/worker.hpp"
+#include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
