@@ -8,7 +8,7 @@
 
 #include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/detail/transfer.hpp"
+#include "nuvex-engine/http/detail/curl_exchange.hpp"
 #include "nuvex-engine/http/headers/header_values.hpp"
 #include "nuvex-engine/http/headers/request_headers.hpp"
 #include "nuvex-engine/http/response_checks.hpp"

@@ -11,7 +11,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/job/stop_reason.hpp"
-#include "nuvex-engine/core/job/transfer_result.hpp"
+#include "nuvex-engine/core/job/finished_download.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"

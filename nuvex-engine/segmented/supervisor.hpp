@@ -12,7 +12,7 @@
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
 #include "nuvex-engine/core/job/job_command.hpp"
-#include "nuvex-engine/segmented/transfer_context.hpp"
+#include "nuvex-engine/segmented/run_context.hpp"
 #include "nuvex-engine/segmented/worker/worker.hpp"
 
 namespace nuvex::engine::segmented {

@@ -8,7 +8,7 @@
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/slab_pool.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "nuvex-engine/core/job/supervisor.hpp"
+#include "nuvex-engine/core/job/transfers.hpp"
 
 // The segmented HTTP(S) transfer as the job start runs it: the preparation (saved-state check,
 // first contact or resume, part file, table, writer), then the supervisor and the finish.

@@ -7,7 +7,7 @@
 #include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/headers/header_values.hpp"
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 
 namespace nuvex::engine::transfer {
 

@@ -10,9 +10,9 @@
 
 #include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/http/headers/header_values.hpp"
-#include "nuvex-engine/http/range_fetch.hpp"
+#include "nuvex-engine/http/mirrored_range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"

@@ -10,7 +10,7 @@
 
 #include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-engine/core/job/job_status.hpp"
-#include "nuvex-engine/core/job/transfer_result.hpp"
+#include "nuvex-engine/core/job/finished_download.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 
 namespace nuvex::engine::http {

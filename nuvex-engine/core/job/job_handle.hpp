@@ -19,7 +19,7 @@
 #include "nuvex-engine/core/job/job_status.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/job/stop_reason.hpp"
-#include "nuvex-engine/core/job/transfer_result.hpp"
+#include "nuvex-engine/core/job/finished_download.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 
 namespace nuvex::engine::core {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvex-engine/core/job/supervisor.hpp"
+#include "nuvex-engine/core/job/transfers.hpp"
 
 // The job tasks: the frame around one transfer. Each picks its transfer, runs it to its end and
 // records the end with JobHandle::finish. A transfer that throws still ends the job: the outcome

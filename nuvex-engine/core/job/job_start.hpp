@@ -7,7 +7,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
-#include "nuvex-engine/core/job/supervisor.hpp"
+#include "nuvex-engine/core/job/transfers.hpp"
 
 // Starting a job: the handle is made and returned at once, the job runs on a detached thread of
 // its own ("nuvex-job") until it ends. Starting never fails; every failure arrives as the job's

@@ -4,7 +4,7 @@
 
 #include "nuvex-engine/http/detail/curl_handles.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/detail/transfer.hpp"
+#include "nuvex-engine/http/detail/curl_exchange.hpp"
 #include "nuvex-engine/http/client/proxy_url.hpp"
 
 namespace nuvex::engine::http {

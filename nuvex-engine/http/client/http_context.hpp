@@ -13,7 +13,7 @@
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client/client_settings.hpp"
 #include "nuvex-engine/http/headers/header_map.hpp"
-#include "nuvex-engine/http/source_registry.hpp"
+#include "nuvex-engine/http/mirror_set.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/records/proxy_config.hpp"

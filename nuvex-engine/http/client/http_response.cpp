@@ -1,7 +1,7 @@
 #include "nuvex-engine/http/client/http_response.hpp"
 
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/detail/transfer.hpp"
+#include "nuvex-engine/http/detail/curl_exchange.hpp"
 
 namespace nuvex::engine::http {
 

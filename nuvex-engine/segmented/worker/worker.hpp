@@ -7,7 +7,7 @@
 #include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
-#include "nuvex-engine/segmented/transfer_context.hpp"
+#include "nuvex-engine/segmented/run_context.hpp"
 #include "nuvex-engine/segmented/worker/worker_outcome.hpp"
 
 namespace nuvex::engine::segmented {

@@ -8,7 +8,7 @@
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/part_file.hpp"

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "nuvex-engine/core/job/job_handle.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "support/job_fakes.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/limits/host_limits.hpp"
-#include "nuvex-engine/segmented/transfer_context.hpp"
+#include "nuvex-engine/segmented/run_context.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
 #include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"

@@ -1,4 +1,4 @@
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 
 #include <utility>
 

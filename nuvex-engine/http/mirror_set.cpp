@@ -1,4 +1,4 @@
-#include "nuvex-engine/http/source_registry.hpp"
+#include "nuvex-engine/http/mirror_set.hpp"
 
 #include "nuvex-engine/http/detail/url.hpp"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/http/range_fetch.hpp"
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/mirrored_range_fetch.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/http_server/scripted_server.hpp"

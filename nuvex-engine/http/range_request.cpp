@@ -1,4 +1,4 @@
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 
 #include <fmt/format.h>
 

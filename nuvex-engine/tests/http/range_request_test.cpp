@@ -3,7 +3,7 @@
 #include <limits>
 #include <ostream>
 
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 #include "nuvex-engine/http/retry_wait.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 

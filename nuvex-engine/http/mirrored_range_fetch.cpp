@@ -1,10 +1,10 @@
-#include "nuvex-engine/http/range_fetch.hpp"
+#include "nuvex-engine/http/mirrored_range_fetch.hpp"
 
 #include <fmt/format.h>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/records/error_text.hpp"
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 #include "nuvex-engine/http/retry_wait.hpp"
 

@@ -1,4 +1,4 @@
-#include "nuvex-engine/http/detail/transfer.hpp"
+#include "nuvex-engine/http/detail/curl_exchange.hpp"
 
 #include <fmt/format.h>
 

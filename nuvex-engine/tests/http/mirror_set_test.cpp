@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/source_registry.hpp"
+#include "nuvex-engine/http/mirror_set.hpp"
 
 namespace nuvex::engine::http {
 namespace {

@@ -9,7 +9,7 @@
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/job/stream_job_request.hpp"
-#include "nuvex-engine/core/job/transfer_result.hpp"
+#include "nuvex-engine/core/job/finished_download.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 
