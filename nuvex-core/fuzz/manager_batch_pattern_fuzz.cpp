@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "nuvex-core/manager/batch_pattern.hpp"
-#include "nuvex-engine/storage/server_timestamp.hpp"
 
 // libFuzzer reads its flags after this call, so a -max_len added here is the default.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -29,14 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto urls = nuvex::engine::core::expand_batch_pattern(input);
-  if (urls && (urls->empty() || urls->size() > nuvex::engine::core::kBatchUrlLimit)) std::abort();
+  const auto urls = nuvex::core::manager::expand_batch_pattern(input);
+  if (urls && (urls->empty() || urls->size() > nuvex::core::manager::kBatchUrlLimit)) std::abort();
   if (urls) {
     std::uint64_t bytes = 0;
     for (const auto& url : *urls) bytes += url.size();
-    if (bytes > nuvex::engine::core::kBatchTextLimit) std::abort();
+    if (bytes > nuvex::core::manager::kBatchTextLimit) std::abort();
   }
-  // The same text as a server time stamp.
-  (void)nuvex::engine::core::parse_server_timestamp(input);
   return 0;
 }

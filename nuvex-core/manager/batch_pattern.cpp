@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace nuvex::engine::core {
+namespace nuvex::core::manager {
 namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -247,4 +247,4 @@ std::expected<std::vector<std::string>, BatchPatternError> expand_batch_pattern(
   return urls;
 }
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::core::manager

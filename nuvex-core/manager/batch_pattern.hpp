@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nuvex::engine::core {
+namespace nuvex::core::manager {
 
 // The most addresses one batch pattern may give (inclusive).
 inline constexpr std::uint64_t kBatchUrlLimit = 10000;
@@ -48,4 +48,4 @@ struct BatchPatternError {
 std::expected<std::vector<std::string>, BatchPatternError> expand_batch_pattern(
     std::string_view pattern);
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::core::manager

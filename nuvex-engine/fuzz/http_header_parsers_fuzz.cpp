@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!valid_utf8(detail::utf8_lossy(input))) std::abort();
   if (detail::trim(input).size() > input.size()) std::abort();
 
-  detail::Transfer transfer(nullptr);
+  detail::CurlExchange transfer(nullptr);
   std::size_t start = 0;
   while (start <= input.size()) {
     std::size_t end = input.find('\n', start);

@@ -4,14 +4,14 @@
 
 namespace nuvex::engine::http {
 
-SourceRegistry::SourceRegistry(std::string primary, std::optional<std::string> primary_final,
+MirrorSet::MirrorSet(std::string primary, std::optional<std::string> primary_final,
                                const std::vector<std::string>& mirrors, Clock clock)
     : clock_(std::move(clock)), primary_(std::move(primary)), primary_final_(std::move(primary_final)) {
   mirrors_.reserve(mirrors.size());
   for (const std::string& m : mirrors) mirrors_.push_back(MirrorSource{m, std::nullopt, std::nullopt, false});
 }
 
-SourcePick SourceRegistry::pick(std::uint32_t worker) const {
+SourcePick MirrorSet::pick(std::uint32_t worker) const {
   const auto now = clock_();
   std::lock_guard lock(mutex_);
   std::vector<std::size_t> eligible;
@@ -31,7 +31,7 @@ SourcePick SourceRegistry::pick(std::uint32_t worker) const {
   return SourcePick{SourceId::mirror(index), m.url, false};
 }
 
-bool SourceRegistry::is_own_source(const std::string& url) const {
+bool MirrorSet::is_own_source(const std::string& url) const {
   const auto origin = detail::origin_of(url);
   if (!origin) return false;
   std::lock_guard lock(mutex_);
@@ -42,14 +42,14 @@ bool SourceRegistry::is_own_source(const std::string& url) const {
   return false;
 }
 
-bool SourceRegistry::is_primary_origin(const std::string& url) const {
+bool MirrorSet::is_primary_origin(const std::string& url) const {
   const auto origin = detail::origin_of(url);
   if (!origin) return false;
   std::lock_guard lock(mutex_);
   return detail::origin_of(primary_) == origin;
 }
 
-std::vector<std::string> SourceRegistry::mirror_urls() const {
+std::vector<std::string> MirrorSet::mirror_urls() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   out.reserve(mirrors_.size());
@@ -57,27 +57,27 @@ std::vector<std::string> SourceRegistry::mirror_urls() const {
   return out;
 }
 
-std::string SourceRegistry::primary_url() const {
+std::string MirrorSet::primary_url() const {
   std::lock_guard lock(mutex_);
   return primary_;
 }
 
-std::optional<std::string> SourceRegistry::primary_final_url() const {
+std::optional<std::string> MirrorSet::primary_final_url() const {
   std::lock_guard lock(mutex_);
   return primary_final_;
 }
 
-std::size_t SourceRegistry::mirror_count() const {
+std::size_t MirrorSet::mirror_count() const {
   std::lock_guard lock(mutex_);
   return mirrors_.size();
 }
 
-std::vector<MirrorSource> SourceRegistry::mirrors() const {
+std::vector<MirrorSource> MirrorSet::mirrors() const {
   std::lock_guard lock(mutex_);
   return mirrors_;
 }
 
-void SourceRegistry::remember_final_url(SourceId source, const std::string& url) {
+void MirrorSet::remember_final_url(SourceId source, const std::string& url) {
   std::lock_guard lock(mutex_);
   if (source.is_primary()) {
     if (url != primary_) primary_final_ = url;
@@ -88,7 +88,7 @@ void SourceRegistry::remember_final_url(SourceId source, const std::string& url)
   if (url != m.url) m.final_url = url;
 }
 
-void SourceRegistry::forget_final_url(SourceId source) {
+void MirrorSet::forget_final_url(SourceId source) {
   std::lock_guard lock(mutex_);
   if (source.is_primary()) {
     primary_final_.reset();
@@ -97,14 +97,14 @@ void SourceRegistry::forget_final_url(SourceId source) {
   }
 }
 
-void SourceRegistry::reject_mirror(SourceId source) {
+void MirrorSet::reject_mirror(SourceId source) {
   const auto now = clock_();
   std::lock_guard lock(mutex_);
   if (source.is_primary() || *source.mirror_index >= mirrors_.size()) return;
   mirrors_[*source.mirror_index].rejected_until = now + kRejectFor;
 }
 
-void SourceRegistry::mark_verified(std::size_t mirror, const std::optional<std::string>& final_url) {
+void MirrorSet::mark_verified(std::size_t mirror, const std::optional<std::string>& final_url) {
   std::lock_guard lock(mutex_);
   if (mirror >= mirrors_.size()) return;
   MirrorSource& m = mirrors_[mirror];
@@ -112,7 +112,7 @@ void SourceRegistry::mark_verified(std::size_t mirror, const std::optional<std::
   m.final_url = final_url && *final_url != m.url ? final_url : std::nullopt;
 }
 
-void SourceRegistry::replace_primary(std::string url, const std::optional<std::string>& final_url) {
+void MirrorSet::replace_primary(std::string url, const std::optional<std::string>& final_url) {
   std::lock_guard lock(mutex_);
   primary_final_ = final_url && *final_url != url ? final_url : std::nullopt;
   primary_ = std::move(url);

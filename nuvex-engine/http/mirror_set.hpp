@@ -38,13 +38,13 @@ struct SourcePick {
 
 // The download's address, its remembered final address and its mirrors. Every operation takes
 // the "sources lock" for its whole duration and nothing else.
-class SourceRegistry {
+class MirrorSet {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   static constexpr std::chrono::seconds kRejectFor{60};
 
-  SourceRegistry(std::string primary, std::optional<std::string> primary_final, const std::vector<std::string>& mirrors,
+  MirrorSet(std::string primary, std::optional<std::string> primary_final, const std::vector<std::string>& mirrors,
                  Clock clock = &std::chrono::steady_clock::now);
 
   // Worker 0 always takes the primary; workers spread over the primary and the verified mirrors

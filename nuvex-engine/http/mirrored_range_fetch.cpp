@@ -27,7 +27,7 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
                                                     const std::optional<std::string>& if_range,
                                                     std::stop_token stop) {
   HttpContext& context = *fetcher.context();
-  SourceRegistry& sources = context.sources();
+  MirrorSet& sources = context.sources();
   const std::uint64_t bound = sources.mirror_count() + 2;
   for (std::uint64_t attempts = 0;; ++attempts) {
     const SourcePick pick = sources.pick(fetcher.worker());
@@ -80,7 +80,7 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
         auto checked = check_partial_response(fetcher, std::move(response), start, mirror, validators);
         if (checked) return FetchedRange{checked->end, std::move(checked->response)};
         if (may_switch) {
-          log::debug(kTarget, "mirror rejected", {{"error", core::short_text(checked.error().error)}});
+          log::debug(kTarget, "mirror rejected", {{"error", records::short_text(checked.error().error)}});
           sources.reject_mirror(pick.source);
           continue;
         }

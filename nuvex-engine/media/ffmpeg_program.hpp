@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace nuvex::engine::http {
+namespace nuvex::engine::media {
 
 // The external remux tool of a stream job: the program to run and one word of state that
 // belongs to that job, starting at zero.
@@ -17,4 +17,4 @@ struct FfmpegProgram {
 // The configured path when there is one, else the bare name "ffmpeg" (found through PATH).
 FfmpegProgram ffmpeg_program(const std::optional<std::string>& path);
 
-}  // namespace nuvex::engine::http
+}  // namespace nuvex::engine::media

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::records {
 namespace ee = records::engine_error;
 namespace {
 
@@ -163,4 +163,4 @@ std::string error_explanation(const records::EngineError& error) {
   return std::visit(Explanation{}, error.payload());
 }
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::records

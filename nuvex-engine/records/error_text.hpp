@@ -7,7 +7,7 @@
 
 #include "nuvex-engine/records/engine_error.hpp"
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::records {
 
 // The one-line English text of an error, without a final full stop: what log records and errors
 // carried on as text show ("server responded with HTTP 404").
@@ -17,13 +17,13 @@ std::string short_text(const records::EngineError& error);
 // download's error.
 std::string error_explanation(const records::EngineError& error);
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::records
 
 // `fmt::format("{}", error)` writes the short text.
 template <>
 struct fmt::formatter<nuvex::engine::records::EngineError> : fmt::formatter<std::string_view> {
   template <typename FormatContext>
   auto format(const nuvex::engine::records::EngineError& error, FormatContext& ctx) const {
-    return fmt::formatter<std::string_view>::format(nuvex::engine::core::short_text(error), ctx);
+    return fmt::formatter<std::string_view>::format(nuvex::engine::records::short_text(error), ctx);
   }
 };

@@ -9,6 +9,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/notify.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
 #include "nuvex-engine/core/limits/host_limits.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/job/stop_reason.hpp"
@@ -21,7 +22,7 @@ namespace nuvex::engine::segmented {
 
 // What one transfer's supervisor shares with its workers. Built once by the preparation; the
 // counters are changed by the workers and the supervisor as documented per field.
-struct TransferContext {
+struct RunContext {
   // The download's own limiter, the job's limiters, then the engine's; rate 0 does not limit.
   std::vector<std::shared_ptr<core::Limiter>> limiters;
   // The key under which HostLimits counts this download's connections.
@@ -46,9 +47,9 @@ struct TransferContext {
   std::atomic<std::uint64_t> live{0};
   // Workers the supervisor wants alive; a worker finding live above max(wanted, 1) retires.
   std::atomic<std::uint64_t> wanted{0};
-  std::uint64_t initial_request_size = 4'194'304;
-  std::uint64_t maximum_request_size = 16'777'216;
-  std::uint32_t retry_limit = 10;
+  std::uint64_t initial_request_size = core::kDefaultInitialRequestSize;
+  std::uint64_t max_request_size = core::kDefaultMaxRequestSize;
+  std::uint32_t max_retries = core::kDefaultMaxRetries;
   // Workers may help slow segments (the server accepts ranges).
   bool may_help = false;
   // Set once a server answered 429 or 503: requests are no longer bounded by the request size.

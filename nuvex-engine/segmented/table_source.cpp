@@ -37,7 +37,7 @@ class TableSource final : public core::SegmentedSource {
 
 }  // namespace
 
-std::shared_ptr<core::SegmentedSource> make_job_source(std::shared_ptr<SegmentTable> table,
+std::shared_ptr<core::SegmentedSource> make_table_source(std::shared_ptr<SegmentTable> table,
                                                        std::shared_ptr<SegmentWriter> writer) {
   return std::make_shared<TableSource>(std::move(table), std::move(writer));
 }

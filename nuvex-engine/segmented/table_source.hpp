@@ -10,7 +10,7 @@ namespace nuvex::engine::segmented {
 
 // The job's view of a segmented transfer (installed with JobHandle::set_source): progress views
 // and written ranges from the segment table, flushed checkpoints through the writer thread.
-std::shared_ptr<core::SegmentedSource> make_job_source(std::shared_ptr<SegmentTable> table,
+std::shared_ptr<core::SegmentedSource> make_table_source(std::shared_ptr<SegmentTable> table,
                                                        std::shared_ptr<SegmentWriter> writer);
 
 }  // namespace nuvex::engine::segmented

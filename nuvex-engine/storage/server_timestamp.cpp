@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::storage {
 namespace {
 
 using std::chrono::sys_seconds;
@@ -237,4 +237,4 @@ std::expected<void, TimestampError> apply_server_timestamp(const std::filesystem
   return {};
 }
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::storage

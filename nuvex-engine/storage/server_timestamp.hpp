@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::storage {
 
 // A failed stamp: the system's code (std::errc::invalid_argument for a text that is not a time
 // stamp) and the text to log.
@@ -27,4 +27,4 @@ std::optional<std::chrono::sys_seconds> parse_server_timestamp(std::string_view 
 std::expected<void, TimestampError> apply_server_timestamp(const std::filesystem::path& file,
                                                            std::string_view timestamp);
 
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::storage

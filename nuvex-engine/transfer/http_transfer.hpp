@@ -8,9 +8,9 @@
 // first contact or resume, part file, table, writer), then the supervisor and the finish.
 namespace nuvex::engine::transfer {
 
-class HttpTransfer final : public core::SegmentedSupervisor {
+class HttpTransfer final : public core::SegmentedTransfer {
  public:
-  core::SupervisorResult run(core::SegmentedRun run) override;
+  core::SegmentedResult run(core::SegmentedRun run) override;
 };
 
 // The transfers of an engine whose HTTP(S) downloads run segmented (no FTP, no streams).

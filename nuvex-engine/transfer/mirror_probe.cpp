@@ -46,7 +46,7 @@ void probe_mirrors(const std::vector<std::string>& mirrors, const std::shared_pt
     if (stop.stop_requested()) return;
     if (!probe) {
       log::info(log_target, "mirror rejected",
-                {{"url", log::redact_url(mirror)}, {"error", core::short_text(probe.error())}});
+                {{"url", log::redact_url(mirror)}, {"error", records::short_text(probe.error())}});
       continue;
     }
     const auto known = context->validators().total_size;

@@ -160,7 +160,7 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
 
   auto writer = start_http_writer(std::move(*file), table, *in.engine);
   if (!writer) return std::unexpected(writer.error());
-  if (auto set = in.job->set_source(core::JobSource{segmented::make_job_source(table, *writer)}); !set) {
+  if (auto set = in.job->set_source(core::JobSource{segmented::make_table_source(table, *writer)}); !set) {
     return std::unexpected(set.error());
   }
   return ResumedTransfer{std::move(table), std::move(*writer), std::move(first)};

@@ -47,7 +47,7 @@ struct ResumeInputs {
   std::shared_ptr<http::HttpContext> context;
   http::HttpFetcher* fetcher = nullptr;  // worker 0's
   std::uint64_t initial_request = 0;
-  std::uint32_t max_retries = 10;
+  std::uint32_t max_retries = core::kDefaultMaxRetries;
 };
 
 // The validator sent as If-Range: a strong ETag, else the Last-Modified text, else none.

@@ -71,7 +71,7 @@ void print_progress(const core::JobSnapshot& s) {
 }
 
 int fail(const records::EngineError& error) {
-  std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(error).c_str());
+  std::fprintf(stderr, "vandu-fetch: %s\n", records::short_text(error).c_str());
   return 1;
 }
 

@@ -101,7 +101,7 @@ std::expected<Downloaded, EngineError> download_one_piece(const std::shared_ptr<
   if (!placed) return std::unexpected(placed.error());
   Downloaded done{*placed, progress.received, std::chrono::steady_clock::now() - started, false};
   if (request.use_server_timestamp && opened->info.last_modified) {
-    auto stamped = engine::core::apply_server_timestamp(*placed, *opened->info.last_modified);
+    auto stamped = engine::storage::apply_server_timestamp(*placed, *opened->info.last_modified);
     if (stamped) {
       done.stamped = true;
     } else {

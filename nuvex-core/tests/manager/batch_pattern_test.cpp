@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace nuvex::engine::core {
+namespace nuvex::core::manager {
 namespace {
 
 struct PatternCase {
@@ -144,4 +144,4 @@ TEST(BatchPatternError, Messages) {
 }
 
 }  // namespace
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::core::manager

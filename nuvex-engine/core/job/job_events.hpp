@@ -68,7 +68,7 @@ struct Warning {
   bool operator==(const Warning&) const = default;
 };
 struct Completed {
-  TransferResult result;
+  FinishedDownload result;
   bool operator==(const Completed&) const = default;
 };
 struct Failed {

@@ -49,8 +49,8 @@ void stream_command_loop(JobCommandReceiver& commands, std::stop_token stop) {
 }
 
 // The stream's outcome and final state. A cancel discards the work folder and the state.
-SupervisorResult stream_end(StreamResult result, StopReason reason) {
-  if (result.outcome) return SupervisorResult{std::move(result.outcome), std::nullopt};
+SegmentedResult stream_end(StreamResult result, StopReason reason) {
+  if (result.outcome) return SegmentedResult{std::move(result.outcome), std::nullopt};
   if (reason == StopReason::Cancel && result.outcome.error().is(records::EngineErrorKind::Cancelled)) {
     if (result.state && result.state->media) {
       std::error_code ec;
@@ -60,14 +60,14 @@ SupervisorResult stream_end(StreamResult result, StopReason reason) {
                   {{"folder", result.state->media->work_dir.string()}, {"error", ec.message()}});
       }
     }
-    return SupervisorResult{std::move(result.outcome), std::nullopt};
+    return SegmentedResult{std::move(result.outcome), std::nullopt};
   }
-  return SupervisorResult{std::move(result.outcome), std::move(result.state)};
+  return SegmentedResult{std::move(result.outcome), std::move(result.state)};
 }
 
 // Records the end. The command receiver goes first, so a change_url from then on hears at once
 // that the download is not running.
-void end_job(JobHandle& job, JobCommandReceiver commands, SupervisorResult result) {
+void end_job(JobHandle& job, JobCommandReceiver commands, SegmentedResult result) {
   { JobCommandReceiver gone = std::move(commands); }
   job.finish(std::move(result.outcome), std::move(result.final_state));
 }
@@ -83,21 +83,21 @@ void run_segmented_job(records::DownloadRequest request, std::optional<records::
                        std::vector<std::shared_ptr<Limiter>> limiters, std::string scheme,
                        std::shared_ptr<Engine> engine, std::shared_ptr<JobHandle> job, JobCommandReceiver commands,
                        const Transfers& transfers) {
-  SegmentedSupervisor* supervisor = nullptr;
+  SegmentedTransfer* transfer = nullptr;
   if (scheme == "http" || scheme == "https") {
-    supervisor = transfers.http.get();
+    transfer = transfers.http.get();
   } else if (scheme == "ftp" || scheme == "ftps") {
-    supervisor = transfers.ftp.get();
+    transfer = transfers.ftp.get();
   } else {
     end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(scheme)), std::nullopt});
     return;
   }
-  SupervisorResult result = guarded_run<SupervisorResult>(*job, [&]() -> SupervisorResult {
-    if (!supervisor) {
+  SegmentedResult result = guarded_run<SegmentedResult>(*job, [&]() -> SegmentedResult {
+    if (!transfer) {
       return {std::unexpected(records::EngineError::internal("no transfer for scheme " + scheme)), std::nullopt};
     }
     // The run takes the items over; the command receiver is gone once it returns.
-    return supervisor->run(SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
+    return transfer->run(SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
                                         std::move(commands)});
   });
   end_job(*job, std::move(commands), std::move(result));
@@ -112,7 +112,7 @@ void run_media_job(StreamJobRequest request, std::optional<records::ResumeState>
     return;
   }
   const auto started = job->clock().now();
-  SupervisorResult result = guarded_run<SupervisorResult>(*job, [&]() -> SupervisorResult {
+  SegmentedResult result = guarded_run<SegmentedResult>(*job, [&]() -> SegmentedResult {
     if (!transfers.stream) {
       return {std::unexpected(records::EngineError::internal("no stream transfer")), std::nullopt};
     }

@@ -19,7 +19,7 @@ namespace nuvex::engine::core {
 
 class Engine;
 
-// Everything a segmented supervisor takes over for one run.
+// Everything a segmented transfer takes over for one run.
 struct SegmentedRun {
   records::DownloadRequest request;
   std::optional<records::ResumeState> saved;
@@ -30,7 +30,7 @@ struct SegmentedRun {
 };
 
 // How a transfer ended and the state the job keeps as its final state.
-struct SupervisorResult {
+struct SegmentedResult {
   JobOutcome outcome;
   std::optional<records::ResumeState> final_state;
 };
@@ -38,10 +38,10 @@ struct SupervisorResult {
 // The segmented transfer of one scheme family (HTTP(S) or FTP(S)). `run` does the whole
 // transfer on the calling thread: it validates a saved state, installs its source, reports
 // progress and events, answers commands, and ends with Paused or Cancelled on the job's stop.
-class SegmentedSupervisor {
+class SegmentedTransfer {
  public:
-  virtual ~SegmentedSupervisor() = default;
-  virtual SupervisorResult run(SegmentedRun run) = 0;
+  virtual ~SegmentedTransfer() = default;
+  virtual SegmentedResult run(SegmentedRun run) = 0;
 };
 
 // Everything a stream job takes for one run; it does not receive the job's commands.
@@ -69,8 +69,8 @@ class StreamJob {
 
 // The transfers the engine's jobs dispatch to; a missing one fails its jobs with Internal.
 struct Transfers {
-  std::shared_ptr<SegmentedSupervisor> http;  // "http", "https"
-  std::shared_ptr<SegmentedSupervisor> ftp;   // "ftp", "ftps"
+  std::shared_ptr<SegmentedTransfer> http;  // "http", "https"
+  std::shared_ptr<SegmentedTransfer> ftp;   // "ftp", "ftps"
   std::shared_ptr<StreamJob> stream;
 };
 

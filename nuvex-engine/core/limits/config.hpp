@@ -14,6 +14,11 @@ namespace nuvex::engine::core {
 inline constexpr std::string_view kDefaultUserAgent = "VANDU/1.0.9";
 inline constexpr std::string_view kDefaultPartSuffix = ".vandupart";
 
+// The defaults of the settings that a segmented run also carries, given once.
+inline constexpr std::uint64_t kDefaultInitialRequestSize = 4'194'304;
+inline constexpr std::uint64_t kDefaultMaxRequestSize = 16'777'216;
+inline constexpr std::uint32_t kDefaultMaxRetries = 10;
+
 // The engine's configuration: a plain record, copied into the engine and handed out as a shared
 // read-only snapshot. `normalized` applies the bounds.
 struct EngineConfig {
@@ -32,9 +37,9 @@ struct EngineConfig {
   // Smallest piece the segment table splits a range into; at least 16 KiB.
   std::uint64_t min_split_size = 1'048'576;
   // First range request of a connection; at least 64 KiB.
-  std::uint64_t initial_request_size = 4'194'304;
+  std::uint64_t initial_request_size = kDefaultInitialRequestSize;
   // Largest range request; at least `initial_request_size`.
-  std::uint64_t max_request_size = 16'777'216;
+  std::uint64_t max_request_size = kDefaultMaxRequestSize;
   // A writer thread writes a pending run once it reaches this size; 16 KiB to 64 MiB.
   std::uint64_t write_block_size = 1'048'576;
   // Bytes of downloaded data all downloads together may hold before it is written; 4 MiB to 1 GiB.
@@ -42,7 +47,7 @@ struct EngineConfig {
   // Most connections to one host over all downloads; none (or 0) for no cap.
   std::optional<std::uint16_t> per_host_limit;
   // Retries after failed attempts before a transfer gives up, unless the request names its own.
-  std::uint32_t max_retries = 10;
+  std::uint32_t max_retries = kDefaultMaxRetries;
   // Most connections of one download; 1 to 64.
   std::uint8_t max_connections = 32;
   // Connections of a download that asks for none in particular; 1 to `max_connections`.

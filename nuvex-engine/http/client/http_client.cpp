@@ -76,9 +76,9 @@ std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& s
 }
 
 std::expected<HttpResponse, ClientError> HttpClient::send(HttpRequest request, std::stop_token stop) const {
-  auto transfer = std::make_unique<detail::Transfer>(core_);
+  auto transfer = std::make_unique<detail::CurlExchange>(core_);
   if (auto failed = transfer->start(request)) return std::unexpected(std::move(*failed));
-  detail::Transfer& t = *transfer;
+  detail::CurlExchange& t = *transfer;
   if (auto failed = t.run_until([&t] { return t.head_done; }, stop)) return std::unexpected(std::move(*failed));
   if (!t.head_done) {
     return std::unexpected(ClientError{ClientErrorKind::Other, "error sending request", false,

@@ -5,7 +5,7 @@
 namespace nuvex::engine::http {
 
 HttpContext::HttpContext(ClientSettings settings, HeaderMap headers, const records::DownloadRequest& request,
-                         std::string url, std::optional<std::string> final_url, SourceRegistry::Clock clock)
+                         std::string url, std::optional<std::string> final_url, MirrorSet::Clock clock)
     : client_settings_(std::move(settings)),
       default_headers_(std::move(headers)),
       body_(request.body),
@@ -20,7 +20,7 @@ HttpContext::HttpContext(ClientSettings settings, HeaderMap headers, const recor
 
 std::expected<std::shared_ptr<HttpContext>, records::EngineError> HttpContext::create(
     const HttpDefaults& defaults, const records::DownloadRequest& request, std::string url,
-    std::optional<std::string> final_url, SourceRegistry::Clock clock) {
+    std::optional<std::string> final_url, MirrorSet::Clock clock) {
   ClientSettings settings;
   settings.proxy = request.proxy.value_or(defaults.proxy);
   settings.http = request.http;

@@ -53,7 +53,7 @@ class HttpContext {
   // extra header, cookie or referrer.
   static std::expected<std::shared_ptr<HttpContext>, records::EngineError> create(
       const HttpDefaults& defaults, const records::DownloadRequest& request, std::string url,
-      std::optional<std::string> final_url, SourceRegistry::Clock clock = &std::chrono::steady_clock::now);
+      std::optional<std::string> final_url, MirrorSet::Clock clock = &std::chrono::steady_clock::now);
 
   // The same with the engine's current configuration (`HttpContext::new`).
   static std::expected<std::shared_ptr<HttpContext>, records::EngineError> create(
@@ -68,8 +68,8 @@ class HttpContext {
   records::HttpMethod method() const { return method_; }
   bool expect_file() const { return expect_file_; }
 
-  SourceRegistry& sources() { return sources_; }
-  const SourceRegistry& sources() const { return sources_; }
+  MirrorSet& sources() { return sources_; }
+  const MirrorSet& sources() const { return sources_; }
 
   Validators validators() const;
   void set_validators(Validators validators);
@@ -80,7 +80,7 @@ class HttpContext {
   const std::shared_ptr<std::atomic<std::uint64_t>>& address_counter() const { return address_counter_; }
 
   HttpContext(ClientSettings settings, HeaderMap headers, const records::DownloadRequest& request, std::string url,
-              std::optional<std::string> final_url, SourceRegistry::Clock clock);
+              std::optional<std::string> final_url, MirrorSet::Clock clock);
 
  private:
   ClientSettings client_settings_;
@@ -90,7 +90,7 @@ class HttpContext {
   std::optional<records::Credentials> credentials_;
   std::atomic<bool> ntlm_in_use_{false};
   std::shared_ptr<std::atomic<std::uint64_t>> address_counter_;
-  SourceRegistry sources_;
+  MirrorSet sources_;
   mutable std::mutex validators_mutex_;  // "validators lock"
   Validators validators_;
   records::HttpMethod method_ = records::HttpMethod::Get;

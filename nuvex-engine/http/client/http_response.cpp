@@ -43,7 +43,7 @@ std::expected<std::optional<std::string>, ClientError> HttpResponse::next_chunk(
     }
     return std::nullopt;
   }
-  detail::Transfer& t = *transfer_;
+  detail::CurlExchange& t = *transfer_;
   auto take = [&t]() -> std::string {
     std::string piece = std::move(t.buffer);
     t.buffer.clear();
@@ -76,7 +76,7 @@ std::expected<bool, ClientError> HttpResponse::next_chunk_into(const BodySink& s
     }
     return false;
   }
-  detail::Transfer& t = *transfer_;
+  detail::CurlExchange& t = *transfer_;
   // A piece buffered by an earlier next_chunk goes first, so the order of the bytes holds.
   auto hand_over_buffer = [&t, &sink] {
     sink(t.buffer);

@@ -16,7 +16,7 @@
 namespace nuvex::engine::http {
 
 namespace detail {
-struct Transfer;
+struct CurlExchange;
 }
 
 enum class HttpVersion { Http10, Http11, Http2, Http3, Unknown };
@@ -72,7 +72,7 @@ class HttpResponse {
   std::vector<std::string> answered_challenges_;
   HttpVersion version_ = HttpVersion::Unknown;
   std::optional<std::string> detached_body_;
-  std::unique_ptr<detail::Transfer> transfer_;
+  std::unique_ptr<detail::CurlExchange> transfer_;
 };
 
 }  // namespace nuvex::engine::http

@@ -14,13 +14,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollMillis = 50;
 
 std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
+  auto* transfer = static_cast<CurlExchange*>(user);
   transfer->on_header_line(std::string_view(data, size * count));
   return size * count;
 }
 
 std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* user) {
-  return static_cast<Transfer*>(user)->on_body(data, size * count);
+  return static_cast<CurlExchange*>(user)->on_body(data, size * count);
 }
 
 bool is_followed_redirect(long status) {
@@ -39,14 +39,14 @@ std::string_view trim_ows(std::string_view s) {
 
 }  // namespace
 
-Transfer::Transfer(std::shared_ptr<ClientCore> c) : core(std::move(c)) {}
+CurlExchange::CurlExchange(std::shared_ptr<ClientCore> c) : core(std::move(c)) {}
 
-Transfer::~Transfer() {
+CurlExchange::~CurlExchange() {
   finish();
   if (header_list != nullptr) curl_slist_free_all(header_list);
 }
 
-std::optional<ClientError> Transfer::start(const HttpRequest& request) {
+std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
   const auto target = url::Url::parse(request.url);
   if (!target) return build_error(std::string(url::reason(target.error())));
@@ -155,7 +155,7 @@ std::optional<ClientError> Transfer::start(const HttpRequest& request) {
   return std::nullopt;
 }
 
-std::optional<ClientError> Transfer::run_until(const std::function<bool()>& ready, std::stop_token stop) {
+std::optional<ClientError> CurlExchange::run_until(const std::function<bool()>& ready, std::stop_token stop) {
   if (ended || !slot) return failure_;
   CURLM* multi = slot->multi;
   std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
@@ -203,7 +203,7 @@ std::optional<ClientError> Transfer::run_until(const std::function<bool()>& read
   return ended && !ready() ? failure_ : std::nullopt;
 }
 
-void Transfer::end_with(std::optional<ClientError> error) {
+void CurlExchange::end_with(std::optional<ClientError> error) {
   if (added) {
     curl_multi_remove_handle(slot->multi, slot->easy);
     added = false;
@@ -214,19 +214,19 @@ void Transfer::end_with(std::optional<ClientError> error) {
   failure_ = std::move(error);
 }
 
-void Transfer::settle_pending_challenge() {
+void CurlExchange::settle_pending_challenge() {
   if (!challenge_pending) return;
   challenge_pending = false;
   head_done = true;
 }
 
-void Transfer::finish() {
+void CurlExchange::finish() {
   if (!slot) return;
   if (!ended) end_with(std::nullopt);
   core->give_back(std::move(slot));
 }
 
-ClientError Transfer::error_from(CURLcode code) const {
+ClientError CurlExchange::error_from(CURLcode code) const {
   ClientError error;
   error.kind = head_done ? ClientErrorKind::Body : ClientErrorKind::Connect;
   error.text = head_done ? "error reading a response body" : "error sending request";
@@ -253,7 +253,7 @@ ClientError Transfer::error_from(CURLcode code) const {
   return error;
 }
 
-void Transfer::on_header_line(std::string_view line) {
+void CurlExchange::on_header_line(std::string_view line) {
   last_activity = Clock::now();
   if (head_done) return;  // trailers
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -302,13 +302,13 @@ void Transfer::on_header_line(std::string_view line) {
   block_headers.append(line.substr(0, colon), std::string(trim_ows(line.substr(colon + 1))));
 }
 
-void Transfer::resume_held() {
+void CurlExchange::resume_held() {
   if (!paused || !slot) return;
   paused = false;
   curl_easy_pause(slot->easy, CURLPAUSE_CONT);
 }
 
-std::size_t Transfer::on_body(const char* data, std::size_t size) {
+std::size_t CurlExchange::on_body(const char* data, std::size_t size) {
   last_activity = Clock::now();
   settle_pending_challenge();  // a 401 with a body for the caller was the final answer
   if (!head_done) return size;  // the body of an intermediate answer

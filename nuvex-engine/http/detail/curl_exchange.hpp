@@ -22,11 +22,11 @@ namespace nuvex::engine::http::detail {
 // One exchange in flight: the slot it runs on, the head as it arrives and at most one buffered
 // piece of the body (libcurl is paused while a piece waits to be taken). Pinned in memory, since
 // libcurl's callbacks point at it.
-struct Transfer {
-  explicit Transfer(std::shared_ptr<ClientCore> core);
-  ~Transfer();
-  Transfer(const Transfer&) = delete;
-  Transfer& operator=(const Transfer&) = delete;
+struct CurlExchange {
+  explicit CurlExchange(std::shared_ptr<ClientCore> core);
+  ~CurlExchange();
+  CurlExchange(const CurlExchange&) = delete;
+  CurlExchange& operator=(const CurlExchange&) = delete;
 
   // Sets the request up on a slot; a failure here is a request that could not be built.
   std::optional<ClientError> start(const HttpRequest& request);

@@ -34,7 +34,7 @@ WorkerRun::WorkerRun(WorkerInputs inputs)
       first_(std::move(inputs.first)),
       id_(inputs.id),
       may_help_(inputs.may_help),
-      request_size_(std::min(t_.initial_request_size, t_.maximum_request_size)) {
+      request_size_(std::min(t_.initial_request_size, t_.max_request_size)) {
   relay_tally_ = source_ ? source_->relay_tally() : nullptr;
 }
 
@@ -185,7 +185,7 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
 
   auto adapt = [&] {
     request_size_ = core::adapted_request_size(request_size_, position_ - opened_position, clock.now() - opened_at,
-                                               t_.initial_request_size, t_.maximum_request_size);
+                                               t_.initial_request_size, t_.max_request_size);
   };
 
   for (;;) {

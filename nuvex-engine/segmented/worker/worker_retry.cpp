@@ -67,7 +67,7 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
     progress_since_failure_ = false;
   }
   if (attempts_ != std::numeric_limits<std::uint32_t>::max()) ++attempts_;
-  if (attempts_ > t_.retry_limit) {
+  if (attempts_ > t_.max_retries) {
     release_claim(true);
     return worker_outcome::GaveUp{error};
   }
@@ -86,7 +86,7 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
     delay = backoff_.next_delay();
   }
 
-  const std::string text = core::short_text(error);
+  const std::string text = records::short_text(error);
   emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_});
   log::debug(worker_target, "retrying",
              {{"worker", id_},
@@ -115,7 +115,7 @@ std::optional<WorkerOutcome> WorkerRun::restart_from_zero(const records::EngineE
     return worker_outcome::Failed{reset.error()};
   }
   position_ = 0;
-  emit(core::job_event::Warning{core::short_text(cause) + " (server does not support resuming)"});
+  emit(core::job_event::Warning{records::short_text(cause) + " (server does not support resuming)"});
   return std::nullopt;
 }
 

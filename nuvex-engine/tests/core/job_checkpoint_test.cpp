@@ -57,7 +57,7 @@ struct CheckpointFixture {
   }
   ~CheckpointFixture() { (void)writer->close(false); }
 
-  void install() { ASSERT_TRUE(job.set_source(JobSource(segmented::make_job_source(table, writer)))); }
+  void install() { ASSERT_TRUE(job.set_source(JobSource(segmented::make_table_source(table, writer)))); }
 
   // Worker 1 fetches [40, 60) of segment 0 and queues it for the writer.
   void queue_block() {

@@ -9,20 +9,20 @@ using namespace std::chrono_literals;
 
 struct FakeClock {
   std::chrono::steady_clock::time_point now{};
-  SourceRegistry::Clock fn() {
+  MirrorSet::Clock fn() {
     return [this] { return now; };
   }
 };
 
-std::vector<std::string> picks(const SourceRegistry& r, std::uint32_t workers) {
+std::vector<std::string> picks(const MirrorSet& r, std::uint32_t workers) {
   std::vector<std::string> out;
   for (std::uint32_t w = 0; w < workers; ++w) out.push_back(r.pick(w).url);
   return out;
 }
 
-TEST(SourceRegistry, SpreadsWorkersOverPrimaryAndUsableMirrors) {
+TEST(MirrorSet, SpreadsWorkersOverPrimaryAndUsableMirrors) {
   FakeClock clock;
-  SourceRegistry r("https://p/f", std::nullopt, {"https://m1/f", "https://m2/f", "https://m3/f"}, clock.fn());
+  MirrorSet r("https://p/f", std::nullopt, {"https://m1/f", "https://m2/f", "https://m3/f"}, clock.fn());
   // Unverified mirrors are never picked.
   EXPECT_EQ(picks(r, 3), (std::vector<std::string>{"https://p/f", "https://p/f", "https://p/f"}));
   r.mark_verified(0, std::nullopt);
@@ -38,8 +38,8 @@ TEST(SourceRegistry, SpreadsWorkersOverPrimaryAndUsableMirrors) {
   EXPECT_EQ(r.pick(2).source, SourceId::mirror(1));
 }
 
-TEST(SourceRegistry, PicksRememberedFinalAddresses) {
-  SourceRegistry r("https://p/f", std::string("https://cdn/f"), {"https://m/f"});
+TEST(MirrorSet, PicksRememberedFinalAddresses) {
+  MirrorSet r("https://p/f", std::string("https://cdn/f"), {"https://m/f"});
   EXPECT_EQ(r.pick(0), (SourcePick{SourceId::primary(), "https://cdn/f", true}));
   r.mark_verified(0, std::string("https://m2/f"));
   EXPECT_EQ(r.pick(1), (SourcePick{SourceId::mirror(0), "https://m2/f", true}));
@@ -47,8 +47,8 @@ TEST(SourceRegistry, PicksRememberedFinalAddresses) {
   EXPECT_EQ(r.pick(0), (SourcePick{SourceId::primary(), "https://p/f", false}));
 }
 
-TEST(SourceRegistry, FinalAddressUpdatesFollowTheirRules) {
-  SourceRegistry r("https://p/f", std::nullopt, {"https://m/f"});
+TEST(MirrorSet, FinalAddressUpdatesFollowTheirRules) {
+  MirrorSet r("https://p/f", std::nullopt, {"https://m/f"});
   r.remember_final_url(SourceId::primary(), "https://cdn/f");
   r.remember_final_url(SourceId::primary(), "https://p/f");  // own address: the earlier one stays
   EXPECT_EQ(r.primary_final_url(), "https://cdn/f");
@@ -76,7 +76,7 @@ void PrintTo(const OwnCase& c, std::ostream* os) { *os << c.label; }
 class IsOwnSource : public ::testing::TestWithParam<OwnCase> {};
 
 TEST_P(IsOwnSource, ComparesOrigins) {
-  SourceRegistry r("https://Files.example:443/a/b.zip", std::string("https://cdn.example/b.zip"),
+  MirrorSet r("https://Files.example:443/a/b.zip", std::string("https://cdn.example/b.zip"),
                    {"http://mirror.example:8080/b.zip"});
   const auto& c = GetParam();
   EXPECT_EQ(r.is_own_source(c.url), c.own) << c.url;
@@ -95,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnCase{"not_a_url", "files.example", false}));
 
 TEST(IsOwnSource, UrlsWithoutTupleOriginsMatchNothing) {
-  SourceRegistry r("data:text/plain,x", std::nullopt, {"file:///tmp/x"});
+  MirrorSet r("data:text/plain,x", std::nullopt, {"file:///tmp/x"});
   EXPECT_FALSE(r.is_own_source("data:text/plain,x"));
   EXPECT_FALSE(r.is_own_source("file:///tmp/x"));
-  SourceRegistry ftp("ftp://h/x", std::nullopt, {});
+  MirrorSet ftp("ftp://h/x", std::nullopt, {});
   EXPECT_TRUE(ftp.is_own_source("ftp://h:21/y"));
 }
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::records {
 namespace {
 
 using records::EngineError;
@@ -149,4 +149,4 @@ TEST(ErrorTexts, DiskErrorThatIsNotFullReadsAsDiskError) {
 }
 
 }  // namespace
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::records

@@ -12,7 +12,7 @@
 
 #include "testing/fixtures/temp_dir.hpp"
 
-namespace nuvex::engine::core {
+namespace nuvex::engine::storage {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +109,4 @@ TEST_F(TempFolder, MissingFileIsNotCreated) {
 }
 
 }  // namespace
-}  // namespace nuvex::engine::core
+}  // namespace nuvex::engine::storage

@@ -64,8 +64,8 @@ class WorkerRun {
   void leave(const WorkerOutcome& outcome);
   void emit(core::JobEvent event) const;
 
-  TransferContext& t_;
-  std::shared_ptr<TransferContext> transfer_;
+  RunContext& t_;
+  std::shared_ptr<RunContext> transfer_;
   std::unique_ptr<RangeSource> source_;
   RelayTally* relay_tally_ = nullptr;
   std::optional<core::HostSlot> slot_;

@@ -9,7 +9,7 @@ constexpr std::string_view kTarget = "nuvex_engine::segmented::worker";
 
 }  // namespace
 
-WorkerSet::WorkerSet(std::shared_ptr<TransferContext> transfer) : transfer_(std::move(transfer)) {}
+WorkerSet::WorkerSet(std::shared_ptr<RunContext> transfer) : transfer_(std::move(transfer)) {}
 
 WorkerSet::~WorkerSet() {
   // Workers still running watch the transfer's stop token; stop them before joining.
@@ -25,7 +25,7 @@ std::expected<void, std::string> WorkerSet::spawn(WorkerInputs inputs) {
         struct Report {
           WorkerId id;
           EndedList& list;
-          TransferContext& transfer;
+          RunContext& transfer;
           ~Report() {
             {
               std::lock_guard guard(list.mutex);

@@ -24,7 +24,7 @@ class WorkerSet {
     std::expected<WorkerOutcome, concurrency::TaskFailure> outcome;
   };
 
-  explicit WorkerSet(std::shared_ptr<TransferContext> transfer);
+  explicit WorkerSet(std::shared_ptr<RunContext> transfer);
   ~WorkerSet();
   WorkerSet(const WorkerSet&) = delete;
   WorkerSet& operator=(const WorkerSet&) = delete;
@@ -44,7 +44,7 @@ class WorkerSet {
     std::deque<WorkerId> ids;
   };
 
-  std::shared_ptr<TransferContext> transfer_;
+  std::shared_ptr<RunContext> transfer_;
   std::shared_ptr<EndedList> ended_ = std::make_shared<EndedList>();
   std::map<WorkerId, concurrency::ScopedTask<WorkerOutcome>> tasks_;
 };
