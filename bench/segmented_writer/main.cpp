@@ -14,7 +14,7 @@
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-engine/segmented/block.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
 
 using namespace nuvex::engine;

@@ -10,7 +10,7 @@ constexpr auto kManualPoll = std::chrono::milliseconds(1);
 
 bool SteadyClock::wait_until_impl(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                                   time_point deadline, std::stop_token stop,
-                                  detail::PredicateRef ready) const {
+                                  PredicateRef ready) const {
   return cv.wait_until(lock, stop, deadline, ready);
 }
 
@@ -60,7 +60,7 @@ bool ManualClock::wait_blocked(std::size_t count, std::chrono::milliseconds limi
 
 bool ManualClock::wait_until_impl(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                                   time_point deadline, std::stop_token stop,
-                                  detail::PredicateRef ready) const {
+                                  PredicateRef ready) const {
   if (ready()) return true;
   if (stop.stop_requested() || now() >= deadline) return false;
   std::multimap<time_point, int>::iterator entry;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-#include "nuvex-base/concurrency/detail/function_ref.hpp"
+#include "nuvex-base/concurrency/predicate_ref.hpp"
 
 namespace nuvex::concurrency {
 
@@ -27,13 +27,13 @@ class Clock {
   template <typename Ready>
   bool wait_until(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                   time_point deadline, std::stop_token stop, Ready ready) const {
-    return wait_until_impl(lock, cv, deadline, std::move(stop), detail::PredicateRef(ready));
+    return wait_until_impl(lock, cv, deadline, std::move(stop), PredicateRef(ready));
   }
 
  protected:
   virtual bool wait_until_impl(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                                time_point deadline, std::stop_token stop,
-                               detail::PredicateRef ready) const = 0;
+                               PredicateRef ready) const = 0;
 };
 
 // The operating system's monotonic clock.
@@ -44,7 +44,7 @@ class SteadyClock final : public Clock {
  protected:
   bool wait_until_impl(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                        time_point deadline, std::stop_token stop,
-                       detail::PredicateRef ready) const override;
+                       PredicateRef ready) const override;
 };
 
 // The one real clock, for callers that do not inject their own.
@@ -71,7 +71,7 @@ class ManualClock final : public Clock {
  protected:
   bool wait_until_impl(std::unique_lock<std::mutex>& lock, std::condition_variable_any& cv,
                        time_point deadline, std::stop_token stop,
-                       detail::PredicateRef ready) const override;
+                       PredicateRef ready) const override;
 
  private:
   std::size_t blocked_locked() const;

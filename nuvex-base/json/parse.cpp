@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 #include "nuvex-base/json/detail/tree_parser.hpp"
 
 namespace nuvex::json {
@@ -13,7 +13,7 @@ Error text_too_long(std::size_t size, std::size_t limit) {
 
 Result<Value> parse(std::string_view text, ParseOptions options) {
   if (options.max_bytes && text.size() > *options.max_bytes) return std::unexpected(text_too_long(text.size(), *options.max_bytes));
-  detail::TextCursor cur(text);
+  TextCursor cur(text);
   auto v = detail::parse_tree(cur);
   if (!v) return v;
   if (cur.peek_token() != -1) return std::unexpected(cur.error_ahead("trailing characters"));

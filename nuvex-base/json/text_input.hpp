@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 #include "nuvex-base/json/input.hpp"
 
 namespace nuvex::json {
@@ -39,7 +39,7 @@ class TextInput final : public Input {
  private:
   void close();
 
-  detail::TextCursor cur_;
+  TextCursor cur_;
   std::vector<bool> first_;  // per open container: nothing read from it yet
 };
 

@@ -49,7 +49,7 @@ std::string Url::port() const { return record_.port ? std::to_string(*record_.po
 
 std::optional<std::uint16_t> Url::port_or_default() const {
   if (record_.port) return record_.port;
-  return detail::default_port(record_.scheme);
+  return default_port(record_.scheme);
 }
 
 std::string Url::search() const {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvex-base/url/detail/url_record.hpp"
+#include "nuvex-base/url/url_record.hpp"
 #include "nuvex-base/url/host.hpp"
 #include "nuvex-base/url/parse_error.hpp"
 
@@ -24,9 +24,9 @@ class Url {
   // Parses the base first; a base that does not parse fails with its own reason.
   static std::expected<Url, ParseError> parse(std::string_view input, std::string_view base);
 
-  std::string href() const { return detail::serialize(record_); }
+  std::string href() const { return serialize(record_); }
   // The serialization without "#" and the fragment.
-  std::string href_without_fragment() const { return detail::serialize(record_, true); }
+  std::string href_without_fragment() const { return serialize(record_, true); }
   // "https://example.com:8080" for http(s), ws(s) and ftp, the inner URL's origin for a blob URL
   // holding an http(s) URL, "null" for every other URL.
   std::string origin() const;
@@ -41,7 +41,7 @@ class Url {
   std::string hostname() const;
   // The port in decimal; empty when it is absent or the scheme's default.
   std::string port() const;
-  std::string pathname() const { return detail::serialize_path(record_); }
+  std::string pathname() const { return serialize_path(record_); }
   // "?" and the query; empty when the query is absent or empty.
   std::string search() const;
   // "#" and the fragment; empty when the fragment is absent or empty.
@@ -75,9 +75,9 @@ class Url {
   bool operator==(const Url& other) const { return href() == other.href(); }
 
  private:
-  explicit Url(detail::UrlRecord record) : record_(std::move(record)) {}
+  explicit Url(UrlRecord record) : record_(std::move(record)) {}
 
-  detail::UrlRecord record_;
+  UrlRecord record_;
 };
 
 }  // namespace nuvex::url

@@ -1,31 +1,12 @@
 #include "nuvex-core/settings/exchange.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/atomic_file.hpp"
 
 namespace nuvex::core::settings {
 namespace {
 
 constexpr std::string_view kTarget = "nuvex_core::settings";
-
-std::string errno_text(std::string_view what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Keeps the current value of a field that names a program, logging when the file wanted another.
 void keep_program_field(std::string_view key, std::string& imported, const std::string& current) {
@@ -46,29 +27,8 @@ Settings masked_copy(const Settings& settings) {
 json::Result<std::string> export_text(const Settings& settings) { return masked_copy(settings).serialize_pretty(); }
 
 std::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view text) {
-  auto temp = path;
-  temp += ".vandu-" + std::to_string(::getpid()) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(errno_text("cannot create", temp));
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  int write_errno = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = write_errno;
-    return std::unexpected(errno_text("cannot write", path));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int rename_errno = errno;
-    ::unlink(temp.c_str());
-    errno = rename_errno;
-    return std::unexpected(errno_text("cannot write", path));
-  }
-  auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  auto written = platform::write_file_atomic(path, text, 0600);
+  if (!written) return std::unexpected(written.error().message());
   return {};
 }
 

@@ -25,8 +25,8 @@ Settings masked_copy(const Settings& settings);
 // archive.
 json::Result<std::string> export_text(const Settings& settings);
 
-// Writes an export file readable by the user alone (0600): a temporary sibling, flushed, renamed
-// over `path`. Errors name the path.
+// Writes an export file readable by the user alone (0600) with `platform::write_file_atomic`.
+// Errors name the step and the file.
 std::expected<void, std::string> write_export_file(const std::filesystem::path& path, std::string_view text);
 
 // The patch that importing `file_text` applies to `current` (Core::import_settings hands it to

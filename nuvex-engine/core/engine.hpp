@@ -10,11 +10,11 @@
 #include <string>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/byte_budget.hpp"
-#include "nuvex-engine/core/config.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
-#include "nuvex-engine/core/limiter.hpp"
-#include "nuvex-engine/core/request_size.hpp"
+#include "nuvex-engine/core/limits/byte_budget.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
+#include "nuvex-engine/core/limits/request_size.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 
 namespace nuvex::engine::http {

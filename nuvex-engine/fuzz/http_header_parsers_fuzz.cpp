@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/detail/transfer.hpp"
-#include "nuvex-engine/http/header_values.hpp"
-#include "nuvex-engine/http/request_headers.hpp"
+#include "nuvex-engine/http/detail/curl_exchange.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
+#include "nuvex-engine/http/headers/request_headers.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 
 using namespace nuvex::engine::http;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!valid_utf8(detail::utf8_lossy(input))) std::abort();
   if (detail::trim(input).size() > input.size()) std::abort();
 
-  detail::Transfer transfer(nullptr);
+  detail::CurlExchange transfer(nullptr);
   std::size_t start = 0;
   while (start <= input.size()) {
     std::size_t end = input.find('\n', start);

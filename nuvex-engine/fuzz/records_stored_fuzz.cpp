@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/playlist_place.hpp"
 #include "nuvex-engine/records/proxy_config.hpp"
@@ -39,9 +39,9 @@ void round_trip(const json::Value& tree) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  (void)er::detail::decode_base64(text);
+  (void)er::decode_base64(text);
   const std::vector<std::uint8_t> raw(data, data + size);
-  if (er::detail::decode_base64(er::detail::encode_base64(raw)) != raw) std::abort();
+  if (er::decode_base64(er::encode_base64(raw)) != raw) std::abort();
 
   auto tree = json::parse(text);
   if (!tree) return 0;

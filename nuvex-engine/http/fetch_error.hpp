@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "nuvex-engine/http/client_error.hpp"
+#include "nuvex-engine/http/client/client_error.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 
 namespace nuvex::engine::http {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "nuvex-engine/http/auth.hpp"
+#include "nuvex-engine/http/client/auth.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 
 namespace nuvex::engine::http {

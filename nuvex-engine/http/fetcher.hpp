@@ -8,10 +8,10 @@
 #include <string>
 
 #include "nuvex-engine/http/fetch_error.hpp"
-#include "nuvex-engine/http/http_client.hpp"
-#include "nuvex-engine/http/http_context.hpp"
-#include "nuvex-engine/http/http_request.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
+#include "nuvex-engine/http/client/http_request.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 
 namespace nuvex::engine::http {
 

@@ -1,9 +1,9 @@
 #include "nuvex-engine/http/opening_request.hpp"
 
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/header_values.hpp"
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 #include "nuvex-engine/http/retry_wait.hpp"
 

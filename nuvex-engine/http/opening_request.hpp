@@ -6,10 +6,10 @@
 #include <stop_token>
 #include <string_view>
 
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 
 // The first exchange of an HTTP download: it asks the primary source for the beginning of the

@@ -6,7 +6,7 @@
 #include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 

@@ -4,7 +4,7 @@
 #include <stop_token>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"

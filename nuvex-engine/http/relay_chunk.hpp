@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "nuvex-engine/core/relay_handback.hpp"
+#include "nuvex-engine/core/job/relay_handback.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 
 namespace nuvex::engine::http {

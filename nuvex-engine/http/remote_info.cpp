@@ -1,7 +1,7 @@
 #include "nuvex-engine/http/remote_info.hpp"
 
 #include "nuvex-base/url/url.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 #include "nuvex-engine/naming/choose_file_name.hpp"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 
 namespace nuvex::engine::http {
 

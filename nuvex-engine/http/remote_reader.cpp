@@ -9,10 +9,10 @@
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 #include "nuvex-engine/http/response_checks.hpp"
 
 namespace nuvex::engine::http {

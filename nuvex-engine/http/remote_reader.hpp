@@ -10,8 +10,8 @@
 #include <string>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/retry_backoff.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/core/job/retry_backoff.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 

@@ -1,7 +1,7 @@
 #include "nuvex-engine/http/response_checks.hpp"
 
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::http {
 

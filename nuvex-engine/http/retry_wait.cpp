@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::http {
 

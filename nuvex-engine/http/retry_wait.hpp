@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "nuvex-engine/http/header_map.hpp"
+#include "nuvex-engine/http/headers/header_map.hpp"
 
 namespace nuvex::engine::http {
 

@@ -1,7 +1,7 @@
 #include "nuvex-engine/http/small_fetch.hpp"
 
 #include "nuvex-engine/http/detail/text.hpp"
-#include "nuvex-engine/http/http_client.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
 
 namespace nuvex::engine::http {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/http/header_map.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/headers/header_map.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "nuvex-base/url/url.hpp"
-#include "nuvex-engine/http/header_map.hpp"
+#include "nuvex-engine/http/headers/header_map.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 
 namespace nuvex::engine::http {

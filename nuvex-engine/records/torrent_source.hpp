@@ -9,7 +9,7 @@
 
 #include "nuvex-base/json/tagged_union.hpp"
 #include "nuvex-base/json/value.hpp"
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 
 namespace nuvex::engine::records {
 
@@ -42,7 +42,7 @@ struct TorrentSource : std::variant<torrent_source::Url, torrent_source::File> {
 constexpr auto json_union(std::type_identity<TorrentSource>) {
   return json::adjacent_union<TorrentSource>(
       "TorrentSource", "type", "value", json::content_variant("url", "Url", &torrent_source::Url::link),
-      json::content_variant<detail::Base64Codec>("file", "File", &torrent_source::File::bytes));
+      json::content_variant<Base64Codec>("file", "File", &torrent_source::File::bytes));
 }
 
 }  // namespace nuvex::engine::records

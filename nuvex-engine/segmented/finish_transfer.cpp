@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/server_timestamp.hpp"
+#include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/storage/move.hpp"
 
@@ -21,9 +21,9 @@ std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
   return std::move(*ranges);
 }
 
-TransferResult failure(EngineError e) { return TransferResult{std::unexpected(std::move(e)), std::nullopt}; }
+RunResult failure(EngineError e) { return RunResult{std::unexpected(std::move(e)), std::nullopt}; }
 
-TransferResult finish_complete(const FinishInputs& in) {
+RunResult finish_complete(const FinishInputs& in) {
   if (auto s = in.job.set_status(status_finishing); !s) return failure(s.error());
   if (auto closed = in.writer.close(true); !closed) return failure(closed.error());
 
@@ -56,26 +56,26 @@ TransferResult finish_complete(const FinishInputs& in) {
     auto stamp = in.job.last_modified();
     if (!stamp) return failure(stamp.error());
     if (*stamp) {
-      if (auto applied = core::apply_server_timestamp(*placed, **stamp); !applied) {
+      if (auto applied = storage::apply_server_timestamp(*placed, **stamp); !applied) {
         log::warn(log_target, "could not apply server timestamp (" + **stamp + "): " + applied.error().message);
       }
     }
   }
 
   const auto elapsed = in.clock.now() - in.started;
-  return TransferResult{TransferCompletion{*placed, length, in.fetched,
+  return RunResult{core::FinishedDownload{*placed, length, in.fetched,
                                            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed), checksum},
                         std::nullopt};
 }
 
 }  // namespace
 
-TransferResult finish_transfer(const FinishInputs& in) {
+RunResult finish_transfer(const FinishInputs& in) {
   if (in.end.error) {
     if (in.end.error->is(records::EngineErrorKind::LinkExpired)) in.job.emit_link_expired();
     auto ranges = flushed_ranges(in.writer);
     (void)in.writer.close(false);
-    return TransferResult{std::unexpected(*in.end.error), std::move(ranges)};
+    return RunResult{std::unexpected(*in.end.error), std::move(ranges)};
   }
   switch (in.end.code) {
     case TransferEnd::complete_code:
@@ -83,12 +83,12 @@ TransferResult finish_transfer(const FinishInputs& in) {
     case static_cast<std::uint8_t>(core::StopReason::Pause): {
       auto ranges = flushed_ranges(in.writer);
       auto closed = in.writer.close(false);
-      return TransferResult{std::unexpected(closed ? EngineError::paused() : closed.error()), std::move(ranges)};
+      return RunResult{std::unexpected(closed ? EngineError::paused() : closed.error()), std::move(ranges)};
     }
     case static_cast<std::uint8_t>(core::StopReason::Abort): {
       auto ranges = flushed_ranges(in.writer);
       (void)in.writer.close(false);  // the part file stays for a later resume
-      return TransferResult{std::unexpected(EngineError::cancelled()), std::move(ranges)};
+      return RunResult{std::unexpected(EngineError::cancelled()), std::move(ranges)};
     }
     default: {
       in.writer.abort();  // pending data dropped unwritten

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/stop_reason.hpp"
-#include "nuvex-engine/core/transfer_result.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
+#include "nuvex-engine/core/job/finished_download.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 
 namespace nuvex::engine::segmented {
 
@@ -54,11 +54,10 @@ class FinishingJob {
 };
 
 // The success record of a finished transfer.
-using TransferCompletion = core::TransferResult;
 using ChecksumState = core::ChecksumState;
 
-struct TransferResult {
-  std::expected<TransferCompletion, EngineError> outcome;
+struct RunResult {
+  std::expected<core::FinishedDownload, EngineError> outcome;
   // The writer's flushed, confirmed ranges of a paused, aborted or failed transfer; the job
   // builds its resume state from them. None when the writer could not report them.
   std::optional<std::vector<SegmentState>> resume_ranges;
@@ -81,6 +80,6 @@ struct FinishInputs {
 // while still under its part name, moved into place, recorded and stamped; a paused, aborted or
 // failed one is flushed and reports its confirmed ranges; a cancelled one is dropped with its
 // part file. Blocks the calling thread for the file work; never fails otherwise.
-TransferResult finish_transfer(const FinishInputs& in);
+RunResult finish_transfer(const FinishInputs& in);
 
 }  // namespace nuvex::engine::segmented

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nuvex-engine/records/engine_error.hpp"
-#include "nuvex-engine/segmented/detail/named_lock.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"
 
@@ -101,7 +101,7 @@ class SegmentTable {
   static State resumed_state(std::vector<SegmentState> ranges, std::uint64_t total, std::uint64_t min_split);
   static std::uint64_t resumed_bytes(const std::vector<SegmentState>& ranges);
 
-  detail::NamedLock<State> state_;
+  records::Guarded<State> state_;
   // Written by every worker; kept off the lock's cache line.
   struct alignas(64) Counter {
     std::atomic<std::uint64_t> value{0};

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "nuvex-engine/core/job_snapshot.hpp"
+#include "nuvex-engine/core/job/job_snapshot.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
 
 namespace nuvex::engine::segmented {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nuvex-engine/segmented/block.hpp"
-#include "nuvex-engine/segmented/detail/named_lock.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 
 namespace nuvex::engine::segmented {
 
@@ -32,7 +32,7 @@ class SlabPool {
   };
   struct State {
     std::size_t keep;
-    detail::NamedLock<Shelf> shelf{"slab pool lock"};
+    records::Guarded<Shelf> shelf{"slab pool lock"};
     explicit State(std::size_t k) : keep(k) {}
   };
 

@@ -6,9 +6,9 @@
 
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
-#include "nuvex-engine/segmented/detail/worker_set.hpp"
+#include "nuvex-engine/segmented/worker/detail/worker_set.hpp"
 
 namespace nuvex::engine::segmented {
 namespace {
@@ -43,7 +43,7 @@ struct ControlInbox {
 
 class SupervisorRun {
  public:
-  SupervisorRun(std::shared_ptr<TransferContext> transfer, SupervisorInputs inputs)
+  SupervisorRun(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs)
       : transfer_(std::move(transfer)), t_(*transfer_), in_(std::move(inputs)), workers_(transfer_) {}
 
   SupervisorVerdict run() {
@@ -135,7 +135,7 @@ class SupervisorRun {
 
   std::optional<TransferEnd> on_worker_ended(detail::WorkerSet::Ended& ended) {
     if (!ended.outcome) {
-      ended.outcome = worker_outcome::Failed{EngineError::internal("worker panicked: " + ended.outcome.error().message)};
+      ended.outcome = worker_outcome::Failed{EngineError::internal("worker threw: " + ended.outcome.error().message)};
     }
     WorkerOutcome& outcome = *ended.outcome;
     // Any outcome but NoWork gave a claim back, which a new worker may take.
@@ -158,7 +158,7 @@ class SupervisorRun {
       next_probe_ = detail::saturating_add(now, std::max(probe_interval_, wait));
       probe_interval_ = std::min<Clock::duration>(probe_interval_ * 2, kLongestProbe);
     } else if (auto* gave_up = std::get_if<worker_outcome::GaveUp>(&outcome)) {
-      log::warn(kTarget, "connection gave up", {{"error", core::short_text(gave_up->error)}});
+      log::warn(kTarget, "connection gave up", {{"error", records::short_text(gave_up->error)}});
       last_error_ = gave_up->error;
       hold_until_ = detail::saturating_add(now, kGaveUpHold);
       auto complete = t_.table->is_complete();
@@ -308,8 +308,8 @@ class SupervisorRun {
     if (t_.job) t_.job->emit(std::move(event));
   }
 
-  std::shared_ptr<TransferContext> transfer_;
-  TransferContext& t_;
+  std::shared_ptr<RunContext> transfer_;
+  RunContext& t_;
   SupervisorInputs in_;
   std::shared_ptr<ControlInbox> inbox_ = std::make_shared<ControlInbox>();
   std::optional<concurrency::ScopedTask<void>> forwarder_;
@@ -333,11 +333,11 @@ class SupervisorRun {
 
 }  // namespace
 
-SupervisorVerdict supervise(std::shared_ptr<TransferContext> transfer, SupervisorInputs inputs) {
+SupervisorVerdict supervise(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs) {
   return SupervisorRun(std::move(transfer), std::move(inputs)).run();
 }
 
-TransferResult run_supervisor(std::shared_ptr<TransferContext> transfer, SupervisorInputs inputs,
+RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs,
                               const FinishDetails& details) {
   SupervisorVerdict verdict = supervise(transfer, std::move(inputs));
   if (transfer->relay) {

@@ -11,9 +11,9 @@
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
-#include "nuvex-engine/core/job_command.hpp"
-#include "nuvex-engine/segmented/transfer_context.hpp"
-#include "nuvex-engine/segmented/worker.hpp"
+#include "nuvex-engine/core/job/job_command.hpp"
+#include "nuvex-engine/segmented/run_context.hpp"
+#include "nuvex-engine/segmented/worker/worker.hpp"
 
 namespace nuvex::engine::segmented {
 
@@ -63,7 +63,7 @@ struct SupervisorVerdict {
 // Keeps the transfer's workers running until the table is complete, the job stops, a fatal error
 // is kept, or no worker can make progress; learns and probes the host's connection limit and
 // applies control messages on the way. Blocks the calling thread.
-SupervisorVerdict supervise(std::shared_ptr<TransferContext> transfer, SupervisorInputs inputs);
+SupervisorVerdict supervise(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs);
 
 // What the finish step needs beyond the verdict.
 struct FinishDetails {
@@ -74,7 +74,7 @@ struct FinishDetails {
 };
 
 // The whole run after the preparation: supervise, tell the relay, and finish the transfer.
-TransferResult run_supervisor(std::shared_ptr<TransferContext> transfer, SupervisorInputs inputs,
+RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs,
                               const FinishDetails& details);
 
 }  // namespace nuvex::engine::segmented

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
 
 namespace nuvex::engine::segmented {

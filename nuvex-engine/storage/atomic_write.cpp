@@ -1,10 +1,6 @@
 #include "nuvex-engine/storage/atomic_write.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "nuvex-engine/storage/detail/posix_fs.hpp"
-#include "nuvex-engine/storage/file_io.hpp"
+#include "nuvex-base/platform/atomic_file.hpp"
 
 namespace nuvex::engine::storage {
 
@@ -20,29 +16,8 @@ std::filesystem::path atomic_temp_path(const std::filesystem::path& path) {
 
 std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                        std::span<const std::byte> bytes) {
-  const std::filesystem::path temp = atomic_temp_path(path);
-  auto file = detail::open_file(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (!file) {
-    return std::unexpected(file.error());
-  }
-  auto fail = [&](std::error_code error) -> std::expected<void, std::error_code> {
-    file->close();
-    ::unlink(temp.c_str());
-    return std::unexpected(error);
-  };
-  if (auto written = file_write_all_at(*file, bytes, 0); !written) {
-    return fail(written.error());
-  }
-  if (auto synced = file_sync_data(*file); !synced) {
-    return fail(synced.error());
-  }
-  if (auto closed = file->close(); closed) {
-    return fail(closed);
-  }
-  if (auto renamed = detail::rename_replace(temp, path); !renamed) {
-    ::unlink(temp.c_str());
-    return std::unexpected(renamed.error());
-  }
+  auto written = platform::write_file_atomic(path, bytes, 0666, {.temp_path = atomic_temp_path(path)});
+  if (!written) return std::unexpected(written.error().code);
   return {};
 }
 

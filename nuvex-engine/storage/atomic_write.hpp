@@ -13,9 +13,8 @@ namespace nuvex::engine::storage {
 // already ends in ".tmp" gets ".tmp" appended, so the temporary file is never the target itself.
 std::filesystem::path atomic_temp_path(const std::filesystem::path& path);
 
-// Writes the whole file so that it is either absent (or its old content) or complete: the bytes go
-// to the temporary sibling, are flushed to the disk, and the sibling is renamed over `path`. On a
-// failure the target is untouched and the temporary file removed.
+// `platform::write_file_atomic` through the fixed sibling `atomic_temp_path(path)` (a stream job's
+// work folder is read by name), with the error as a `std::error_code`.
 std::expected<void, std::error_code> write_file_atomic(const std::filesystem::path& path,
                                                        std::span<const std::byte> bytes);
 

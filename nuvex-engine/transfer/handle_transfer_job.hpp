@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "nuvex-engine/core/job_handle.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
 
 namespace nuvex::engine::transfer {

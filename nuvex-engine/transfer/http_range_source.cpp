@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "nuvex-engine/http/range_fetch.hpp"
+#include "nuvex-engine/http/mirrored_range_fetch.hpp"
 #include "nuvex-engine/segmented/block.hpp"
 
 namespace nuvex::engine::transfer {

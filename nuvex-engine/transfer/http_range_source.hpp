@@ -8,7 +8,7 @@
 
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
 
 // The HTTP source of the segmented transfer: each worker owns one, with its own fetcher (so its

@@ -5,10 +5,10 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/job_events.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/slab_pool.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"
@@ -48,12 +48,12 @@ struct Prepared {
 // The fresh path: the retried opening request, the part file, the table and the writer.
 std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std::shared_ptr<http::HttpContext> context,
                                              std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
-                                             const core::RequestSizes& sizes, std::uint32_t retry_limit,
+                                             const core::RequestSizes& sizes, std::uint32_t max_retries,
                                              const std::optional<std::filesystem::path>& set_aside,
                                              const std::shared_ptr<segmented::SlabPool>& slabs) {
   const auto config = run.engine->config();
   const bool ask_range = run.request.method == records::HttpMethod::Get;
-  auto opened = retried<http::OpenedResponse>(*run.job, retry_limit, [&](std::stop_token stop) {
+  auto opened = retried<http::OpenedResponse>(*run.job, max_retries, [&](std::stop_token stop) {
     return http::open(*fetcher, sizes.initial, ask_range, stop);
   });
   if (!opened) return std::unexpected(opened.error());
@@ -86,7 +86,7 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   auto table = std::make_shared<segmented::SegmentTable>(total, config->min_split_size, ranged);
   auto writer = start_http_writer(std::move(output->file), table, *run.engine);
   if (!writer) return std::unexpected(writer.error());
-  if (auto set = run.job->set_source(core::JobSource{segmented::make_job_source(table, *writer)}); !set) {
+  if (auto set = run.job->set_source(core::JobSource{segmented::make_table_source(table, *writer)}); !set) {
     return std::unexpected(set.error());
   }
   Prepared prepared{context, table, *writer, std::nullopt, output->part_path, output->final_path};
@@ -118,12 +118,12 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
 std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, records::ResumeState state,
                                                std::shared_ptr<http::HttpContext> context,
                                                std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
-                                               const core::RequestSizes& sizes, std::uint32_t retry_limit,
+                                               const core::RequestSizes& sizes, std::uint32_t max_retries,
                                                const std::shared_ptr<segmented::SlabPool>& slabs) {
   auto part_path = state.part_path;
   auto final_path = state.final_path;
   auto resumed = resume_http_transfer(
-      ResumeInputs{std::move(state), run.engine, run.job, context, fetcher.get(), sizes.initial, retry_limit});
+      ResumeInputs{std::move(state), run.engine, run.job, context, fetcher.get(), sizes.initial, max_retries});
   if (!resumed) return std::unexpected(resumed.error());
   Prepared prepared{context, resumed->table, resumed->writer, std::nullopt, part_path, final_path};
   if (resumed->first_range) {
@@ -142,14 +142,14 @@ std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, re
   return prepared;
 }
 
-core::SupervisorResult failed(Error error) { return core::SupervisorResult{std::unexpected(std::move(error)), std::nullopt}; }
+core::SegmentedResult failed(Error error) { return core::SegmentedResult{std::unexpected(std::move(error)), std::nullopt}; }
 
 }  // namespace
 
-core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
+core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   const auto started = run.job->clock().now();
   const auto config = run.engine->config();
-  const std::uint32_t retry_limit = run.request.max_retries.value_or(config->max_retries);
+  const std::uint32_t max_retries = run.request.max_retries.value_or(config->max_retries);
 
   auto verdict = check_saved_state(std::move(run.saved), config->part_suffix);
   if (verdict.notice) run.job->emit(core::job_event::Warning{*verdict.notice});
@@ -171,8 +171,8 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
       config->write_buffer_budget / config->write_block_size + 2 * std::size_t{config->max_connections});
 
   auto prepared = resuming ? prepare_resumed(run, std::move(*verdict.resume), *context, std::move(fetcher),
-                                             std::move(*slot), sizes, retry_limit, slabs)
-                           : prepare_fresh(run, *context, std::move(fetcher), std::move(*slot), sizes, retry_limit,
+                                             std::move(*slot), sizes, max_retries, slabs)
+                           : prepare_fresh(run, *context, std::move(fetcher), std::move(*slot), sizes, max_retries,
                                            verdict.set_aside_final_path, slabs);
   if (!prepared) {
     // A stop that ended an exchange shows as the stop's own error.
@@ -182,7 +182,7 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
 
   const bool ranged = prepared->context->validators().range_support;
   const std::uint8_t requested = ranged ? run.engine->connections_for(run.request.connections) : 1;
-  auto transfer = std::make_shared<segmented::TransferContext>();
+  auto transfer = std::make_shared<segmented::RunContext>();
   transfer->limiters.push_back(run.job->limiter());
   for (auto& l : run.limiters) transfer->limiters.push_back(l);
   transfer->limiters.push_back(run.engine->global_limiter());
@@ -196,8 +196,8 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
   transfer->address_generation = prepared->context->address_counter();
   transfer->wanted = requested;
   transfer->initial_request_size = sizes.initial;
-  transfer->maximum_request_size = sizes.largest;
-  transfer->retry_limit = retry_limit;
+  transfer->max_request_size = sizes.largest;
+  transfer->max_retries = max_retries;
   transfer->may_help = ranged;
   transfer->clock = &run.job->clock();
 
@@ -232,8 +232,8 @@ core::SupervisorResult HttpTransfer::run(core::SegmentedRun run) {
       !result.outcome.error().is(records::EngineErrorKind::Cancelled)) {
     if (auto state = run.job->build_resume_state(std::move(*result.resume_ranges))) final_state = std::move(*state);
   }
-  if (result.outcome) return core::SupervisorResult{std::move(*result.outcome), std::nullopt};
-  return core::SupervisorResult{std::unexpected(std::move(result.outcome.error())), std::move(final_state)};
+  if (result.outcome) return core::SegmentedResult{std::move(*result.outcome), std::nullopt};
+  return core::SegmentedResult{std::unexpected(std::move(result.outcome.error())), std::move(final_state)};
 }
 
 core::Transfers http_transfers() {

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "nuvex-engine/core/supervisor.hpp"
+#include "nuvex-engine/core/job/transfers.hpp"
 
 // The segmented HTTP(S) transfer as the job start runs it: the preparation (saved-state check,
 // first contact or resume, part file, table, writer), then the supervisor and the finish.
 namespace nuvex::engine::transfer {
 
-class HttpTransfer final : public core::SegmentedSupervisor {
+class HttpTransfer final : public core::SegmentedTransfer {
  public:
-  core::SupervisorResult run(core::SegmentedRun run) override;
+  core::SegmentedResult run(core::SegmentedRun run) override;
 };
 
 // The transfers of an engine whose HTTP(S) downloads run segmented (no FTP, no streams).

@@ -3,11 +3,11 @@
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/redact.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/header_values.hpp"
-#include "nuvex-engine/http/ranged_read.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
+#include "nuvex-engine/http/range_request.hpp"
 
 namespace nuvex::engine::transfer {
 
@@ -46,7 +46,7 @@ void probe_mirrors(const std::vector<std::string>& mirrors, const std::shared_pt
     if (stop.stop_requested()) return;
     if (!probe) {
       log::info(log_target, "mirror rejected",
-                {{"url", log::redact_url(mirror)}, {"error", core::short_text(probe.error())}});
+                {{"url", log::redact_url(mirror)}, {"error", records::short_text(probe.error())}});
       continue;
     }
     const auto known = context->validators().total_size;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 

@@ -1,7 +1,7 @@
 #include "nuvex-engine/transfer/relay_offer.hpp"
 
 #include "nuvex-base/url/url.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::transfer {
 

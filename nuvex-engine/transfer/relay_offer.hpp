@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 
 // Whether a download may be handed in part to the paired phone. The refusal texts are the

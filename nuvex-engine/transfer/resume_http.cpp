@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/http/header_values.hpp"
-#include "nuvex-engine/http/range_fetch.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
+#include "nuvex-engine/http/mirrored_range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/storage/disk_error.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
@@ -161,7 +161,7 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
 
   auto writer = start_http_writer(std::move(*file), table, *in.engine);
   if (!writer) return std::unexpected(writer.error());
-  if (auto set = in.job->set_source(core::JobSource{segmented::make_job_source(table, *writer)}); !set) {
+  if (auto set = in.job->set_source(core::JobSource{segmented::make_table_source(table, *writer)}); !set) {
     return std::unexpected(set.error());
   }
   return ResumedTransfer{std::move(table), std::move(*writer), std::move(first)};

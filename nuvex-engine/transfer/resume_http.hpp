@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
-#include "nuvex-engine/http/http_response.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
+#include "nuvex-engine/http/client/http_response.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/file.hpp"
 
 // Continuing a segmented HTTP download from a validated saved state: the saved facts go back into
@@ -47,7 +47,7 @@ struct ResumeInputs {
   std::shared_ptr<http::HttpContext> context;
   http::HttpFetcher* fetcher = nullptr;  // worker 0's
   std::uint64_t initial_request = 0;
-  std::uint32_t max_retries = 10;
+  std::uint32_t max_retries = core::kDefaultMaxRetries;
 };
 
 // The validator sent as If-Range: a strong ETag, else the Last-Modified text, else none.

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "nuvex-base/concurrency/sleep.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 
 namespace nuvex::engine::transfer {
 
@@ -34,7 +34,7 @@ std::optional<records::EngineError> after_failure(const core::JobHandle& job, co
   if (!may_retry(failure, retries, limit)) return failure.error;
   ++retries;
   const auto delay = retry_delay(failure, backoff);
-  job.emit(core::job_event::Retrying{core::short_text(failure.error), delay, retries, limit});
+  job.emit(core::job_event::Retrying{records::short_text(failure.error), delay, retries, limit});
   if (!concurrency::sleep_for(job.clock(), std::chrono::duration_cast<concurrency::Clock::duration>(delay),
                               job.stop_token())) {
     return core::stop_error(job.stop_reason());

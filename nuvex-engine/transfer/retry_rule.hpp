@@ -5,8 +5,8 @@
 #include <expected>
 #include <functional>
 
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/core/retry_backoff.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/core/job/retry_backoff.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 

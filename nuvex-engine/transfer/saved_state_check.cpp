@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/resume_check.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/resume_check.hpp"
 
 namespace nuvex::engine::transfer {
 
@@ -42,7 +42,7 @@ SavedStateVerdict check_saved_state(std::optional<records::ResumeState> saved, s
     return start_over(*saved, std::string(kCannotResumeNotice), part_suffix);
   }
   if (auto valid = core::validate_resume_state(*saved); !valid) {
-    return start_over(*saved, core::short_text(valid.error()), part_suffix);
+    return start_over(*saved, records::short_text(valid.error()), part_suffix);
   }
   // A state whose part file lies elsewhere than beside its final file is not resumed either: the
   // engine would write into a file the download does not own.

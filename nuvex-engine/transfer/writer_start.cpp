@@ -1,6 +1,6 @@
 #include "nuvex-engine/transfer/writer_start.hpp"
 
-#include "nuvex-engine/core/byte_budget.hpp"
+#include "nuvex-engine/core/limits/byte_budget.hpp"
 
 namespace nuvex::engine::transfer {
 

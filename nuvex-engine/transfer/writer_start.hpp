@@ -6,7 +6,7 @@
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/file.hpp"
 
 namespace nuvex::engine::transfer {

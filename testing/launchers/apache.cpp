@@ -80,7 +80,7 @@ std::string config(const fixtures::TempDir& dir, std::uint16_t port, const Apach
 
 std::expected<std::unique_ptr<ApacheDigest>, LaunchError> ApacheDigest::start(const Options& options) {
   if (!std::filesystem::is_directory(kModules)) return std::unexpected(LaunchError::missing("apache2 (modules)"));
-  auto launched = detail::launch(
+  auto launched = launch(
       "apache2", 1,
       [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 #include "testing/launchers/launch_error.hpp"
 
 namespace nuvex::testing::launchers {
@@ -31,8 +31,8 @@ class ApacheDigest {
   const std::filesystem::path& folder() const { return launched_.dir.path(); }
 
  private:
-  explicit ApacheDigest(detail::Launched launched) : launched_(std::move(launched)) {}
-  detail::Launched launched_;
+  explicit ApacheDigest(Launched launched) : launched_(std::move(launched)) {}
+  Launched launched_;
 };
 
 }  // namespace nuvex::testing::launchers

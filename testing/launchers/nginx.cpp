@@ -72,7 +72,7 @@ std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& o
     if (!shared) return std::unexpected(LaunchError::failure(shared.error()));
     ca = *shared;
   }
-  auto launched = detail::launch(
+  auto launched = launch(
       "nginx", options.tls ? 2 : 1,
       [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 #include "testing/launchers/launch_error.hpp"
 
 namespace nuvex::testing::launchers {
@@ -41,9 +41,9 @@ class Nginx {
   const std::filesystem::path& folder() const { return launched_.dir.path(); }
 
  private:
-  explicit Nginx(detail::Launched launched, std::string ca_file)
+  explicit Nginx(Launched launched, std::string ca_file)
       : launched_(std::move(launched)), ca_file_(std::move(ca_file)) {}
-  detail::Launched launched_;
+  Launched launched_;
   std::string ca_file_;
 };
 

@@ -5,7 +5,7 @@
 namespace nuvex::testing::launchers {
 
 std::expected<std::unique_ptr<Tinyproxy>, LaunchError> Tinyproxy::start(ProxyLogin login) {
-  auto launched = detail::launch(
+  auto launched = launch(
       "tinyproxy", 1,
       [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
@@ -29,7 +29,7 @@ std::expected<std::unique_ptr<Tinyproxy>, LaunchError> Tinyproxy::start(ProxyLog
 std::string Tinyproxy::proxy_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
 std::expected<std::unique_ptr<Microsocks>, LaunchError> Microsocks::start(ProxyLogin login) {
-  auto launched = detail::launch(
+  auto launched = launch(
       "microsocks", 1,
       [&](const fixtures::TempDir&, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "testing/launchers/detail/launch.hpp"
+#include "testing/launchers/launch.hpp"
 #include "testing/launchers/launch_error.hpp"
 
 namespace nuvex::testing::launchers {
@@ -28,8 +28,8 @@ class Tinyproxy {
   const ProxyLogin& login() const { return login_; }
 
  private:
-  Tinyproxy(detail::Launched launched, ProxyLogin login) : launched_(std::move(launched)), login_(std::move(login)) {}
-  detail::Launched launched_;
+  Tinyproxy(Launched launched, ProxyLogin login) : launched_(std::move(launched)), login_(std::move(login)) {}
+  Launched launched_;
   ProxyLogin login_;
 };
 
@@ -44,8 +44,8 @@ class Microsocks {
   const ProxyLogin& login() const { return login_; }
 
  private:
-  Microsocks(detail::Launched launched, ProxyLogin login) : launched_(std::move(launched)), login_(std::move(login)) {}
-  detail::Launched launched_;
+  Microsocks(Launched launched, ProxyLogin login) : launched_(std::move(launched)), login_(std::move(login)) {}
+  Launched launched_;
   ProxyLogin login_;
 };
 

@@ -1,7 +1,8 @@
 // vandu-fetch: downloads one HTTP(S) file through the engine's segmented transfer and prints a
 // progress line once a second. With --stop-after it pauses at that share and writes the resume
-// state; with --resume-state it continues from the state in that file (and keeps checkpointing
-// into it, so a killed run can be resumed from its last checkpoint). --one-piece probes the link
+// state; with --resume-state it continues from the state in that file (and writes it as soon as the
+// first answer has fixed the part file, then at each checkpoint, so a killed run resumes its own
+// part file from its last checkpoint). --one-piece probes the link
 // and fetches it over one connection through the opening request alone.
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
@@ -19,13 +20,13 @@
 
 #include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/core/job_start.hpp"
-#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/http/probe.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 #include "tools/vandu-fetch/one_piece_download.hpp"
 #include "tools/vandu-fetch/options.hpp"
@@ -63,7 +64,7 @@ struct Options {
 };
 
 int fail(const records::EngineError& error) {
-  std::fprintf(stderr, "vandu-fetch: %s\n", core::short_text(error).c_str());
+  std::fprintf(stderr, "vandu-fetch: %s\n", records::short_text(error).c_str());
   return 1;
 }
 
@@ -71,7 +72,7 @@ int fail(const records::EngineError& error) {
 // the address that answered is named after it.
 int fail(const records::EngineError& error, const std::string& address) {
   if (!error.is(records::EngineErrorKind::Http)) return fail(error);
-  std::fprintf(stderr, "vandu-fetch: %s: %s\n", core::short_text(error).c_str(), core::shown_address(address).c_str());
+  std::fprintf(stderr, "vandu-fetch: %s: %s\n", records::short_text(error).c_str(), core::shown_address(address).c_str());
   return 1;
 }
 
@@ -151,6 +152,7 @@ int run(const Options& o) {
   auto last_print = std::chrono::steady_clock::now();
   auto last_checkpoint = last_print;
   bool stopping = false;
+  bool state_saved = false;
   while (!job->has_ended()) {
     if (events) {
       while (auto e = events->try_recv()) {
@@ -177,9 +179,13 @@ int run(const Options& o) {
       std::fprintf(stderr, "%s\n", fetch::progress_line(*snap).c_str());
       last_print = now;
     }
-    if (o.state_file && now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms)) {
+    // The first state is written on the first tick that has one (the first answer has fixed the
+    // part file), so a process killed before its first checkpoint still resumes its own part file.
+    if (o.state_file && (!state_saved || now - last_checkpoint >= std::chrono::milliseconds(o.checkpoint_ms))) {
       last_checkpoint = now;
-      if (auto state = job->checkpoint(); state && *state) (void)fetch::write_state(*o.state_file, **state, connections);
+      if (auto state = job->checkpoint(); state && *state) {
+        state_saved = fetch::write_state(*o.state_file, **state, connections).has_value() || state_saved;
+      }
     }
     if (!stopping && !gates.empty() && gates[0]->holding()) {
       job->stop(core::StopReason::Pause);

@@ -6,10 +6,10 @@
 #include <span>
 
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-engine/core/limiter.hpp"
-#include "nuvex-engine/core/server_timestamp.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
+#include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
@@ -108,7 +108,7 @@ std::expected<Downloaded, EngineError> download_one_piece(const std::shared_ptr<
   if (!placed) return std::unexpected(placed.error());
   Downloaded done{*placed, progress.received, std::chrono::steady_clock::now() - started, false};
   if (request.use_server_timestamp && opened->info.last_modified) {
-    auto stamped = engine::core::apply_server_timestamp(*placed, *opened->info.last_modified);
+    auto stamped = engine::storage::apply_server_timestamp(*placed, *opened->info.last_modified);
     if (stamped) {
       done.stamped = true;
     } else {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "nuvex-engine/core/job_snapshot.hpp"
+#include "nuvex-engine/core/job/job_snapshot.hpp"
 
 // The lines vandu-fetch prints while a download runs.
 namespace nuvex::tools::fetch {

@@ -1,8 +1,5 @@
 #include "tools/vandu-fetch/state_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -12,6 +9,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-base/platform/atomic_file.hpp"
 
 namespace nuvex::tools::fetch {
 
@@ -45,25 +43,8 @@ std::expected<void, std::string> write_state(const std::filesystem::path& path,
   if (!tree) return std::unexpected(tree.error().message());
   if (connections && tree->as_object()) (*tree->as_object())[std::string(kConnectionsKey)] = json::Value(*connections);
   const std::string text = json::to_pretty_text(*tree) + "\n";
-  const auto temp = path.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected("cannot write " + temp + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string err = std::strerror(errno);
-      ::close(fd);
-      return std::unexpected("cannot write " + temp + ": " + err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fsync(fd);
-  ::close(fd);
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return std::unexpected("cannot rename " + temp + ": " + ec.message());
+  auto written = platform::write_file_atomic(path, text, 0600, {.skip_unchanged = true});
+  if (!written) return std::unexpected(written.error().message());
   return {};
 }
 

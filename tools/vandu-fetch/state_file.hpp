@@ -21,8 +21,8 @@ struct SavedRun {
 // The saved run in `path`; none when the file does not exist.
 std::expected<std::optional<SavedRun>, std::string> read_state(const std::filesystem::path& path);
 
-// Writes the state as JSON to a temporary sibling, flushes it and renames it into place, so a
-// killed process leaves the previous state or the new one, never a torn file.
+// Writes the state as JSON with `platform::write_file_atomic` (0600; an unchanged state is not
+// written again), so a killed process leaves the previous state or the new one, never a torn file.
 std::expected<void, std::string> write_state(const std::filesystem::path& path,
                                              const engine::records::ResumeState& state,
                                              std::optional<std::uint32_t> connections);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nuvex-base/json/detail/text_cursor.hpp"
+#include "nuvex-base/json/text_cursor.hpp"
 #include "nuvex-base/json/value.hpp"
 
 namespace nuvex::json::detail {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::concurrency {
 namespace {
@@ -11,12 +12,7 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 
 // Waits (bounded) until the semaphore has `count` queued waiters.
 bool await_waiters(const ByteSemaphore& s, std::size_t count) {
-  for (int i = 0; i < 10000; ++i) {
-    if (s.waiters() >= count) return true;
-    std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
+  return testing::fixtures::eventually([&] { return s.waiters() >= count; });
 }
 
 TEST(ByteSemaphore, PermitsGoBackSplitAndMerge) {
@@ -142,11 +138,7 @@ TEST(ByteSemaphore, OneReleaseServesEveryWaiterItCovers) {
   ASSERT_TRUE(await_waiters(*s, 4));
   s->add(7);
   // Three are served; the fourth waits for the one unit it lacks.
-  bool settled = false;
-  for (int i = 0; i < 10000 && !settled; ++i) {
-    settled = s->available() == 1 && s->waiters() == 1;
-    if (!settled) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const bool settled = testing::fixtures::eventually([&] { return s->available() == 1 && s->waiters() == 1; });
   EXPECT_TRUE(settled) << s->available() << " units free, " << s->waiters() << " waiting";
   s->add(1);
   waiters.clear();

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "nuvex-base/url/detail/url_record.hpp"
+#include "nuvex-base/url/url_record.hpp"
 #include "nuvex-base/url/parse_error.hpp"
 
 namespace nuvex::url::detail {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "nuvex-core/settings/settings.hpp"
-#include "nuvex-engine/core/config.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
 
 namespace nuvex::core::manager::jobs {
 

@@ -10,8 +10,8 @@
 #include "nuvex-core/manager/jobs/capture_request.hpp"
 #include "nuvex-core/manager/placement/extension.hpp"
 #include "nuvex-core/manager/jobs/log_target.hpp"
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/http/probe.hpp"
 
 namespace nuvex::core::manager::jobs {
@@ -26,7 +26,7 @@ constexpr std::string_view kNoAnswerInTime = "The server did not answer in time"
 ProbeFailure failure_of(const EngineError& error) {
   const auto* http = error.get<engine::records::engine_error::Http>();
   return ProbeFailure{
-      .message = engine::core::error_explanation(error),
+      .message = engine::records::error_explanation(error),
       .browser_only = error.is(EngineErrorKind::WebPage) || error.is(EngineErrorKind::BrowserCheck) ||
                       (http != nullptr && http->status == 403),
       .needs_credentials = error.is(EngineErrorKind::AuthRequired),
@@ -82,7 +82,7 @@ std::expected<ProbeFacts, ProbeFailure> probe_link(const engine::core::Engine& e
     log::info(kLogTarget, "probe timed out", {{"url", shown_url}});
     return std::unexpected(ProbeFailure{.message = std::string(kNoAnswerInTime)});
   }
-  log::info(kLogTarget, "probe failed", {{"url", shown_url}, {"error", engine::core::short_text(info.error())}});
+  log::info(kLogTarget, "probe failed", {{"url", shown_url}, {"error", engine::records::short_text(info.error())}});
   return std::unexpected(failure_of(info.error()));
 }
 

@@ -6,7 +6,7 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/text/utf8.hpp"
-#include "nuvex-engine/core/config.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/naming/unique_file_name.hpp"
 

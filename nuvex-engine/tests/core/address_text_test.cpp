@@ -5,8 +5,8 @@
 #include <chrono>
 #include <ostream>
 
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/job_events.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
 
 // Golden rows of the texts that name a download's address: the URL parser's own reason, the
 // address with its secrets left out, the same form `vandu-records url` prints.

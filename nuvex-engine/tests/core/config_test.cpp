@@ -3,8 +3,8 @@
 #include <functional>
 #include <limits>
 
-#include "nuvex-engine/core/config.hpp"
-#include "nuvex-engine/core/request_size.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
+#include "nuvex-engine/core/limits/request_size.hpp"
 
 namespace nuvex::engine::core {
 namespace {

@@ -4,7 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "nuvex-engine/core/host_limits.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::engine::core {
 namespace {
@@ -15,11 +16,7 @@ using std::chrono::seconds;
 
 // Waits (bounded) until `count` acquires wait for a slot.
 bool await_waiting(const HostLimits& limits, std::size_t count) {
-  for (int i = 0; i < 20'000; ++i) {
-    if (limits.waiting() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  return false;
+  return testing::fixtures::eventually([&] { return limits.waiting() >= count; });
 }
 
 TEST(HostLimits, WithoutCapNothingWaits) {
@@ -119,7 +116,7 @@ TEST(HostLimits, RaisedCapWakesWaitersUpToTheNewCap) {
     ASSERT_TRUE(await_waiting(*limits, 3));
     limits->update(std::uint16_t{3}, hours(24));
     // Two are granted; the third keeps waiting until a slot goes.
-    for (int i = 0; i < 20'000 && granted.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_TRUE(testing::fixtures::eventually([&] { return granted.load() >= 2; }));
     ASSERT_TRUE(await_waiting(*limits, 1));
     EXPECT_EQ(granted.load(), 2);
     EXPECT_EQ(limits->counts("a.test").slots, 3u);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
 #include "support/job_fakes.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -57,7 +57,7 @@ struct CheckpointFixture {
   }
   ~CheckpointFixture() { (void)writer->close(false); }
 
-  void install() { ASSERT_TRUE(job.set_source(JobSource(segmented::make_job_source(table, writer)))); }
+  void install() { ASSERT_TRUE(job.set_source(JobSource(segmented::make_table_source(table, writer)))); }
 
   // Worker 1 fetches [40, 60) of segment 0 and queues it for the writer.
   void queue_block() {

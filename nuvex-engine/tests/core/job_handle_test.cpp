@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/segmented/job_source.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 #include "support/job_fakes.hpp"
 
@@ -137,7 +137,7 @@ TEST_P(JobFinish, EmitsTheEndStatusThenTheResultThenPublishes) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, JobFinish,
     ::testing::Values(
-        FinishCase{"completed", TransferResult{"/tmp/x", 10, 10, {}, ChecksumState::Verified}, JobStatus::Completed,
+        FinishCase{"completed", FinishedDownload{"/tmp/x", 10, 10, {}, ChecksumState::Verified}, JobStatus::Completed,
                    {"StatusChanged", "Completed"}},
         FinishCase{"failed", std::unexpected(EngineError::http(404)), JobStatus::Failed, {"StatusChanged", "Failed"}},
         FinishCase{"paused", std::unexpected(EngineError::paused()), JobStatus::Paused, {"StatusChanged"}},
@@ -184,7 +184,7 @@ TEST(JobHandle, ASnapshotOfATableShowsEverySegmentState) {
   ASSERT_TRUE(table->release(4, 4, true));
 
   auto [job, commands] = new_job();
-  ASSERT_TRUE(job->set_source(JobSource(segmented::make_job_source(table, nullptr))));
+  ASSERT_TRUE(job->set_source(JobSource(segmented::make_table_source(table, nullptr))));
   auto snap = job->snapshot();
   ASSERT_TRUE(snap) << records::debug_text(snap.error());
   std::vector<SegmentViewState> states;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/core/job_meta.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/core/job/job_meta.hpp"
 
 namespace nuvex::engine::core {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "nuvex-engine/core/job_run.hpp"
-#include "nuvex-engine/core/job_start.hpp"
+#include "nuvex-engine/core/job/job_run.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
 #include "support/job_fakes.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -19,17 +19,17 @@ namespace {
 using records::EngineError;
 
 // A supervisor that runs a given body and counts its runs.
-class StubSupervisor final : public SegmentedSupervisor {
+class StubTransfer final : public SegmentedTransfer {
  public:
-  explicit StubSupervisor(std::function<SupervisorResult(SegmentedRun&)> body) : body_(std::move(body)) {}
-  SupervisorResult run(SegmentedRun run) override {
+  explicit StubTransfer(std::function<SegmentedResult(SegmentedRun&)> body) : body_(std::move(body)) {}
+  SegmentedResult run(SegmentedRun run) override {
     ++runs;
     return body_(run);
   }
   std::atomic<int> runs{0};
 
  private:
-  std::function<SupervisorResult(SegmentedRun&)> body_;
+  std::function<SegmentedResult(SegmentedRun&)> body_;
 };
 
 class StubStream final : public StreamJob {
@@ -45,8 +45,8 @@ class StubStream final : public StreamJob {
   std::function<StreamResult(StreamRun&)> body_;
 };
 
-SupervisorResult completed(const SegmentedRun&) {
-  return {TransferResult{"/downloads/file.bin", 100, 100, {}, ChecksumState::None}, std::nullopt};
+SegmentedResult completed(const SegmentedRun&) {
+  return {FinishedDownload{"/downloads/file.bin", 100, 100, {}, ChecksumState::None}, std::nullopt};
 }
 
 records::DownloadRequest request_for(std::string url) {
@@ -58,8 +58,8 @@ records::DownloadRequest request_for(std::string url) {
 
 struct RunFixture {
   std::shared_ptr<Engine> engine = testing::test_engine();
-  std::shared_ptr<StubSupervisor> http = std::make_shared<StubSupervisor>(completed);
-  std::shared_ptr<StubSupervisor> ftp = std::make_shared<StubSupervisor>(completed);
+  std::shared_ptr<StubTransfer> http = std::make_shared<StubTransfer>(completed);
+  std::shared_ptr<StubTransfer> ftp = std::make_shared<StubTransfer>(completed);
   Transfers transfers{http, ftp, nullptr};
 
   std::shared_ptr<JobHandle> start(std::string url) {
@@ -132,7 +132,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
   kept.url = "https://example.test/f";
   kept.segments = {{0, 10, 100}};
   auto queue = Limiter::create(1000);
-  f.http = std::make_shared<StubSupervisor>([&](SegmentedRun& run) -> SupervisorResult {
+  f.http = std::make_shared<StubTransfer>([&](SegmentedRun& run) -> SegmentedResult {
     EXPECT_EQ(run.request.url, "https://example.test/f");
     EXPECT_EQ(run.saved, kept);
     EXPECT_EQ(run.limiters.size(), 1u);
@@ -149,7 +149,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
 
 TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
   RunFixture f;
-  f.transfers.http = std::make_shared<StubSupervisor>([](SegmentedRun&) -> SupervisorResult {
+  f.transfers.http = std::make_shared<StubTransfer>([](SegmentedRun&) -> SegmentedResult {
     throw std::runtime_error("table exploded");
   });
   auto job = f.start("https://example.test/f");
@@ -275,7 +275,7 @@ TEST(MediaJob, ASuccessfulStreamStoresNoFinalState) {
   StreamFixture f;
   auto job = f.start(std::make_shared<StubStream>([&](StreamRun& run) -> StreamResult {
     EXPECT_EQ(run.job->clock().now() >= run.started, true);
-    return {TransferResult{"/downloads/video.mp4", 4, 4, {}, ChecksumState::None}, f.on_disk()};
+    return {FinishedDownload{"/downloads/video.mp4", 4, 4, {}, ChecksumState::None}, f.on_disk()};
   }));
   ASSERT_TRUE(job->wait());
   EXPECT_EQ(job->checkpoint().value(), std::nullopt);

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::engine::core {
@@ -50,11 +50,9 @@ class Pacers {
   }
 
   void settle() {
-    for (int i = 0; i < 20'000; ++i) {
-      if (clock_.blocked() >= static_cast<std::size_t>(running_.load())) return;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    FAIL() << "threads did not settle";
+    const bool settled = testing::fixtures::eventually(
+        [&] { return clock_.blocked() >= static_cast<std::size_t>(running_.load()); });
+    ASSERT_TRUE(settled) << "threads did not settle";
   }
 
   // Advances in steps, settling after each, up to `total`.
@@ -76,11 +74,7 @@ class Pacers {
   // Waits (bounded, in real time) until thread `id` has `n` admissions; for wake-ups that do not
   // come from the clock.
   bool await_count(int id, std::size_t n) {
-    for (int i = 0; i < 20'000; ++i) {
-      if (count(id) >= n) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return false;
+    return testing::fixtures::eventually([&] { return count(id) >= n; });
   }
 
  private:

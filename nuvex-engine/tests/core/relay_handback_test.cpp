@@ -1,4 +1,4 @@
-#include "nuvex-engine/core/relay_handback.hpp"
+#include "nuvex-engine/core/job/relay_handback.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "nuvex-engine/core/resume_check.hpp"
+#include "nuvex-engine/core/job/resume_check.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::engine::core {

@@ -1,4 +1,4 @@
-#include "nuvex-engine/core/retry_backoff.hpp"
+#include "nuvex-engine/core/job/retry_backoff.hpp"
 
 #include <gtest/gtest.h>
 

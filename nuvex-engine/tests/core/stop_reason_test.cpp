@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/core/stop_reason.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 
 namespace nuvex::engine::core {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "nuvex-engine/http/auth.hpp"
+#include "nuvex-engine/http/client/auth.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "testing/fixtures/temp_dir.hpp"

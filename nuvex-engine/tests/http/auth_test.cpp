@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "nuvex-engine/http/auth.hpp"
+#include "nuvex-engine/http/client/auth.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 
 namespace nuvex::engine::http {

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/ffmpeg_program.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_client.hpp"
-#include "nuvex-engine/http/proxy_url.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
+#include "nuvex-engine/http/client/proxy_url.hpp"
 
 namespace nuvex::engine::http {
 namespace {
@@ -184,12 +183,6 @@ TEST(HttpContext, TakesTheEnginesConfigurationAndTlsPolicy) {
   });
   EXPECT_EQ(HttpContext::create(*failing, request, request.url, std::nullopt).error(),
             EngineError::network("TLS setup failed: no TLS"));
-}
-
-
-TEST(FfmpegProgram, UsesTheConfiguredPathOrTheBareName) {
-  EXPECT_EQ(ffmpeg_program(std::string("/opt/ff/ffmpeg")), (FfmpegProgram{"/opt/ff/ffmpeg", 0}));
-  EXPECT_EQ(ffmpeg_program(std::nullopt), (FfmpegProgram{"ffmpeg", 0}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 
 // Golden rows of the HTTP client's failure texts: each names its object and the next step.
 namespace nuvex::engine::http {

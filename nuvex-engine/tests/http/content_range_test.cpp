@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/content_range.hpp"
+#include "nuvex-engine/http/headers/content_range.hpp"
 
 namespace nuvex::engine::http {
 namespace {

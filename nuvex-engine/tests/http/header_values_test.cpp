@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nuvex-engine/tests/http/support/contexts.hpp"
-#include "nuvex-engine/http/header_values.hpp"
+#include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::http {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/http/probe.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
 #include "testing/fixtures/content_file.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nuvex-engine/http/request_headers.hpp"
+#include "nuvex-engine/http/headers/request_headers.hpp"
 
 namespace nuvex::engine::http {
 namespace {

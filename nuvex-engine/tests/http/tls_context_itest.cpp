@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "nuvex-engine/http/tls_context.hpp"
+#include "nuvex-engine/http/client/tls_context.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
 
 namespace nuvex::engine::http {

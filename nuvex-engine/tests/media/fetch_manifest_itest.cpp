@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "nuvex-engine/http/http_client.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
 #include "nuvex-engine/media/fetch_manifest.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "nuvex-engine/http/http_client.hpp"
+#include "nuvex-engine/http/client/http_client.hpp"
 #include "nuvex-engine/media/dash/selection.hpp"
 #include "nuvex-engine/media/fetch_manifest.hpp"
 #include "nuvex-engine/media/hls/decrypt.hpp"

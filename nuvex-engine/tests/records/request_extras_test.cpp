@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-engine/records/detail/base64.hpp"
+#include "nuvex-engine/records/base64.hpp"
 #include "nuvex-engine/records/playlist_place.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-engine/records/variant_selection.hpp"
@@ -49,15 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, Base64Decode,
                                            Base64Case{"QUJD\xc3\xa9", nullptr}));
 
 TEST(Base64Encode, PadsTheLastGroup) {
-  EXPECT_EQ(detail::encode_base64(bytes("ABC")), "QUJD");
-  EXPECT_EQ(detail::encode_base64(bytes("A")), "QQ==");
-  EXPECT_EQ(detail::encode_base64(bytes("AB")), "QUI=");
-  EXPECT_EQ(detail::encode_base64(bytes("")), "");
+  EXPECT_EQ(encode_base64(bytes("ABC")), "QUJD");
+  EXPECT_EQ(encode_base64(bytes("A")), "QQ==");
+  EXPECT_EQ(encode_base64(bytes("AB")), "QUI=");
+  EXPECT_EQ(encode_base64(bytes("")), "");
   std::vector<std::uint8_t> all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
   for (std::size_t n = 0; n <= all.size(); n += 37) {
     std::vector<std::uint8_t> part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_EQ(detail::decode_base64(detail::encode_base64(part)), part) << n;
+    EXPECT_EQ(decode_base64(encode_base64(part)), part) << n;
   }
 }
 

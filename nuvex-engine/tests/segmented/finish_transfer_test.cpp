@@ -65,7 +65,7 @@ struct Finish {
     }
   }
 
-  TransferResult run(TransferEnd end) {
+  RunResult run(TransferEnd end) {
     return finish_transfer(FinishInputs{std::move(end), job, *f.writer, f.part_path, final_path, request, 1234,
                                         started, f.clock});
   }

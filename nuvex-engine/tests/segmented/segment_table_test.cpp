@@ -479,8 +479,8 @@ TEST(SegmentTable, OnlyTheOwnerRecordsItsRequestAndRelayEnds) {
   EXPECT_EQ(t.segments().value()[0].request_end, 0u);  // release clears it
 }
 
-TEST(NamedLock, AHolderThatThrowsBreaksTheLockForEveryLaterCall) {
-  detail::NamedLock<int> lock("segment table lock", 1);
+TEST(EngineGuarded, AHolderThatThrowsBreaksTheLockForEveryLaterCallWithAnInternalError) {
+  records::Guarded<int> lock("segment table lock", 1);
   EXPECT_EQ(lock.with([](int& v) { return v + 1; }).value(), 2);
   auto thrown = lock.with([](int&) -> int { throw std::runtime_error("boom"); });
   EXPECT_EQ(thrown.error(), EngineError::internal("segment table lock poisoned"));

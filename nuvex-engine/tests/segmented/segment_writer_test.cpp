@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "nuvex-engine/tests/segmented/support/writer_fixture.hpp"
 

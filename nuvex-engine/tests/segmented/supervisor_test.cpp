@@ -226,7 +226,7 @@ TEST(Supervisor, ZeroLengthFileEndsCompleteWithoutAWorker) {
 
 TEST(Supervisor, LastWorkerGivingUpFailsTheTransferAtOnce) {
   TransferFixture fx;
-  fx.transfer->retry_limit = 0;
+  fx.transfer->max_retries = 0;
   const auto error = EngineError::network("connection reset");
   fx.hub->set_responder([&](const OpenRequest&) {
     return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::Transient, error)));
@@ -242,7 +242,7 @@ TEST(Supervisor, LastWorkerGivingUpFailsTheTransferAtOnce) {
 
 TEST(Supervisor, GivingUpWhileOthersRunHoldsSpawningForTenSeconds) {
   TransferFixture fx(TransferFixture::Options().size(64 * MiB));
-  fx.transfer->retry_limit = 0;
+  fx.transfer->max_retries = 0;
   std::atomic<int> opens{0};
   fx.hub->set_responder([&](const OpenRequest&) {
     if (opens++ == 1) {

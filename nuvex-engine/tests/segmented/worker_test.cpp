@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/segmented/worker.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "nuvex-engine/tests/segmented/support/transfer_fixture.hpp"
 #include "nuvex-engine/tests/segmented/support/writer_fixture.hpp"
@@ -65,7 +65,7 @@ class WorkerRetryLimit : public ::testing::TestWithParam<RetryLimitCase> {};
 
 TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
   TransferFixture fx;
-  fx.transfer->retry_limit = GetParam().limit;
+  fx.transfer->max_retries = GetParam().limit;
   const auto error = EngineError::network("connection reset");
   fx.hub->set_responder([&](const OpenRequest&) { return failing_open(failure(FailureClass::Transient, error)); });
   auto w = fx.start_worker(0);
@@ -76,7 +76,7 @@ TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
   ASSERT_EQ(retries.size(), GetParam().retries);
   for (std::size_t i = 0; i < retries.size(); ++i) {
     EXPECT_EQ(retries[i].attempt, i + 1);
-    EXPECT_EQ(retries[i].message, core::short_text(error));
+    EXPECT_EQ(retries[i].message, records::short_text(error));
     EXPECT_GT(retries[i].delay, 0ns) << "back-off without progress";
     EXPECT_LE(retries[i].delay, 30s);
   }
@@ -289,7 +289,7 @@ TEST(SegmentWorker, EarlyEndIsRetriedAtOnceFromThePositionReached) {
   const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), 1u);
   EXPECT_EQ(retries[0].message,
-            core::short_text(EngineError::network("connection closed before the requested range was complete")));
+            records::short_text(EngineError::network("connection closed before the requested range was complete")));
   EXPECT_EQ(retries[0].attempt, 1u);
   EXPECT_EQ(retries[0].delay, 0ns) << "progress came before the failure";
   EXPECT_EQ(fx.table->downloaded(), 2 * MiB);
@@ -307,7 +307,7 @@ TEST(SegmentWorker, StallTimeOutIsRetried) {
   EXPECT_EQ(outcome_name(fx.drive(w, 5s)), "NoWork");
   const auto retries = fx.job->events_of<core::job_event::Retrying>();
   ASSERT_EQ(retries.size(), 1u);
-  EXPECT_EQ(retries[0].message, core::short_text(EngineError::timeout()));
+  EXPECT_EQ(retries[0].message, records::short_text(EngineError::timeout()));
   EXPECT_EQ(retries[0].attempt, 1u);
   EXPECT_EQ(retries[0].delay, 0ns) << "bytes came before the stall";
   EXPECT_EQ(fx.hub->requests().at(1).start, 100'000u);
@@ -326,7 +326,7 @@ TEST(SegmentWorker, ServerWithoutResumingStartsOverFromZero) {
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
   const auto notices = fx.job->events_of<core::job_event::Warning>();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].text, core::short_text(error) + " (server does not support resuming)");
+  EXPECT_EQ(notices[0].text, records::short_text(error) + " (server does not support resuming)");
   const auto requests = fx.hub->requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].start, 0u);
@@ -336,7 +336,7 @@ TEST(SegmentWorker, ServerWithoutResumingStartsOverFromZero) {
 
 TEST(SegmentWorker, AddressChangeAsksAgainWithoutCountingAFailure) {
   TransferFixture fx;
-  fx.transfer->retry_limit = 0;  // any counted failure would end the worker
+  fx.transfer->max_retries = 0;  // any counted failure would end the worker
   ScriptedOpen open;
   open.steps = {Step::data(200'000), Step::wait(1s)};
   fx.hub->script(open);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-engine/core/error_text.hpp"
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
@@ -71,7 +71,7 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   const core::JobOutcome outcome = test::drive_retries(job, clock);
 
   ASSERT_FALSE(outcome.has_value());
-  const std::string text = core::short_text(outcome.error());
+  const std::string text = records::short_text(outcome.error());
   for (const std::string& part : c.text_parts) EXPECT_NE(text.find(part), std::string::npos) << text << "\nlacks " << part;
   const auto retries = job.all<Retrying>();
   if (!c.retried) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "nuvex-base/log/memory_sink.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/transfer/mirror_probe.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/http_server/scripted_server.hpp"

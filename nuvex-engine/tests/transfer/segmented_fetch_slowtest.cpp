@@ -25,8 +25,8 @@
 #include "testing/launchers/nginx.hpp"
 
 // vandu-fetch's segmented mode as a user runs it, against nginx: many connections, a pause at a
-// share with its resume state, and a process killed again and again that resumes each time from
-// the last checkpoint it wrote.
+// share with its resume state, a process killed again and again that resumes each time from the
+// last checkpoint it wrote, and one killed before its first checkpoint.
 namespace nuvex::engine::transfer {
 namespace {
 
@@ -254,6 +254,39 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
   EXPECT_EQ(fixtures::sha256_file_hex(out / "big.bin").value_or(""), served.file.sha256);
   EXPECT_FALSE(fs::exists(state_file));
   EXPECT_FALSE(fs::exists(out / "big.bin.vandupart"));
+}
+
+// A process killed in its first second, long before its first regular checkpoint, has already
+// saved its state: the state appears once the first answer has fixed the part file, and the run
+// started again from it continues that part file instead of starting a second " (1)" download.
+TEST(SegmentedFetch, KilledBeforeItsFirstCheckpointResumesItsOwnPartFile) {
+  SERVE_OR_SKIP(served, nginx, 32 * kMiB, 3);
+  auto out = std::move(fixtures::TempDir::create("fetch-early-kill").value());
+  const fs::path state_file = out / "state.json";
+  const std::vector<std::string> options = {"-c", "4", "--limit", "8Mi", "--checkpoint-ms", "600000",
+                                            "--resume-state", state_file.string()};
+  StateWatch watch(state_file);
+  auto child = launchers::ChildProcess::spawn(
+      {.argv = tool_args(served.url, out.path(), options), .stderr_path = out / "stderr.txt"});
+  ASSERT_TRUE(child.has_value()) << child.error();
+  ASSERT_TRUE(watch.next(std::chrono::seconds(30))) << "no state before the first checkpoint";
+  ASSERT_EQ(::kill(child->pid(), SIGKILL), 0);
+  EXPECT_EQ(child->wait(std::chrono::seconds(10)), 128 + SIGKILL);
+
+  const auto state = read_state(state_file);
+  ASSERT_TRUE(state.has_value());
+  const std::string name = served.file.path.filename().string();
+  EXPECT_EQ(state->final_path, out / name);
+  EXPECT_EQ(state->part_path, out / (name + ".vandupart"));
+  EXPECT_TRUE(fs::exists(state->part_path));
+
+  auto resumed = fetch("", out.path(), {"-c", "4", "--resume-state", state_file.string()});
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+  EXPECT_EQ(fixtures::sha256_file_hex(out / name).value_or(""), served.file.sha256);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.path())) names.push_back(entry.path().filename().string());
+  std::erase(names, "stderr.txt");
+  EXPECT_EQ(names, std::vector<std::string>{name}) << "one download, no second part file";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ int live_group_members(pid_t pgid) {
 }
 
 TEST(Launch, MissingBinaryIsReportedAsSuch) {
-  auto launched = detail::launch("vandu-no-such-server", 1, [](auto&, auto&, auto&) {
+  auto launched = launch("vandu-no-such-server", 1, [](auto&, auto&, auto&) {
     return std::expected<std::vector<std::string>, std::string>(std::vector<std::string>{});
   });
   ASSERT_FALSE(launched.has_value());

@@ -9,7 +9,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-core/manager/jobs/probe_link.hpp"
-#include "nuvex-engine/core/error_text.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 #include "support/probe_fixture.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
 
@@ -45,7 +45,7 @@ TEST_P(ProbeLinkFailure, CarriesTheExplanationAndTheHints) {
 }
 
 ProbeFailure failure(const EngineError& error, bool browser_only, bool needs_credentials) {
-  return ProbeFailure{engine::core::error_explanation(error), browser_only, needs_credentials};
+  return ProbeFailure{engine::records::error_explanation(error), browser_only, needs_credentials};
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ProbeLinkFailure,

@@ -7,8 +7,8 @@
 
 #include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/core/job_source.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/core/job/job_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
 
 // Small stand-ins for the tests of the job handle and the job tasks.

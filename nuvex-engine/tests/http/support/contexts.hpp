@@ -7,7 +7,7 @@
 #include <string>
 
 #include "nuvex-engine/http/fetcher.hpp"
-#include "nuvex-engine/http/http_context.hpp"
+#include "nuvex-engine/http/client/http_context.hpp"
 
 namespace nuvex::engine::http::test {
 

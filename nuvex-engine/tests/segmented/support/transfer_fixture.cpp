@@ -57,7 +57,7 @@ TransferFixture::TransferFixture(Options options)
   writer = std::move(*spawned);
   if (options.host_limit) hosts->record_server_limit("127.0.0.1", *options.host_limit);
 
-  transfer = std::make_shared<TransferContext>();
+  transfer = std::make_shared<RunContext>();
   transfer->host_key = "127.0.0.1";
   transfer->stall_timeout = std::chrono::seconds(30);
   transfer->job = job;
@@ -66,8 +66,8 @@ TransferFixture::TransferFixture(Options options)
   transfer->stop = job_stop.child();
   transfer->host_limits = hosts;
   transfer->initial_request_size = 4 << 20;
-  transfer->maximum_request_size = 16 << 20;
-  transfer->retry_limit = 10;
+  transfer->max_request_size = 16 << 20;
+  transfer->max_retries = 10;
   transfer->may_help = true;
   transfer->clock = &clock;
 }

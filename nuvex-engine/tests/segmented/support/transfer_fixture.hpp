@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/host_limits.hpp"
-#include "nuvex-engine/segmented/transfer_context.hpp"
+#include "nuvex-engine/core/limits/host_limits.hpp"
+#include "nuvex-engine/segmented/run_context.hpp"
 #include "nuvex-engine/segmented/transfer_job.hpp"
-#include "nuvex-engine/segmented/worker.hpp"
+#include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -100,7 +100,7 @@ struct TransferFixture {
   std::shared_ptr<SegmentTable> table;
   std::shared_ptr<SegmentWriter> writer;
   std::shared_ptr<core::HostLimits> hosts;
-  std::shared_ptr<TransferContext> transfer;
+  std::shared_ptr<RunContext> transfer;
 };
 
 }  // namespace nuvex::engine::segmented::testing

@@ -9,7 +9,7 @@
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
-#include "nuvex-engine/segmented/segment_writer.hpp"
+#include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <fstream>
 
-#include "nuvex-engine/core/job_start.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 
 namespace nuvex::engine::transfer::test {

@@ -10,8 +10,8 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/job_events.hpp"
-#include "nuvex-engine/core/job_handle.hpp"
+#include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 

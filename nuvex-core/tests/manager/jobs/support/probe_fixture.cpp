@@ -1,6 +1,6 @@
 #include "support/probe_fixture.hpp"
 
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "support/settings_fixture.hpp"
 
 namespace nuvex::core::manager::jobs::test {

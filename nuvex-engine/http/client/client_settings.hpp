@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "nuvex-engine/http/client/tls_config.hpp"
+#include "nuvex-engine/records/download_request.hpp"
+#include "nuvex-engine/records/proxy_config.hpp"
+
+namespace nuvex::engine::http {
+
+// What one HTTP client is built from.
+struct ClientSettings {
+  TlsClientConfig tls;
+  records::ProxyConfig proxy;
+  std::string user_agent;
+  // Establishing a connection: TCP, proxy and TLS.
+  std::chrono::nanoseconds connect_timeout = std::chrono::seconds(30);
+  // One read of a response: waiting for the head or for the next piece of the body.
+  std::chrono::nanoseconds read_timeout = std::chrono::seconds(30);
+  std::size_t max_idle_per_host = 1;  // 0 counts as 1
+  records::HttpPreference http = records::HttpPreference::Http1Only;
+  bool operator==(const ClientSettings&) const = default;
+};
+
+}  // namespace nuvex::engine::http

@@ -1,0 +1,123 @@
+#include <algorithm>
+
+#include "nuvex-base/concurrency/sleep.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/segmented/detail/saturating_time.hpp"
+#include "nuvex-engine/segmented/worker/detail/worker_run.hpp"
+
+// The retry decision of a segment worker after a failed request.
+namespace nuvex::engine::segmented::detail {
+namespace {
+
+constexpr std::chrono::seconds kLongestRetryWait{60};
+
+bool is_busy_status(const records::EngineError& error) {
+  const auto* http = error.get<records::engine_error::Http>();
+  return http && (http->status == 429 || http->status == 503);
+}
+
+}  // namespace
+
+bool is_retryable_connection_error(const records::EngineError& error) {
+  if (error.is(records::EngineErrorKind::Network) || error.is(records::EngineErrorKind::Timeout)) return true;
+  const auto* http = error.get<records::engine_error::Http>();
+  if (!http) return false;
+  const auto s = http->status;
+  return s == 408 || s == 425 || s == 429 || (s >= 500 && s <= 599);
+}
+
+std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& failure) {
+  const records::EngineError& error = failure.error;
+  if (is_busy_status(error)) t_.server_busy.store(true);
+
+  switch (failure.failure_class) {
+    case FailureClass::Unavailable:
+      deactivate();
+      release_claim(false);
+      return worker_outcome::NoWork{};
+    case FailureClass::Fatal:
+      release_claim(false);
+      return worker_outcome::Failed{error};
+    case FailureClass::ConnectionLimit:
+    case FailureClass::ConnectionFailure: {
+      const bool limit = failure.failure_class == FailureClass::ConnectionLimit;
+      if (!limit && connection_failures_ != std::numeric_limits<std::uint32_t>::max()) ++connection_failures_;
+      const bool others_open = t_.active.load() > (slot_active_ ? 1u : 0u);
+      if ((limit || (connection_failures_ >= 2 && !has_progressed_)) && others_open) {
+        deactivate();
+        release_claim(false);
+        return worker_outcome::ConnectionLimited{failure.retry_after};
+      }
+      if (!is_retryable_connection_error(error)) {
+        release_claim(false);
+        return worker_outcome::Failed{error};
+      }
+      break;
+    }
+    case FailureClass::Transient:
+      break;
+  }
+
+  deactivate();
+  const bool progressed = progress_since_failure_;
+  if (progressed) {
+    attempts_ = 0;
+    backoff_ = core::RetryBackoff();
+    progress_since_failure_ = false;
+  }
+  if (attempts_ != std::numeric_limits<std::uint32_t>::max()) ++attempts_;
+  if (attempts_ > t_.max_retries) {
+    release_claim(true);
+    return worker_outcome::GaveUp{error};
+  }
+
+  if (t_.job && !t_.job->is_resumable() && position_ != 0) {
+    if (auto failed = restart_from_zero(error)) return failed;
+  }
+
+  concurrency::Clock::duration delay;
+  if (failure.retry_after) {
+    // Saturate first: a huge Retry-After must not overflow on its way to the cap.
+    delay = std::min<concurrency::Clock::duration>(saturating_duration(*failure.retry_after), kLongestRetryWait);
+  } else if (progressed) {
+    delay = concurrency::Clock::duration::zero();
+  } else {
+    delay = backoff_.next_delay();
+  }
+
+  const std::string text = records::short_text(error);
+  emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_,
+                                 t_.max_retries});
+  log::debug(worker_target, "retrying",
+             {{"worker", id_},
+              {"attempt", attempts_},
+              {"delay", std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()},
+              {"error", text}});
+
+  const auto index = claim_->index;
+  (void)t_.table->set_retrying(index, true);
+  const bool waited = concurrency::sleep_for(*t_.clock, delay, t_.stop.token());
+  (void)t_.table->set_retrying(index, false);
+  if (!waited) {
+    release_claim(false);
+    return worker_outcome::Stopped{};
+  }
+  return std::nullopt;
+}
+
+std::optional<WorkerOutcome> WorkerRun::restart_from_zero(const records::EngineError& cause) {
+  if (auto saved = t_.writer->checkpoint(true); !saved) {
+    release_claim(false);
+    return worker_outcome::Failed{saved.error()};
+  }
+  if (auto reset = t_.table->reset_progress(); !reset) {
+    release_claim(false);
+    return worker_outcome::Failed{reset.error()};
+  }
+  position_ = 0;
+  emit(core::job_event::Warning{records::short_text(cause) + " (server does not support resuming)"});
+  return std::nullopt;
+}
+
+}  // namespace nuvex::engine::segmented::detail

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# scripts/check-includes on small trees: each breach makes it fail and is named; a tree that keeps
+# the rules passes.
+set -uo pipefail
+check=$(cd "$(dirname "$0")/.." && pwd)/check-includes
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# tree NAME FILE=INCLUDE...: a tree with each FILE including INCLUDE.
+tree() {
+  local root="$work/$1"
+  shift
+  mkdir -p "$root"
+  for pair in "$@"; do
+    local file=${pair%%=*} include=${pair#*=}
+    mkdir -p "$root/$(dirname "$file")"
+    printf '#include "%s"\n' "$include" >>"$root/$file"
+  done
+  echo "$root"
+}
+
+# expect CASE CODE [TEXT]: check-includes on the case's tree exits with CODE and says TEXT.
+expect() {
+  local name=$1 code=$2 text=${3:-}
+  local out
+  out=$("$check" --root "$work/$name" 2>&1)
+  local got=$?
+  if [ "$got" -ne "$code" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
+    echo "FAIL $name: exit $got (wanted $code), output: $out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+tree clean \
+  "nuvex-engine/segmented/worker.cpp=nuvex-engine/segmented/detail/worker_set.hpp" \
+  "nuvex-engine/segmented/detail/worker_set.hpp=nuvex-engine/segmented/detail/doorbell.hpp" \
+  "nuvex-engine/tests/segmented/worker_test.cpp=nuvex-engine/segmented/detail/worker_set.hpp" \
+  "nuvex-engine/tests/segmented/worker_test.cpp=testing/fixtures/temp_dir.hpp" \
+  "nuvex-engine/http/fetcher.hpp=nuvex-base/log/logger.hpp" \
+  "tools/vandu-fetch/main.cpp=nuvex-core/store/store.hpp" >/dev/null
+expect clean 0
+
+tree cross_area_detail "nuvex-engine/http/fetcher.cpp=nuvex-engine/segmented/detail/worker_set.hpp" >/dev/null
+expect cross_area_detail 1 "nuvex-engine/http/fetcher.cpp:1: nuvex-engine/segmented/detail/worker_set.hpp: another area's detail header"
+
+tree public_header_detail "nuvex-engine/segmented/segment_table.hpp=nuvex-engine/segmented/detail/named_lock.hpp" >/dev/null
+expect public_header_detail 1 "a public header includes a detail header"
+
+tree higher_library "nuvex-engine/core/engine.cpp=nuvex-core/store/store.hpp" >/dev/null
+expect higher_library 1 "nuvex-engine may not include nuvex-core"
+
+tree testing_in_a_library "nuvex-engine/http/fetcher.cpp=testing/fixtures/temp_dir.hpp" >/dev/null
+expect testing_in_a_library 1 "nuvex-engine may not include testing"
+
+[ "$failures" -eq 0 ]
