@@ -57,9 +57,9 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
   auto outcome = job.finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), file->sha256);
-  // Each refusal reports the connections the download had going when it came: three once all
-  // three answered. The first batch opens four at once, and on a busy machine the refusal can be
-  // handled before the third answer is, which reports two (the limit is then probed upward).
+  // The first batch opens four connections at once and nginx refuses the fourth at once, on a
+  // busy machine before the other two new ones have read their heads: the refusal is judged once
+  // they have, so the limit learned is three whatever the load.
   const auto limits = job.all<core::job_event::ServerLimit>();
   ASSERT_FALSE(limits.empty());
   std::string seen;
@@ -68,7 +68,7 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
     seen += std::to_string(limit.connections) + " ";
     most = std::max(most, limit.connections);
   }
-  EXPECT_GE(most, 2u) << "limits reported: " << seen;
+  EXPECT_EQ(limits.front().connections, 3u) << "limits reported: " << seen;
   EXPECT_LE(most, 3u) << "limits reported: " << seen;
 
   const auto lengths = served_range_lengths(nginx.folder() / "access.log", "/three/f.bin");
