@@ -204,9 +204,9 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
     }
     const std::uint64_t done = saved ? confirmed(*saved) : 0;
     ASSERT_LT(done, served.file.size) << "run " << run;
-    const std::uint64_t left = served.file.size - done;
+    const std::uint64_t remaining = served.file.size - done;
     const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit",
-                                              std::to_string(std::max(left / 4, kMiB)), "--checkpoint-ms", "50",
+                                              std::to_string(std::max(remaining / 4, kMiB)), "--checkpoint-ms", "50",
                                               "--resume-state", state_file.string()};
     const auto argv = tool_args(saved ? "" : nginx.url(tagged), out.path(), options);
     if (run == 10) {
@@ -214,7 +214,7 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
       ASSERT_TRUE(last.has_value()) << last.error();
       ASSERT_EQ(last->exit_code, 0) << last->err;
     } else {
-      const std::uint64_t kill_at = done + std::uniform_int_distribution<std::uint64_t>(left / 20, left / 8)(random);
+      const std::uint64_t kill_at = done + std::uniform_int_distribution<std::uint64_t>(remaining / 20, remaining / 8)(random);
       auto child = launchers::ChildProcess::spawn({.argv = argv, .stderr_path = stderr_file});
       ASSERT_TRUE(child.has_value()) << child.error();
       std::optional<ResumeState> seen;
