@@ -40,8 +40,11 @@ struct RunContext {
   std::shared_ptr<std::atomic<std::uint64_t>> address_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
   // Workers holding an opened connection now.
   std::atomic<std::uint64_t> active{0};
-  // Signalled when a worker becomes active, a worker ends or a control message arrives: wakes the
-  // supervisor.
+  // Workers holding no opened connection whose request is out, not yet answered (a refusal is
+  // judged once they have their answers).
+  std::atomic<std::uint64_t> awaiting{0};
+  // Signalled when a worker becomes active, a worker's request is answered, a worker ends or a
+  // control message arrives: wakes the supervisor.
   concurrency::Notify activity;
   // Workers spawned and not yet ended: raised at spawn, lowered once by each worker as it leaves.
   std::atomic<std::uint64_t> live{0};

@@ -8,6 +8,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
+#include "nuvex-engine/segmented/detail/server_limit_rule.hpp"
 #include "nuvex-engine/segmented/worker/detail/worker_set.hpp"
 
 namespace nuvex::engine::segmented {
@@ -19,7 +20,6 @@ using records::EngineError;
 constexpr std::string_view kTarget = "nuvex_engine::segmented::supervisor";
 constexpr std::chrono::milliseconds kTick{250};
 constexpr std::chrono::seconds kFirstProbe{20};
-constexpr std::chrono::seconds kLongestProbe{300};
 constexpr std::chrono::seconds kGaveUpHold{10};
 
 std::uint64_t clamp_count(std::uint64_t n, std::uint64_t max_connections) {
@@ -142,21 +142,11 @@ class SupervisorRun {
     no_work_stall_ = std::holds_alternative<worker_outcome::NoWork>(outcome);
     const auto now = clock().now();
     if (auto* limited = std::get_if<worker_outcome::ConnectionLimited>(&outcome)) {
-      const std::uint64_t n = std::max<std::uint64_t>(t_.active.load(), 1);
-      if (n < effective_) {
-        limit_ = n;
-        t_.host_limits->record_server_limit(t_.host_key, n);
-        emit(core::job_event::ServerLimit{static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX))});
-        log::info(kTarget, "server connection limit detected", {{"host", t_.host_key}, {"connections", n}});
-      }
-      Clock::duration wait = Clock::duration::zero();
-      if (limited->retry_after) {
-        probe_interval_ = std::max<Clock::duration>(probe_interval_, kLongestProbe);
-        // Saturated before any arithmetic: a huge Retry-After must not wrap the instant.
-        wait = detail::saturating_duration(*limited->retry_after);
-      }
-      next_probe_ = detail::saturating_add(now, std::max(probe_interval_, wait));
-      probe_interval_ = std::min<Clock::duration>(probe_interval_ * 2, kLongestProbe);
+      // Judged by the scheduling step, once the requests still out have their answers.
+      refusal_pending_ = true;
+      const auto plan = detail::probe_after_refusal(now, probe_interval_, limited->retry_after);
+      next_probe_ = plan.next_probe;
+      probe_interval_ = plan.interval;
     } else if (auto* gave_up = std::get_if<worker_outcome::GaveUp>(&outcome)) {
       log::warn(kTarget, "connection gave up", {{"error", records::short_text(gave_up->error)}});
       last_error_ = gave_up->error;
@@ -216,7 +206,23 @@ class SupervisorRun {
 
   std::uint64_t relay_workers() const { return t_.relay ? t_.relay->workers.load() : 0; }
 
+  // A refusal learns the limit from the connections the server kept once the batch's other
+  // requests are answered; until then it stays pending.
+  void judge_refusal() {
+    if (!refusal_pending_) return;
+    const auto judged = detail::judge_refusal({t_.active.load(), t_.awaiting.load()}, effective_);
+    if (judged.kind == detail::LimitJudgement::Kind::Await) return;
+    refusal_pending_ = false;
+    if (judged.kind != detail::LimitJudgement::Kind::Learn) return;
+    const std::uint64_t n = judged.connections;
+    limit_ = n;
+    t_.host_limits->record_server_limit(t_.host_key, n);
+    emit(core::job_event::ServerLimit{static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX))});
+    log::info(kTarget, "server connection limit detected", {{"host", t_.host_key}, {"connections", n}});
+  }
+
   void schedule() {
+    judge_refusal();
     effective_ = std::max<std::uint64_t>(limit_ ? std::min(target_, *limit_) : target_, 1);
     t_.wanted.store(effective_ + relay_workers());
     const std::uint64_t live = t_.live.load();
@@ -243,7 +249,8 @@ class SupervisorRun {
     const bool help = t_.may_help && std::all_of(t_.limiters.begin(), t_.limiters.end(), [](const auto& l) {
                         return !l || l->limit() == 0;
                       });
-    while (true) {
+    // A new request while a refusal is judged would be refused too, and would put off the judgement.
+    while (!refusal_pending_) {
       // A worker lowers live as it leaves, a moment before its end reaches the supervisor; until
       // the supervisor has reacted to that end, the worker still counts.
       const std::uint64_t live_now = std::max<std::uint64_t>(t_.live.load(), workers_.size());
@@ -326,6 +333,7 @@ class SupervisorRun {
   std::optional<EngineError> first_error_;
   bool complete_ = false;
   bool no_work_stall_ = false;
+  bool refusal_pending_ = false;
   Clock::time_point next_tick_{};
   std::uint64_t downloaded_at_start_ = 0;
   std::uint64_t progress_mark_ = 0;

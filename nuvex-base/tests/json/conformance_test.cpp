@@ -7,13 +7,15 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::json {
 namespace {
 
 // JSONTestSuite: y_ files must parse, n_ files must be refused, i_ files may go either way.
 TEST(Conformance, JsonTestSuiteParsing) {
-  std::filesystem::path dir = std::filesystem::path(VANDU_SHARED_DIR) / "testdata/json-suite/test_parsing";
+  NUVEX_TESTDATA_OR_SKIP("json-suite/test_parsing");
+  const auto dir = testing::fixtures::testdata_path(VANDU_SHARED_DIR, "json-suite/test_parsing");
   ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

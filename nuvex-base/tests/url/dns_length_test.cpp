@@ -7,11 +7,13 @@
 #include "nuvex-base/tests/url/support/wpt_data.hpp"
 #include "nuvex-base/url/idna.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::url {
 namespace {
 
 TEST(StrictDomainToAscii, RefusesLabelsAndNamesBeyondDnsLimits) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/verifydnslength_tests.json");
   std::size_t checked = 0;
   for (const auto& entry : testing::load_wpt_data("verifydnslength_tests.json")) {
     if (!entry.is_object()) continue;

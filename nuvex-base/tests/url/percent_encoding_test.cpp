@@ -9,6 +9,7 @@
 #include "nuvex-base/url/form_urlencoded.hpp"
 #include "nuvex-base/url/percent_encoding.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::url {
 namespace {
@@ -39,6 +40,7 @@ std::vector<EncodingCase> load_cases() {
 void check_case(const EncodingCase& c);
 
 TEST(WptPercentEncoding, QueryAndFragmentAreEncodedAsUtf8) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/percent-encoding.json");
   std::vector<EncodingCase> cases = load_cases();
   ASSERT_GT(cases.size(), 3u);
   for (const EncodingCase& c : cases) {

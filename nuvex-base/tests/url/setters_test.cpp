@@ -9,6 +9,7 @@
 
 #include "nuvex-base/tests/url/support/wpt_data.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::url {
 namespace {
@@ -76,6 +77,7 @@ void check_case(const SetterCase& c) {
 class WptSetters : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WptSetters, GiveTheListedParts) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/setters_tests.json");
   static const std::vector<SetterCase> all = load_cases();
   std::size_t checked = 0;
   for (const SetterCase& c : all) {

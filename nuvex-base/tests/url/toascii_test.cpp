@@ -10,6 +10,7 @@
 
 #include "nuvex-base/tests/url/support/wpt_data.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::url {
 namespace {
@@ -59,6 +60,7 @@ void check_host(const AsciiCase& c) {
 }
 
 TEST(WptToAscii, EveryHostIsMappedOrRefusedAsListed) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/toascii.json");
   std::vector<AsciiCase> cases = load_cases("toascii.json");
   ASSERT_GT(cases.size(), 80u);
   for (const AsciiCase& c : cases) {
@@ -77,6 +79,7 @@ const std::set<std::string> idna_cases_not_met = {
 };
 
 TEST(WptIdnaTestV2, EveryHostIsMappedOrRefusedAsListed) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/IdnaTestV2.json");
   std::vector<AsciiCase> cases = load_cases("IdnaTestV2.json");
   ASSERT_GT(cases.size(), 2000u);
   std::size_t not_met = 0;

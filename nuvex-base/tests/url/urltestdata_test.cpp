@@ -10,6 +10,7 @@
 #include "nuvex-base/tests/url/support/wpt_data.hpp"
 #include "nuvex-base/url/form_urlencoded.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "testing/fixtures/testdata.hpp"
 
 namespace nuvex::url {
 namespace {
@@ -76,6 +77,7 @@ void check_case(const UrlCase& c) {
 }
 
 TEST(WptUrlTestData, EveryCaseParsesAsListed) {
+  NUVEX_TESTDATA_OR_SKIP("wpt-url/urltestdata.json");
   std::vector<UrlCase> cases = load_cases();
   ASSERT_GT(cases.size(), 800u);
   for (const UrlCase& c : cases) {

@@ -101,7 +101,7 @@ WorkerOutcome WorkerRun::body() {
         release_claim(false);
         return worker_outcome::Failed{set.error()};
       }
-      OpenResult opened = source_->open_range(position_, requested, stop);
+      OpenResult opened = open_range(requested, stop);
       if (std::holds_alternative<segmented::Stopped>(opened)) {
         release_claim(false);
         return worker_outcome::Stopped{};
@@ -264,6 +264,18 @@ Result<std::optional<BudgetPermit>> WorkerRun::take_budget(std::uint64_t length,
     }
   }
   return std::optional<BudgetPermit>(credit_.split(length));
+}
+
+OpenResult WorkerRun::open_range(std::optional<std::uint64_t> requested, std::stop_token stop) {
+  const bool counted = !slot_active_ && !is_relay() && slot_;
+  if (counted) t_.awaiting.fetch_add(1);
+  OpenResult opened = source_->open_range(position_, requested, std::move(stop));
+  if (std::holds_alternative<OpenedRange>(opened)) activate();
+  if (counted) {
+    t_.awaiting.fetch_sub(1);
+    t_.activity.notify_all();
+  }
+  return opened;
 }
 
 void WorkerRun::activate() {

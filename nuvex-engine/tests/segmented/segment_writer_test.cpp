@@ -175,6 +175,9 @@ TEST(SegmentWriter, AFullDiskGivesNoSpaceAndLaterBlocksReturnTheStoredError) {
   const EngineError stored = *w.error();
   ASSERT_TRUE(stored.is(records::EngineErrorKind::NoSpace)) << records::debug_text(stored);
   EXPECT_EQ(stored.get<records::engine_error::NoSpace>()->available, 0u);
+  // The failed block's units come back when the writer thread drops it, a moment after it stored
+  // the error.
+  ASSERT_TRUE(eventually([&] { return budget->available() == 16 * MiB; }));
 
   EXPECT_EQ(send(64 * KiB, 4096).error(), stored);
   EXPECT_EQ(budget->available(), 16 * MiB);  // the refused block's units are back at once

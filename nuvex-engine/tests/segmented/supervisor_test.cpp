@@ -187,6 +187,40 @@ TEST_P(SupervisorRefusal, LearnsTheLimitAndPutsTheProbeOut) {
 constexpr RefusalCase kRefusals[] = {{"RetryAfter5s", 5s, true}, {"RetryAfterHuge", std::chrono::milliseconds::max(), false}};
 INSTANTIATE_TEST_SUITE_P(Cases, SupervisorRefusal, ::testing::ValuesIn(kRefusals));
 
+// A server allowing three connections refuses the fourth at once, while the second and third are
+// still waiting for their heads: the limit is judged from the answers of the whole batch.
+TEST(Supervisor, RefusalBeforeTheOtherAnswersLearnsTheConnectionsTheServerKept) {
+  TransferFixture fx(TransferFixture::Options().size(64 * MiB));
+  std::atomic<int> opens{0};
+  fx.hub->set_responder([&](const OpenRequest&) {
+    const int n = opens++;
+    if (n == 0) return std::optional<ScriptedOpen>(held_open());
+    if (n == 3) {
+      return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503)), 1s));
+    }
+    return std::optional<ScriptedOpen>(held_open(2s));
+  });
+  SupervisorRunner run(fx);
+  run.inputs.requested = 4;
+  run.start();
+  ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 1 && fx.hub->open_count() == 4; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(5));  // one connection open, three connecting, the supervisor
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return run.count("ConnectionLimited") == 1; }));
+  ASSERT_TRUE(fx.clock.wait_blocked(4));
+  EXPECT_TRUE(fx.job->events_of<core::job_event::ServerLimit>().empty()) << "judged before the answers";
+  EXPECT_EQ(fx.hub->open_count(), 4u) << "no new request while the refusal is judged";
+
+  fx.clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 3; }));
+  const auto limits = fx.job->events_of<core::job_event::ServerLimit>();
+  ASSERT_EQ(limits.size(), 1u);
+  EXPECT_EQ(limits[0].connections, 3u);
+  ASSERT_TRUE(fx.clock.wait_blocked(4));
+  EXPECT_EQ(fx.transfer->active.load(), 3u);
+  EXPECT_EQ(fx.hub->open_count(), 4u);
+}
+
 TEST(Supervisor, SetConnectionsClampsToOneAndToTheMaximum) {
   TransferFixture fx(TransferFixture::Options().size(64 * MiB));
   fx.hub->set_responder([](const OpenRequest&) {

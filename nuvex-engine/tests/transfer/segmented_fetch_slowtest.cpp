@@ -192,19 +192,22 @@ TEST(SegmentedFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
 // progress, and started again from the state file it left. Each run's address carries its number
 // in the query (edited into the state before the run), so the access log tells which requests
 // each run sent: every one of them asks only for bytes the state it resumed from had not
-// confirmed. A smaller file than the others and a speed limit keep the runs long enough to kill.
+// confirmed.
+//
+// A run moves on past its kill point before the kill lands (the limiter's burst at its start, the
+// checkpoint interval, a slow harness), by an amount that grows with its speed. So each kill point
+// and each run's speed limit are a share of what is left (a kill between 1/20 and 1/8 of it, at a
+// quarter of it a second): the download cannot end before the tenth kill, however slow the machine.
 TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
   SERVE_OR_SKIP(served, nginx, 256 * kMiB, 2);
   auto out = std::move(fixtures::TempDir::create("fetch-kill").value());
   const fs::path state_file = out / "state.json";
+  const fs::path stderr_file = out / "stderr.txt";
   const fs::path log = nginx.folder() / "access.log";
   const std::string path = "/" + served.file.path.filename().string();
-  const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit", "64Mi", "--checkpoint-ms", "50",
-                                            "--resume-state", state_file.string()};
   const auto seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::uint64_t> step(served.file.size / 50, served.file.size * 3 / 50);
   StateWatch watch(state_file);
 
   std::optional<ResumeState> saved;  // what the next run resumes from
@@ -215,18 +218,33 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
       saved->final_url = saved->url;
       write_state(state_file, *saved);
     }
+    const std::uint64_t done = saved ? confirmed(*saved) : 0;
+    ASSERT_LT(done, served.file.size) << "run " << run;
+    const std::uint64_t remaining = served.file.size - done;
+    const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit",
+                                              std::to_string(std::max(remaining / 4, kMiB)), "--checkpoint-ms", "50",
+                                              "--resume-state", state_file.string()};
     const auto argv = tool_args(saved ? "" : nginx.url(tagged), out.path(), options);
     if (run == 10) {
       auto last = launchers::run_command(argv, std::chrono::minutes(2));
       ASSERT_TRUE(last.has_value()) << last.error();
       ASSERT_EQ(last->exit_code, 0) << last->err;
     } else {
-      const std::uint64_t kill_at = (saved ? confirmed(*saved) : 0) + step(random);
-      auto child = launchers::ChildProcess::spawn({.argv = argv, .stderr_path = out / "stderr.txt"});
+      const std::uint64_t kill_at = done + std::uniform_int_distribution<std::uint64_t>(remaining / 20, remaining / 8)(random);
+      auto child = launchers::ChildProcess::spawn({.argv = argv, .stderr_path = stderr_file});
       ASSERT_TRUE(child.has_value()) << child.error();
       std::optional<ResumeState> seen;
       while (!seen || confirmed(*seen) < kill_at) {
-        ASSERT_TRUE(watch.next(std::chrono::seconds(30))) << "run " << run << " wrote no checkpoint";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!watch.next(std::chrono::milliseconds(100))) {
+          if (!child->running()) {
+            FAIL() << "run " << run << " ended before its kill point (" << kill_at << " of " << served.file.size
+                   << " bytes) with exit code " << child->wait(std::chrono::milliseconds(0)).value_or(-1)
+                   << "; its standard error:\n"
+                   << fixtures::read_text_file(stderr_file).value_or("(none)");
+          }
+          ASSERT_LT(std::chrono::steady_clock::now(), until) << "run " << run << " wrote no checkpoint in 30 s";
+        }
         seen = read_state(state_file);
       }
       ASSERT_EQ(::kill(child->pid(), SIGKILL), 0);

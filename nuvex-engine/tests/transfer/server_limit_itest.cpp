@@ -57,19 +57,17 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
   auto outcome = job.finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), file->sha256);
-  // Each refusal reports the connections the download had going when it came: three once all
-  // three answered. The first batch opens four at once, and on a busy machine the refusal can be
-  // handled before the third answer is, which reports two (the limit is then probed upward).
+  // The first batch opens four connections at once and nginx refuses the fourth at once, on a
+  // busy machine before the other two new ones have read their heads: the refusal is judged once
+  // they have, so the first limit learned is not below three whatever the load. (It may be above:
+  // nginx counts only connections with a request in progress, and a connection between two
+  // ranged requests is idle to it, so the first refusal may come later with more connections
+  // open; each refusal after it lowers the limit towards three.)
   const auto limits = job.all<core::job_event::ServerLimit>();
   ASSERT_FALSE(limits.empty());
   std::string seen;
-  std::uint32_t most = 0;
-  for (const auto& limit : limits) {
-    seen += std::to_string(limit.connections) + " ";
-    most = std::max(most, limit.connections);
-  }
-  EXPECT_GE(most, 2u) << "limits reported: " << seen;
-  EXPECT_LE(most, 3u) << "limits reported: " << seen;
+  for (const auto& limit : limits) seen += std::to_string(limit.connections) + " ";
+  EXPECT_GE(limits.front().connections, 3u) << "limits reported: " << seen;
 
   const auto lengths = served_range_lengths(nginx.folder() / "access.log", "/three/f.bin");
   ASSERT_GE(lengths.size(), 4u);

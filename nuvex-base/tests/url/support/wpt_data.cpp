@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "testing/fixtures/testdata.hpp"
+
 namespace nuvex::url::testing {
 
 namespace {
@@ -39,7 +41,7 @@ std::string replace_unpaired_surrogates(std::string text) {
 }  // namespace
 
 nlohmann::json load_wpt_data(std::string_view file_name) {
-  std::string path = std::string(VANDU_SHARED_DIR "/testdata/wpt-url/") + std::string(file_name);
+  const std::string path = nuvex::testing::fixtures::testdata_path(VANDU_SHARED_DIR, "wpt-url").append(file_name).string();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::stringstream text;

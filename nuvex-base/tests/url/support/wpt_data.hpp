@@ -8,7 +8,8 @@
 
 namespace nuvex::url::testing {
 
-// A web-platform-tests data file of the shared URL conformance data, read whole.
+// A web-platform-tests data file of the shared URL conformance data, read whole (tests that read
+// one start with NUVEX_TESTDATA_OR_SKIP, so a missing folder skips them).
 nlohmann::json load_wpt_data(std::string_view file_name);
 
 // A short, printable form of a test input for test names and failure output.

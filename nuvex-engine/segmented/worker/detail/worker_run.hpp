@@ -54,6 +54,9 @@ class WorkerRun {
   // Starts over from 0 for a server that cannot resume; the outcome when that fails.
   std::optional<WorkerOutcome> restart_from_zero(const records::EngineError& cause);
 
+  // The source's open, with this worker counted as awaiting an answer meanwhile when it holds no
+  // opened connection yet; an opened range activates it before the count drops.
+  OpenResult open_range(std::optional<std::uint64_t> requested, std::stop_token stop);
   void activate();
   void deactivate();
   void release_claim(bool gave_up);
