@@ -11,6 +11,7 @@
 
 #include "nuvex-native-host/host/host_log.hpp"
 #include "support/forked_child.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::host {
 namespace {
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 using testing::ForkedChild;
 
 TEST(HostLogProcesses, TwoProcessesAppendingLeaveEveryLineWhole) {
-  const fs::path data = fs::temp_directory_path() / ("vandu-host-log-procs-" + std::to_string(::getpid()));
-  fs::remove_all(data);
+  auto dir = nuvex::testing::fixtures::TempDir::create("host-log-procs");
+  ASSERT_TRUE(dir.has_value());
+  const fs::path data = dir->path();
   const fs::path file = data / "logs" / "native-host.log";
   constexpr int kLines = 1000;
   auto writer = [&](char name) {
@@ -52,7 +54,6 @@ TEST(HostLogProcesses, TwoProcessesAppendingLeaveEveryLineWhole) {
   }
   EXPECT_EQ(count, 2 * kLines);
   EXPECT_FALSE(fs::exists(data / "logs" / "native-host.log.1"));
-  fs::remove_all(data);
 }
 
 }  // namespace

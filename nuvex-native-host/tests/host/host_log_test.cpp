@@ -11,6 +11,7 @@
 
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-native-host/host/host_log.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::host {
 namespace {
@@ -18,28 +19,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_all(const fs::path& path) { return nuvex::testing::fixtures::read_text_file(path).value_or(""); }
 
 const system_clock::time_point kAt = sys_days{2025y / January / 2} + 9h + 5min + 3s + 7ms;
 
 class HostLogFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("vandu-host-log-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-  }
-  void TearDown() override { fs::remove_all(data); }
-
   HostLog::Options options(bool debug = false) const {
     return HostLog::Options{data / "logs" / "native-host.log", debug, [] { return kAt; }, 4242};
   }
   fs::path file() const { return data / "logs" / "native-host.log"; }
   fs::path old_file() const { return data / "logs" / "native-host.log.1"; }
 
-  fs::path data;
+  nuvex::testing::fixtures::TempDir dir = *nuvex::testing::fixtures::TempDir::create("host-log");
+  fs::path data = dir / "data";
 };
 
 TEST(FormatLogLine, StampsUtcMillisecondsPidAndLevel) {

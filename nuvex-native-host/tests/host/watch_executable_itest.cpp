@@ -15,6 +15,7 @@
 #include "nuvex-native-host/host/watch_executable.hpp"
 #include "nuvex-native-host/protocol/reply_writer.hpp"
 #include "support/forked_child.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::host {
 namespace {
@@ -50,13 +51,9 @@ struct Pipe {
 class WatchedProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vandu-watch-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     program = dir / "vandu-native-host";
     fs::copy_file("/bin/true", program);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Starts the watcher in a child, then lets the child write `frame_bytes` bytes as one reply
   // frame when not zero, and wait for its end.
@@ -97,11 +94,11 @@ class WatchedProgram : public ::testing::Test {
   }
 
   std::string log_text() const {
-    std::ifstream in(dir / "data" / "logs" / "native-host.log");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return nuvex::testing::fixtures::read_text_file(dir / "data" / "logs" / "native-host.log").value_or("");
   }
 
-  fs::path dir;
+  nuvex::testing::fixtures::TempDir temp = *nuvex::testing::fixtures::TempDir::create("watch");
+  fs::path dir = temp.path();
   fs::path program;
   Pipe frames;
   Pipe checks;

@@ -9,6 +9,7 @@
 
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-native-host/paths/app_path.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::paths {
 namespace {
@@ -26,14 +27,11 @@ void PrintTo(const AppPathCase& c, std::ostream* os) { *os << c.name; }
 class ChooseAppPath : public ::testing::TestWithParam<AppPathCase> {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("vandu-app-path-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "bin");
     fs::create_directories(root / "data");
     fs::create_directories(root / "opt");
     std::ofstream(root / "opt" / "Vandu.AppImage") << "";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   std::string substitute(std::string text) const {
     const std::string app = (root / "opt" / "Vandu.AppImage").native();
@@ -42,7 +40,8 @@ class ChooseAppPath : public ::testing::TestWithParam<AppPathCase> {
     return text;
   }
 
-  fs::path root;
+  nuvex::testing::fixtures::TempDir dir = *nuvex::testing::fixtures::TempDir::create("app-path");
+  fs::path root = dir.path();
 };
 
 TEST_P(ChooseAppPath, TakesTheVariableThenTheFileThenTheProgramBesideTheHost) {
@@ -70,8 +69,9 @@ TEST(ChooseAppPath, NoDataFolderAndNoHostFolderGiveTheBareName) {
 }
 
 TEST(ResolveAppPath, ReadsTheVariableAndTheDataFolder) {
-  const fs::path data = fs::temp_directory_path() / ("vandu-resolve-app-" + std::to_string(::getpid()));
-  fs::create_directories(data);
+  auto dir = nuvex::testing::fixtures::TempDir::create("resolve-app");
+  ASSERT_TRUE(dir.has_value());
+  const fs::path data = dir->path();
   const fs::path program = data / "vandu-bin";
   std::ofstream(program) << "";
   std::ofstream(data / "app-path") << program.native() << "\n";
@@ -80,7 +80,6 @@ TEST(ResolveAppPath, ReadsTheVariableAndTheDataFolder) {
   EXPECT_EQ(resolve_app_path(env, "/usr/lib/vandu/vandu-native-host"), program);
   env.set("NUVEX_APP_PATH", "/elsewhere/vandu");
   EXPECT_EQ(resolve_app_path(env, "/usr/lib/vandu/vandu-native-host"), "/elsewhere/vandu");
-  fs::remove_all(data);
 }
 
 }  // namespace

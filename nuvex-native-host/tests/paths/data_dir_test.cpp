@@ -9,6 +9,7 @@
 
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-native-host/paths/data_dir.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::paths {
 namespace {
@@ -30,13 +31,8 @@ void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
 
 class ResolveDataDir : public ::testing::TestWithParam<ResolveCase> {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("vandu-host-data-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  fs::path folder;
+  nuvex::testing::fixtures::TempDir dir = *nuvex::testing::fixtures::TempDir::create("host-data");
+  fs::path folder = dir.path();
 };
 
 TEST_P(ResolveDataDir, MatchesTheDesktopProgramsRule) {

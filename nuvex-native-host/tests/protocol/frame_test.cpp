@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nuvex-native-host/protocol/frame.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::native_host::protocol {
 namespace {
@@ -20,22 +21,18 @@ std::string bytes(std::initializer_list<std::uint8_t> list) { return std::string
 // A temporary file holding `content`, open for reading at its start.
 class StreamFile {
  public:
-  explicit StreamFile(const std::string& content) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vandu-frame-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+  explicit StreamFile(const std::string& content)
+      : dir_(*nuvex::testing::fixtures::TempDir::create("frame")), path_(dir_ / "stream") {
     std::ofstream(path_, std::ios::binary) << content;
     fd_ = ::open(path_.c_str(), O_RDWR);
   }
-  ~StreamFile() {
-    ::close(fd_);
-    std::filesystem::remove(path_);
-  }
+  ~StreamFile() { ::close(fd_); }
   int fd() const { return fd_; }
   off_t position() const { return ::lseek(fd_, 0, SEEK_CUR); }
   std::uintmax_t size() const { return std::filesystem::file_size(path_); }
 
  private:
-  static inline int counter_ = 0;
+  nuvex::testing::fixtures::TempDir dir_;
   std::filesystem::path path_;
   int fd_ = -1;
 };
