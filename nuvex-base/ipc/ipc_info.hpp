@@ -13,9 +13,9 @@ namespace nuvex::ipc {
 inline constexpr std::string_view kIpcFileName = "ipc.json";
 
 // The record in "ipc.json" through which the native host finds the desktop program's loopback
-// endpoint; both programs read and write it through this one descriptor: the port
-// on 127.0.0.1, the bearer token (64 lower-case hex characters; never logged), the process id
-// and the application's version. Every key is required; written as indented text.
+// endpoint: the port on 127.0.0.1, the bearer token (64 lower-case hex characters; never
+// logged), the process id and the application's version. Every key is required; written as
+// indented text. The endpoint and the host both use this one descriptor.
 struct IpcInfo {
   std::uint16_t port = 0;
   std::string token;
