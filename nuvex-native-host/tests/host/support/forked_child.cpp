@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace nuvex::native_host::host::testing {
 
 ForkedChild::ForkedChild(const std::function<int()>& body) {
+  std::fflush(nullptr);  // so the child does not carry the parent's buffered output
   pid_ = ::fork();
   if (pid_ == 0) ::_exit(body());
   if (pid_ > 0) pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
