@@ -17,8 +17,14 @@ inline constexpr std::string_view kDataDirVariable = "NUVEX_DATA_DIR";
 // An entry of this name beside the program makes it portable: its data then lives beside it.
 inline constexpr std::string_view kPortableMarker = "portable.txt";
 
-// The folder of the running program (of /proc/self/exe); none when it cannot be read.
+// The running program's file (the target of /proc/self/exe); none when it cannot be read.
+std::optional<std::filesystem::path> program_path();
+// The folder of the running program; none when its path cannot be read.
 std::optional<std::filesystem::path> program_dir();
+
+// The folder "data" in `program_dir` when an entry "portable.txt" (a file or anything else the
+// file system reports) lies there; the marker's content is not read.
+std::optional<std::filesystem::path> portable_data_dir(const std::filesystem::path& program_dir);
 
 // The data folder; never fails and creates nothing. In order: $NUVEX_DATA_DIR when set and not
 // empty, unchanged; the folder "data" in `program_dir` when an entry "portable.txt" exists there;

@@ -1,28 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <type_traits>
+#include "nuvex-base/ipc/ipc_info.hpp"
 
-#include "nuvex-base/json/record.hpp"
-
+// The loopback endpoint writes the record that the native host reads; both use the one
+// descriptor in nuvex-base.
 namespace nuvex::core::endpoint {
 
-// The record in "ipc.json" through which the native host finds the loopback endpoint: the port
-// on 127.0.0.1, the bearer token (64 lower-case hex characters; never logged), the process id
-// and the application's version. Every key is required; written as indented text.
-struct IpcInfo {
-  std::uint16_t port = 0;
-  std::string token;
-  std::uint32_t pid = 0;
-  std::string version;
-  friend bool operator==(const IpcInfo&, const IpcInfo&) = default;
-};
-
-constexpr auto json_record(std::type_identity<IpcInfo>) {
-  using json::field;
-  return json::record<IpcInfo>("IpcInfo", field("port", &IpcInfo::port), field("token", &IpcInfo::token),
-                               field("pid", &IpcInfo::pid), field("version", &IpcInfo::version));
-}
+using ipc::IpcInfo;
+using ipc::kIpcFileName;
 
 }  // namespace nuvex::core::endpoint

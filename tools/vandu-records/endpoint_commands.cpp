@@ -1,12 +1,12 @@
 // Records of the loopback endpoint.
-#include "nuvex-core/endpoint/ipc_info.hpp"
+#include "nuvex-base/ipc/ipc_info.hpp"
 #include "tools/vandu-records/record_entry.hpp"
 
 namespace nuvex::tools::records {
 namespace {
 
 constexpr RecordEntry entries[] = {
-    record_entry<core::endpoint::IpcInfo>("IpcInfo"),
+    record_entry<ipc::IpcInfo>("IpcInfo"),
 };
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-core/endpoint/ipc_info.hpp"
+#include "nuvex-base/ipc/ipc_info.hpp"
 
-namespace nuvex::core::endpoint {
+namespace nuvex::ipc {
 namespace {
 
 const std::string token(64, 'a');
@@ -60,4 +60,4 @@ TEST(IpcInfoWrite, PrettyTextInKeyOrderWithoutFinalLineBreak) {
 }
 
 }  // namespace
-}  // namespace nuvex::core::endpoint
+}  // namespace nuvex::ipc
