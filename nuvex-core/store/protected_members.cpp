@@ -118,3 +118,35 @@ void unprotect_request(json::Value& request, const platform::DataProtection& pro
 }
 
 }  // namespace nuvex::core::store
+
+namespace nuvex::core::store {
+
+void remove_request_secrets(json::Value& request) {
+  if (!request.is_object()) return;
+  for (const MemberPath& path : kRequestSecrets) {
+    json::Value* at = &request;
+    for (std::size_t i = 0; at != nullptr && i + 1 < path.size(); ++i) {
+      json::Object* object = at->as_object();
+      auto it = object != nullptr ? object->find(path[i]) : json::Object::iterator{};
+      at = object != nullptr && it != object->end() ? &it->second : nullptr;
+    }
+    if (json::Object* parent = at != nullptr ? at->as_object() : nullptr) parent->erase(std::string(path.back()));
+  }
+  for (auto where : {std::initializer_list<std::string_view>{"headers"}, {"context", "headers"}}) {
+    json::Value* at = &request;
+    for (std::string_view key : where) {
+      json::Object* object = at != nullptr ? at->as_object() : nullptr;
+      auto it = object != nullptr ? object->find(key) : json::Object::iterator{};
+      at = object != nullptr && it != object->end() ? &it->second : nullptr;
+    }
+    json::Array* pairs = at != nullptr ? at->as_array() : nullptr;
+    if (pairs == nullptr) continue;
+    std::erase_if(*pairs, [](const json::Value& pair) {
+      const json::Array* items = pair.as_array();
+      const std::string* name = items != nullptr && !items->empty() ? (*items)[0].as_string() : nullptr;
+      return name != nullptr && secret_header(*name);
+    });
+  }
+}
+
+}  // namespace nuvex::core::store
