@@ -71,4 +71,12 @@ constexpr auto json_record(std::type_identity<Category>) {
                                 field("builtin", &Category::builtin));
 }
 
+constexpr auto json_record(std::type_identity<GrabberProject>) {
+  using json::field;
+  using G = GrabberProject;
+  return json::record<G>("GrabberProject", field("id", &G::id), field("name", &G::name), field("config", &G::config),
+                         field("results", &G::results), field("createdAt", &G::created_at),
+                         field("updatedAt", &G::updated_at));
+}
+
 }  // namespace nuvex::core::store
