@@ -6,7 +6,8 @@
 namespace nuvex::core::store {
 namespace {
 
-std::string* member_string(json::Value& value, const MemberPath& path) {
+// The value reached by the object keys of `path`; none when one is missing.
+json::Value* member_at(json::Value& value, std::span<const std::string_view> path) {
   json::Value* at = &value;
   for (std::string_view key : path) {
     json::Object* object = at->as_object();
@@ -15,7 +16,12 @@ std::string* member_string(json::Value& value, const MemberPath& path) {
     if (it == object->end()) return nullptr;
     at = &it->second;
   }
-  return at->as_string();
+  return at;
+}
+
+std::string* member_string(json::Value& value, const MemberPath& path) {
+  json::Value* at = member_at(value, path);
+  return at != nullptr ? at->as_string() : nullptr;
 }
 
 }  // namespace
@@ -64,15 +70,8 @@ bool secret_header(std::string_view name) {
 // Calls `change` on the value string of every secret pair of the `headers` list at `path`.
 template <typename Change>
 bool for_secret_headers(json::Value& request, std::initializer_list<std::string_view> path, Change change) {
-  json::Value* at = &request;
-  for (std::string_view key : path) {
-    json::Object* object = at->as_object();
-    if (object == nullptr) return true;
-    auto it = object->find(key);
-    if (it == object->end()) return true;
-    at = &it->second;
-  }
-  json::Array* pairs = at->as_array();
+  json::Value* at = member_at(request, std::span<const std::string_view>(path.begin(), path.size()));
+  json::Array* pairs = at != nullptr ? at->as_array() : nullptr;
   if (pairs == nullptr) return true;
   for (json::Value& pair : *pairs) {
     json::Array* items = pair.as_array();
@@ -115,6 +114,29 @@ void unprotect_request(json::Value& request, const platform::DataProtection& pro
   };
   for_secret_headers(request, {"headers"}, open);
   for_secret_headers(request, {"context", "headers"}, open);
+}
+
+}  // namespace nuvex::core::store
+
+namespace nuvex::core::store {
+
+void remove_request_secrets(json::Value& request) {
+  if (!request.is_object()) return;
+  for (const MemberPath& path : kRequestSecrets) {
+    json::Value* parent = member_at(request, std::span<const std::string_view>(path).first(path.size() - 1));
+    if (json::Object* object = parent != nullptr ? parent->as_object() : nullptr) object->erase(std::string(path.back()));
+  }
+  for (std::initializer_list<std::string_view> where : {std::initializer_list<std::string_view>{"headers"},
+                                                          std::initializer_list<std::string_view>{"context", "headers"}}) {
+    json::Value* at = member_at(request, std::span<const std::string_view>(where.begin(), where.size()));
+    json::Array* pairs = at != nullptr ? at->as_array() : nullptr;
+    if (pairs == nullptr) continue;
+    std::erase_if(*pairs, [](const json::Value& pair) {
+      const json::Array* items = pair.as_array();
+      const std::string* name = items != nullptr && !items->empty() ? (*items)[0].as_string() : nullptr;
+      return name != nullptr && secret_header(*name);
+    });
+  }
 }
 
 }  // namespace nuvex::core::store

@@ -28,3 +28,11 @@ std::expected<void, StoreError> protect_request(json::Value& request, const plat
 void unprotect_request(json::Value& request, const platform::DataProtection& protection);
 
 }  // namespace nuvex::core::store
+
+namespace nuvex::core::store {
+
+// Drops from a download request every member `protect_request` seals (the pairs of secret headers
+// go whole), so the request can be shown outside the store.
+void remove_request_secrets(json::Value& request);
+
+}  // namespace nuvex::core::store

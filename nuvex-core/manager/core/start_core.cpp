@@ -1,0 +1,177 @@
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-core/manager/placement/builtin_categories.hpp"
+#include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-engine/http/tls_config.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "nuvex_core::manager";
+// Where an unreadable settings row's text is kept, so the next save does not lose it unseen.
+constexpr std::string_view kUnreadableSettingsKey = "settings.unreadable";
+
+template <typename T>
+using Started = std::expected<T, std::string>;
+
+Started<void> make_data_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  if (ec) return std::unexpected("create data dir: " + ec.message());
+  std::filesystem::create_directory(dir / "logs", ec);  // a log folder that cannot be made is no reason to stop
+  return {};
+}
+
+// The stored settings; an unreadable row gives the defaults, is logged, and its text is kept
+// under its own key (the "settings" row itself stays as it is).
+Started<settings::Settings> load_settings(store::Store& store, const CoreOptions& options) {
+  auto row = store.get_setting("settings");
+  if (!row) return std::unexpected(row.error().message());
+  if (!*row) return settings::Settings::defaults(options.download_dir);
+  auto read = settings::from_stored_text(**row, *options.protection, options.download_dir);
+  if (read) return std::move(*read);
+  log::warn(kLogTarget, fmt::format("settings row unreadable; using defaults: {}", read.error().message()));
+  if (auto kept = store.put_setting(kUnreadableSettingsKey, **row); !kept) {
+    log::warn(kLogTarget, "unreadable settings row not kept", {{"error", kept.error().message()}});
+  }
+  return settings::Settings::defaults(options.download_dir);
+}
+
+Started<std::vector<store::Category>> load_categories(store::Store& store) {
+  auto loaded = store.load_categories();
+  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded->empty()) return std::move(*loaded);
+  for (const store::Category& category : placement::builtin_categories()) {
+    if (auto put = store.upsert_category(category); !put) return std::unexpected(put.error().message());
+  }
+  loaded = store.load_categories();
+  if (!loaded) return std::unexpected(loaded.error().message());
+  return std::move(*loaded);
+}
+
+store::Queue builtin_queue() {
+  store::Queue queue;
+  queue.id = "main";
+  queue.name = "Main queue";
+  queue.max_concurrent = 3;
+  queue.builtin = true;
+  return queue;
+}
+
+Started<std::vector<store::Queue>> load_queues(store::Store& store) {
+  auto loaded = store.load_queues();
+  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded->empty()) return std::move(*loaded);
+  store::Queue main = builtin_queue();
+  if (auto put = store.upsert_queue(main); !put) return std::unexpected(put.error().message());
+  return std::vector<store::Queue>{std::move(main)};
+}
+
+bool interrupted(store::DownloadStatus status) {
+  using S = store::DownloadStatus;
+  return status == S::queued || status == S::connecting || status == S::downloading || status == S::retrying ||
+         status == S::processing;
+}
+
+// Every item by id; those a previous run left working are paused, in memory and in the store.
+Started<std::map<std::string, store::DownloadItem, std::less<>>> load_items(store::Store& store) {
+  auto loaded = store.load_downloads();
+  if (!loaded) return std::unexpected(loaded.error().message());
+  std::map<std::string, store::DownloadItem, std::less<>> items;
+  for (store::DownloadItem& item : *loaded) {
+    if (interrupted(item.status)) {
+      item.status = store::DownloadStatus::paused;
+      if (auto put = store.upsert_download(item); !put) return std::unexpected(put.error().message());
+    }
+    std::string id = item.id;
+    items.emplace(std::move(id), std::move(item));
+  }
+  return items;
+}
+
+}  // namespace
+
+struct Core::Parts {
+  std::filesystem::path data_dir;
+  std::shared_ptr<engine::core::Engine> engine;
+  std::shared_ptr<VideoTools> video_tools;
+  store::Store store;
+  CoreState state;
+  ClipboardWatcherFactory clipboard_factory;
+  std::pair<concurrency::Sender<JobFinished>, concurrency::Receiver<JobFinished>> finished;
+};
+
+Core::Core(Parts parts)
+    : data_dir_(std::move(parts.data_dir)),
+      events_(concurrency::make_broadcast<CoreEvent>(kEventSlots).first),
+      engine_(std::move(parts.engine)),
+      video_tools_(std::move(parts.video_tools)),
+      finished_tx_(std::move(parts.finished.first)),
+      store_(std::move(parts.store)),
+      state_(std::move(parts.state)),
+      finished_rx_(std::move(parts.finished.second)),
+      clipboard_factory_(std::move(parts.clipboard_factory)) {
+  ExtensionVersion version = read_extension_version(data_dir_);
+  extension_version_ = std::move(version.version);
+  extension_install_type_ = std::move(version.install_type);
+  extension_seen_.store(read_extension_seen(data_dir_));
+  extension_browsers_ = read_extension_browsers(data_dir_);
+}
+
+std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options) {
+  if (!options.protection) return std::unexpected("open database: no data protection given");
+  if (auto made = make_data_dir(options.data_dir); !made) return std::unexpected(made.error());
+  auto store = store::Store::open(options.data_dir / "nuvex.db", options.protection);
+  if (!store) return std::unexpected("open database: " + store.error().message());
+
+  auto loaded_settings = load_settings(*store, options);
+  if (!loaded_settings) return std::unexpected(loaded_settings.error());
+  auto categories = load_categories(*store);
+  if (!categories) return std::unexpected(categories.error());
+  auto queues = load_queues(*store);
+  if (!queues) return std::unexpected(queues.error());
+  auto items = load_items(*store);
+  if (!items) return std::unexpected(items.error());
+
+  engine::core::Engine::TlsBuild tls = options.tls_build ? options.tls_build : engine::http::engine_tls_build();
+  auto engine =
+      engine::core::Engine::create(jobs::engine_config_from_settings(*loaded_settings), std::move(tls), *options.steady_clock);
+  auto video_tools = options.video_tools ? options.video_tools(options.data_dir / "tools")
+                                         : no_video_tools(options.data_dir / "tools");
+
+  CoreState state;
+  state.settings = std::move(*loaded_settings);
+  state.categories = std::move(*categories);
+  state.queues = std::move(*queues);
+  state.items = std::move(*items);
+  state.last_tick = options.local_clock ? options.local_clock() : std::chrono::system_clock::now();
+
+  std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
+                                            std::move(*store), std::move(state), std::move(options.clipboard_watcher),
+                                            concurrency::make_channel<JobFinished>()}));
+  core->apply_settings();
+
+  if (options.serve_endpoint) {
+    auto port = options.start_endpoint ? options.start_endpoint(core, options.data_dir / "ipc.json")
+                                       : std::expected<std::uint16_t, std::string>(
+                                             std::unexpected("no endpoint in this program"));
+    if (port) {
+      std::lock_guard lock(core->ipc_mutex_);
+      core->ipc_port_ = *port;
+    } else {
+      log::error(kLogTarget, "browser IPC unavailable: " + port.error());
+    }
+  }
+  if (options.watch_clipboard) core->start_clipboard_watcher();
+  return core;
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "support/core_fixture.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+
+namespace nuvex::core::manager::core {
+namespace {
+
+using testing::CoreHome;
+using nuvex::testing::fixtures::write_text_file;
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+std::shared_ptr<Core> started(const CoreOptions& options) {
+  auto core = start_core(options);
+  EXPECT_TRUE(core.has_value()) << core.error();
+  return core ? *core : nullptr;
+}
+
+store::DownloadItem stored_item(std::string id, store::DownloadStatus status, std::int64_t added_at = 1) {
+  store::DownloadItem item;
+  item.id = std::move(id);
+  item.url = "https://example.test/" + item.id;
+  item.file_name = item.id + ".bin";
+  item.save_dir = "/tmp";
+  item.category = "other";
+  item.status = status;
+  item.added_at = added_at;
+  return item;
+}
+
+TEST(StartCore, NewDataFolderIsLaidOutAndSeeded) {
+  CoreHome home = CoreHome::make();
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  EXPECT_EQ(mode_of(home.data), 0700u);
+  EXPECT_TRUE(std::filesystem::is_directory(home.data / "logs"));
+  EXPECT_EQ(mode_of(home.data / "nuvex.db"), 0600u);
+  EXPECT_FALSE(std::filesystem::exists(home.data / "ipc.json"));
+
+  auto categories = core->store().load_categories();
+  ASSERT_TRUE(categories.has_value());
+  std::vector<std::string> ids;
+  for (const auto& c : *categories) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"video", "music", "documents", "programs", "compressed", "images", "other"}));
+  EXPECT_EQ(core->categories(), *categories);
+
+  auto queues = core->store().load_queues();
+  ASSERT_TRUE(queues.has_value());
+  ASSERT_EQ(queues->size(), 1u);
+  EXPECT_EQ((*queues)[0].id, "main");
+  EXPECT_EQ((*queues)[0].name, "Main queue");
+  EXPECT_EQ((*queues)[0].max_concurrent, 3u);
+  EXPECT_TRUE((*queues)[0].builtin);
+  EXPECT_EQ(core->queues(), *queues);
+
+  auto row = core->store().get_setting("settings");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_FALSE(row->has_value());
+  EXPECT_EQ(core->settings(), settings::Settings::defaults(home.options().download_dir));
+  EXPECT_TRUE(core->bootstrap().items.empty());
+}
+
+TEST(StartCore, UserQueuesOnlyGetNoMainQueueAndEmptyCategoriesAreSeeded) {
+  CoreHome home = CoreHome::make();
+  store::Queue mine;
+  mine.id = "nightly";
+  mine.name = "Nightly";
+  mine.max_concurrent = 1;
+  {
+    store::Store store = home.open_store();
+    ASSERT_TRUE(store.upsert_queue(mine).has_value());
+  }
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->queues(), std::vector<store::Queue>{mine});
+  EXPECT_EQ(core->store().load_queues().value(), std::vector<store::Queue>{mine});
+  EXPECT_EQ(core->categories().size(), 7u);
+}
+
+TEST(StartCore, InterruptedItemsArePausedInMemoryAndInTheStore) {
+  using S = store::DownloadStatus;
+  struct Case {
+    S stored;
+    S after;
+  };
+  const std::vector<Case> cases{{S::queued, S::paused},    {S::connecting, S::paused}, {S::downloading, S::paused},
+                                {S::retrying, S::paused},  {S::processing, S::paused}, {S::idle, S::idle},
+                                {S::paused, S::paused},    {S::completed, S::completed}, {S::failed, S::failed}};
+  CoreHome home = CoreHome::make();
+  {
+    store::Store store = home.open_store();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      ASSERT_TRUE(store.upsert_download(stored_item("i" + std::to_string(i), cases[i].stored)).has_value());
+    }
+  }
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  auto reread = core->store().load_downloads();
+  ASSERT_TRUE(reread.has_value());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string id = "i" + std::to_string(i);
+    SCOPED_TRACE(std::string(store::status_name(cases[i].stored)));
+    ASSERT_TRUE(core->item(id).has_value());
+    EXPECT_EQ(core->item(id)->status, cases[i].after);
+    auto it = std::find_if(reread->begin(), reread->end(), [&](const auto& item) { return item.id == id; });
+    ASSERT_NE(it, reread->end());
+    EXPECT_EQ(it->status, cases[i].after);
+  }
+  EXPECT_FALSE(core->item("nope").has_value());
+}
+
+TEST(StartCore, UnreadableSettingsRowGivesDefaultsAndIsKeptWithAWarning) {
+  CoreHome home = CoreHome::make();
+  const std::string broken = R"({"downloads": {"maxConnections": "many"})";
+  {
+    store::Store store = home.open_store();
+    ASSERT_TRUE(store.put_setting("settings", broken).has_value());
+  }
+  log::CapturedLog captured;
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->settings(), settings::Settings::defaults(home.options().download_dir));
+  EXPECT_EQ(core->store().get_setting("settings").value(), broken);
+  EXPECT_EQ(core->store().get_setting("settings.unreadable").value(), broken);
+  EXPECT_TRUE(captured.contains("settings row unreadable; using defaults: "));
+}
+
+TEST(StartCore, ExtensionRecordsAreRead) {
+  CoreHome home = CoreHome::make();
+  std::filesystem::create_directories(home.data);
+  ASSERT_TRUE(write_text_file(home.data / "extension-version", " 2.4.1 \nnormal\n").has_value());
+  ASSERT_TRUE(write_text_file(home.data / "extension-seen", "+42\n").has_value());
+  ASSERT_TRUE(write_text_file(home.data / "extension-browsers.json", R"({"chrome": 17, "firefox": -1})").has_value());
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->extension_version(), "2.4.1");
+  EXPECT_EQ(core->extension_install_type(), "normal");
+  EXPECT_EQ(core->extension_seen(), 42);
+  EXPECT_EQ(core->extension_browsers(), (std::map<std::string, std::int64_t>{{"chrome", 17}, {"firefox", -1}}));
+}
+
+TEST(StartCore, MissingExtensionRecordsGiveEmptyValues) {
+  CoreHome home = CoreHome::make();
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->extension_version(), std::nullopt);
+  EXPECT_EQ(core->extension_install_type(), std::nullopt);
+  EXPECT_EQ(core->extension_seen(), 0);
+  EXPECT_TRUE(core->extension_browsers().empty());
+}
+
+TEST(StartCore, SwitchesOffStartNeitherEndpointNorWatcher) {
+  CoreHome home = CoreHome::make();
+  CoreOptions options = home.options();
+  int endpoint_calls = 0;
+  int watcher_calls = 0;
+  options.start_endpoint = [&](const std::shared_ptr<Core>&, const std::filesystem::path&) {
+    ++endpoint_calls;
+    return std::expected<std::uint16_t, std::string>(4000);
+  };
+  options.clipboard_watcher = [&](std::weak_ptr<Core>) {
+    ++watcher_calls;
+    return std::make_shared<std::atomic<bool>>(false);
+  };
+  auto core = started(options);
+  ASSERT_TRUE(core);
+  EXPECT_EQ(endpoint_calls, 0);
+  EXPECT_EQ(watcher_calls, 0);
+  EXPECT_EQ(core->ipc_port(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(home.data / "ipc.json"));
+}
+
+TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
+  CoreHome home = CoreHome::make();
+  CoreOptions options = home.options();
+  options.serve_endpoint = true;
+  options.watch_clipboard = true;
+  std::filesystem::path ipc_json;
+  std::weak_ptr<Core> seen;
+  options.start_endpoint = [&](const std::shared_ptr<Core>&, const std::filesystem::path& path) {
+    ipc_json = path;
+    return std::expected<std::uint16_t, std::string>(4000);
+  };
+  options.clipboard_watcher = [&](std::weak_ptr<Core> core) {
+    seen = core;
+    return std::make_shared<std::atomic<bool>>(false);
+  };
+  auto core = started(options);
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->ipc_port(), 4000);
+  EXPECT_EQ(ipc_json, home.data / "ipc.json");
+  EXPECT_EQ(seen.lock(), core);
+}
+
+TEST(StartCore, FailedEndpointIsLoggedAndTheStartGoesOn) {
+  CoreHome home = CoreHome::make();
+  CoreOptions options = home.options();
+  options.serve_endpoint = true;
+  options.start_endpoint = [](const std::shared_ptr<Core>&, const std::filesystem::path&) {
+    return std::expected<std::uint16_t, std::string>(std::unexpected("bind: refused"));
+  };
+  log::CapturedLog captured;
+  auto core = started(options);
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->ipc_port(), std::nullopt);
+  EXPECT_TRUE(captured.contains("browser IPC unavailable: bind: refused"));
+}
+
+TEST(StartCore, DataFolderBelowARegularFileFails) {
+  CoreHome home = CoreHome::make();
+  ASSERT_TRUE(write_text_file(home.dir / "plain", "x").has_value());
+  CoreOptions options = home.options();
+  options.data_dir = home.dir / "plain" / "data";
+  auto core = start_core(options);
+  ASSERT_FALSE(core.has_value());
+  EXPECT_EQ(core.error().rfind("create data dir: ", 0), 0u) << core.error();
+}
+
+TEST(StartCore, DatabaseThatIsAFolderFails) {
+  CoreHome home = CoreHome::make();
+  std::filesystem::create_directories(home.data / "nuvex.db");
+  auto core = start_core(home.options());
+  ASSERT_FALSE(core.has_value());
+  EXPECT_EQ(core.error().rfind("open database: ", 0), 0u) << core.error();
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,106 @@
+#include "tools/vandu-core-harness/commands.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <vector>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/text/white_space.hpp"
+
+namespace nuvex::tools::core_harness {
+
+namespace {
+
+using core::manager::core::Core;
+
+void reply_ok(EventLog& events, std::string_view cmd, std::string_view result) {
+  events.print("{\"reply\":" + json::quoted(cmd) + ",\"ok\":true,\"result\":" + std::string(result) + "}");
+}
+
+void reply_error(EventLog& events, std::string_view cmd, std::string_view error) {
+  events.print("{\"reply\":" + json::quoted(cmd) + ",\"ok\":false,\"error\":" + json::quoted(error) + "}");
+}
+
+template <typename T>
+void reply_record(EventLog& events, std::string_view cmd, const T& record) {
+  auto text = json::write_text(record);
+  if (text) {
+    reply_ok(events, cmd, *text);
+  } else {
+    reply_error(events, cmd, text.error().message());
+  }
+}
+
+// The words of a line; a last word that starts a JSON value ("{", "[" or a quote) is the rest of
+// the line, read as JSON text.
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  while (true) {
+    line = text::trim_start(line);
+    if (line.empty()) break;
+    if (line.front() == '{' || line.front() == '[' || line.front() == '"') {
+      auto value = json::parse(text::trim_end(line));
+      const std::string* s = value ? value->as_string() : nullptr;
+      words.emplace_back(s != nullptr ? *s : std::string(text::trim_end(line)));
+      break;
+    }
+    std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+    words.emplace_back(line.substr(0, end));
+    line.remove_prefix(end);
+  }
+  return words;
+}
+
+// "-" is the most recently added item.
+std::string resolve_id(Core& core, std::string id) {
+  if (id != "-") return id;
+  auto boot = core.bootstrap();
+  return boot.items.empty() ? std::string() : boot.items.back().id;
+}
+
+void wait_for(const std::vector<std::string>& words, EventLog& events) {
+  if (words.size() < 2) return reply_error(events, words[0], "usage: wait_for TYPE [SECONDS]");
+  double seconds = 10;
+  if (words.size() > 2) {
+    auto [end, ec] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), seconds);
+    if (ec != std::errc{} || end != words[2].data() + words[2].size() || seconds < 0) {
+      return reply_error(events, words[0], "SECONDS must be a number of seconds");
+    }
+  }
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  if (auto envelope = events.take(words[1], deadline)) return reply_ok(events, words[0], *envelope);
+  reply_error(events, words[0], "no " + words[1] + " event in time");
+}
+
+}  // namespace
+
+bool run_command(std::string_view line, Core& core, EventLog& events) {
+  std::vector<std::string> words = words_of(line);
+  if (words.empty()) return true;
+  const std::string& cmd = words[0];
+  if (cmd == "quit") return false;
+  if (cmd == "bootstrap") {
+    reply_record(events, cmd, core.bootstrap());
+  } else if (cmd == "settings") {
+    reply_record(events, cmd, core.settings());
+  } else if (cmd == "item") {
+    if (words.size() < 2) {
+      reply_error(events, cmd, "usage: item ID");
+    } else if (auto item = core.item(resolve_id(core, words[1]))) {
+      reply_record(events, cmd, *item);
+    } else {
+      reply_error(events, cmd, "no item " + words[1]);
+    }
+  } else if (cmd == "wait_for") {
+    wait_for(words, events);
+  } else {
+    reply_error(events, cmd, "unknown command");
+  }
+  return true;
+}
+
+}  // namespace nuvex::tools::core_harness

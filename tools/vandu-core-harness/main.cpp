@@ -1,0 +1,111 @@
+// vandu-core-harness: runs one download-manager Core without windows. Every core event is printed
+// to stdout as its JSON envelope, one a line; commands come from stdin, one a line, each answered
+// by one line {"reply":"<cmd>","ok":true,"result":...} or {"reply":"<cmd>","ok":false,"error":"..."}.
+// Logs go to stderr and to the data folder's `logs`.
+//
+//   printf 'bootstrap\nwait_for itemUpdated 1\nquit\n' | vandu-core-harness --data-dir /tmp/d
+//
+// Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
+// (the oldest event of that type not yet taken, since the start; 10 s by default), quit (or end
+// of input).
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/log/file_sink.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/data_folder.hpp"
+#include "nuvex-base/platform/environment.hpp"
+#include "nuvex-base/platform/folders.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/settings/download_dir_source.hpp"
+#include "tools/vandu-core-harness/commands.hpp"
+#include "tools/vandu-core-harness/event_log.hpp"
+
+namespace {
+
+using namespace nuvex;
+namespace mc = nuvex::core::manager::core;
+
+class StderrSink final : public log::Sink {
+ public:
+  void write(const log::Record& record) override {
+    std::string line = record.target + ": " + record.body() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs one download-manager Core without windows; events and replies on stdout as JSON lines."};
+  std::optional<std::string> data_dir;
+  std::optional<std::string> download_dir;
+  bool endpoint = false;
+  bool clipboard = false;
+  app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
+  app.add_option("--download-dir", download_dir, "default download folder of default settings");
+  app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
+  app.add_flag("--clipboard", clipboard, "watch the clipboard for links");
+  CLI11_PARSE(app, argc, argv);
+
+  platform::ProcessEnvironment env;
+  std::filesystem::path data = data_dir ? std::filesystem::path(*data_dir) : platform::app_data_dir(env, platform::program_dir());
+  log::add_sink(std::make_shared<StderrSink>());
+  if (auto file = log::open_file_log({.folder = platform::app_log_dir(data)})) {
+    log::add_sink(*file);
+  } else {
+    std::fprintf(stderr, "log file unavailable: %s\n", file.error().c_str());
+  }
+
+  auto key = platform::KeyFileProtection::open(platform::state_home(env) / platform::kAppFolderName);
+  if (!key) {
+    std::fprintf(stderr, "vandu-core-harness: data protection: %s\n", key.error().c_str());
+    return 1;
+  }
+  mc::CoreOptions options;
+  options.data_dir = data;
+  options.serve_endpoint = endpoint;
+  options.watch_clipboard = clipboard;
+  options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
+                                      : core::settings::download_dir_from(env);
+  options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  auto core = mc::start_core(std::move(options));
+  if (!core) {
+    std::fprintf(stderr, "vandu-core-harness: %s\n", core.error().c_str());
+    log::flush();
+    return 1;
+  }
+
+  tools::core_harness::EventLog events;
+  auto listener = (*core)->subscribe();
+  std::jthread pump([&](std::stop_token stop) {
+    while (true) {
+      auto event = listener.recv(stop);
+      if (!event) {
+        if (event.error().error == concurrency::WaitError::lagged) continue;
+        return;
+      }
+      auto text = json::write_text(*event);
+      if (text) {
+        events.add(std::string(mc::event_type(*event)), std::move(*text));
+      } else {
+        log::warn("vandu_core_harness", "event not printable", {{"error", text.error().message()}});
+      }
+    }
+  });
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!tools::core_harness::run_command(line, **core, events)) break;
+  }
+  pump.request_stop();
+  pump.join();
+  log::flush();
+  return 0;
+}
