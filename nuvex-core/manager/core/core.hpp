@@ -26,7 +26,7 @@
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/engine.hpp"
-#include "nuvex-engine/core/limiter.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 
 namespace nuvex::core::manager::core {
 

@@ -8,7 +8,7 @@
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
-#include "nuvex-engine/http/tls_config.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 
 namespace nuvex::core::manager::core {
 
