@@ -153,6 +153,9 @@ int run(const Options& o) {
   auto last_checkpoint = last_print;
   bool stopping = false;
   bool state_saved = false;
+  // The gate holds every connection until the first answer gives the size; only a hold at the
+  // share is the pause point (a connection held before the share was set may not have woken yet).
+  std::optional<std::uint64_t> pause_at;
   while (!job->has_ended()) {
     if (events) {
       while (auto e = events->try_recv()) {
@@ -162,7 +165,8 @@ int run(const Options& o) {
         }
         if (auto* p = std::get_if<core::job_event::Probed>(&*e); p && !gates.empty()) {
           if (p->info && p->info->total) {
-            gates[0]->set_allowance(pause_allowance(*p->info->total, *o.stop_after, engine->config()->write_block_size));
+            pause_at = pause_allowance(*p->info->total, *o.stop_after, engine->config()->write_block_size);
+            gates[0]->set_allowance(pause_at);
           } else {
             std::fprintf(stderr, "notice: the size is unknown, so --stop-after cannot pause at a share\n");
             gates[0]->set_allowance(std::nullopt);
@@ -187,7 +191,7 @@ int run(const Options& o) {
         state_saved = fetch::write_state(*o.state_file, **state, connections).has_value() || state_saved;
       }
     }
-    if (!stopping && !gates.empty() && gates[0]->holding()) {
+    if (!stopping && pause_at && gates[0]->holding() && gates[0]->admitted() + core::kLimiterChunk > *pause_at) {
       job->stop(core::StopReason::Pause);
       stopping = true;
     }
