@@ -1,6 +1,5 @@
 #include "nuvex-engine/core/job_run.hpp"
 
-#include <exception>
 #include <filesystem>
 #include <stop_token>
 #include <system_error>
@@ -14,26 +13,6 @@ namespace nuvex::engine::core {
 namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::core::job";
-
-records::EngineError unsupported_scheme(std::string_view scheme) {
-  return records::EngineError::invalid_url("unsupported scheme " + std::string(scheme));
-}
-
-// Runs one transfer; whatever it throws becomes an Internal outcome (logged), never an escape.
-template <typename Result, typename Body>
-Result guarded_run(const JobHandle& job, Body&& body) noexcept {
-  std::string what;
-  try {
-    return std::forward<Body>(body)();
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "unknown exception";
-  }
-  log::error(log_target, "the transfer failed unexpectedly", {{"job", job.id().hex().substr(0, 8)}, {"error", what}});
-  return Result{std::unexpected(records::EngineError::internal("the transfer failed unexpectedly: " + what)),
-                std::nullopt};
-}
 
 // Answers the commands of a running stream until stopped or until the channel closes.
 void stream_command_loop(JobCommandReceiver& commands, std::stop_token stop) {
@@ -74,48 +53,27 @@ void end_job(JobHandle& job, JobCommandReceiver commands, SupervisorResult resul
 
 }  // namespace
 
-std::string_view url_scheme(std::string_view url) {
-  const auto colon = url.find(':');
-  return colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
+void run_segmented_job(SegmentedRun run, const SourceKindRegistry& registry) {
+  const std::shared_ptr<JobHandle> job = run.job;
+  auto kind = source_kind_for(TransferShape::Segmented, run.request.url);
+  if (!kind) return end_job(*job, std::move(run.commands), {std::unexpected(std::move(kind.error())), std::nullopt});
+  auto transfer = registry.segmented(**kind);
+  if (!transfer) {
+    return end_job(*job, std::move(run.commands), {std::unexpected(std::move(transfer.error())), std::nullopt});
+  }
+  // The run takes the items over; the command receiver is gone once it returns.
+  SupervisorResult result = (*transfer)->run(std::move(run));
+  end_job(*job, std::move(run.commands), std::move(result));
 }
 
-void run_segmented_job(records::DownloadRequest request, std::optional<records::ResumeState> saved,
-                       std::vector<std::shared_ptr<Limiter>> limiters, std::string scheme,
-                       std::shared_ptr<Engine> engine, std::shared_ptr<JobHandle> job, JobCommandReceiver commands,
-                       const Transfers& transfers) {
-  SegmentedSupervisor* supervisor = nullptr;
-  if (scheme == "http" || scheme == "https") {
-    supervisor = transfers.http.get();
-  } else if (scheme == "ftp" || scheme == "ftps") {
-    supervisor = transfers.ftp.get();
-  } else {
-    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(scheme)), std::nullopt});
-    return;
-  }
-  SupervisorResult result = guarded_run<SupervisorResult>(*job, [&]() -> SupervisorResult {
-    if (!supervisor) {
-      return {std::unexpected(records::EngineError::internal("no transfer for scheme " + scheme)), std::nullopt};
-    }
-    // The run takes the items over; the command receiver is gone once it returns.
-    return supervisor->run(SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
-                                        std::move(commands)});
-  });
-  end_job(*job, std::move(commands), std::move(result));
-}
-
-void run_media_job(StreamJobRequest request, std::optional<records::ResumeState> saved,
-                   std::vector<std::shared_ptr<Limiter>> limiters, std::shared_ptr<Engine> engine,
-                   std::shared_ptr<JobHandle> job, JobCommandReceiver commands, const Transfers& transfers) {
-  const std::string_view scheme = url_scheme(request.url);
-  if (scheme != "http" && scheme != "https") {
-    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(scheme)), std::nullopt});
-    return;
-  }
-  const auto started = job->clock().now();
-  SupervisorResult result = guarded_run<SupervisorResult>(*job, [&]() -> SupervisorResult {
-    if (!transfers.stream) {
-      return {std::unexpected(records::EngineError::internal("no stream transfer")), std::nullopt};
-    }
+void run_media_job(StreamRun run, JobCommandReceiver commands, const SourceKindRegistry& registry) {
+  const std::shared_ptr<JobHandle> job = run.job;
+  auto kind = source_kind_for(TransferShape::Stream, run.request.url);
+  if (!kind) return end_job(*job, std::move(commands), {std::unexpected(std::move(kind.error())), std::nullopt});
+  auto stream = registry.stream(**kind);
+  if (!stream) return end_job(*job, std::move(commands), {std::unexpected(std::move(stream.error())), std::nullopt});
+  SupervisorResult result;
+  {
     auto loop = concurrency::spawn_scoped(
         "nuvex-job-cmds", log_target,
         [&commands](std::stop_token stop) { stream_command_loop(commands, std::move(stop)); });
@@ -123,14 +81,13 @@ void run_media_job(StreamJobRequest request, std::optional<records::ResumeState>
       // Commands then wait until the stream ends and are dropped unanswered.
       log::warn(log_target, "no command loop for a stream", {{"error", loop.error().message}});
     }
-    StreamResult stream = transfers.stream->run(
-        StreamRun{std::move(request), std::move(saved), std::move(limiters), engine, job, started});
+    StreamResult ended = (*stream)->run(std::move(run));
     if (loop) {
       loop->request_stop();
       (void)loop->wait();
     }
-    return stream_end(std::move(stream), job->stop_reason());
-  });
+    result = stream_end(std::move(ended), job->stop_reason());
+  }
   end_job(*job, std::move(commands), std::move(result));
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/http_context.hpp"
@@ -15,12 +16,6 @@ namespace nuvex::engine::http {
 using records::EngineError;
 
 namespace {
-
-// URLs are held in their parsed serialisation, so the scheme is the lower-case text before ':'.
-std::string_view scheme_of(std::string_view url) {
-  const auto colon = url.find(':');
-  return colon == std::string_view::npos ? std::string_view{} : url.substr(0, colon);
-}
 
 std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, const records::DownloadRequest& request,
                                                   const core::JobStopSource& stop) {
@@ -41,12 +36,13 @@ std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, co
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request,
                                              const core::JobStopSource& stop) {
-  const std::string_view scheme = scheme_of(request.url);
-  if (scheme == "http" || scheme == "https") return probe_http(engine, request, stop);
-  if (scheme == "ftp" || scheme == "ftps") {
-    return std::unexpected(EngineError::unsupported(fmt::format("{} links are probed by the FTP source", scheme)));
+  auto kind = core::source_kind_for(core::TransferShape::Segmented, request.url);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if ((*kind)->id != core::SourceKindId::Http) {
+    return std::unexpected(EngineError::unsupported(
+        fmt::format("{} links are probed by the {} source", core::url_scheme(request.url), (*kind)->label)));
   }
-  return std::unexpected(EngineError::invalid_url(fmt::format("unsupported scheme {}", scheme)));
+  return probe_http(engine, request, stop);
 }
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request) {

@@ -116,7 +116,7 @@ int run(const Options& o) {
   auto engine = core::Engine::create(config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file)
                                                                               : std::nullopt));
   if (o.one_piece) return run_one_piece(o, engine, request);
-  auto job = core::start_download(engine, transfer::http_transfers(), request, saved, {});
+  auto job = core::start_download(engine, transfer::http_source_kinds(), request, saved, {});
 
   auto events = job->events();
   const auto tick = std::chrono::milliseconds(100);

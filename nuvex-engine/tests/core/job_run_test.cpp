@@ -45,6 +45,39 @@ class StubStream final : public StreamJob {
   std::function<StreamResult(StreamRun&)> body_;
 };
 
+// A factory whose transfers forward to one shared stub, so a test can count the runs.
+template <typename Transfer, typename Stub, typename Run, typename Result>
+auto forwarding_to(std::shared_ptr<Stub> stub) {
+  struct Forward final : Transfer {
+    explicit Forward(std::shared_ptr<Stub> s) : stub(std::move(s)) {}
+    Result run(Run run) override { return stub->run(std::move(run)); }
+    std::shared_ptr<Stub> stub;
+  };
+  return [stub] { return std::unique_ptr<Transfer>(std::make_unique<Forward>(stub)); };
+}
+
+// The registry with the given transfers; a null one stays uninstalled.
+SourceKindRegistry registry_of(std::shared_ptr<StubSupervisor> http, std::shared_ptr<StubSupervisor> ftp,
+                               std::shared_ptr<StreamJob> stream) {
+  SourceKindRegistry registry;
+  if (http) {
+    EXPECT_TRUE(registry.install(SourceKindId::Http,
+                                 SegmentedFactory(forwarding_to<SegmentedSupervisor, StubSupervisor, SegmentedRun,
+                                                                SupervisorResult>(std::move(http)))));
+  }
+  if (ftp) {
+    EXPECT_TRUE(registry.install(SourceKindId::Ftp,
+                                 SegmentedFactory(forwarding_to<SegmentedSupervisor, StubSupervisor, SegmentedRun,
+                                                                SupervisorResult>(std::move(ftp)))));
+  }
+  if (stream) {
+    EXPECT_TRUE(registry.install(
+        SourceKindId::Stream,
+        StreamFactory(forwarding_to<StreamJob, StreamJob, StreamRun, StreamResult>(std::move(stream)))));
+  }
+  return registry;
+}
+
 SupervisorResult completed(const SegmentedRun&) {
   return {TransferResult{"/downloads/file.bin", 100, 100, {}, ChecksumState::None}, std::nullopt};
 }
@@ -60,10 +93,11 @@ struct RunFixture {
   std::shared_ptr<Engine> engine = testing::test_engine();
   std::shared_ptr<StubSupervisor> http = std::make_shared<StubSupervisor>(completed);
   std::shared_ptr<StubSupervisor> ftp = std::make_shared<StubSupervisor>(completed);
-  Transfers transfers{http, ftp, nullptr};
+
+  SourceKindRegistry registry() const { return registry_of(http, ftp, nullptr); }
 
   std::shared_ptr<JobHandle> start(std::string url) {
-    return start_download(engine, transfers, request_for(std::move(url)), std::nullopt, {});
+    return start_download(engine, registry(), request_for(std::move(url)), std::nullopt, {});
   }
 };
 
@@ -116,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SchemeCase{"http", "http://example.test/f", JobKind::Http, 1, ""},
                       SchemeCase{"sftp", "sftp://example.test/f", JobKind::Http, 0, "unsupported scheme sftp"},
                       SchemeCase{"gopher", "gopher://example.test/f", JobKind::Http, 0, "unsupported scheme gopher"},
-                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Ftp, 0, "unsupported scheme ftpx"}),
+                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Http, 0, "unsupported scheme ftpx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
@@ -133,8 +167,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
     EXPECT_EQ(run.job->stop_reason(), StopReason::None);
     return {std::unexpected(EngineError::paused()), kept};
   });
-  f.transfers.http = f.http;
-  auto job = start_download(f.engine, f.transfers, request_for("https://example.test/f"), kept, {queue});
+  auto job = start_download(f.engine, f.registry(), request_for("https://example.test/f"), kept, {queue});
   EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::paused())));
   EXPECT_EQ(job->checkpoint().value(), kept);
   EXPECT_EQ(job->change_url("https://example.test/g").error(), EngineError::internal("the download is not running"));
@@ -142,7 +175,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
 
 TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
   RunFixture f;
-  f.transfers.http = std::make_shared<StubSupervisor>([](SegmentedRun&) -> SupervisorResult {
+  f.http = std::make_shared<StubSupervisor>([](SegmentedRun&) -> SupervisorResult {
     throw std::runtime_error("table exploded");
   });
   auto job = f.start("https://example.test/f");
@@ -157,9 +190,9 @@ TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
 
 TEST(JobRun, AMissingTransferEndsTheJobAsInternal) {
   RunFixture f;
-  f.transfers.ftp = nullptr;
+  f.ftp = nullptr;
   auto job = f.start("ftp://example.test/f");
-  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for scheme ftp"))));
+  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for FTP downloads"))));
 }
 
 // Stream jobs.
@@ -196,7 +229,7 @@ struct StreamFixture {
   }
 
   std::shared_ptr<JobHandle> start(std::shared_ptr<StreamJob> stream, std::string url = "https://example.test/master.m3u8") {
-    return start_media(engine, Transfers{nullptr, nullptr, std::move(stream)}, StreamJobRequest{std::move(url), 0},
+    return start_media(engine, registry_of(nullptr, nullptr, std::move(stream)), StreamJobRequest{std::move(url), 0},
                        std::nullopt, {});
   }
 };
