@@ -10,6 +10,7 @@ enum class ClientErrorKind {
   Build,     // the request could not be built (bad URL, bad header value)
   Redirect,  // the redirect handling gave up (too many redirects)
   Connect,   // connecting, TLS or proxy failed
+  Certificate,  // the peer's certificate does not verify, or the CA file cannot be used
   Body,      // reading the response failed
   Stopped,   // the caller's stop token ended the exchange
   Other,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-base/url/url.hpp"
 
@@ -50,7 +51,7 @@ std::optional<ClientError> Transfer::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
   const auto target = url::Url::parse(request.url);
   if (!target) return build_error(std::string(url::reason(target.error())));
-  if (target->scheme() != "http" && target->scheme() != "https") return build_error("URL scheme is not allowed");
+  if (!core::source_kind(core::SourceKindId::Http).serves(target->scheme())) return build_error("URL scheme is not allowed");
   if (target->hostname().empty()) return build_error("URL without a host");
   // libcurl gets the URL Standard's serialization, the form every stored address is kept in.
   const std::string href = target->href_without_fragment();
@@ -240,6 +241,14 @@ ClientError Transfer::error_from(CURLcode code) const {
     case CURLE_UNSUPPORTED_PROTOCOL:
       error.kind = ClientErrorKind::Build;
       if (redirect_seen) error.text = "redirect refused";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      error.kind = ClientErrorKind::Certificate;
       break;
     case CURLE_ABORTED_BY_CALLBACK:
       error.kind = ClientErrorKind::Stopped;

@@ -42,19 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MapCase{"timeout_in_third_cause",
                 client(ClientErrorKind::Build, {{"a", false}, {"b", false}, {"timed out", true}}),
-                FetchError{EngineError::timeout(), std::nullopt, 0}},
+                FetchError{EngineError::timeout(), std::nullopt, RetryClass::MayMend}},
         MapCase{"own_timeout", client(ClientErrorKind::Body, {}, true),
-                FetchError{EngineError::timeout(), std::nullopt, 0}},
+                FetchError{EngineError::timeout(), std::nullopt, RetryClass::MayMend}},
         MapCase{"build", client(ClientErrorKind::Build, {{"URL without a host", false}}),
-                FetchError{EngineError::invalid_url("error sending request: URL without a host"), std::nullopt, 3}},
+                FetchError{EngineError::invalid_url("error sending request: URL without a host"), std::nullopt, RetryClass::Permanent}},
         MapCase{"redirect", client(ClientErrorKind::Redirect, {{"Number of redirects hit maximum amount", false}}),
                 FetchError{EngineError::network(
                                "too many redirects: error sending request: Number of redirects hit maximum amount"),
-                           std::nullopt, 3}},
+                           std::nullopt, RetryClass::Permanent}},
         MapCase{"connect", client(ClientErrorKind::Connect, {{"Couldn't connect to server", false}}),
                 FetchError{EngineError::network("error sending request: Couldn't connect to server"), std::nullopt,
-                           2}},
-        MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, 3}}));
+                           RetryClass::Transport}},
+        MapCase{"certificate", client(ClientErrorKind::Certificate, {{"SSL peer certificate or SSH remote key was not OK", false}}),
+                FetchError{EngineError::network("error sending request: SSL peer certificate or SSH remote key was not OK"),
+                           std::nullopt, RetryClass::Permanent}},
+        MapCase{"stopped", client(ClientErrorKind::Stopped, {}), FetchError{EngineError::paused(), std::nullopt, RetryClass::Permanent}}));
 
 struct RecordingRelay : core::RelayReleaser {
   std::vector<std::tuple<std::string, std::uint64_t, std::string>> released;
@@ -68,7 +71,7 @@ TEST(RejectRelayChunk, CountsHandsBackAndMarksTheChunk) {
   std::atomic<std::uint64_t> failed{2};
   core::RelayedRange job{"dl-1", 4096, std::nullopt, 0, false};
   const FetchError error = reject_relay_chunk(job, relay, failed, "staged Relay chunk has the wrong size");
-  EXPECT_EQ(error, (FetchError{EngineError::internal("staged Relay chunk has the wrong size"), std::nullopt, 0}));
+  EXPECT_EQ(error, (FetchError{EngineError::internal("staged Relay chunk has the wrong size"), std::nullopt, RetryClass::MayMend}));
   EXPECT_EQ(failed.load(), 3u);
   EXPECT_TRUE(job.released);
   ASSERT_EQ(relay.released.size(), 1u);

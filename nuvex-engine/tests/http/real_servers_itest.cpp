@@ -81,11 +81,11 @@ TEST_F(NginxTls, AutoNegotiatesHttp2AndHttp1OnlyStaysOn11) {
   EXPECT_EQ(plain->version(), HttpVersion::Http11);
 }
 
-TEST_F(NginxTls, AnUnknownAuthorityFailsWithClassTwo) {
+TEST_F(NginxTls, AnUnknownAuthorityIsNeverRetried) {
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir_->path(), .tls = true}));
   auto response = fetch(nginx.https_url("/file.txt"), HttpPreference::Auto, std::nullopt);
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 2);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Permanent);
   EXPECT_TRUE(response.error().error.is(EngineErrorKind::Network)) << records::debug_text(response.error().error);
 }
 
@@ -161,7 +161,7 @@ TEST_F(ThroughProxy, MicrosocksRefusesAWrongLogin) {
   auto response =
       fetch(ProxyConfig{ProxyConfig::Socks5{proxy.proxy_url(), proxy.login().user, std::string("wrong")}});
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 2);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Transport);
   EXPECT_EQ(origin_->request_count(), 0u);
 }
 
