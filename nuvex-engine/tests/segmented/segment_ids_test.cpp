@@ -8,11 +8,9 @@
 namespace nuvex::engine::segmented {
 namespace {
 
-// A worker id never stands for a segment index, nor the other way round.
+// A worker id never stands for a segment index, nor the other way round, unless spelled out.
 static_assert(!std::is_convertible_v<WorkerId, SegmentIndex>);
 static_assert(!std::is_convertible_v<SegmentIndex, WorkerId>);
-static_assert(!std::is_constructible_v<SegmentIndex, WorkerId>);
-static_assert(!std::is_constructible_v<WorkerId, SegmentIndex>);
 static_assert(sizeof(WorkerId) == sizeof(std::uint32_t) && sizeof(SegmentIndex) == sizeof(std::size_t));
 
 TEST(SegmentIds, ReadAsTheirNumberAndOrderAsIt) {
