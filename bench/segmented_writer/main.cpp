@@ -57,16 +57,16 @@ int main(int argc, char** argv) {
       SlabFiller filler(static_cast<std::size_t>(coalescing));
       std::vector<Block> blocks;
       std::uint64_t at = ranges[w].start;
-      (void)table->claim_index(w, w);
+      (void)table->claim_index(SegmentIndex{w}, WorkerId{w});
       while (at < ranges[w].end) {
         blocks.clear();
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block, ranges[w].end - at));
         filler.append(std::span(network).first(n), blocks);
         for (Block& b : blocks) {
           auto permit = (*writer)->reserve(b.size());
-          auto rec = table->record_fetched(w, w, at, b.size());
+          auto rec = table->record_fetched(SegmentIndex{w}, WorkerId{w}, at, b.size());
           if (!permit || !*permit || !rec) std::abort();
-          if (!(*writer)->write_block(w, w, at, b.prefix(rec->taken), std::move(**permit))) std::abort();
+          if (!(*writer)->write_block(WorkerId{w}, SegmentIndex{w}, at, b.prefix(rec->taken), std::move(**permit))) std::abort();
           at += rec->taken;
         }
       }

@@ -13,12 +13,36 @@ struct Overload : F... {
 
 }  // namespace
 
+std::string_view store_error_kind_name(StoreErrorKind kind) {
+  switch (kind) {
+    case StoreErrorKind::Sqlite: return "sqlite";
+    case StoreErrorKind::InvalidPath: return "invalid path";
+    case StoreErrorKind::NulInPath: return "nul in path";
+    case StoreErrorKind::InvalidColumnType: return "invalid column type";
+    case StoreErrorKind::IntegerOutOfRange: return "integer out of range";
+    case StoreErrorKind::NotUtf8: return "not UTF-8";
+    case StoreErrorKind::UnsupportedVersion: return "unsupported version";
+    case StoreErrorKind::InvalidValue: return "invalid value";
+  }
+  return "sqlite";
+}
+
+engine::records::RetryClass StoreError::retry_class() const {
+  const auto* sqlite = std::get_if<Sqlite>(&payload);
+  if (sqlite && (sqlite->primary == SQLITE_BUSY || sqlite->primary == SQLITE_LOCKED)) {
+    return engine::records::RetryClass::MayMend;
+  }
+  return engine::records::RetryClass::Permanent;
+}
+
 std::string StoreError::message() const {
   return std::visit(
       Overload{
           [](const Sqlite& e) {
-            if (!e.message.empty()) return e.message;
-            return fmt::format("Error code {}: {}", e.extended, sqlite3_errstr(e.extended));
+            std::string text = !e.message.empty() ? e.message
+                                                  : fmt::format("Error code {}: {}", e.extended, sqlite3_errstr(e.extended));
+            if (e.operation.empty()) return text;
+            return fmt::format("{} {}: {}", e.operation, e.file, text);
           },
           [](const InvalidPath& e) { return fmt::format("Invalid path: {}", e.path); },
           [](const NulInPath& e) { return fmt::format("nul byte found in provided data at position: {}", e.position); },
@@ -34,7 +58,7 @@ std::string StoreError::message() const {
           },
           [](const InvalidValue& e) { return e.what; },
       },
-      kind);
+      payload);
 }
 
 }  // namespace nuvex::core::store

@@ -2,9 +2,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "nuvex-engine/records/retry_class.hpp"
+
 namespace nuvex::core::store {
+
+// What kind of failure a store error is. Stable values (the order of `StoreError::payload`).
+enum class StoreErrorKind : std::uint8_t {
+  Sqlite = 0,
+  InvalidPath = 1,
+  NulInPath = 2,
+  InvalidColumnType = 3,
+  IntegerOutOfRange = 4,
+  NotUtf8 = 5,
+  UnsupportedVersion = 6,
+  InvalidValue = 7,
+};
+
+std::string_view store_error_kind_name(StoreErrorKind kind);
 
 // The error value of every store operation. `message()` is the text shown to the user.
 struct StoreError {
@@ -12,6 +29,10 @@ struct StoreError {
     int primary = 0;
     int extended = 0;
     std::string message;  // SQLite's message; empty when it gave none
+    // For a failure of the disk (SQLITE_IOERR, SQLITE_CANTOPEN, SQLITE_FULL): what was being done
+    // ("write", "open", ...) and to which file; empty otherwise.
+    std::string operation;
+    std::string file;
   };
   struct InvalidPath {
     std::string path;
@@ -44,8 +65,13 @@ struct StoreError {
 
   std::variant<Sqlite, InvalidPath, NulInPath, InvalidColumnType, IntegerOutOfRange, NotUtf8, UnsupportedVersion,
                InvalidValue>
-      kind;
+      payload;
 
+  StoreErrorKind kind() const { return static_cast<StoreErrorKind>(payload.index()); }
+  // A busy or locked database (SQLITE_BUSY, SQLITE_LOCKED) may clear: MayMend. All else is
+  // Permanent: repeating the same operation gives the same answer.
+  engine::records::RetryClass retry_class() const;
+  // A disk failure reads "<operation> <file>: <SQLite's message>".
   std::string message() const;
 };
 

@@ -46,7 +46,7 @@ std::expected<HttpResponse, FetchError> HttpFetcher::send(const std::optional<Re
                                                           const std::string& url,
                                                           const std::optional<std::string>& if_range,
                                                           std::stop_token stop) {
-  if (!client_) return std::unexpected(FetchError{client_.error(), std::nullopt, FetchError::kPermanent});
+  if (!client_) return std::unexpected(FetchError{client_.error(), std::nullopt, RetryClass::Permanent});
   // libcurl answers the server's 401 challenges with the login inside the exchange.
   HttpRequest request = build_request(url, range, if_range, std::nullopt);
   request.login = server_login(*context_, url);
@@ -61,9 +61,9 @@ std::expected<HttpResponse, FetchError> HttpFetcher::send(const std::optional<Re
 namespace {
 
 FetchError body_read_error(const ClientError& error) {
-  if (error.kind == ClientErrorKind::Stopped) return FetchError{EngineError::paused(), std::nullopt, FetchError::kPermanent};
-  if (error.is_timeout()) return FetchError{EngineError::timeout(), std::nullopt, FetchError::kMayMend};
-  return FetchError{EngineError::network(error_chain_text(error)), std::nullopt, FetchError::kMayMend};
+  if (error.kind == ClientErrorKind::Stopped) return FetchError{EngineError::paused(), std::nullopt, RetryClass::Permanent};
+  if (error.is_timeout()) return FetchError{EngineError::timeout(), std::nullopt, RetryClass::MayMend};
+  return FetchError{EngineError::network(error_chain_text(error)), std::nullopt, RetryClass::MayMend};
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kTarget = "nuvex_engine::http::fetcher";
 
-FetchError failure(EngineError error, std::uint8_t retry_class, std::optional<std::uint64_t> wait = std::nullopt) {
+FetchError failure(EngineError error, RetryClass retry_class, std::optional<std::uint64_t> wait = std::nullopt) {
   return FetchError{std::move(error), wait, retry_class};
 }
 
@@ -40,7 +40,7 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
     if (validators.range_support) range = RequestRange{start, end};
     auto sent = send_range(fetcher, range, pick.url, if_range, stop);
     if (!sent) {
-      if (may_switch && sent.error().retry_class != FetchError::kPermanent) {
+      if (may_switch && sent.error().retry_class != RetryClass::Permanent) {
         sources.reject_mirror(pick.source);
         continue;
       }
@@ -49,7 +49,7 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
     HttpResponse response = std::move(*sent);
     sources.remember_final_url(pick.source, response.url());
     const HeaderMap& headers = response.headers();
-    if (is_browser_check(headers)) return std::unexpected(failure(EngineError::browser_check(), FetchError::kPermanent));
+    if (is_browser_check(headers)) return std::unexpected(failure(EngineError::browser_check(), RetryClass::Permanent));
 
     const std::uint16_t status = response.status();
     // A mirror that answered wrongly is set aside; the next pick goes elsewhere.
@@ -62,19 +62,19 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
     switch (status) {
       case 200: {
         if (!validators.range_support) {
-          if (start != 0) return std::unexpected(failure(EngineError::range_not_supported(), FetchError::kPermanent));
+          if (start != 0) return std::unexpected(failure(EngineError::range_not_supported(), RetryClass::Permanent));
           const auto length = response.content_length();
           if (validators.total_size && length && *length != *validators.total_size) {
-            return std::unexpected(failure(EngineError::validator_mismatch(), FetchError::kPermanent));
+            return std::unexpected(failure(EngineError::validator_mismatch(), RetryClass::Permanent));
           }
           context.served().store(true);
           const auto data_end = validators.total_size ? validators.total_size : length;
           return FetchedRange{data_end, std::move(response)};
         }
-        if (if_range) return std::unexpected(failure(EngineError::validator_mismatch(), FetchError::kPermanent));
+        if (if_range) return std::unexpected(failure(EngineError::validator_mismatch(), RetryClass::Permanent));
         if (switch_away()) continue;
         return std::unexpected(
-            failure(EngineError::network("the server ignored the range request (HTTP 200)"), FetchError::kMayMend));
+            failure(EngineError::network("the server ignored the range request (HTTP 200)"), RetryClass::MayMend));
       }
       case 206: {
         auto checked = check_partial_response(fetcher, std::move(response), start, mirror, validators);
@@ -88,7 +88,7 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
       }
       case 401:
       case 407:
-        return std::unexpected(failure(EngineError::auth_required(), FetchError::kPermanent));
+        return std::unexpected(failure(EngineError::auth_required(), RetryClass::Permanent));
       case 403:
       case 404:
       case 410: {
@@ -100,29 +100,29 @@ std::expected<FetchedRange, FetchError> fetch_range(HttpFetcher& fetcher, std::u
         const bool served = context.served().load();
         if (status == 403) {
           return std::unexpected(failure(served ? EngineError::link_expired() : EngineError::http(403),
-                                         FetchError::kThrottled, capped_retry_after(headers)));
+                                         RetryClass::Throttled, capped_retry_after(headers)));
         }
-        if (status == 404) return std::unexpected(failure(EngineError::http(404), FetchError::kPermanent));
+        if (status == 404) return std::unexpected(failure(EngineError::http(404), RetryClass::Permanent));
         return std::unexpected(
-            failure(served ? EngineError::link_expired() : EngineError::http(410), FetchError::kPermanent));
+            failure(served ? EngineError::link_expired() : EngineError::http(410), RetryClass::Permanent));
       }
       case 408:
         if (switch_away()) continue;
-        return std::unexpected(failure(EngineError::http(status), FetchError::kMayMend, capped_retry_after(headers)));
+        return std::unexpected(failure(EngineError::http(status), RetryClass::MayMend, capped_retry_after(headers)));
       case 416:
-        return std::unexpected(failure(EngineError::validator_mismatch(), FetchError::kPermanent));
+        return std::unexpected(failure(EngineError::validator_mismatch(), RetryClass::Permanent));
       case 429:
       case 503:
         if (switch_away()) continue;
         return std::unexpected(
-            failure(EngineError::http(status), FetchError::kThrottled, capped_retry_after(headers)));
+            failure(EngineError::http(status), RetryClass::Throttled, capped_retry_after(headers)));
       default:
         if (status >= 500 && status <= 599) {
           if (switch_away()) continue;
           return std::unexpected(
-              failure(EngineError::http(status), FetchError::kMayMend, capped_retry_after(headers)));
+              failure(EngineError::http(status), RetryClass::MayMend, capped_retry_after(headers)));
         }
-        return std::unexpected(failure(EngineError::http(status), FetchError::kPermanent));
+        return std::unexpected(failure(EngineError::http(status), RetryClass::Permanent));
     }
   }
 }

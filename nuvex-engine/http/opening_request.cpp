@@ -13,7 +13,7 @@ using records::EngineError;
 
 namespace {
 
-FetchError permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, FetchError::kPermanent}; }
+FetchError permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::Permanent}; }
 
 // The body's length counts as the total only when no content coding changes it on the way.
 std::optional<std::uint64_t> whole_total(const HttpResponse& response) {
@@ -93,7 +93,7 @@ std::expected<OpenedResponse, FetchError> open(HttpFetcher& fetcher, std::uint64
       }
       resend = true;
     } else if (is_transient(status)) {
-      return std::unexpected(FetchError{EngineError::http(status), capped_retry_after(headers), FetchError::kMayMend});
+      return std::unexpected(FetchError{EngineError::http(status), capped_retry_after(headers), RetryClass::MayMend});
     } else if (status == 401 || status == 407) {
       return std::unexpected(permanent(EngineError::auth_required()));
     } else {
@@ -113,7 +113,7 @@ std::expected<OpenedResponse, FetchError> open(HttpFetcher& fetcher, std::uint64
 FetchError with_stop_reason(FetchError error, const core::JobStopSource& stop) {
   if (stop.stop_requested() && error.error.is(records::EngineErrorKind::Paused)) {
     error.error = core::stop_error(core::reason_or_none(stop.reason()));
-    error.retry_class = FetchError::kPermanent;
+    error.retry_class = RetryClass::Permanent;
   }
   return error;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "nuvex-engine/core/address_text.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/client/http_context.hpp"
@@ -35,12 +36,12 @@ std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, co
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request,
                                              const core::JobStopSource& stop) {
+  auto kind = core::source_kind_for(core::TransferShape::Segmented, request.url);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if ((*kind)->id == core::SourceKindId::Http) return probe_http(engine, request, stop);
   auto address = core::parse_address(request.url);
-  if (!address) return std::unexpected(address.error());
-  const std::string& scheme = address->scheme();
-  if (scheme == "http" || scheme == "https") return probe_http(engine, request, stop);
-  if (scheme == "ftp" || scheme == "ftps") return std::unexpected(core::ftp_not_available(*address));
-  return std::unexpected(core::unsupported_scheme(*address));
+  if (!address) return std::unexpected(std::move(address.error()));
+  return std::unexpected(core::ftp_not_available(*address));
 }
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request) {

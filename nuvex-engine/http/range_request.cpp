@@ -18,7 +18,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-FetchError network(std::string message, std::uint8_t retry_class) {
+FetchError network(std::string message, RetryClass retry_class) {
   return FetchError{EngineError::network(std::move(message)), std::nullopt, retry_class};
 }
 
@@ -36,20 +36,20 @@ std::expected<HttpResponse, FetchError> send_range(HttpFetcher& fetcher, const s
     start = saturating_add(range->start, ws);
     if (range->end) end = std::min(saturating_add(*range->end, ws), we);
   }
-  if (start >= end) return std::unexpected(network("a range outside the part of the file", FetchError::kPermanent));
+  if (start >= end) return std::unexpected(network("a range outside the part of the file", RetryClass::Permanent));
 
   auto response = fetcher.send(RequestRange{start, end}, url, if_range, stop);
   if (!response) return response;
   if (response->status() == 200) {
     const auto error = if_range ? EngineError::validator_mismatch() : EngineError::range_not_supported();
-    return std::unexpected(FetchError{error, std::nullopt, FetchError::kPermanent});
+    return std::unexpected(FetchError{error, std::nullopt, RetryClass::Permanent});
   }
   if (response->status() != 206) return response;
 
   const auto text = header_value_text(response->headers(), "content-range");
   const auto parsed = text ? parse_content_range(*text) : std::nullopt;
   if (!parsed || parsed->first < ws || parsed->last >= we) {
-    return std::unexpected(network("the server sent bytes outside the part of the file", FetchError::kMayMend));
+    return std::unexpected(network("the server sent bytes outside the part of the file", RetryClass::MayMend));
   }
   response->set_header("content-range", fmt::format("bytes {}-{}/{}", parsed->first - ws, parsed->last - ws, we - ws));
   return response;
@@ -60,20 +60,20 @@ std::expected<PartialAnswer, FetchError> check_partial_response(const HttpFetche
                                                                 const Validators& validators) {
   const auto text = header_value_text(response.headers(), "content-range");
   const auto parsed = text ? parse_content_range(*text) : std::nullopt;
-  if (!parsed) return std::unexpected(network("206 response without a valid Content-Range", FetchError::kMayMend));
+  if (!parsed) return std::unexpected(network("206 response without a valid Content-Range", RetryClass::MayMend));
   if (parsed->first != expected_start) {
     return std::unexpected(network(
         fmt::format("server returned range starting at {} instead of {}", parsed->first, expected_start),
-        FetchError::kMayMend));
+        RetryClass::MayMend));
   }
   if (validators.total_size && parsed->total && *parsed->total != *validators.total_size) {
-    return std::unexpected(FetchError{EngineError::validator_mismatch(), std::nullopt, FetchError::kPermanent});
+    return std::unexpected(FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent});
   }
   if (!from_mirror) {
     const auto answered = strong_etag(header_value_text(response.headers(), "etag"));
     const auto stored = strong_etag(validators.etag);
     if (answered && stored && *answered != *stored) {
-      return std::unexpected(FetchError{EngineError::validator_mismatch(), std::nullopt, FetchError::kPermanent});
+      return std::unexpected(FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent});
     }
   }
   fetcher.context()->served().store(true);

@@ -7,7 +7,7 @@ FetchError reject_relay_chunk(core::RelayedRange& job, core::RelayReleaser& rela
   failed_chunks.fetch_add(1);
   relay.release_range(job.download_id, job.start, reason);
   job.released = true;
-  return FetchError{records::EngineError::internal(std::string(reason)), std::nullopt, FetchError::kMayMend};
+  return FetchError{records::EngineError::internal(std::string(reason)), std::nullopt, RetryClass::MayMend};
 }
 
 }  // namespace nuvex::engine::http

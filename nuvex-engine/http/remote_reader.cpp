@@ -9,6 +9,7 @@
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/headers/content_range.hpp"
 #include "nuvex-engine/http/fetch_error.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
@@ -59,19 +60,11 @@ constexpr std::uint32_t kMaxRetries = 3;
 constexpr std::chrono::seconds kMaxWait{10};
 constexpr std::uint64_t kMaxReserve = 16 * 1024 * 1024;
 
-FetchError permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, FetchError::kPermanent}; }
-FetchError may_mend(EngineError error) { return FetchError{std::move(error), std::nullopt, FetchError::kMayMend}; }
+FetchError permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::Permanent}; }
+FetchError may_mend(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::MayMend}; }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-bool is_retried(const EngineError& error) {
-  if (error.is(EngineErrorKind::Network) || error.is(EngineErrorKind::Timeout)) return true;
-  const auto* http = error.get<records::engine_error::Http>();
-  if (http == nullptr) return false;
-  const auto s = http->status;
-  return s == 408 || s == 425 || s == 429 || (s >= 500 && s <= 599);
 }
 
 // What an answer to a ranged request for [pos, ...) says: its data, the end of the file, or why
@@ -106,7 +99,7 @@ std::expected<Accepted, FetchError> judge(const HttpResponse& response, std::uin
     }
     default: {
       const bool busy = status == 408 || status == 429 || (status >= 500 && status <= 599);
-      FetchError error{EngineError::http(status), std::nullopt, busy ? FetchError::kMayMend : FetchError::kPermanent};
+      FetchError error{EngineError::http(status), std::nullopt, busy ? RetryClass::MayMend : RetryClass::Permanent};
       if (busy) {
         if (const auto wait = retry_after(headers)) error.retry_after = static_cast<std::uint64_t>(wait->count());
       }
@@ -187,11 +180,10 @@ struct RangeRead::State {
   // Decides whether a failure ends the read; waits before the next attempt when it does not.
   std::optional<EngineError> after_failure(FetchError failure, std::stop_token stop) {
     response.reset();
-    if (failure.retry_class == FetchError::kPermanent) return std::move(failure.error);
-    if (!is_retried(failure.error) || retries >= kMaxRetries) return std::move(failure.error);
+    if (failure.retry_class == RetryClass::Permanent) return std::move(failure.error);
+    if (!records::is_retryable_error(failure.error) || retries >= kMaxRetries) return std::move(failure.error);
     ++retries;
-    std::chrono::nanoseconds wait = failure.retry_after ? std::chrono::nanoseconds(std::chrono::seconds(
-                                                              std::min<std::uint64_t>(*failure.retry_after, 3600)))
+    std::chrono::nanoseconds wait = failure.retry_after ? std::chrono::nanoseconds(records::capped_server_wait(*failure.retry_after))
                                                         : backoff.next_delay();
     wait = std::min<std::chrono::nanoseconds>(wait, kMaxWait);
     log::debug(kTarget, "range read cut off, continuing",
@@ -250,7 +242,7 @@ std::expected<std::optional<std::string>, EngineError> RangeRead::next_chunk(std
 std::expected<RemoteFile, EngineError> RemoteFile::open(const HttpDefaults& defaults,
                                                         const records::DownloadRequest& request) {
   const auto target = url::Url::parse(request.url);
-  if (!target || (target->scheme() != "http" && target->scheme() != "https") ||
+  if (!target || !core::source_kind(core::SourceKindId::Http).serves(target->scheme()) ||
       request.method != records::HttpMethod::Get) {
     return std::unexpected(EngineError::range_not_supported());
   }

@@ -13,7 +13,6 @@ namespace nuvex::engine::segmented {
 namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::transfer";
-constexpr std::uint8_t status_finishing = 2;
 
 std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
   auto ranges = writer.checkpoint(true);
@@ -24,7 +23,7 @@ std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
 RunResult failure(EngineError e) { return RunResult{std::unexpected(std::move(e)), std::nullopt}; }
 
 RunResult finish_complete(const FinishInputs& in) {
-  if (auto s = in.job.set_status(status_finishing); !s) return failure(s.error());
+  if (auto s = in.job.change_status(core::StatusEvent::FinalChecks); !s) return failure(s.error());
   if (auto closed = in.writer.close(true); !closed) return failure(closed.error());
 
   auto expected_total = in.job.total_size();
@@ -68,35 +67,45 @@ RunResult finish_complete(const FinishInputs& in) {
                         std::nullopt};
 }
 
-}  // namespace
-
-RunResult finish_transfer(const FinishInputs& in) {
-  if (in.end.error) {
-    if (in.end.error->is(records::EngineErrorKind::LinkExpired)) in.job.emit_link_expired();
-    auto ranges = flushed_ranges(in.writer);
-    (void)in.writer.close(false);
-    return RunResult{std::unexpected(*in.end.error), std::move(ranges)};
-  }
-  switch (in.end.code) {
-    case TransferEnd::complete_code:
-      return finish_complete(in);
-    case static_cast<std::uint8_t>(core::StopReason::Pause): {
+RunResult finish_stopped(const FinishInputs& in, core::StopReason reason) {
+  switch (reason) {
+    case core::StopReason::Pause:
+    case core::StopReason::None: {
       auto ranges = flushed_ranges(in.writer);
       auto closed = in.writer.close(false);
       return RunResult{std::unexpected(closed ? EngineError::paused() : closed.error()), std::move(ranges)};
     }
-    case static_cast<std::uint8_t>(core::StopReason::Abort): {
+    case core::StopReason::Abort: {
       auto ranges = flushed_ranges(in.writer);
       (void)in.writer.close(false);  // the part file stays for a later resume
       return RunResult{std::unexpected(EngineError::cancelled()), std::move(ranges)};
     }
-    default: {
-      in.writer.abort();  // pending data dropped unwritten
-      std::error_code ignored;
-      std::filesystem::remove(in.part_path, ignored);
-      return failure(EngineError::cancelled());
-    }
+    case core::StopReason::Cancel:
+      break;
   }
+  in.writer.abort();  // pending data dropped unwritten
+  std::error_code ignored;
+  std::filesystem::remove(in.part_path, ignored);
+  return failure(EngineError::cancelled());
+}
+
+RunResult finish_failed(const FinishInputs& in, const EngineError& error) {
+  if (error.is(records::EngineErrorKind::LinkExpired)) in.job.emit_link_expired();
+  auto ranges = flushed_ranges(in.writer);
+  (void)in.writer.close(false);
+  return RunResult{std::unexpected(error), std::move(ranges)};
+}
+
+}  // namespace
+
+RunResult finish_transfer(const FinishInputs& in) {
+  struct Finish {
+    const FinishInputs& in;
+    RunResult operator()(const transfer_end::Completed&) const { return finish_complete(in); }
+    RunResult operator()(const transfer_end::Stopped& s) const { return finish_stopped(in, s.reason); }
+    RunResult operator()(const transfer_end::Failed& f) const { return finish_failed(in, f.error); }
+  };
+  return std::visit(Finish{in}, static_cast<const TransferEnd::variant&>(in.end));
 }
 
 }  // namespace nuvex::engine::segmented

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/core/job/finished_download.hpp"
+#include "nuvex-engine/core/job/job_status.hpp"
+#include "nuvex-engine/core/job/stop_reason.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"
@@ -19,21 +21,32 @@
 
 namespace nuvex::engine::segmented {
 
-// How the supervisor says a transfer ended: failed with an error, or an end code (255 when every
-// segment is complete, else the job's stop reason: 0 abort, 1 cancel, 2 pause).
-struct TransferEnd {
-  static constexpr std::uint8_t complete_code = 255;
+// How the supervisor says a transfer ended.
+namespace transfer_end {
+struct Completed {
+  bool operator==(const Completed&) const = default;
+};
+// Stopped by the job: Abort, Cancel or Pause.
+struct Stopped {
+  core::StopReason reason = core::StopReason::Pause;
+  bool operator==(const Stopped&) const = default;
+};
+struct Failed {
+  EngineError error;
+  bool operator==(const Failed&) const = default;
+};
+}  // namespace transfer_end
 
-  std::optional<EngineError> error;
-  std::uint8_t code = complete_code;
+struct TransferEnd : std::variant<transfer_end::Completed, transfer_end::Stopped, transfer_end::Failed> {
+  using variant::variant;
 
-  static TransferEnd failed(EngineError e) { return TransferEnd{std::move(e), complete_code}; }
-  static TransferEnd completed() { return TransferEnd{std::nullopt, complete_code}; }
+  static TransferEnd failed(EngineError e) { return transfer_end::Failed{std::move(e)}; }
+  static TransferEnd completed() { return transfer_end::Completed{}; }
   // A stop without a recorded reason counts as a pause.
   static TransferEnd stopped(core::StopReason reason) {
-    const auto r = reason == core::StopReason::None ? core::StopReason::Pause : reason;
-    return TransferEnd{std::nullopt, static_cast<std::uint8_t>(r)};
+    return transfer_end::Stopped{reason == core::StopReason::None ? core::StopReason::Pause : reason};
   }
+  bool is_completed() const { return std::holds_alternative<transfer_end::Completed>(*this); }
 };
 
 // What the finish step needs of the job (the job handle provides it). Operations on the job's
@@ -43,8 +56,9 @@ class FinishingJob {
   virtual ~FinishingJob() = default;
   // The total size recorded for the download; the expected length of a completed file.
   virtual Result<std::optional<std::uint64_t>> total_size() const = 0;
-  // The job's status byte (2: a completed transfer begins its final checks).
-  virtual Result<void> set_status(std::uint8_t status) = 0;
+  // Moves the job's status through the state table (a completed transfer begins its final
+  // checks with `StatusEvent::FinalChecks`).
+  virtual Result<void> change_status(core::StatusEvent event) = 0;
   // The finished file's path and length become the job's final path and total.
   virtual Result<void> record_final_file(const std::filesystem::path& final_path, std::uint64_t length) = 0;
   // The server's Last-Modified text, when the download has one.

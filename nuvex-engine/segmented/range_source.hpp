@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "nuvex-engine/records/engine_error.hpp"
+#include "nuvex-engine/records/retry_class.hpp"
 #include "nuvex-engine/segmented/block.hpp"
 
 // The contract between the generic segmented code (workers, supervisor) and the sources that
@@ -17,20 +18,19 @@ namespace nuvex::engine::segmented {
 
 using records::EngineError;
 
-// How a worker treats a failure; the values are stable.
-enum class FailureClass : std::uint8_t {
-  Transient = 0,          // always retried after the delay
-  ConnectionLimit = 1,    // the server refused another connection
-  ConnectionFailure = 2,  // counted per worker; repeated ones without data mean a limit
-  Fatal = 3,              // never retried
-  Unavailable = 4,        // this source cannot serve this download now: the segment goes back
-};
+using records::RetryClass;
 
-// What a source gives instead of a stream or a block.
+// What a source gives instead of a stream or a block. The worker decides by the retry class:
+// MayMend is retried after the delay; Throttled means the server refused another connection;
+// Transport is counted per worker (repeated ones without data mean a limit); Permanent is never
+// retried.
 struct FetchFailure {
   EngineError error;
   std::optional<std::chrono::milliseconds> retry_after;  // as the server asked; none if it did not
-  FailureClass failure_class = FailureClass::Transient;
+  RetryClass retry_class = RetryClass::MayMend;
+  // This source cannot serve this download now (the relay is off): the segment goes back, whatever
+  // the class.
+  bool source_unavailable = false;
 };
 
 // The range's bytes are all delivered.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,11 +12,42 @@ namespace nuvex::engine::segmented {
 // The end offset of the one segment of a download whose size is not known.
 inline constexpr std::uint64_t unknown_end = std::numeric_limits<std::uint64_t>::max();
 
+// A count or id that is its own type, so that one kind is never passed where another is expected
+// (a worker id for a segment index, or the other way round). It reads as its number; it is made
+// from a number only explicitly (`SegmentIndex{n}`), or from a constant (`SegmentIndex i = 0`).
+template <typename Tag, typename Rep>
+class Number {
+ public:
+  constexpr Number() = default;
+  template <std::same_as<int> Constant>
+  consteval Number(Constant constant) : value_(static_cast<Rep>(constant)) {}  // NOLINT: constants only
+  constexpr explicit Number(Rep value) : value_(value) {}
+
+  constexpr operator Rep() const { return value_; }  // NOLINT: reads as the number
+  constexpr Rep value() const { return value_; }
+
+  constexpr Number& operator++() {
+    ++value_;
+    return *this;
+  }
+  constexpr Number operator++(int) {
+    Number old = *this;
+    ++value_;
+    return old;
+  }
+
+ private:
+  Rep value_{};
+};
+
+struct WorkerIdTag;
+struct SegmentIndexTag;
+
 // The supervisor's number for one of its workers.
-using WorkerId = std::uint32_t;
+using WorkerId = Number<WorkerIdTag, std::uint32_t>;
 
 // A segment's place in its table's list; stays valid for the table's life.
-using SegmentIndex = std::size_t;
+using SegmentIndex = Number<SegmentIndexTag, std::size_t>;
 
 // The monotonic instants speed samples are taken at; the caller supplies them.
 using Instant = std::chrono::steady_clock::time_point;

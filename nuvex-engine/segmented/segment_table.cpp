@@ -73,7 +73,7 @@ Result<std::optional<SegmentClaim>> SegmentTable::claim_segment(WorkerId w, bool
       Segment piece = fresh_segment(split->point, split->point, old_end);
       piece.owner = w;
       segs.push_back(piece);
-      return SegmentClaim{segs.size() - 1, split->point, false, ClaimKind::Split, split->point, old_end};
+      return SegmentClaim{SegmentIndex{segs.size() - 1}, split->point, false, ClaimKind::Split, split->point, old_end};
     }
     if (allow_help) {
       if (auto i = detail::pick_slow_segment(segs)) {

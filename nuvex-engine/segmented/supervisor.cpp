@@ -349,7 +349,7 @@ RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs 
                               const FinishDetails& details) {
   SupervisorVerdict verdict = supervise(transfer, std::move(inputs));
   if (transfer->relay) {
-    const bool completed = !verdict.end.error && verdict.end.code == TransferEnd::complete_code;
+    const bool completed = verdict.end.is_completed();
     transfer->relay->relay->finish_download(transfer->relay->download_id, completed);
   }
   return finish_transfer(FinishInputs{std::move(verdict.end), *transfer->job, *transfer->writer, details.part_path,

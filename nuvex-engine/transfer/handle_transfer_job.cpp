@@ -29,8 +29,10 @@ segmented::Result<std::optional<std::uint64_t>> HandleTransferJob::total_size() 
   return (*meta)->total;
 }
 
-segmented::Result<void> HandleTransferJob::set_status(std::uint8_t status) {
-  return job_->set_status(static_cast<core::JobStatus>(status));
+segmented::Result<void> HandleTransferJob::change_status(core::StatusEvent event) {
+  auto changed = job_->change_status(event);
+  if (!changed) return std::unexpected(changed.error());
+  return {};
 }
 
 segmented::Result<void> HandleTransferJob::record_final_file(const std::filesystem::path& final_path,

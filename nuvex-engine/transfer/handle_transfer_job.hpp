@@ -19,7 +19,7 @@ class HandleTransferJob final : public segmented::TransferJob {
   core::StopReason stop_reason() const override { return job_->stop_reason(); }
 
   segmented::Result<std::optional<std::uint64_t>> total_size() const override;
-  segmented::Result<void> set_status(std::uint8_t status) override;
+  segmented::Result<void> change_status(core::StatusEvent event) override;
   segmented::Result<void> record_final_file(const std::filesystem::path& final_path, std::uint64_t length) override;
   segmented::Result<std::optional<std::string>> last_modified() const override;
   void emit_link_expired() override;

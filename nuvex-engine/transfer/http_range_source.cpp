@@ -52,16 +52,9 @@ class HttpBodyStream final : public segmented::RangeStream {
 }  // namespace
 
 segmented::FetchFailure to_fetch_failure(const http::FetchError& error) {
-  segmented::FetchFailure failure{error.error, std::nullopt, segmented::FailureClass::Transient};
+  segmented::FetchFailure failure{error.error, std::nullopt, error.retry_class};
   if (error.retry_after) {
-    const std::uint64_t seconds = std::min<std::uint64_t>(*error.retry_after, 3600);
-    failure.retry_after = std::chrono::seconds(seconds);
-  }
-  switch (error.retry_class) {
-    case http::FetchError::kMayMend: failure.failure_class = segmented::FailureClass::Transient; break;
-    case http::FetchError::kThrottled: failure.failure_class = segmented::FailureClass::ConnectionLimit; break;
-    case http::FetchError::kTransport: failure.failure_class = segmented::FailureClass::ConnectionFailure; break;
-    default: failure.failure_class = segmented::FailureClass::Fatal; break;
+    failure.retry_after = records::capped_server_wait(*error.retry_after);
   }
   return failure;
 }

@@ -202,7 +202,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   transfer->clock = &run.job->clock();
 
   if (ranged) spawn_mirror_probe(prepared->context, run.job);
-  if (auto set = run.job->set_status(core::JobStatus::Transferring); !set) {
+  if (auto set = run.job->change_status(core::StatusEvent::DataFlowing); !set) {
     log::warn(log_target, "status not set", {{"error", records::debug_text(set.error())}});
   }
 
@@ -236,10 +236,10 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   return core::SegmentedResult{std::unexpected(std::move(result.outcome.error())), std::move(final_state)};
 }
 
-core::Transfers http_transfers() {
-  core::Transfers transfers;
-  transfers.http = std::make_shared<HttpTransfer>();
-  return transfers;
+core::SourceKindRegistry http_source_kinds() {
+  core::SourceKindRegistry registry;
+  (void)registry.install(core::SourceKindId::Http, core::SegmentedFactory([] { return std::make_unique<HttpTransfer>(); }));
+  return registry;
 }
 
 }  // namespace nuvex::engine::transfer

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "nuvex-engine/core/job/transfers.hpp"
+#include "nuvex-engine/core/source_kind_registry.hpp"
 
 // The segmented HTTP(S) transfer as the job start runs it: the preparation (saved-state check,
 // first contact or resume, part file, table, writer), then the supervisor and the finish.
@@ -13,7 +14,7 @@ class HttpTransfer final : public core::SegmentedTransfer {
   core::SegmentedResult run(core::SegmentedRun run) override;
 };
 
-// The transfers of an engine whose HTTP(S) downloads run segmented (no FTP, no streams).
-core::Transfers http_transfers();
+// The registry of an engine whose HTTP(S) downloads run segmented (no FTP, no streams yet).
+core::SourceKindRegistry http_source_kinds();
 
 }  // namespace nuvex::engine::transfer

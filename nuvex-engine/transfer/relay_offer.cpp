@@ -1,6 +1,7 @@
 #include "nuvex-engine/transfer/relay_offer.hpp"
 
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/headers/header_values.hpp"
 
 namespace nuvex::engine::transfer {
@@ -16,7 +17,7 @@ std::optional<std::string> relay_refusal(const records::DownloadRequest& request
   if (*validators.total_size < kRelayMinimumSize) return "too small";
   const std::string address = context.sources().primary_final_url().value_or(context.sources().primary_url());
   auto url = url::Url::parse(address);
-  if (!url || url->scheme() != "https") return "not HTTPS";
+  if (!url || !core::is_encrypted_scheme(url->scheme())) return "not HTTPS";
   if (!http::strong_etag(validators.etag) && !last_modified && !request.relay_source) {
     return "the server gives no version tag";
   }

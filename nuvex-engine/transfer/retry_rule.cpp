@@ -8,21 +8,13 @@
 namespace nuvex::engine::transfer {
 
 bool may_retry(const http::FetchError& failure, std::uint32_t retries, std::uint32_t limit) {
-  if (failure.retry_class == http::FetchError::kPermanent || retries >= limit) return false;
-  const auto& e = failure.error;
-  if (e.is(records::EngineErrorKind::Network) || e.is(records::EngineErrorKind::Timeout)) return true;
-  if (const auto* h = e.get<records::engine_error::Http>()) {
-    const auto s = h->status;
-    return s == 408 || s == 425 || s == 429 || (s >= 500 && s <= 599);
-  }
-  return false;
+  if (failure.retry_class == records::RetryClass::Permanent || retries >= limit) return false;
+  return records::is_retryable_error(failure.error);
 }
 
 std::chrono::nanoseconds retry_delay(const http::FetchError& failure, core::RetryBackoff& backoff) {
   if (!failure.retry_after) return backoff.next_delay();
-  const std::uint64_t seconds =
-      std::min<std::uint64_t>(*failure.retry_after, static_cast<std::uint64_t>(kMaxServerWait.count()));
-  return std::chrono::seconds(seconds);
+  return records::capped_server_wait(*failure.retry_after);
 }
 
 namespace detail {

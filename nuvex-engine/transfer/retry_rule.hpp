@@ -14,10 +14,7 @@
 // check and the first range of a resumed transfer).
 namespace nuvex::engine::transfer {
 
-// The longest wait a server's Retry-After may impose on a job (it holds a queue slot meanwhile).
-inline constexpr std::chrono::seconds kMaxServerWait{3600};
-
-// Whether a failure may be retried after `retries` retries under the limit: never class 3; only
+// Whether a failure may be retried after `retries` retries under the limit: never Permanent; only
 // Network, Timeout and Http 408, 425, 429, 500-599.
 bool may_retry(const http::FetchError& failure, std::uint32_t retries, std::uint32_t limit);
 

@@ -144,7 +144,7 @@ int run(const Options& o) {
     gates.push_back(core::Limiter::create(0));
     gates.back()->set_allowance(0);
   }
-  auto job = core::start_download(engine, transfer::http_transfers(), request,
+  auto job = core::start_download(engine, transfer::http_source_kinds(), request,
                                   saved ? std::optional(saved->state) : std::nullopt, gates);
 
   auto events = job->events();

@@ -10,9 +10,43 @@
 #include "nuvex-base/text/utf8.hpp"
 
 namespace nuvex::core::store::sqlite {
+
+std::string disk_operation(int extended) {
+  switch (extended) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ: return "read";
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_FULL: return "write";
+    case SQLITE_IOERR_FSYNC: return "fsync";
+    case SQLITE_IOERR_DIR_FSYNC: return "fsync the folder of";
+    case SQLITE_IOERR_TRUNCATE: return "truncate";
+    case SQLITE_IOERR_FSTAT: return "stat";
+    case SQLITE_IOERR_DELETE:
+    case SQLITE_IOERR_DELETE_NOENT: return "delete";
+    case SQLITE_IOERR_ACCESS: return "check access to";
+    case SQLITE_IOERR_LOCK:
+    case SQLITE_IOERR_RDLOCK:
+    case SQLITE_IOERR_UNLOCK:
+    case SQLITE_IOERR_CHECKRESERVEDLOCK: return "lock";
+    case SQLITE_IOERR_CLOSE:
+    case SQLITE_IOERR_DIR_CLOSE: return "close";
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMLOCK:
+    case SQLITE_IOERR_SHMMAP: return "map the shared memory of";
+    case SQLITE_IOERR_SEEK: return "seek in";
+    case SQLITE_IOERR_MMAP: return "map";
+    default: break;
+  }
+  if ((extended & 0xff) == SQLITE_CANTOPEN) return "open";
+  if ((extended & 0xff) == SQLITE_IOERR) return "do I/O on";
+  if ((extended & 0xff) == SQLITE_FULL) return "write";
+  return {};
+}
+
 namespace {
 
-StoreError sqlite_error(sqlite3* db, int rc) {
+StoreError sqlite_error(sqlite3* db, int rc, std::string_view file = {}) {
   StoreError::Sqlite e;
   e.primary = rc & 0xff;
   e.extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
@@ -21,6 +55,11 @@ StoreError sqlite_error(sqlite3* db, int rc) {
     const char* msg = sqlite3_errmsg(db);
     // sqlite3_errmsg falls back to the code's generic text; keep it, it is SQLite's message.
     if (msg != nullptr) e.message = msg;
+  }
+  e.operation = disk_operation(e.extended);
+  if (!e.operation.empty()) {
+    const char* name = db != nullptr && file.empty() ? sqlite3_db_filename(db, "main") : nullptr;
+    e.file = name != nullptr && *name != '\0' ? std::string(name) : std::string(file);
   }
   return StoreError{e};
 }
@@ -205,7 +244,7 @@ Result<Database> Database::open(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
-    StoreError e = sqlite_error(db, rc);
+    StoreError e = sqlite_error(db, rc, path);
     sqlite3_close_v2(db);
     return std::unexpected(std::move(e));
   }

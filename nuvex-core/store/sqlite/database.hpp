@@ -18,6 +18,10 @@ namespace nuvex::core::store::sqlite {
 template <typename T>
 using Result = std::expected<T, StoreError>;
 
+// What the disk was asked to do when SQLite failed with this extended code ("write", "open",
+// "fsync", ...); empty for a failure that is not the disk's.
+std::string disk_operation(int extended);
+
 class Statement {
  public:
   Statement(Statement&& other) noexcept;

@@ -85,7 +85,7 @@ TEST_F(StoreOpen, NewerVersionIsRefusedAndLeftAlone) {
   }
   auto store = open();
   ASSERT_FALSE(store.has_value());
-  EXPECT_TRUE(std::holds_alternative<StoreError::UnsupportedVersion>(store.error().kind));
+  EXPECT_TRUE(std::holds_alternative<StoreError::UnsupportedVersion>(store.error().payload));
   EXPECT_NE(store.error().message().find("newer"), std::string::npos);
   RawDb raw(path);
   EXPECT_EQ(raw.column("SELECT value FROM meta WHERE key='schema_version'"), std::vector<std::string>{"7"});
@@ -135,7 +135,7 @@ TEST_F(StoreOpen, NonTextVersionIsAColumnTypeError) {
 TEST_F(StoreOpen, BadPathsAreRefusedBeforeAnythingIsCreated) {
   auto bad = Store::open(dir / "caf\xff.db", protection);
   ASSERT_FALSE(bad.has_value());
-  EXPECT_TRUE(std::holds_alternative<StoreError::InvalidPath>(bad.error().kind));
+  EXPECT_TRUE(std::holds_alternative<StoreError::InvalidPath>(bad.error().payload));
   EXPECT_FALSE(std::filesystem::exists(dir / "caf\xff.db"));
 
   auto nul = Store::open(std::filesystem::path(std::string("ab\0c.db", 7)), protection);
@@ -144,7 +144,7 @@ TEST_F(StoreOpen, BadPathsAreRefusedBeforeAnythingIsCreated) {
 
   auto missing = Store::open(dir / "no" / "such" / "nuvex.db", protection);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_TRUE(std::holds_alternative<StoreError::Sqlite>(missing.error().kind));
+  EXPECT_TRUE(std::holds_alternative<StoreError::Sqlite>(missing.error().payload));
 }
 
 TEST_F(StoreOpen, CheckpointWhileAnotherConnectionReadsReturnsNormally) {

@@ -3,21 +3,9 @@
 #include <utility>
 
 #include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 
 namespace nuvex::engine::core {
-
-namespace {
-
-records::ResumeKind resume_kind(JobKind kind) {
-  switch (kind) {
-    case JobKind::Http: return records::ResumeKind::Http;
-    case JobKind::Ftp: return records::ResumeKind::Ftp;
-    case JobKind::Media: return records::ResumeKind::Media;
-  }
-  return records::ResumeKind::Http;
-}
-
-}  // namespace
 
 Result<std::optional<records::ResumeState>> JobHandle::build_resume_state(
     std::vector<records::SegmentState> segments) const {
@@ -25,7 +13,7 @@ Result<std::optional<records::ResumeState>> JobHandle::build_resume_state(
     if (!m.part_path || !m.final_path) return std::nullopt;
     records::ResumeState state;
     state.version = 1;
-    state.kind = resume_kind(m.kind);
+    state.kind = source_kind_of(m.kind).resume_kind;
     state.url = m.url;
     state.final_url = m.final_url;
     state.part_path = *m.part_path;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 
 namespace nuvex::engine::core {
 
@@ -12,11 +15,11 @@ namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::core::job";
 
-JobStatus end_status(const JobOutcome& outcome) {
-  if (outcome) return JobStatus::Completed;
-  if (outcome.error().is(records::EngineErrorKind::Cancelled)) return JobStatus::Cancelled;
-  if (outcome.error().is(records::EngineErrorKind::Paused)) return JobStatus::Paused;
-  return JobStatus::Failed;
+StatusEvent end_event(const JobOutcome& outcome) {
+  if (outcome) return StatusEvent::Completed;
+  if (outcome.error().is(records::EngineErrorKind::Cancelled)) return StatusEvent::Cancelled;
+  if (outcome.error().is(records::EngineErrorKind::Paused)) return StatusEvent::Paused;
+  return StatusEvent::Failed;
 }
 
 std::optional<std::string> file_name_of(const std::optional<std::filesystem::path>& path) {
@@ -58,15 +61,31 @@ JobHandle::JobHandle(std::string url, JobKind kind, std::uint64_t speed_limit, c
 
 Result<JobHandle::MetaGuard> JobHandle::lock_meta() const { return meta_.lock(); }
 
-Result<void> JobHandle::set_status(JobStatus status) const {
-  auto old = meta_.with([&](JobMeta& m) { return std::exchange(m.status, status); });
-  if (!old) return std::unexpected(old.error());
-  if (*old != status) {
-    log::debug(log_target, "status changed",
-               {{"job", id_.hex().substr(0, 8)}, {"from", job_status_name(*old)}, {"to", job_status_name(status)}});
-    emit(job_event::StatusChanged{status});
+Result<bool> JobHandle::change_status(StatusEvent event, std::string_view reason) const {
+  struct Change {
+    JobStatus from;
+    std::optional<JobStatus> to;
+  };
+  auto change = meta_.with([&](JobMeta& m) {
+    const JobStatus from = m.status.value_;
+    const std::optional<JobStatus> to = transition(from, event);
+    if (to) m.status.value_ = *to;
+    return Change{from, to};
+  });
+  if (!change) return std::unexpected(change.error());
+  const std::string job = id_.hex().substr(0, 8);
+  const std::string_view why = reason.empty() ? status_event_name(event) : reason;
+  if (!change->to) {
+    log::warn(log_target, fmt::format("job {}: {} refused in {} ({})", job, status_event_name(event),
+                                      job_status_name(change->from), why));
+    return false;
   }
-  return {};
+  if (*change->to != change->from) {
+    log::info(log_target,
+              fmt::format("job {}: {} -> {} ({})", job, job_status_name(change->from), job_status_name(*change->to), why));
+    emit(job_event::StatusChanged{*change->to});
+  }
+  return true;
 }
 
 Result<void> JobHandle::update_progress(std::uint64_t downloaded, std::optional<std::uint64_t> total,
@@ -168,7 +187,12 @@ void JobHandle::finish(JobOutcome outcome, std::optional<records::ResumeState> f
       !cleared) {
     log::error(log_target, "progress not cleared", {{"job", job}, {"error", records::debug_text(cleared.error())}});
   }
-  if (auto set = set_status(end_status(outcome)); !set) {
+  const std::string reason = outcome ? std::string()
+                             : outcome.error().is(records::EngineErrorKind::Cancelled) ||
+                                       outcome.error().is(records::EngineErrorKind::Paused)
+                                 ? std::string(stop_reason_name(stop_reason()))
+                                 : short_text(outcome.error());
+  if (auto set = change_status(end_event(outcome), reason); !set) {
     log::error(log_target, "end status not set", {{"job", job}, {"error", records::debug_text(set.error())}});
   }
   if (outcome) {

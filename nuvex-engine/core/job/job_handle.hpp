@@ -54,8 +54,11 @@ class JobHandle {
 
   // The locked meta data; the caller reads or writes it and lets the guard go.
   Result<MetaGuard> lock_meta() const;
-  // Emits StatusChanged (after the lock is released) when the status really changed.
-  Result<void> set_status(JobStatus status) const;
+  // Moves the status as the state table says (`transition`), logs the change with its reason
+  // ("job 3f2a91c0: transferring -> paused (pause)"; the event's name when `reason` is empty) and
+  // emits StatusChanged after the lock is released. A change the table refuses is logged and not
+  // applied: false. The only way a status changes.
+  Result<bool> change_status(StatusEvent event, std::string_view reason = {}) const;
   Result<void> update_progress(std::uint64_t downloaded, std::optional<std::uint64_t> total,
                                std::uint32_t active_connections, std::uint32_t connections) const;
   Result<bool> is_resumable() const;
@@ -85,7 +88,8 @@ class JobHandle {
   ChangeAddressReply change_url(std::string url) const;
 
   // Records the end of the job: stores the final state, clears speed, eta and active connections,
-  // sets the end status (emitting StatusChanged), emits Failed (not for Cancelled or Paused) or
+  // moves to the end status (a Completed, Paused, Cancelled or Failed event with the stop reason
+  // or the error as its reason, emitting StatusChanged), emits Failed (not for Cancelled or Paused) or
   // Completed, then publishes the outcome. Only the job task calls it, once. The outcome is
   // published even when a lock on the way is broken, so no waiter waits for ever.
   void finish(JobOutcome outcome, std::optional<records::ResumeState> final_state) const;

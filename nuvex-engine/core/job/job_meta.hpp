@@ -11,6 +11,20 @@
 
 namespace nuvex::engine::core {
 
+class JobHandle;
+
+// A job's status as the meta data holds it: anyone reads it, only the job handle changes it, by
+// the state table (`JobHandle::change_status`).
+class StatusCell {
+ public:
+  operator JobStatus() const { return value_; }  // NOLINT: reads like the status itself
+  JobStatus get() const { return value_; }
+
+ private:
+  friend class JobHandle;
+  JobStatus value_ = JobStatus::Starting;
+};
+
 // The description and progress of a job, behind the job handle's "job meta lock". Written by
 // the transfer and by the handle's own operations.
 struct JobMeta {
@@ -33,7 +47,7 @@ struct JobMeta {
   std::uint32_t connections = 0;
   bool resumable = false;
   JobKind kind = JobKind::Http;
-  JobStatus status = JobStatus::Starting;
+  StatusCell status;
 };
 
 // Samples taken closer together than this leave the average alone.

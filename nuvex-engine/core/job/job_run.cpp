@@ -1,6 +1,5 @@
 #include "nuvex-engine/core/job/job_run.hpp"
 
-#include <exception>
 #include <filesystem>
 #include <stop_token>
 #include <system_error>
@@ -16,20 +15,11 @@ namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::core::job";
 
-// Runs one transfer; whatever it throws becomes an Internal outcome (logged), never an escape.
-template <typename Result, typename Body>
-Result guarded_run(const JobHandle& job, Body&& body) noexcept {
-  std::string what;
-  try {
-    return std::forward<Body>(body)();
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
-    what = "unknown exception";
-  }
-  log::error(log_target, "the transfer failed unexpectedly", {{"job", job.id().hex().substr(0, 8)}, {"error", what}});
-  return Result{std::unexpected(records::EngineError::internal("the transfer failed unexpectedly: " + what)),
-                std::nullopt};
+// A kind without a transfer fails its jobs; FTP(S) without one is simply not built yet.
+records::EngineError no_transfer(const SourceKind& kind, records::EngineError missing, std::string_view url) {
+  if (kind.id != SourceKindId::Ftp) return missing;
+  auto address = parse_address(url);
+  return address ? ftp_not_available(*address) : std::move(address.error());
 }
 
 // Answers the commands of a running stream until stopped or until the channel closes.
@@ -71,59 +61,28 @@ void end_job(JobHandle& job, JobCommandReceiver commands, SegmentedResult result
 
 }  // namespace
 
-std::string_view url_scheme(std::string_view url) {
-  const auto colon = url.find(':');
-  return colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
+void run_segmented_job(SegmentedRun run, const SourceKindRegistry& registry) {
+  const std::shared_ptr<JobHandle> job = run.job;
+  auto kind = source_kind_for(TransferShape::Segmented, run.request.url);
+  if (!kind) return end_job(*job, std::move(run.commands), {std::unexpected(std::move(kind.error())), std::nullopt});
+  auto transfer = registry.segmented(**kind);
+  if (!transfer) {
+    return end_job(*job, std::move(run.commands),
+                   {std::unexpected(no_transfer(**kind, std::move(transfer.error()), run.request.url)), std::nullopt});
+  }
+  // The run takes the items over; the command receiver is gone once it returns.
+  SegmentedResult result = (*transfer)->run(std::move(run));
+  end_job(*job, std::move(run.commands), std::move(result));
 }
 
-void run_segmented_job(records::DownloadRequest request, std::optional<records::ResumeState> saved,
-                       std::vector<std::shared_ptr<Limiter>> limiters, std::string scheme,
-                       std::shared_ptr<Engine> engine, std::shared_ptr<JobHandle> job, JobCommandReceiver commands,
-                       const Transfers& transfers) {
-  // The URL parser's own reason for an address that does not parse, before any request.
-  auto address = parse_address(request.url);
-  if (!address) {
-    end_job(*job, std::move(commands), {std::unexpected(address.error()), std::nullopt});
-    return;
-  }
-  SegmentedTransfer* transfer = nullptr;
-  if (scheme == "http" || scheme == "https") {
-    transfer = transfers.http.get();
-  } else if (scheme == "ftp" || scheme == "ftps") {
-    transfer = transfers.ftp.get();
-    if (!transfer) {
-      end_job(*job, std::move(commands), {std::unexpected(ftp_not_available(*address)), std::nullopt});
-      return;
-    }
-  } else {
-    end_job(*job, std::move(commands), {std::unexpected(unsupported_scheme(*address)), std::nullopt});
-    return;
-  }
-  SegmentedResult result = guarded_run<SegmentedResult>(*job, [&]() -> SegmentedResult {
-    if (!transfer) {
-      return {std::unexpected(records::EngineError::internal("no transfer for scheme " + scheme)), std::nullopt};
-    }
-    // The run takes the items over; the command receiver is gone once it returns.
-    return transfer->run(SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
-                                        std::move(commands)});
-  });
-  end_job(*job, std::move(commands), std::move(result));
-}
-
-void run_media_job(StreamJobRequest request, std::optional<records::ResumeState> saved,
-                   std::vector<std::shared_ptr<Limiter>> limiters, std::shared_ptr<Engine> engine,
-                   std::shared_ptr<JobHandle> job, JobCommandReceiver commands, const Transfers& transfers) {
-  auto address = parse_address(request.url);
-  if (!address || (address->scheme() != "http" && address->scheme() != "https")) {
-    end_job(*job, std::move(commands),
-            {std::unexpected(address ? unsupported_scheme(*address) : address.error()), std::nullopt});
-    return;
-  }
-  const auto started = job->clock().now();
-  SegmentedResult result = guarded_run<SegmentedResult>(*job, [&]() -> SegmentedResult {
-    if (!transfers.stream) {
-      return {std::unexpected(records::EngineError::internal("no stream transfer")), std::nullopt};
-    }
+void run_media_job(StreamRun run, JobCommandReceiver commands, const SourceKindRegistry& registry) {
+  const std::shared_ptr<JobHandle> job = run.job;
+  auto kind = source_kind_for(TransferShape::Stream, run.request.url);
+  if (!kind) return end_job(*job, std::move(commands), {std::unexpected(std::move(kind.error())), std::nullopt});
+  auto stream = registry.stream(**kind);
+  if (!stream) return end_job(*job, std::move(commands), {std::unexpected(std::move(stream.error())), std::nullopt});
+  SegmentedResult result;
+  {
     auto loop = concurrency::spawn_scoped(
         "nuvex-job-cmds", log_target,
         [&commands](std::stop_token stop) { stream_command_loop(commands, std::move(stop)); });
@@ -131,14 +90,13 @@ void run_media_job(StreamJobRequest request, std::optional<records::ResumeState>
       // Commands then wait until the stream ends and are dropped unanswered.
       log::warn(log_target, "no command loop for a stream", {{"error", loop.error().message}});
     }
-    StreamResult stream = transfers.stream->run(
-        StreamRun{std::move(request), std::move(saved), std::move(limiters), engine, job, started});
+    StreamResult ended = (*stream)->run(std::move(run));
     if (loop) {
       loop->request_stop();
       (void)loop->wait();
     }
-    return stream_end(std::move(stream), job->stop_reason());
-  });
+    result = stream_end(std::move(ended), job->stop_reason());
+  }
   end_job(*job, std::move(commands), std::move(result));
 }
 

@@ -1,5 +1,6 @@
 #include "nuvex-engine/core/job/job_start.hpp"
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -17,15 +18,21 @@ constexpr std::string_view log_target = "nuvex_engine::core::job";
 // waiters still hear of it.
 template <typename Body>
 void spawn_job(const std::shared_ptr<JobHandle>& job, Body&& body) {
-  // The task's last guard: whatever escapes the run still ends the job.
+  // The job thread's one guard: whatever escapes the run is logged and still ends the job.
   auto guarded = [job, body = std::forward<Body>(body)]() mutable {
+    std::string what;
     try {
       body();
+      return;
+    } catch (const std::exception& e) {
+      what = e.what();
     } catch (...) {
-      if (!job->has_ended()) {
-        job->finish(std::unexpected(records::EngineError::internal("the download task failed")), std::nullopt);
-      }
-      throw;  // logged by the task's own catch
+      what = "unknown exception";
+    }
+    log::error(log_target, "the transfer failed unexpectedly", {{"job", job->id().hex().substr(0, 8)}, {"error", what}});
+    if (!job->has_ended()) {
+      job->finish(std::unexpected(records::EngineError::internal("the transfer failed unexpectedly: " + what)),
+                  std::nullopt);
     }
   };
   auto task = concurrency::spawn_detached("nuvex-job", log_target, std::move(guarded));
@@ -37,34 +44,30 @@ void spawn_job(const std::shared_ptr<JobHandle>& job, Body&& body) {
 
 }  // namespace
 
-std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine, const Transfers& transfers,
+std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                           records::DownloadRequest request,
                                           std::optional<records::ResumeState> saved,
                                           std::vector<std::shared_ptr<Limiter>> limiters,
                                           const concurrency::Clock& clock) {
-  std::string scheme(url_scheme(request.url));
-  const JobKind kind = scheme.size() >= 3 && scheme.starts_with("ftp") ? JobKind::Ftp : JobKind::Http;
-  auto created = JobHandle::create(request.url, kind, request.speed_limit, clock);
+  const auto kind = source_kind_for(TransferShape::Segmented, request.url);
+  auto created = JobHandle::create(request.url, kind ? (*kind)->job_kind : JobKind::Http, request.speed_limit, clock);
   auto job = created.job;
-  spawn_job(job, [request = std::move(request), saved = std::move(saved), limiters = std::move(limiters),
-                  scheme = std::move(scheme), engine, job, commands = std::move(created.commands),
-                  transfers]() mutable {
-    run_segmented_job(std::move(request), std::move(saved), std::move(limiters), std::move(scheme),
-                      std::move(engine), std::move(job), std::move(commands), transfers);
-  });
+  spawn_job(job, [run = SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
+                                     std::move(created.commands)},
+                  registry]() mutable { run_segmented_job(std::move(run), registry); });
   return job;
 }
 
-std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const Transfers& transfers,
+std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                        StreamJobRequest request, std::optional<records::ResumeState> saved,
                                        std::vector<std::shared_ptr<Limiter>> limiters,
                                        const concurrency::Clock& clock) {
-  auto created = JobHandle::create(request.url, JobKind::Media, request.speed_limit, clock);
+  auto created = JobHandle::create(request.url, source_kind(SourceKindId::Stream).job_kind, request.speed_limit, clock);
   auto job = created.job;
-  spawn_job(job, [request = std::move(request), saved = std::move(saved), limiters = std::move(limiters), engine,
-                  job, commands = std::move(created.commands), transfers]() mutable {
-    run_media_job(std::move(request), std::move(saved), std::move(limiters), std::move(engine), std::move(job),
-                  std::move(commands), transfers);
+  spawn_job(job, [run = StreamRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
+                                  job->clock().now()},
+                  commands = std::move(created.commands), registry]() mutable {
+    run_media_job(std::move(run), std::move(commands), registry);
   });
   return job;
 }

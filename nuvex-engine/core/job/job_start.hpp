@@ -7,23 +7,24 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
-#include "nuvex-engine/core/job/transfers.hpp"
+#include "nuvex-engine/core/source_kind_registry.hpp"
 
 // Starting a job: the handle is made and returned at once, the job runs on a detached thread of
 // its own ("nuvex-job") until it ends. Starting never fails; every failure arrives as the job's
-// outcome. `transfers` is copied into the task.
+// outcome. `registry` is copied into the task. One guard on the thread catches whatever the run
+// throws: it is logged and the job ends with Internal "the transfer failed unexpectedly: <what>".
 namespace nuvex::engine::core {
 
-// An HTTP(S) or FTP(S) download. The job kind is FTP when the scheme starts with "ftp" (and is at
-// least three characters long), else HTTP; the task then checks the scheme exactly.
-std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine, const Transfers& transfers,
+// An HTTP(S) or FTP(S) download; the job's kind is that of the segmented source kind serving the
+// scheme (HTTP when none does; the job then fails with "unsupported scheme <scheme>").
+std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                           records::DownloadRequest request,
                                           std::optional<records::ResumeState> saved,
                                           std::vector<std::shared_ptr<Limiter>> limiters,
                                           const concurrency::Clock& clock = concurrency::steady_clock());
 
-// An HLS or DASH stream download (job kind media); the task checks the scheme.
-std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const Transfers& transfers,
+// An HLS or DASH stream download (job kind media).
+std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                        StreamJobRequest request, std::optional<records::ResumeState> saved,
                                        std::vector<std::shared_ptr<Limiter>> limiters,
                                        const concurrency::Clock& clock = concurrency::steady_clock());

@@ -2,15 +2,6 @@
 
 namespace nuvex::engine::core {
 
-std::string_view job_kind_name(JobKind kind) {
-  switch (kind) {
-    case JobKind::Http: return "http";
-    case JobKind::Ftp: return "ftp";
-    case JobKind::Media: return "media";
-  }
-  return "http";
-}
-
 std::string_view job_status_name(JobStatus status) {
   switch (status) {
     case JobStatus::Starting: return "starting";
@@ -23,6 +14,19 @@ std::string_view job_status_name(JobStatus status) {
     case JobStatus::Cancelled: return "cancelled";
   }
   return "starting";
+}
+
+std::string_view status_event_name(StatusEvent event) {
+  switch (event) {
+    case StatusEvent::DataFlowing: return "data flowing";
+    case StatusEvent::FinalChecks: return "final checks";
+    case StatusEvent::Remux: return "remux";
+    case StatusEvent::Completed: return "completed";
+    case StatusEvent::Paused: return "paused";
+    case StatusEvent::Cancelled: return "cancelled";
+    case StatusEvent::Failed: return "failed";
+  }
+  return "failed";
 }
 
 bool is_end_status(JobStatus status) { return static_cast<std::uint8_t>(status) >= 4; }

@@ -67,11 +67,4 @@ class StreamJob {
   virtual StreamResult run(StreamRun run) = 0;
 };
 
-// The transfers the engine's jobs dispatch to; a missing one fails its jobs with Internal.
-struct Transfers {
-  std::shared_ptr<SegmentedTransfer> http;  // "http", "https"
-  std::shared_ptr<SegmentedTransfer> ftp;   // "ftp", "ftps"
-  std::shared_ptr<StreamJob> stream;
-};
-
 }  // namespace nuvex::engine::core

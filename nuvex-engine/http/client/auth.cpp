@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 
 namespace nuvex::engine::http {
 namespace {
@@ -70,7 +71,7 @@ std::optional<ServerLogin> server_login(HttpContext& context, const std::string&
     case AuthScheme::Basic: {
       login.basic = true;
       const auto target = url::Url::parse(url);
-      login.after_challenge = !target || target->scheme() != "https";
+      login.after_challenge = !target || !core::is_encrypted_scheme(target->scheme());
       break;
     }
     case AuthScheme::Digest:

@@ -10,8 +10,7 @@ enum class ClientErrorKind {
   Build,     // the request could not be built (bad URL, bad header value)
   Redirect,  // the redirect handling gave up (too many redirects)
   Connect,   // connecting, TLS or proxy failed
-  Untrusted,  // the server's certificate did not verify (untrusted, expired, another host's)
-  CaFile,     // the CA file given to trust servers could not be read
+  Certificate,  // the server's certificate did not verify, or the CA file cannot be used
   Body,      // reading the response failed
   Stopped,   // the caller's stop token ended the exchange
   Other,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nuvex-engine/core/address_text.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/client_fault_text.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-base/url/url.hpp"
@@ -74,7 +75,7 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
   const auto target = url::Url::parse(request.url);
   if (!target) return address_error(url::reason(target.error()), request.url);
-  if (target->scheme() != "http" && target->scheme() != "https") {
+  if (!core::source_kind(core::SourceKindId::Http).serves(target->scheme())) {
     return address_error("URL scheme is not allowed", request.url);
   }
   if (target->hostname().empty()) return address_error("URL without a host", request.url);
@@ -275,6 +276,10 @@ ClientError CurlExchange::error_from(CURLcode code) const {
       error.kind = ClientErrorKind::Build;
       if (redirect_seen) error.text = "redirect refused";
       break;
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CRL_BADFILE:
+      error.kind = ClientErrorKind::Certificate;
+      break;
     case CURLE_ABORTED_BY_CALLBACK:
       error.kind = ClientErrorKind::Stopped;
       break;
@@ -298,12 +303,12 @@ ClientError CurlExchange::error_from(CURLcode code) const {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-      error.kind = ClientErrorKind::Untrusted;
+      error.kind = ClientErrorKind::Certificate;
       error.text = untrusted_certificate_text(endpoint, detail.empty() ? curl_easy_strerror(code) : without_prefix(detail),
                                               core->trust_hint);
       return error;
     case CURLE_SSL_CACERT_BADFILE:
-      error.kind = ClientErrorKind::CaFile;
+      error.kind = ClientErrorKind::Certificate;
       error.text = ca_file_text(core->ca_file.value_or("(the system's)"), "it holds no usable certificates");
       return error;
     default:

@@ -21,8 +21,8 @@ std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-FetchFailure transient(records::EngineError error) { return FetchFailure{std::move(error), {}, FailureClass::Transient}; }
-FetchFailure fatal(records::EngineError error) { return FetchFailure{std::move(error), {}, FailureClass::Fatal}; }
+FetchFailure transient(records::EngineError error) { return FetchFailure{std::move(error), {}, RetryClass::MayMend}; }
+FetchFailure fatal(records::EngineError error) { return FetchFailure{std::move(error), {}, RetryClass::Permanent}; }
 
 }  // namespace
 
@@ -297,7 +297,7 @@ void WorkerRun::release_claim(bool gave_up) {
   if (!claim_) return;
   if (auto released = t_.table->release(claim_->index, id_, gave_up); !released) {
     log::warn(worker_target, "releasing the segment failed",
-              {{"worker", id_}, {"error", records::debug_text(released.error())}});
+              {{"worker", id_.value()}, {"error", records::debug_text(released.error())}});
   }
   claim_.reset();
 }

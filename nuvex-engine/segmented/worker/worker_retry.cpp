@@ -19,29 +19,22 @@ bool is_busy_status(const records::EngineError& error) {
 
 }  // namespace
 
-bool is_retryable_connection_error(const records::EngineError& error) {
-  if (error.is(records::EngineErrorKind::Network) || error.is(records::EngineErrorKind::Timeout)) return true;
-  const auto* http = error.get<records::engine_error::Http>();
-  if (!http) return false;
-  const auto s = http->status;
-  return s == 408 || s == 425 || s == 429 || (s >= 500 && s <= 599);
-}
-
 std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& failure) {
   const records::EngineError& error = failure.error;
   if (is_busy_status(error)) t_.server_busy.store(true);
 
-  switch (failure.failure_class) {
-    case FailureClass::Unavailable:
-      deactivate();
-      release_claim(false);
-      return worker_outcome::NoWork{};
-    case FailureClass::Fatal:
+  if (failure.source_unavailable) {
+    deactivate();
+    release_claim(false);
+    return worker_outcome::NoWork{};
+  }
+  switch (failure.retry_class) {
+    case RetryClass::Permanent:
       release_claim(false);
       return worker_outcome::Failed{error};
-    case FailureClass::ConnectionLimit:
-    case FailureClass::ConnectionFailure: {
-      const bool limit = failure.failure_class == FailureClass::ConnectionLimit;
+    case RetryClass::Throttled:
+    case RetryClass::Transport: {
+      const bool limit = failure.retry_class == RetryClass::Throttled;
       if (!limit && connection_failures_ != std::numeric_limits<std::uint32_t>::max()) ++connection_failures_;
       const bool others_open = t_.active.load() > (slot_active_ ? 1u : 0u);
       if ((limit || (connection_failures_ >= 2 && !has_progressed_)) && others_open) {
@@ -49,13 +42,13 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
         release_claim(false);
         return worker_outcome::ConnectionLimited{failure.retry_after};
       }
-      if (!is_retryable_connection_error(error)) {
+      if (!records::is_retryable_error(error)) {
         release_claim(false);
         return worker_outcome::Failed{error};
       }
       break;
     }
-    case FailureClass::Transient:
+    case RetryClass::MayMend:
       break;
   }
 
@@ -90,7 +83,7 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
   emit(core::job_event::Retrying{text, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), attempts_,
                                  t_.max_retries});
   log::debug(worker_target, "retrying",
-             {{"worker", id_},
+             {{"worker", id_.value()},
               {"attempt", attempts_},
               {"delay", std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()},
               {"error", text}});

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
@@ -87,15 +88,22 @@ TEST(JobHandle, AReceiverThatFallsBehindLosesTheOldestEvents) {
   EXPECT_EQ(events->try_recv().value(), JobEvent(job_event::ServerLimit{3}));
 }
 
-TEST(JobHandle, SetStatusEmitsOnlyOnARealChange) {
+TEST(JobHandle, ChangeStatusFollowsTheTableAndLogsEachChangeWithItsReason) {
+  log::CapturedLog logged;
   auto [job, commands] = new_job();
   auto events = job->events();
-  ASSERT_TRUE(job->set_status(JobStatus::Starting));
-  ASSERT_TRUE(job->set_status(JobStatus::Transferring));
-  ASSERT_TRUE(job->set_status(JobStatus::Transferring));
+  const std::string id = job->id().hex().substr(0, 8);
+  EXPECT_EQ(job->change_status(StatusEvent::DataFlowing), true);
+  EXPECT_EQ(job->change_status(StatusEvent::DataFlowing), false);  // refused: already transferring
+  EXPECT_EQ(job->change_status(StatusEvent::Paused, "user"), true);
+  EXPECT_EQ(job->change_status(StatusEvent::DataFlowing), false);  // nothing leaves an end status
+  EXPECT_EQ((*job->lock_meta())->status, JobStatus::Paused);
   auto seen = drain(*events);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], JobEvent(job_event::StatusChanged{JobStatus::Transferring}));
+  EXPECT_EQ(seen, (std::vector<JobEvent>{job_event::StatusChanged{JobStatus::Transferring},
+                                         job_event::StatusChanged{JobStatus::Paused}}));
+  EXPECT_TRUE(logged.contains("job " + id + ": starting -> transferring (data flowing)"));
+  EXPECT_TRUE(logged.contains("job " + id + ": transferring -> paused (user)"));
+  EXPECT_TRUE(logged.contains("job " + id + ": data flowing refused in paused"));
 }
 
 struct FinishCase {
@@ -247,7 +255,7 @@ TEST(JobHandle, APoisonedMetaLockIsNamedAndFinishStillPublishes) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(job->lock_meta().error(), EngineError::internal("job meta lock poisoned"));
-  EXPECT_EQ(job->set_status(JobStatus::Transferring).error(), EngineError::internal("job meta lock poisoned"));
+  EXPECT_EQ(job->change_status(StatusEvent::DataFlowing).error(), EngineError::internal("job meta lock poisoned"));
   EXPECT_EQ(job->snapshot().error(), EngineError::internal("job meta lock poisoned"));
   job->finish(std::unexpected(EngineError::timeout()), std::nullopt);
   EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::timeout())));

@@ -45,6 +45,39 @@ class StubStream final : public StreamJob {
   std::function<StreamResult(StreamRun&)> body_;
 };
 
+// A factory whose transfers forward to one shared stub, so a test can count the runs.
+template <typename Transfer, typename Stub, typename Run, typename Result>
+auto forwarding_to(std::shared_ptr<Stub> stub) {
+  struct Forward final : Transfer {
+    explicit Forward(std::shared_ptr<Stub> s) : stub(std::move(s)) {}
+    Result run(Run run) override { return stub->run(std::move(run)); }
+    std::shared_ptr<Stub> stub;
+  };
+  return [stub] { return std::unique_ptr<Transfer>(std::make_unique<Forward>(stub)); };
+}
+
+// The registry with the given transfers; a null one stays uninstalled.
+SourceKindRegistry registry_of(std::shared_ptr<StubTransfer> http, std::shared_ptr<StubTransfer> ftp,
+                               std::shared_ptr<StreamJob> stream) {
+  SourceKindRegistry registry;
+  if (http) {
+    EXPECT_TRUE(registry.install(SourceKindId::Http,
+                                 SegmentedFactory(forwarding_to<SegmentedTransfer, StubTransfer, SegmentedRun,
+                                                                SegmentedResult>(std::move(http)))));
+  }
+  if (ftp) {
+    EXPECT_TRUE(registry.install(SourceKindId::Ftp,
+                                 SegmentedFactory(forwarding_to<SegmentedTransfer, StubTransfer, SegmentedRun,
+                                                                SegmentedResult>(std::move(ftp)))));
+  }
+  if (stream) {
+    EXPECT_TRUE(registry.install(
+        SourceKindId::Stream,
+        StreamFactory(forwarding_to<StreamJob, StreamJob, StreamRun, StreamResult>(std::move(stream)))));
+  }
+  return registry;
+}
+
 SegmentedResult completed(const SegmentedRun&) {
   return {FinishedDownload{"/downloads/file.bin", 100, 100, {}, ChecksumState::None}, std::nullopt};
 }
@@ -60,10 +93,11 @@ struct RunFixture {
   std::shared_ptr<Engine> engine = testing::test_engine();
   std::shared_ptr<StubTransfer> http = std::make_shared<StubTransfer>(completed);
   std::shared_ptr<StubTransfer> ftp = std::make_shared<StubTransfer>(completed);
-  Transfers transfers{http, ftp, nullptr};
+
+  SourceKindRegistry registry() const { return registry_of(http, ftp, nullptr); }
 
   std::shared_ptr<JobHandle> start(std::string url) {
-    return start_download(engine, transfers, request_for(std::move(url)), std::nullopt, {});
+    return start_download(engine, registry(), request_for(std::move(url)), std::nullopt, {});
   }
 };
 
@@ -118,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  R"(unsupported scheme sftp: "sftp://example.test/f")"},
                       SchemeCase{"gopher", "gopher://example.test/f", JobKind::Http, 0,
                                  R"(unsupported scheme gopher: "gopher://example.test/f")"},
-                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Ftp, 0,
+                      SchemeCase{"ftpx", "ftpx://example.test/f", JobKind::Http, 0,
                                  R"(unsupported scheme ftpx: "ftpx://example.test/f")"},
                       SchemeCase{"not_an_address", "not a url", JobKind::Http, 0,
                                  R"(relative URL without a base: "not a url")"},
@@ -140,8 +174,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
     EXPECT_EQ(run.job->stop_reason(), StopReason::None);
     return {std::unexpected(EngineError::paused()), kept};
   });
-  f.transfers.http = f.http;
-  auto job = start_download(f.engine, f.transfers, request_for("https://example.test/f"), kept, {queue});
+  auto job = start_download(f.engine, f.registry(), request_for("https://example.test/f"), kept, {queue});
   EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::paused())));
   EXPECT_EQ(job->checkpoint().value(), kept);
   EXPECT_EQ(job->change_url("https://example.test/g").error(), EngineError::internal("the download is not running"));
@@ -149,7 +182,7 @@ TEST(JobRun, TheSupervisorTakesTheItemsAndItsResultIsKept) {
 
 TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
   RunFixture f;
-  f.transfers.http = std::make_shared<StubTransfer>([](SegmentedRun&) -> SegmentedResult {
+  f.http = std::make_shared<StubTransfer>([](SegmentedRun&) -> SegmentedResult {
     throw std::runtime_error("table exploded");
   });
   auto job = f.start("https://example.test/f");
@@ -165,7 +198,7 @@ TEST(JobRun, AThrowingSupervisorEndsTheJobAsInternal) {
 // FTP is a source not built yet, not an internal fault: the text says so and names the address.
 TEST(JobRun, FtpWithoutItsTransferIsUnsupported) {
   RunFixture f;
-  f.transfers.ftp = nullptr;
+  f.ftp = nullptr;
   auto job = f.start("ftp://example.test/f");
   EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::unsupported(
                              R"(FTP downloads are not available yet: "ftp://example.test/f")"))));
@@ -173,9 +206,9 @@ TEST(JobRun, FtpWithoutItsTransferIsUnsupported) {
 
 TEST(JobRun, AMissingHttpTransferEndsTheJobAsInternal) {
   RunFixture f;
-  f.transfers.http = nullptr;
+  f.http = nullptr;
   auto job = f.start("https://example.test/f");
-  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for scheme https"))));
+  EXPECT_EQ(job->wait(), JobOutcome(std::unexpected(EngineError::internal("no transfer for HTTP downloads"))));
 }
 
 // Stream jobs.
@@ -212,7 +245,7 @@ struct StreamFixture {
   }
 
   std::shared_ptr<JobHandle> start(std::shared_ptr<StreamJob> stream, std::string url = "https://example.test/master.m3u8") {
-    return start_media(engine, Transfers{nullptr, nullptr, std::move(stream)}, StreamJobRequest{std::move(url), 0},
+    return start_media(engine, registry_of(nullptr, nullptr, std::move(stream)), StreamJobRequest{std::move(url), 0},
                        std::nullopt, {});
   }
 };

@@ -106,7 +106,7 @@ TEST_F(BuildRequest, IfRangeIsLeftOutWhenItCannotBeSent) {
   const HttpRequest r = fetcher.build_request(url, RequestRange{0, 100}, std::nullopt, std::string("Basic a\r\nX: y"));
   EXPECT_EQ(r.headers.values("range"), std::vector<std::string_view>{"bytes=0-99"});
   ASSERT_TRUE(r.build_error.has_value());
-  EXPECT_EQ(FetchError::from_client_error(*r.build_error).retry_class, 3);
+  EXPECT_EQ(FetchError::from_client_error(*r.build_error).retry_class, RetryClass::Permanent);
 }
 
 TEST_F(BuildRequest, PostCarriesItsBody) {
@@ -158,7 +158,7 @@ TEST(HttpFetcher, AClientBuildFailureAnswersEverySendWithoutConnecting) {
   for (int i = 0; i < 2; ++i) {
     const auto got = fetcher.send(std::nullopt, request.url, std::nullopt);
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().retry_class, 3);
+    EXPECT_EQ(got.error().retry_class, RetryClass::Permanent);
     EXPECT_TRUE(got.error().error.is(EngineErrorKind::Network));
   }
 }

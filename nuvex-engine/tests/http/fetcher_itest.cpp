@@ -141,7 +141,7 @@ TEST_F(FetcherTest, TenRedirectsAreFollowedAndElevenFail) {
 
   auto refused = fetcher.send(std::nullopt, server().url("/b0"), std::nullopt);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().retry_class, 3);
+  EXPECT_EQ(refused.error().retry_class, RetryClass::Permanent);
   ASSERT_TRUE(refused.error().error.is(EngineErrorKind::Network));
   EXPECT_TRUE(refused.error().error.get<records::engine_error::Network>()->message.starts_with("too many redirects: "));
 }
@@ -151,7 +151,7 @@ TEST_F(FetcherTest, ARedirectToAnotherProtocolIsRefused) {
   HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/r")));
   auto response = fetcher.send(std::nullopt, server().url("/r"), std::nullopt);
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 3);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Permanent);
   EXPECT_TRUE(response.error().error.is(EngineErrorKind::InvalidUrl)) << records::debug_text(response.error().error);
 }
 
@@ -177,7 +177,7 @@ TEST_F(FetcherTest, AStalledBodyTimesOutWithClassZero) {
   EXPECT_EQ(got, 1024u);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->error, EngineError::timeout());
-  EXPECT_EQ(failure->retry_class, 0);
+  EXPECT_EQ(failure->retry_class, RetryClass::MayMend);
 }
 
 TEST_F(FetcherTest, AStopDuringAStallEndsTheReadPromptly) {
@@ -220,7 +220,7 @@ TEST(FetcherConnect, ARefusedPortIsAClassTwoNetworkError) {
   HttpFetcher fetcher(test::context_for(test::request_for(url)), 0);
   auto response = fetcher.send(std::nullopt, url, std::nullopt);
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 2);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Transport);
   EXPECT_TRUE(response.error().error.is(EngineErrorKind::Network)) << records::debug_text(response.error().error);
 }
 
@@ -310,7 +310,7 @@ TEST_F(FetcherTest, AServerThatNeverAnswersTimesOutWaitingForTheHead) {
   HttpFetcher fetcher = fetcher_for(test::request_for(server().url("/n")), defaults);
   auto response = fetcher.send(std::nullopt, server().url("/n"), std::nullopt);
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error(), (FetchError{EngineError::timeout(), std::nullopt, 0}));
+  EXPECT_EQ(response.error(), (FetchError{EngineError::timeout(), std::nullopt, RetryClass::MayMend}));
 }
 
 TEST_F(FetcherTest, ChunkedAndCutBodies) {
@@ -327,7 +327,7 @@ TEST_F(FetcherTest, ChunkedAndCutBodies) {
   ASSERT_TRUE(cut.has_value());
   auto read = test::read_body(*cut);
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error().retry_class, 0);
+  EXPECT_EQ(read.error().retry_class, RetryClass::MayMend);
   EXPECT_TRUE(read.error().error.is(EngineErrorKind::Network)) << records::debug_text(read.error().error);
 }
 

@@ -109,11 +109,11 @@ TEST(SendRange, WindowRefusalsAndWrongAnswers) {
 
   auto outside = send_range(fetcher, RequestRange{1000, std::nullopt}, url, std::nullopt);
   ASSERT_FALSE(outside.has_value());
-  EXPECT_EQ(outside.error(), (FetchError{EngineError::network("a range outside the part of the file"), std::nullopt, 3}));
+  EXPECT_EQ(outside.error(), (FetchError{EngineError::network("a range outside the part of the file"), std::nullopt, RetryClass::Permanent}));
   EXPECT_EQ(server.request_count(), 0u);
 
   const FetchError bytes_outside{EngineError::network("the server sent bytes outside the part of the file"),
-                                 std::nullopt, 0};
+                                 std::nullopt, RetryClass::MayMend};
   server.script("/f", {Reply().header("Content-Range", "bytes 1500-2000/50000"),
                        Reply().header("Content-Range", "bytes 999-1500/50000"), Reply().without_header("Content-Range"),
                        Reply().header("Content-Range", "bytes 1500-1999/50000")});
@@ -130,10 +130,10 @@ TEST(SendRange, WindowRefusalsAndWrongAnswers) {
   server.script("/g", {Reply().ignore_range(), Reply().ignore_range()});
   auto ignored = send_range(fetcher, std::nullopt, server.url("/g"), std::nullopt);
   ASSERT_FALSE(ignored.has_value());
-  EXPECT_EQ(ignored.error(), (FetchError{EngineError::range_not_supported(), std::nullopt, 3}));
+  EXPECT_EQ(ignored.error(), (FetchError{EngineError::range_not_supported(), std::nullopt, RetryClass::Permanent}));
   auto changed = send_range(fetcher, std::nullopt, server.url("/g"), std::string("\"v1\""));
   ASSERT_FALSE(changed.has_value());
-  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, 3}));
+  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}));
 }
 
 TEST(SendRange, WithoutWindowEveryAnswerComesBackUnchanged) {
@@ -161,12 +161,12 @@ TEST(FetchRange, MainSourceFailuresAreReturnedAfterOneRequest) {
   server.script("/f", {Reply::with_status(503).retry_after(120).close_connection(), Reply::reset_connection()});
   auto busy = fetch(fetcher, 0, 100);
   ASSERT_FALSE(busy.has_value());
-  EXPECT_EQ(busy.error(), (FetchError{EngineError::http(503), 120, 1}));
+  EXPECT_EQ(busy.error(), (FetchError{EngineError::http(503), 120, RetryClass::Throttled}));
   EXPECT_EQ(server.request_count(), 1u);
   auto reset = fetch(fetcher, 0, 100);
   ASSERT_FALSE(reset.has_value());
   EXPECT_TRUE(reset.error().error.is(EngineErrorKind::Network));
-  EXPECT_EQ(reset.error().retry_class, 2);
+  EXPECT_EQ(reset.error().retry_class, RetryClass::Transport);
   EXPECT_EQ(server.request_count(), 2u);
 }
 
@@ -195,7 +195,7 @@ TEST(FetchRange, EveryMirrorFailingStaysWithinTheBound) {
   HttpFetcher fetcher(origins.context(), 2);
   auto got = fetch(fetcher, 0, 100);
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), (FetchError{EngineError::http(503), 120, 1}));
+  EXPECT_EQ(got.error(), (FetchError{EngineError::http(503), 120, RetryClass::Throttled}));
   // Worker 2 starts on the second mirror, then takes the third; with one mirror left its pick is
   // the primary, whose failure is returned as it is.
   EXPECT_EQ(origins.counts(), (std::vector<std::size_t>{1, 0, 1, 1}));
@@ -210,14 +210,14 @@ void PrintTo(const MirrorCase& c, std::ostream* out) { *out << c.name; }
 
 const MirrorCase kMirrorCases[] = {
     {"WrongStart", Reply().content_range_start(5),
-     {EngineError::network("server returned range starting at 5 instead of 0"), std::nullopt, 0}},
-    {"TotalMismatch", Reply().content_range_total(999), {EngineError::validator_mismatch(), std::nullopt, 3}},
+     {EngineError::network("server returned range starting at 5 instead of 0"), std::nullopt, RetryClass::MayMend}},
+    {"TotalMismatch", Reply().content_range_total(999), {EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}},
     {"IgnoredRange", Reply().ignore_range(),
-     {EngineError::network("the server ignored the range request (HTTP 200)"), std::nullopt, 0}},
-    {"NotFound", Reply::with_status(404), {EngineError::http(404), std::nullopt, 3}},
-    {"ServerError", Reply::with_status(500).retry_after(7), {EngineError::http(500), 7, 0}},
-    {"RequestTimeout", Reply::with_status(408), {EngineError::http(408), std::nullopt, 0}},
-    {"TooMany", Reply::with_status(429).retry_after(99999999), {EngineError::http(429), 3600, 1}},
+     {EngineError::network("the server ignored the range request (HTTP 200)"), std::nullopt, RetryClass::MayMend}},
+    {"NotFound", Reply::with_status(404), {EngineError::http(404), std::nullopt, RetryClass::Permanent}},
+    {"ServerError", Reply::with_status(500).retry_after(7), {EngineError::http(500), 7, RetryClass::MayMend}},
+    {"RequestTimeout", Reply::with_status(408), {EngineError::http(408), std::nullopt, RetryClass::MayMend}},
+    {"TooMany", Reply::with_status(429).retry_after(99999999), {EngineError::http(429), 3600, RetryClass::Throttled}},
 };
 
 class MirrorFallback : public ::testing::TestWithParam<MirrorCase> {};
@@ -257,7 +257,7 @@ TEST(FetchRange, AnEtagMismatchCountsOnTheMainSourceOnly) {
   HttpFetcher on_primary(context, 0);
   auto refused = fetch(on_primary, 0, 10);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, 3}));
+  EXPECT_EQ(refused.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}));
 }
 
 TEST(FetchRange, ForbiddenIsAnExpiredLinkOnceDataCame) {
@@ -269,15 +269,15 @@ TEST(FetchRange, ForbiddenIsAnExpiredLinkOnceDataCame) {
                        Reply::with_status(410)});
   auto before = fetch(fetcher, 0, 10);
   ASSERT_FALSE(before.has_value());
-  EXPECT_EQ(before.error(), (FetchError{EngineError::http(403), 120, 1}));
+  EXPECT_EQ(before.error(), (FetchError{EngineError::http(403), 120, RetryClass::Throttled}));
   ASSERT_TRUE(fetch(fetcher, 0, 10).has_value());
   EXPECT_TRUE(context->served().load());
   auto after = fetch(fetcher, 10, 20);
   ASSERT_FALSE(after.has_value());
-  EXPECT_EQ(after.error(), (FetchError{EngineError::link_expired(), std::nullopt, 1}));
+  EXPECT_EQ(after.error(), (FetchError{EngineError::link_expired(), std::nullopt, RetryClass::Throttled}));
   auto gone = fetch(fetcher, 10, 20);
   ASSERT_FALSE(gone.has_value());
-  EXPECT_EQ(gone.error(), (FetchError{EngineError::link_expired(), std::nullopt, 3}));
+  EXPECT_EQ(gone.error(), (FetchError{EngineError::link_expired(), std::nullopt, RetryClass::Permanent}));
 }
 
 TEST(FetchRange, ARememberedFinalUrlThatIsGoneIsForgotten) {
@@ -306,12 +306,12 @@ TEST(FetchRange, WithoutRangeSupportOnlyTheWholeFileFromZero) {
   EXPECT_FALSE(server.requests()[0].range_header.has_value());
   auto later = fetch(fetcher, 100, 200);
   ASSERT_FALSE(later.has_value());
-  EXPECT_EQ(later.error(), (FetchError{EngineError::range_not_supported(), std::nullopt, 3}));
+  EXPECT_EQ(later.error(), (FetchError{EngineError::range_not_supported(), std::nullopt, RetryClass::Permanent}));
 
   HttpFetcher other_size(origins.context({kSize + 1, std::nullopt, false}), 0);
   auto changed = fetch(other_size, 0, std::nullopt);
   ASSERT_FALSE(changed.has_value());
-  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, 3}));
+  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}));
 }
 
 TEST(FetchRange, AnsweredStatusesOutsideTheMirrorRules) {
@@ -320,10 +320,10 @@ TEST(FetchRange, AnsweredStatusesOutsideTheMirrorRules) {
   HttpFetcher fetcher(origins.context(), 0);
   server.script("/f", {Reply().header("cf-mitigated", "challenge"), Reply::with_status(416), Reply::with_status(401),
                        Reply::with_status(418), Reply().ignore_range()});
-  const FetchError want[] = {{EngineError::browser_check(), std::nullopt, 3},
-                             {EngineError::validator_mismatch(), std::nullopt, 3},
-                             {EngineError::auth_required(), std::nullopt, 3},
-                             {EngineError::http(418), std::nullopt, 3}};
+  const FetchError want[] = {{EngineError::browser_check(), std::nullopt, RetryClass::Permanent},
+                             {EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent},
+                             {EngineError::auth_required(), std::nullopt, RetryClass::Permanent},
+                             {EngineError::http(418), std::nullopt, RetryClass::Permanent}};
   for (const auto& w : want) {
     auto got = fetch(fetcher, 0, 10);
     ASSERT_FALSE(got.has_value());
@@ -331,7 +331,7 @@ TEST(FetchRange, AnsweredStatusesOutsideTheMirrorRules) {
   }
   auto changed = fetch_range(fetcher, 0, 10, std::string("\"v1\""));
   ASSERT_FALSE(changed.has_value());
-  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, 3}));
+  EXPECT_EQ(changed.error(), (FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}));
   EXPECT_EQ(origins.counts(), (std::vector<std::size_t>{5, 0}));
 }
 

@@ -49,7 +49,7 @@ struct OpenCase {
 };
 void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 
-FetchError permanent(EngineError e) { return FetchError{std::move(e), std::nullopt, 3}; }
+FetchError permanent(EngineError e) { return FetchError{std::move(e), std::nullopt, RetryClass::Permanent}; }
 
 const std::string kBody(5000, 'x');
 
@@ -75,11 +75,11 @@ std::vector<OpenCase> open_cases() {
        true, false, OpenKind::Whole, 5000, 5000, {}, {true, false}},
       {"416WithoutRange", {Reply::with_status(416)}, false, false, {}, 0, {}, permanent(EngineError::http(416)), {false}},
       {"BusyWithRetryAfter", {Reply::with_status(503).retry_after(30)}, true, false, {}, 0, {},
-       FetchError{EngineError::http(503), 30, 0}, {true}},
+       FetchError{EngineError::http(503), 30, RetryClass::MayMend}, {true}},
       {"BusyWithDate", {Reply::with_status(503).retry_after("Wed, 21 Oct 2015 07:28:00 GMT")}, true, false, {}, 0, {},
-       FetchError{EngineError::http(503), std::nullopt, 0}, {true}},
+       FetchError{EngineError::http(503), std::nullopt, RetryClass::MayMend}, {true}},
       {"RetryAfterCapped", {Reply::with_status(429).retry_after("999999999999999999999999")}, true, false, {}, 0, {},
-       FetchError{EngineError::http(429), 3600, 0}, {true}},
+       FetchError{EngineError::http(429), 3600, RetryClass::MayMend}, {true}},
       {"Forbidden", {Reply::with_status(403)}, true, false, {}, 0, {}, permanent(EngineError::http(403)), {true}},
       {"AuthRequired", {Reply::with_status(407)}, true, false, {}, 0, {}, permanent(EngineError::auth_required()), {true}},
       {"SmallPageWhereAFileIsExpected", {Reply::html_page("<html>hi</html>")}, true, true, {}, 0, {},

@@ -23,8 +23,8 @@ struct PartialCase {
 };
 void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
 
-FetchError network0(std::string message) { return FetchError{EngineError::network(std::move(message)), std::nullopt, 0}; }
-FetchError mismatch() { return FetchError{EngineError::validator_mismatch(), std::nullopt, 3}; }
+FetchError network0(std::string message) { return FetchError{EngineError::network(std::move(message)), std::nullopt, RetryClass::MayMend}; }
+FetchError mismatch() { return FetchError{EngineError::validator_mismatch(), std::nullopt, RetryClass::Permanent}; }
 
 const PartialCase kPartialCases[] = {
     {"StarTotalIsAccepted", "bytes 0-99/*", std::nullopt, 0, false, {5000, std::nullopt, true}, 100},

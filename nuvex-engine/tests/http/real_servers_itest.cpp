@@ -81,13 +81,13 @@ TEST_F(NginxTls, AutoNegotiatesHttp2AndHttp1OnlyStaysOn11) {
   EXPECT_EQ(plain->version(), HttpVersion::Http11);
 }
 
-// An authority the client does not trust cannot be mended by repeating: class 3, and the text
+// An authority the client does not trust cannot be mended by repeating: Permanent, and the text
 // names the server and the way to trust it.
 TEST_F(NginxTls, AnUnknownAuthorityIsPermanentAndSaysHowToTrustIt) {
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir_->path(), .tls = true}));
   auto response = fetch(nginx.https_url("/file.txt"), HttpPreference::Auto, std::nullopt);
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 3);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Permanent);
   const auto* network = response.error().error.get<records::engine_error::Network>();
   ASSERT_NE(network, nullptr) << records::debug_text(response.error().error);
   EXPECT_NE(network->message.find("the certificate of 127.0.0.1:" + std::to_string(nginx.tls_port()) + " is not trusted"),
@@ -169,7 +169,7 @@ TEST_F(ThroughProxy, MicrosocksRefusesAWrongLogin) {
   auto response =
       fetch(ProxyConfig{ProxyConfig::Socks5{proxy.proxy_url(), proxy.login().user, std::string("wrong")}});
   ASSERT_FALSE(response.has_value());
-  EXPECT_EQ(response.error().retry_class, 2);
+  EXPECT_EQ(response.error().retry_class, RetryClass::Transport);
   EXPECT_EQ(origin_->request_count(), 0u);
 }
 

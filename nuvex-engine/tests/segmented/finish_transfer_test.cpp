@@ -36,8 +36,8 @@ class FakeJob final : public FinishingJob {
     const_cast<FakeJob*>(this)->calls.push_back("total_size");
     return total;
   }
-  Result<void> set_status(std::uint8_t status) override {
-    calls.push_back("status " + std::to_string(status));
+  Result<void> change_status(core::StatusEvent event) override {
+    calls.push_back("status " + std::string(core::status_event_name(event)));
     return {};
   }
   Result<void> record_final_file(const fs::path& path, std::uint64_t length) override {
@@ -95,7 +95,7 @@ TEST(FinishTransfer, UnknownSizeTakesTheLengthAndMovesTheFileIntoPlace) {
   EXPECT_EQ(r.outcome->checksum, ChecksumState::None);
   EXPECT_FALSE(r.resume_ranges);
   EXPECT_EQ(t.job.total, 5000u);
-  EXPECT_EQ(t.job.calls.front(), "status 2");
+  EXPECT_EQ(t.job.calls.front(), "status final checks");
   EXPECT_FALSE(fs::exists(t.f.part_path));
   EXPECT_EQ(fs::file_size(t.final_path), 5000u);
   EXPECT_EQ(t.f.writer->stats().flushes, 1u);

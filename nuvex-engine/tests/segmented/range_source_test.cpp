@@ -72,20 +72,20 @@ TEST(FakeRangeSource, PlaysScriptedStepsFailuresAndReportedEnds) {
   concurrency::ManualClock clock;
   auto hub = FakeSourceHub::create(clock, 1 << 20);
   ScriptedOpen refused;
-  refused.failure = testing::failure(FailureClass::ConnectionLimit, EngineError::http(503), 120'000ms);
+  refused.failure = testing::failure(RetryClass::Throttled, EngineError::http(503), 120'000ms);
   hub->script(refused);
   ScriptedOpen short_answer;
   short_answer.report = ScriptedOpen::Report::Value;
   short_answer.reported_end = 3000;
   short_answer.steps = {Step::data(1000), Step::empty(), Step::data(500),
-                        Step::fail(testing::failure(FailureClass::Transient, EngineError::network("reset")))};
+                        Step::fail(testing::failure(RetryClass::MayMend, EngineError::network("reset")))};
   hub->script(short_answer);
   auto source = hub->make_source();
 
   auto first = source->open_range(0, 10'000, {});
   auto* f = std::get_if<FetchFailure>(&first);
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->failure_class, FailureClass::ConnectionLimit);
+  EXPECT_EQ(f->retry_class, RetryClass::Throttled);
   EXPECT_EQ(f->error, EngineError::http(503));
   EXPECT_EQ(f->retry_after, 120'000ms);
 

@@ -61,7 +61,7 @@ TEST(SegmentTable, FromResumeSortsRangesAndCountsWhatWasThere) {
   // The largest remainder is claimed first: [100, 600) has 500 left, [700, 1000) 300.
   EXPECT_EQ(t.claim_segment(7, false).value()->index, 0u);
   EXPECT_EQ(t.claim_index(0, 8).value(), std::nullopt);  // owned
-  EXPECT_EQ(t.claim_index(1, 8).value(), (std::pair<SegmentIndex, std::uint64_t>{1, 700}));
+  EXPECT_EQ(t.claim_index(1, 8).value(), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{1}, 700}));
   EXPECT_EQ(t.claim_index(5, 8).value(), std::nullopt);  // beyond the list
   EXPECT_FALSE(t.segment_end(5).has_value());
 }
@@ -139,7 +139,7 @@ Segment owned(std::uint64_t start, std::uint64_t position, std::uint64_t end, do
   s.position = position;
   s.confirmed = position;
   s.end = end;
-  s.owner = 1;
+  s.owner = WorkerId{1};
   s.speed = speed;
   s.recent_speed = speed;
   s.speed_measured = true;
@@ -150,7 +150,7 @@ Segment owned(std::uint64_t start, std::uint64_t position, std::uint64_t end, do
 struct SlowCase {
   const char* name;
   std::vector<Segment> segments;
-  std::optional<SegmentIndex> slow;
+  std::optional<std::size_t> slow;  // the index of the slow segment
 };
 
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.reserved_end = 150 * MiB; })},
                  std::nullopt},
         SlowCase{"already_helped",
-                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.helper = 2; })},
+                 {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.helper = WorkerId{2}; })},
                  std::nullopt},
         SlowCase{"unowned_is_idle_work_not_help",
                  {done_fast(), with(owned(100, 100, 200 * MiB, 0, 0), [](Segment& s) { s.owner.reset(); })},
@@ -473,7 +473,7 @@ TEST(SegmentTable, OnlyTheOwnerRecordsItsRequestAndRelayEnds) {
   ASSERT_TRUE(t.set_request_end(0, 1, 3 * MiB));
   ASSERT_TRUE(t.release(0, 1, false));
   // A claim by index keeps the request end; a claim by the table clears it.
-  ASSERT_EQ(t.claim_index(0, 5).value(), (std::pair<SegmentIndex, std::uint64_t>{0, 0}));
+  ASSERT_EQ(t.claim_index(0, 5).value(), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{0}, 0}));
   ASSERT_TRUE(t.set_request_end(0, 5, 2 * MiB));
   ASSERT_TRUE(t.release(0, 5, false));
   EXPECT_EQ(t.segments().value()[0].request_end, 0u);  // release clears it

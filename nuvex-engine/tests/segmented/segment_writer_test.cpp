@@ -119,7 +119,7 @@ TEST(SegmentWriter, CheckpointWithFlushCoversEveryBlockSentBeforeIt) {
   for (SegmentIndex s = 0; s < 3; ++s) {
     std::uint64_t at = starts[s];
     for (const Block& b : pattern_blocks(starts[s], lengths[s], 40 * KiB)) {
-      ASSERT_TRUE(f.send(static_cast<WorkerId>(s + 1), s, at, b));
+      ASSERT_TRUE(f.send(static_cast<WorkerId>(s + 1), SegmentIndex{s}, at, b));
       at += b.size();
     }
   }
@@ -236,7 +236,7 @@ TEST(SegmentWriter, ManyWorkersAtOnceUnderASmallBudgetLoseNothing) {
       std::uint64_t at = w * 4 * MiB;
       for (const Block& b : pattern_blocks(at, 4 * MiB, 16 * KiB + 123)) {
         auto permit = f.writer->reserve(b.size()).value();
-        ASSERT_TRUE(f.writer->write_block(w, w, at, b, std::move(*permit)));
+        ASSERT_TRUE(f.writer->write_block(w, SegmentIndex{w.value()}, at, b, std::move(*permit)));
         at += b.size();
       }
     });

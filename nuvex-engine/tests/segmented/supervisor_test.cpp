@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 using records::EngineError;
 using testing::eventually;
 using testing::failure;
+using testing::unavailable;
 using testing::OpenRequest;
 using testing::ScriptedOpen;
 using testing::Step;
@@ -124,8 +125,7 @@ TEST(Supervisor, LimitKnownAtStartOpensTheFirstBatchThenTheLimitThenProbes) {
 
   fx.job_stop.request_stop(core::StopReason::Abort);
   const auto verdict = run.finish();
-  EXPECT_FALSE(verdict.end.error);
-  EXPECT_EQ(verdict.end.code, static_cast<std::uint8_t>(core::StopReason::Abort));
+  EXPECT_EQ(verdict.end, TransferEnd(transfer_end::Stopped{core::StopReason::Abort}));
   EXPECT_EQ(run.count("Stopped"), 8u);
   EXPECT_EQ(fx.transfer->live.load(), 0u);
 }
@@ -149,7 +149,7 @@ TEST_P(SupervisorRefusal, LearnsTheLimitAndPutsTheProbeOut) {
     const int n = opens++;
     if (n == 2 || n == 3) {
       return std::optional<ScriptedOpen>(
-          failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503), retry_after), 1s));
+          failing_open(failure(RetryClass::Throttled, EngineError::http(503), retry_after), 1s));
     }
     return std::optional<ScriptedOpen>(held_open());
   });
@@ -196,7 +196,7 @@ TEST(Supervisor, RefusalBeforeTheOtherAnswersLearnsTheConnectionsTheServerKept) 
     const int n = opens++;
     if (n == 0) return std::optional<ScriptedOpen>(held_open());
     if (n == 3) {
-      return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503)), 1s));
+      return std::optional<ScriptedOpen>(failing_open(failure(RetryClass::Throttled, EngineError::http(503)), 1s));
     }
     return std::optional<ScriptedOpen>(held_open(2s));
   });
@@ -252,8 +252,7 @@ TEST(Supervisor, ZeroLengthFileEndsCompleteWithoutAWorker) {
   SupervisorRunner run(fx);
   run.start();
   const auto verdict = run.finish();
-  EXPECT_FALSE(verdict.end.error);
-  EXPECT_EQ(verdict.end.code, TransferEnd::complete_code);
+  EXPECT_TRUE(verdict.end.is_completed());
   EXPECT_EQ(fx.hub->open_count(), 0u);
   EXPECT_TRUE(fx.transfer->stop.stop_requested());
 }
@@ -263,14 +262,13 @@ TEST(Supervisor, LastWorkerGivingUpFailsTheTransferAtOnce) {
   fx.transfer->max_retries = 0;
   const auto error = EngineError::network("connection reset");
   fx.hub->set_responder([&](const OpenRequest&) {
-    return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::Transient, error)));
+    return std::optional<ScriptedOpen>(failing_open(failure(RetryClass::MayMend, error)));
   });
   SupervisorRunner run(fx);
   run.inputs.requested = 1;
   run.start();
   const auto verdict = run.finish();  // the clock never moves: the 10 s hold is not waited out
-  ASSERT_TRUE(verdict.end.error);
-  EXPECT_EQ(*verdict.end.error, error);
+  EXPECT_EQ(verdict.end, TransferEnd::failed(error));
   EXPECT_EQ(run.count("GaveUp"), 1u);
 }
 
@@ -280,7 +278,7 @@ TEST(Supervisor, GivingUpWhileOthersRunHoldsSpawningForTenSeconds) {
   std::atomic<int> opens{0};
   fx.hub->set_responder([&](const OpenRequest&) {
     if (opens++ == 1) {
-      return std::optional<ScriptedOpen>(failing_open(failure(FailureClass::Transient, EngineError::timeout())));
+      return std::optional<ScriptedOpen>(failing_open(failure(RetryClass::MayMend, EngineError::timeout())));
     }
     return std::optional<ScriptedOpen>(held_open());
   });
@@ -301,14 +299,13 @@ TEST(Supervisor, EveryWorkerWithoutWorkMeansNoProgress) {
   TransferFixture fx(TransferFixture::Options().size(8 * MiB));
   fx.hub->set_responder([](const OpenRequest&) {
     return std::optional<ScriptedOpen>(
-        failing_open(failure(FailureClass::Unavailable, EngineError::network("source unavailable"))));
+        failing_open(unavailable(EngineError::network("source unavailable"))));
   });
   SupervisorRunner run(fx);
   run.inputs.requested = 4;
   run.start();
   const auto verdict = run.finish();
-  ASSERT_TRUE(verdict.end.error);
-  EXPECT_EQ(*verdict.end.error, EngineError::internal("no worker could make progress"));
+  EXPECT_EQ(verdict.end, TransferEnd::failed(EngineError::internal("no worker could make progress")));
   EXPECT_EQ(run.count("NoWork"), fx.hub->open_count());
   EXPECT_LE(fx.hub->open_count(), 4u) << "workers without work are not replaced while nothing moves";
 }
@@ -319,7 +316,7 @@ TEST(Supervisor, FailedWorkerStopsTheOthersAndFailsTheTransfer) {
   fx.hub->set_responder([&](const OpenRequest&) {
     if (opens++ == 2) {
       return std::optional<ScriptedOpen>(
-          failing_open(failure(FailureClass::Fatal, EngineError::auth_required()), 1s));
+          failing_open(failure(RetryClass::Permanent, EngineError::auth_required()), 1s));
     }
     return std::optional<ScriptedOpen>(held_open());
   });
@@ -330,8 +327,7 @@ TEST(Supervisor, FailedWorkerStopsTheOthersAndFailsTheTransfer) {
   ASSERT_TRUE(fx.clock.wait_blocked(4));
   fx.clock.advance(1s);
   const auto verdict = run.finish();
-  ASSERT_TRUE(verdict.end.error);
-  EXPECT_EQ(*verdict.end.error, EngineError::auth_required());
+  EXPECT_EQ(verdict.end, TransferEnd::failed(EngineError::auth_required()));
   EXPECT_EQ(run.count("Stopped"), 2u);
   EXPECT_EQ(run.count("Failed"), 1u);
 }

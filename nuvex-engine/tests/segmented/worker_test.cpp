@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using records::EngineError;
 using testing::failure;
+using testing::unavailable;
 using testing::OpenRequest;
 using testing::ScriptedOpen;
 using testing::Step;
@@ -67,7 +68,7 @@ TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
   TransferFixture fx;
   fx.transfer->max_retries = GetParam().limit;
   const auto error = EngineError::network("connection reset");
-  fx.hub->set_responder([&](const OpenRequest&) { return failing_open(failure(FailureClass::Transient, error)); });
+  fx.hub->set_responder([&](const OpenRequest&) { return failing_open(failure(RetryClass::MayMend, error)); });
   auto w = fx.start_worker(0);
   const WorkerOutcome outcome = fx.drive(w, 30s);
   ASSERT_TRUE(std::holds_alternative<worker_outcome::GaveUp>(outcome)) << outcome_name(outcome);
@@ -106,7 +107,7 @@ TEST_P(WorkerServerBusy, RetryAfterIsCappedOrHandedToTheSupervisor) {
   const BusyCase& c = GetParam();
   TransferFixture fx;
   fx.transfer->active = c.others_active;
-  fx.hub->script(failing_open(failure(FailureClass::ConnectionLimit, EngineError::http(503), c.retry_after)));
+  fx.hub->script(failing_open(failure(RetryClass::Throttled, EngineError::http(503), c.retry_after)));
   auto w = fx.start_worker(0);
   if (c.limited) {
     const auto outcome = w.get();
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerServerBusy, ::testing::ValuesIn(kBusyCases
 
 TEST(SegmentWorker, BusyServerEndsBoundedRequests) {
   TransferFixture fx(TransferFixture::Options().size(10 * MiB));
-  fx.hub->script(failing_open(failure(FailureClass::Transient, EngineError::http(429), 1s)));
+  fx.hub->script(failing_open(failure(RetryClass::MayMend, EngineError::http(429), 1s)));
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(fx.drive(w, 1s)), "NoWork");
   const auto requests = fx.hub->requests();
@@ -159,7 +160,7 @@ TEST(SegmentWorker, RepeatedConnectionFailuresMeanALimitOnlyWhileOthersAreOpen) 
     TransferFixture fx;
     fx.transfer->active = others;
     for (int i = 0; i < 2; ++i) {
-      fx.hub->script(failing_open(failure(FailureClass::ConnectionFailure, EngineError::network("refused"))));
+      fx.hub->script(failing_open(failure(RetryClass::Transport, EngineError::network("refused"))));
     }
     auto w = fx.start_worker(0);
     const auto outcome = fx.drive(w, 30s);
@@ -179,9 +180,10 @@ TEST(SegmentWorker, RepeatedConnectionFailuresMeanALimitOnlyWhileOthersAreOpen) 
 
 struct FailureCase {
   const char* name;
-  FailureClass failure_class;
+  RetryClass retry_class;
   EngineError error;
   const char* outcome;
+  bool source_unavailable = false;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -190,7 +192,9 @@ class WorkerFailureClass : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(WorkerFailureClass, FirstFailureIsRetriedOrEndsTheWorker) {
   const FailureCase& c = GetParam();
   TransferFixture fx;
-  fx.hub->script(failing_open(failure(c.failure_class, c.error)));
+  FetchFailure f = failure(c.retry_class, c.error);
+  f.source_unavailable = c.source_unavailable;
+  fx.hub->script(failing_open(std::move(f)));
   auto w = fx.start_worker(0);
   const auto outcome = fx.drive(w, 30s);
   EXPECT_EQ(outcome_name(outcome), c.outcome);
@@ -202,19 +206,20 @@ TEST_P(WorkerFailureClass, FirstFailureIsRetriedOrEndsTheWorker) {
 }
 
 const FailureCase kFailureCases[] = {
-    {"ConnectionFailure404", FailureClass::ConnectionFailure, EngineError::http(404), "Failed"},
-    {"ConnectionLimit403", FailureClass::ConnectionLimit, EngineError::http(403), "Failed"},
-    {"ConnectionFailure408", FailureClass::ConnectionFailure, EngineError::http(408), "NoWork"},
-    {"ConnectionFailureTimeout", FailureClass::ConnectionFailure, EngineError::timeout(), "NoWork"},
-    {"Transient404", FailureClass::Transient, EngineError::http(404), "NoWork"},
-    {"Fatal", FailureClass::Fatal, EngineError::auth_required(), "Failed"},
-    {"Unavailable", FailureClass::Unavailable, EngineError::network("relay off"), "NoWork"},
+    {"ConnectionFailure404", RetryClass::Transport, EngineError::http(404), "Failed"},
+    {"ConnectionLimit403", RetryClass::Throttled, EngineError::http(403), "Failed"},
+    {"ConnectionFailure408", RetryClass::Transport, EngineError::http(408), "NoWork"},
+    {"ConnectionFailureTimeout", RetryClass::Transport, EngineError::timeout(), "NoWork"},
+    {"Transient404", RetryClass::MayMend, EngineError::http(404), "NoWork"},
+    {"Fatal", RetryClass::Permanent, EngineError::auth_required(), "Failed"},
+    {"Unavailable", RetryClass::MayMend, EngineError::network("relay off"), "NoWork", true},
+    {"UnavailableOverPermanent", RetryClass::Permanent, EngineError::network("relay off"), "NoWork", true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, WorkerFailureClass, ::testing::ValuesIn(kFailureCases));
 
 TEST(SegmentWorker, UnavailableSourceGivesTheSegmentBackUnfetched) {
   TransferFixture fx;
-  fx.hub->script(failing_open(failure(FailureClass::Unavailable, EngineError::network("relay off"))));
+  fx.hub->script(failing_open(unavailable(EngineError::network("relay off"))));
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
   EXPECT_EQ(fx.hub->open_count(), 1u);
@@ -319,7 +324,7 @@ TEST(SegmentWorker, ServerWithoutResumingStartsOverFromZero) {
   fx.job->resumable = false;
   ScriptedOpen open;
   const auto error = EngineError::network("connection reset");
-  open.steps = {Step::data(700'000), Step::fail(failure(FailureClass::Transient, error))};
+  open.steps = {Step::data(700'000), Step::fail(failure(RetryClass::MayMend, error))};
   open.serve_rest = false;
   fx.hub->script(open);
   auto w = fx.start_worker(0);
@@ -354,7 +359,7 @@ TEST(SegmentWorker, AddressChangeAsksAgainWithoutCountingAFailure) {
 
 TEST(SegmentWorker, StopDuringARetryWaitReleasesTheClaimWithoutTheGaveUpMark) {
   TransferFixture fx;
-  fx.hub->script(failing_open(failure(FailureClass::Transient, EngineError::http(503), 30s)));
+  fx.hub->script(failing_open(failure(RetryClass::MayMend, EngineError::http(503), 30s)));
   auto w = fx.start_worker(0);
   ASSERT_TRUE(fx.clock.wait_blocked(1));
   EXPECT_TRUE(fx.table->segments().value().at(0).retrying);

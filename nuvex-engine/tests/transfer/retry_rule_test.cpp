@@ -11,6 +11,7 @@ namespace nuvex::engine::transfer {
 namespace {
 
 using http::FetchError;
+using records::RetryClass;
 using records::EngineError;
 
 struct RetryCase {
@@ -22,27 +23,27 @@ struct RetryCase {
 };
 void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.name; }
 
-FetchError failed(EngineError error, std::uint8_t retry_class = FetchError::kMayMend) {
+FetchError failed(EngineError error, RetryClass retry_class = RetryClass::MayMend) {
   return FetchError{std::move(error), std::nullopt, retry_class};
 }
 
 const RetryCase kRetryCases[] = {
-    {"NetworkFailure", failed(EngineError::network("reset"), FetchError::kTransport), 0, 3, true},
+    {"NetworkFailure", failed(EngineError::network("reset"), RetryClass::Transport), 0, 3, true},
     {"Timeout", failed(EngineError::timeout()), 2, 3, true},
     {"RequestTimeout408", failed(EngineError::http(408)), 0, 3, true},
     {"TooEarly425", failed(EngineError::http(425)), 0, 3, true},
-    {"TooManyRequests429", failed(EngineError::http(429), FetchError::kThrottled), 0, 3, true},
+    {"TooManyRequests429", failed(EngineError::http(429), RetryClass::Throttled), 0, 3, true},
     {"ServerError500", failed(EngineError::http(500)), 0, 3, true},
-    {"Unavailable503", failed(EngineError::http(503), FetchError::kThrottled), 0, 3, true},
+    {"Unavailable503", failed(EngineError::http(503), RetryClass::Throttled), 0, 3, true},
     {"Last5xx599", failed(EngineError::http(599)), 0, 3, true},
-    {"NotFound404", failed(EngineError::http(404), FetchError::kPermanent), 0, 3, false},
+    {"NotFound404", failed(EngineError::http(404), RetryClass::Permanent), 0, 3, false},
     {"NotFoundOfAnotherClass", failed(EngineError::http(404)), 0, 3, false},
-    {"Forbidden403", failed(EngineError::http(403), FetchError::kThrottled), 0, 3, false},
+    {"Forbidden403", failed(EngineError::http(403), RetryClass::Throttled), 0, 3, false},
     {"Status600", failed(EngineError::http(600)), 0, 3, false},
     {"Status499", failed(EngineError::http(499)), 0, 3, false},
-    {"PermanentNetworkFailure", failed(EngineError::network("too many redirects"), FetchError::kPermanent), 0, 3,
+    {"PermanentNetworkFailure", failed(EngineError::network("too many redirects"), RetryClass::Permanent), 0, 3,
      false},
-    {"PermanentServerError", failed(EngineError::http(500), FetchError::kPermanent), 0, 3, false},
+    {"PermanentServerError", failed(EngineError::http(500), RetryClass::Permanent), 0, 3, false},
     {"ValidatorMismatch", failed(EngineError::validator_mismatch()), 0, 3, false},
     {"WebPage", failed(EngineError::web_page()), 0, 3, false},
     {"RetriesSpent", failed(EngineError::http(503)), 3, 3, false},
@@ -82,7 +83,7 @@ class ServerWait : public ::testing::TestWithParam<DelayCase> {};
 TEST_P(ServerWait, IsTheRetryAfterCappedAtOneHourAndLeavesTheBackOffAlone) {
   const DelayCase& c = GetParam();
   core::RetryBackoff backoff([] { return 0.0; });
-  const FetchError failure{EngineError::http(503), c.retry_after, FetchError::kThrottled};
+  const FetchError failure{EngineError::http(503), c.retry_after, RetryClass::Throttled};
   EXPECT_EQ(retry_delay(failure, backoff), c.waited);
   EXPECT_EQ(backoff.attempt(), 0u);
 }
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerWait, ::testing::ValuesIn(kDelayCases),
 TEST(RetryDelay, WithoutRetryAfterIsTheNextBackOffDelay) {
   core::RetryBackoff backoff([] { return 0.0; });
   core::RetryBackoff same([] { return 0.0; });
-  const FetchError failure{EngineError::timeout(), std::nullopt, FetchError::kMayMend};
+  const FetchError failure{EngineError::timeout(), std::nullopt, RetryClass::MayMend};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(retry_delay(failure, backoff), same.next_delay());
   EXPECT_EQ(backoff.attempt(), 3u);
 }

@@ -87,8 +87,4 @@ class WorkerRun {
   core::RetryBackoff backoff_;
 };
 
-// Errors worth another try on a connection that was refused or failed: network failures, time-outs
-// and HTTP 408, 425, 429 and 5xx.
-bool is_retryable_connection_error(const records::EngineError& error);
-
 }  // namespace nuvex::engine::segmented::detail

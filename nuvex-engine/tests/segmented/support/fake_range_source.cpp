@@ -15,9 +15,11 @@ std::vector<std::byte> pattern_bytes(std::uint64_t start, std::size_t n) {
   return out;
 }
 
-FetchFailure failure(FailureClass c, EngineError error, std::optional<std::chrono::milliseconds> retry_after) {
+FetchFailure failure(RetryClass c, EngineError error, std::optional<std::chrono::milliseconds> retry_after) {
   return FetchFailure{std::move(error), retry_after, c};
 }
+
+FetchFailure unavailable(EngineError error) { return FetchFailure{std::move(error), std::nullopt, RetryClass::MayMend, true}; }
 
 namespace {
 

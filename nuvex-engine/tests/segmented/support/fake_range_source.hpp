@@ -53,7 +53,9 @@ struct ScriptedOpen {
 };
 
 // Helpers for scripted failures.
-FetchFailure failure(FailureClass c, EngineError error, std::optional<std::chrono::milliseconds> retry_after = {});
+FetchFailure failure(RetryClass c, EngineError error, std::optional<std::chrono::milliseconds> retry_after = {});
+// A failure of a source that cannot serve this download now.
+FetchFailure unavailable(EngineError error);
 
 struct OpenRequest {
   std::size_t source = 0;  // which source of the hub (in creation order)

@@ -32,7 +32,7 @@ class RecordingJob final : public TransferJob {
   core::StopReason stop_reason() const override { return core::reason_or_none(stop_.reason()); }
 
   Result<std::optional<std::uint64_t>> total_size() const override { return total; }
-  Result<void> set_status(std::uint8_t) override { return {}; }
+  Result<void> change_status(core::StatusEvent) override { return {}; }
   Result<void> record_final_file(const std::filesystem::path&, std::uint64_t) override { return {}; }
   Result<std::optional<std::string>> last_modified() const override { return std::optional<std::string>{}; }
   void emit_link_expired() override {}
