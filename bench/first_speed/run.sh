@@ -29,8 +29,7 @@ done
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=bench/lib/nginx.sh
 source "$repo/bench/lib/nginx.sh"
-fetch="$repo/$build/tools/vandu-fetch/vandu-fetch"
-[[ -x "$fetch" ]] || { echo "build vandu-fetch first: cmake --build $build --target vandu-fetch" >&2; exit 1; }
+fetch="$(vandu_fetch_program "$repo" "$build")" || exit 1
 
 dir="$(mktemp -d "$work/vandu-bench-first-XXXXXX")"
 nginx_pid=""

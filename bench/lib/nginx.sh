@@ -48,3 +48,18 @@ CONF
   echo "nginx did not start" >&2
   exit 1
 }
+
+# The built vandu-fetch of build folder $2 in checkout $1, or a message and exit.
+vandu_fetch_program() {
+  local program="$1/$2/tools/vandu-fetch/vandu-fetch"
+  [[ -x "$program" ]] || { echo "build vandu-fetch first: cmake --build $2 --target vandu-fetch" >&2; exit 1; }
+  printf '%s\n' "$program"
+}
+
+# Exits with a message naming the first of the given programs that is not installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+  done
+}

@@ -26,11 +26,8 @@ done
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=bench/lib/nginx.sh
 source "$repo/bench/lib/nginx.sh"
-fetch="$repo/$build/tools/vandu-fetch/vandu-fetch"
-[[ -x "$fetch" ]] || { echo "build vandu-fetch first: cmake --build $build --target vandu-fetch" >&2; exit 1; }
-for tool in nginx curl /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+fetch="$(vandu_fetch_program "$repo" "$build")" || exit 1
+require_tools nginx curl /usr/bin/time python3
 
 dir="$(mktemp -d "$work/vandu-bench-single-XXXXXX")"
 nginx_pid=""
