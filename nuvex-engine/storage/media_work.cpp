@@ -88,7 +88,7 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
   for (std::uint32_t n = 0; n <= naming::kNumberingBound; ++n) {
     const std::filesystem::path final_path =
         folder / (n == 0 ? safe : naming::numbered_candidate(safe, n));
-    if (detail::entry_exists(final_path)) {
+    if (naming::entry_exists(final_path)) {
       if (policy == ConflictPolicy::Fail) {
         return std::unexpected(EngineError::file_exists(final_path));
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/naming/unique_file_name.hpp"
 #include "nuvex-engine/storage/detail/posix_fs.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/move.hpp"
@@ -57,7 +58,7 @@ std::expected<MoveOutcome, std::error_code> copy_into_place(const std::filesyste
     return std::unexpected(std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
                                                                       : std::errc::operation_not_supported));
   }
-  if (detail::entry_exists(target)) return MoveOutcome::target_exists;
+  if (naming::entry_exists(target)) return MoveOutcome::target_exists;
 
   auto temp = temporary_in(target.parent_path());
   if (!temp) return std::unexpected(temp.error());

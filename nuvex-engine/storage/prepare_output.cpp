@@ -76,7 +76,7 @@ std::expected<PreparedOutput, EngineError> open_beside(const std::filesystem::pa
                                                        std::string_view suffix, bool sized, std::uint64_t total,
                                                        std::uint64_t needed) {
   const std::filesystem::path wanted_part = naming::os_string_concat(dir / name, suffix);
-  const bool part_exists = detail::entry_exists(wanted_part);
+  const bool part_exists = naming::entry_exists(wanted_part);
   auto output = open_free_name(dir, name, suffix, sized, total, needed);
   if (output && part_exists && output->final_path != dir / name) output->part_in_the_way = wanted_part;
   return output;
@@ -120,7 +120,7 @@ std::expected<PreparedOutput, EngineError> prepare_output(
   switch (destination.conflict) {
     case ConflictPolicy::Fail: {
       std::filesystem::path final_path = dir / chosen;
-      if (detail::entry_exists(final_path)) {
+      if (naming::entry_exists(final_path)) {
         return std::unexpected(EngineError::file_exists(final_path));
       }
       return open_output(std::move(final_path), suffix, sized, total, true, needed);

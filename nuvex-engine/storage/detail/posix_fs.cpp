@@ -142,9 +142,4 @@ std::expected<std::uint64_t, std::error_code> available_bytes(const std::filesys
   return blocks * unit;
 }
 
-bool entry_exists(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 }  // namespace nuvex::engine::storage::detail

@@ -47,7 +47,4 @@ std::expected<void, std::error_code> rename_replace(const std::filesystem::path&
 // Bytes available to the calling user on the file system holding `folder` (statvfs f_bavail).
 std::expected<std::uint64_t, std::error_code> available_bytes(const std::filesystem::path& folder);
 
-// True when lstat succeeds (a dangling symbolic link exists too).
-bool entry_exists(const std::filesystem::path& path);
-
 }  // namespace nuvex::engine::storage::detail
