@@ -1,6 +1,7 @@
 #include "nuvex-base/platform/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -85,6 +86,12 @@ std::expected<AtomicWriteResult, AtomicWriteError> write_file_atomic_with(const 
   if (!options.temp_path.empty()) {
     temp = options.temp_path;
     fd = calls.open(temp.c_str(), kFlags | O_TRUNC, mode);
+    // A stale sibling keeps its old mode through O_TRUNC: reset it before the first byte goes in.
+    if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+      const auto code = last_error();
+      calls.close(fd);
+      return failure(AtomicWriteStep::create, temp, code);
+    }
   } else {
     for (int tries = 0; fd < 0 && tries < kMaxUniqueTries; ++tries) {
       temp = unique_sibling(path);

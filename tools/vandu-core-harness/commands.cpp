@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <chrono>
 #include <vector>
 
@@ -97,6 +98,12 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     }
   } else if (cmd == "wait_for") {
     wait_for(words, events);
+  } else if (cmd == "ipc_port") {
+    auto port = core.ipc_port();
+    reply_ok(events, cmd, port ? std::to_string(*port) : "null");
+  } else if (cmd == "shutdown") {
+    core.stop_endpoint();
+    reply_ok(events, cmd, "null");
   } else {
     reply_error(events, cmd, "unknown command");
   }

@@ -1,6 +1,7 @@
 #include "nuvex-core/manager/core/core.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 
@@ -64,7 +65,14 @@ std::map<std::string, std::int64_t> Core::extension_browsers() const {
 
 std::optional<std::uint16_t> Core::ipc_port() const {
   std::lock_guard lock(ipc_mutex_);
-  return ipc_port_;
+  if (!ipc_) return std::nullopt;
+  return ipc_->info().port;
+}
+
+void Core::stop_endpoint() {
+  std::lock_guard lock(ipc_mutex_);
+  std::optional<endpoint::IpcServer> running = std::exchange(ipc_, std::nullopt);
+  if (running) running->stop();
 }
 
 std::optional<std::filesystem::path> Core::ffmpeg_location() const {

@@ -20,6 +20,7 @@
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
@@ -39,9 +40,14 @@ inline constexpr std::size_t kEventSlots = 1024;
 using ClipboardStop = std::shared_ptr<std::atomic<bool>>;
 // Starts a clipboard watcher that holds only a weak reference to the Core.
 using ClipboardWatcherFactory = std::function<ClipboardStop(std::weak_ptr<Core>)>;
-// Starts the loopback endpoint for the Core, publishing it in `ipc_json`; gives its port.
-using EndpointStarter =
-    std::function<std::expected<std::uint16_t, std::string>(const std::shared_ptr<Core>&, const std::filesystem::path& ipc_json)>;
+// Starts the loopback endpoint for the Core, publishing it in `ipc_json`.
+using EndpointStarter = std::function<std::expected<endpoint::IpcServer, std::string>(
+    const std::shared_ptr<Core>&, const std::filesystem::path& ipc_json)>;
+// The program's endpoint: the Core's message handler behind `start_ipc_server`, version
+// `kAppVersion`. Until the extension's requests are served the handler is the stand-in that
+// answers every message as an unknown type.
+std::expected<endpoint::IpcServer, std::string> start_loopback_endpoint(const std::shared_ptr<Core>& core,
+                                                                        const std::filesystem::path& ipc_json);
 // The local date and time now.
 using LocalClock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -62,7 +68,7 @@ struct CoreOptions {
   LocalClock local_clock = [] { return std::chrono::system_clock::now(); };
   VideoToolsFactory video_tools = no_video_tools;
   // Asked only when `serve_endpoint` is on; none: the endpoint is reported unavailable.
-  EndpointStarter start_endpoint;
+  EndpointStarter start_endpoint = start_loopback_endpoint;
   // Asked only when `watch_clipboard` is on; none: no watcher runs.
   ClipboardWatcherFactory clipboard_watcher;
   // The engine's TLS policy; none: the engine's own builder.
@@ -109,7 +115,11 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<std::string> extension_install_type() const;
   std::map<std::string, std::int64_t> extension_browsers() const;
   std::int64_t extension_seen() const { return extension_seen_.load(); }
+  // The running endpoint's port; none before it starts, after a failed start and once stopped.
   std::optional<std::uint16_t> ipc_port() const;
+  // The shutdown's endpoint step: takes the endpoint out under its lock and stops it there;
+  // "ipc.json" goes when it still holds this run's token. Nothing to do when none runs.
+  void stop_endpoint();
   std::optional<std::filesystem::path> ffmpeg_location() const;
 
   // Starts a clipboard watcher; one already running is told to stop.
@@ -147,7 +157,7 @@ class Core : public std::enable_shared_from_this<Core> {
   mutable std::mutex queue_limiters_mutex_;  // "queue limiter lock"
   std::map<std::string, std::shared_ptr<engine::core::Limiter>, std::less<>> queue_limiters_;
   mutable std::mutex ipc_mutex_;  // "endpoint lock"
-  std::optional<std::uint16_t> ipc_port_;
+  std::optional<endpoint::IpcServer> ipc_;
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
   ClipboardStop clipboard_;
   ClipboardWatcherFactory clipboard_factory_;

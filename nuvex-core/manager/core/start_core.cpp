@@ -160,14 +160,14 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   core->apply_settings();
 
   if (options.serve_endpoint) {
-    auto port = options.start_endpoint ? options.start_endpoint(core, options.data_dir / "ipc.json")
-                                       : std::expected<std::uint16_t, std::string>(
-                                             std::unexpected("no endpoint in this program"));
-    if (port) {
+    auto server = options.start_endpoint
+                      ? options.start_endpoint(core, options.data_dir / ipc::kIpcFileName)
+                      : std::expected<endpoint::IpcServer, std::string>(std::unexpected("no endpoint in this program"));
+    if (server) {
       std::lock_guard lock(core->ipc_mutex_);
-      core->ipc_port_ = *port;
+      core->ipc_ = std::move(*server);
     } else {
-      log::error(kLogTarget, "browser IPC unavailable: " + port.error());
+      log::error(kLogTarget, "browser IPC unavailable: " + server.error());
     }
   }
   if (options.watch_clipboard) core->start_clipboard_watcher();

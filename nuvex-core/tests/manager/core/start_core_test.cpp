@@ -167,7 +167,7 @@ TEST(StartCore, SwitchesOffStartNeitherEndpointNorWatcher) {
   int watcher_calls = 0;
   options.start_endpoint = [&](const std::shared_ptr<Core>&, const std::filesystem::path&) {
     ++endpoint_calls;
-    return std::expected<std::uint16_t, std::string>(4000);
+    return std::expected<endpoint::IpcServer, std::string>(std::unexpected("not to be asked"));
   };
   options.clipboard_watcher = [&](std::weak_ptr<Core>) {
     ++watcher_calls;
@@ -188,9 +188,12 @@ TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
   options.watch_clipboard = true;
   std::filesystem::path ipc_json;
   std::weak_ptr<Core> seen;
-  options.start_endpoint = [&](const std::shared_ptr<Core>&, const std::filesystem::path& path) {
+  std::optional<std::uint16_t> port;
+  options.start_endpoint = [&](const std::shared_ptr<Core>& core, const std::filesystem::path& path) {
     ipc_json = path;
-    return std::expected<std::uint16_t, std::string>(4000);
+    auto server = start_loopback_endpoint(core, path);
+    if (server) port = server->info().port;
+    return server;
   };
   options.clipboard_watcher = [&](std::weak_ptr<Core> core) {
     seen = core;
@@ -198,8 +201,10 @@ TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
   };
   auto core = started(options);
   ASSERT_TRUE(core);
-  EXPECT_EQ(core->ipc_port(), 4000);
+  ASSERT_TRUE(port.has_value());
+  EXPECT_EQ(core->ipc_port(), port);
   EXPECT_EQ(ipc_json, home.data / "ipc.json");
+  EXPECT_TRUE(std::filesystem::exists(ipc_json));
   EXPECT_EQ(seen.lock(), core);
 }
 
@@ -208,7 +213,7 @@ TEST(StartCore, FailedEndpointIsLoggedAndTheStartGoesOn) {
   CoreOptions options = home.options();
   options.serve_endpoint = true;
   options.start_endpoint = [](const std::shared_ptr<Core>&, const std::filesystem::path&) {
-    return std::expected<std::uint16_t, std::string>(std::unexpected("bind: refused"));
+    return std::expected<endpoint::IpcServer, std::string>(std::unexpected("bind: refused"));
   };
   log::CapturedLog captured;
   auto core = started(options);
