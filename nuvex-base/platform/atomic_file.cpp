@@ -86,8 +86,11 @@ std::expected<AtomicWriteResult, AtomicWriteError> write_file_atomic_with(const 
   if (!options.temp_path.empty()) {
     temp = options.temp_path;
     fd = calls.open(temp.c_str(), kFlags | O_TRUNC, mode);
-    // A stale sibling keeps its old mode through O_TRUNC: reset it before the first byte goes in.
-    if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+    // A stale sibling keeps its old mode through O_TRUNC: narrow it to `mode` before the first
+    // byte goes in (a fresh one already is; the umask is kept).
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~mode) != 0 &&
+        ::fchmod(fd, st.st_mode & 07777 & mode) != 0) {
       const auto code = last_error();
       calls.close(fd);
       return failure(AtomicWriteStep::create, temp, code);

@@ -29,8 +29,8 @@ struct AtomicWriteError {
 
 struct AtomicWriteOptions {
   // A fixed name for the temporary sibling, where the file's readers know it ("ipc.json.tmp"); it is
-  // opened with O_TRUNC (a stale one from a killed run is reused, its mode reset to `mode` before
-  // a byte is written) and never through a link. Empty:
+  // opened with O_TRUNC (a stale one from a killed run is reused, its mode narrowed to `mode`
+  // before a byte is written) and never through a link. Empty:
   // a unique sibling, created with O_EXCL.
   std::filesystem::path temp_path{};
   // Leaves the file alone, without a write, when it already holds exactly these bytes.

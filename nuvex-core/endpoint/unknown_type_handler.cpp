@@ -1,6 +1,6 @@
-#include <string>
-
 #include "nuvex-core/endpoint/ipc_handler.hpp"
+
+#include <string>
 
 namespace nuvex::core::endpoint {
 

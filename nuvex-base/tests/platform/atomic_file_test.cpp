@@ -58,9 +58,23 @@ TEST_F(AtomicFile, WritesAtTheModeAndLeavesNoTemporaryFile) {
 TEST_F(AtomicFile, FixedTemporaryNameIsUsedAndAStaleOneReplaced) {
   const auto target = root / "ipc.json";
   std::ofstream(root / "ipc.json.tmp") << "stale from a killed run";
+  ASSERT_EQ(::chmod((root / "ipc.json.tmp").c_str(), 0644), 0);
   ASSERT_TRUE(write_file_atomic(target, std::string_view("{}"), 0600, {.temp_path = root / "ipc.json.tmp"}));
   EXPECT_EQ(read_text(target), "{}");
   EXPECT_EQ(names_in(root), std::vector<std::string>{"ipc.json"});
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U) << "the stale sibling's mode was kept";
+}
+
+TEST_F(AtomicFile, AFreshFixedTemporaryFileGetsTheModeLessTheUmaskLikeAUniqueOne) {
+  ASSERT_TRUE(write_file_atomic(root / "a", std::string_view("a"), 0666, {.temp_path = root / "a.tmp"}));
+  ASSERT_TRUE(write_file_atomic(root / "b", std::string_view("b"), 0666));
+  struct stat fixed {};
+  struct stat unique {};
+  ASSERT_EQ(::stat((root / "a").c_str(), &fixed), 0);
+  ASSERT_EQ(::stat((root / "b").c_str(), &unique), 0);
+  EXPECT_EQ(fixed.st_mode & 07777, unique.st_mode & 07777);
 }
 
 TEST_F(AtomicFile, UnchangedContentIsNotWrittenAgain) {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/endpoint/bearer_token.hpp"
 #include "nuvex-core/endpoint/ipc_handler.hpp"
 #include "nuvex-core/endpoint/ipc_token.hpp"
 #include "nuvex-core/endpoint/routes.hpp"
-#include "nuvex-base/json/parse.hpp"
-#include "nuvex-base/json/text_writer.hpp"
 
 namespace nuvex::core::endpoint {
 namespace {

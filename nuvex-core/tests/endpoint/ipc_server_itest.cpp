@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@ class ScriptedHandler final : public IpcHandler {
     ++calls_;
     changed_.notify_all();
     changed_.wait_for(lock, 30s, [&] { return !hold_; });
+    if (request.find("throw") != nullptr) throw std::runtime_error("scripted failure");
     if (const json::Value* reply = request.find("reply")) return *reply;
     return json::Value(json::Object{{"ok", json::Value(true)}});
   }
@@ -287,6 +289,31 @@ TEST(IpcServer, AcceptedMessagesReachTheHandlerAndGetTheirId) {
     EXPECT_EQ(header_of(result, "Content-Type"), "application/json");
     EXPECT_EQ(endpoint.handler->calls(), ++calls);
   }
+}
+
+TEST(IpcServer, OneConnectionCarriesRequestsInTurnAndAThrowingHandlerGets500) {
+  Endpoint endpoint = start();
+  ASSERT_TRUE(endpoint.server);
+  const std::string message = R"({"id":4})";
+  const std::string answer = raw_exchange(
+      endpoint.server->info().port,
+      "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\n"
+      "POST /v1/message HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+          std::to_string(message.size()) + "\r\n" + endpoint.bearer() + "\r\n\r\n" + message +
+          "GET /v1/nope HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const auto health = answer.find("HTTP/1.1 200 OK");
+  const auto reply = answer.find(R"({"id":4,"ok":true})");
+  const auto missing = answer.find("HTTP/1.1 404 Not Found");
+  ASSERT_NE(health, std::string::npos) << answer;
+  ASSERT_NE(reply, std::string::npos) << answer;
+  ASSERT_NE(missing, std::string::npos) << answer;
+  EXPECT_LT(health, reply);
+  EXPECT_LT(reply, missing);
+
+  CurlResult failed = endpoint.post(R"({"throw":true})");
+  EXPECT_EQ(failed.http_code, 500);
+  EXPECT_EQ(failed.body, "The message handler failed: scripted failure");
+  EXPECT_EQ(endpoint.curl({endpoint.url("/v1/health")}).http_code, 200);
 }
 
 // A JSON object of exactly `size` bytes.
