@@ -423,6 +423,39 @@ TEST(IpcServer, IdleConnectionsDoNotHoldUpTheStop) {
   ::close(fd);
 }
 
+// Whether every socket descriptor of this process is closed on exec (so no child inherits one).
+bool sockets_close_on_exec(int& sockets) {
+  sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (!std::filesystem::read_symlink(entry.path(), ec).string().starts_with("socket:[")) continue;
+    ++sockets;
+    auto info = read_text_file(std::filesystem::path("/proc/self/fdinfo") / entry.path().filename());
+    const auto at = info ? info->find("flags:") : std::string::npos;
+    if (at == std::string::npos) return false;
+    const unsigned long flags = std::stoul(info->substr(at + 6), nullptr, 8);
+    if ((flags & 02000000UL) == 0) return false;  // O_CLOEXEC
+  }
+  return true;
+}
+
+TEST(IpcServer, ListenerAndConnectionsAreNotInheritedByChildPrograms) {
+  Endpoint endpoint = start();
+  ASSERT_TRUE(endpoint.server);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(endpoint.server->info().port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A health check on another connection is answered after this one was accepted.
+  EXPECT_EQ(endpoint.curl({endpoint.url("/v1/health")}).http_code, 200);
+  int sockets = 0;
+  EXPECT_TRUE(sockets_close_on_exec(sockets));
+  EXPECT_GE(sockets, 3);  // the listener, the accepted connection and the client's end
+  ::close(fd);
+}
+
 TEST(IpcServer, AnUnwritableRecordStopsTheServer) {
   auto dir = TempDir::create("endpoint");
   ASSERT_TRUE(dir.has_value());
