@@ -29,6 +29,16 @@ AppClient::AppClient(std::optional<std::filesystem::path> ipc_json, std::filesys
       options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : concurrency::steady_clock()) {}
 
+void AppClient::log(LogLevel level, std::string_view message) {
+  if (options_.log) {
+    options_.log->write(level, message);
+  } else {
+    host_log(level, message);
+  }
+}
+
+bool AppClient::debug() const { return options_.log ? options_.log->debug() : host_debug_enabled(); }
+
 std::optional<ipc::IpcInfo> AppClient::load_ipc_info(bool force) {
   if (!ipc_json_) return std::nullopt;
   std::error_code ec;
@@ -122,10 +132,10 @@ std::expected<ipc::IpcInfo, HostError> AppClient::ensure_app_running() {
   auto program_text = text::to_valid_utf8(app_program_.native());
   auto started = options_.start ? options_.start(app_program_) : start_app(app_program_);
   if (!started) {
-    host_log(LogLevel::error, fmt::format("launching {} failed: {}", program_text, started.error()));
+    log(LogLevel::error, fmt::format("launching {} failed: {}", program_text, started.error()));
     return std::unexpected(HostError{ErrorCode::app_unreachable, protocol::start_failed_message(program_text, started.error())});
   }
-  host_log(LogLevel::info, fmt::format("launched {} --background", program_text));
+  log(LogLevel::info, fmt::format("launched {} --background", program_text));
 
   for (;;) {
     if (clock_.now() - started_at >= std::chrono::seconds(kStartLimitSeconds)) {
@@ -136,7 +146,7 @@ std::expected<ipc::IpcInfo, HostError> AppClient::ensure_app_running() {
     if (!record) continue;
     if (before && *record == *before && clock_.now() - started_at <= kUnchangedGrace) continue;
     if (probe_health(*record)) {
-      if (host_debug_enabled()) host_log(LogLevel::debug, "app up after " + elapsed_text(clock_.now() - started_at));
+      if (debug()) log(LogLevel::debug, "app up after " + elapsed_text(clock_.now() - started_at));
       return *record;
     }
   }

@@ -14,6 +14,7 @@
 #include "nuvex-base/ipc/ipc_info.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-native-host/host/host_error.hpp"
+#include "nuvex-native-host/host/host_log.hpp"
 #include "nuvex-native-host/host/http_agent.hpp"
 #include "nuvex-native-host/host/send_outcome.hpp"
 
@@ -32,6 +33,7 @@ class AppClient {
     uid_t own_uid = ::getuid();
     std::function<std::optional<uid_t>(std::uint16_t)> listener_owner;  // empty: the kernel's tables
     std::function<std::expected<void, std::string>(const std::filesystem::path&)> start;  // empty: start_app
+    HostLog* log = nullptr;  // none: the process's log
   };
 
   static constexpr std::chrono::milliseconds kHealthTimeout{1500};
@@ -61,6 +63,8 @@ class AppClient {
                       std::chrono::milliseconds timeout);
   // Whether the socket on the record's port is this user's (checked once per record).
   bool listener_is_ours(const ipc::IpcInfo& record);
+  void log(LogLevel level, std::string_view message);
+  bool debug() const;
 
   std::optional<std::filesystem::path> ipc_json_;
   std::filesystem::path app_program_;

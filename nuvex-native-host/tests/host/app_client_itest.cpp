@@ -56,6 +56,7 @@ class AppClientTest : public ::testing::Test {
     ASSERT_TRUE(write_text_file(ipc_json, fmt::format(R"({{"port":{},"token":"{}","pid":7,"version":"1.0.9"}})", port, token)));
   }
   AppClient client(AppClient::Options options = {}) {
+    options.log = &log;
     if (!options.start) {
       options.start = [this](const fs::path&) -> std::expected<void, std::string> {
         ++starts;
@@ -74,6 +75,8 @@ class AppClientTest : public ::testing::Test {
   std::unique_ptr<ScriptedServer> server = *ScriptedServer::start();
   std::atomic<int> starts{0};
   std::function<void()> on_start;
+  HostLog log{{.file = dir / "native-host.log", .debug = true, .clock = {}, .pid = 7}};
+  std::string log_text() const { return nuvex::testing::fixtures::read_text_file(dir / "native-host.log").value_or(""); }
 };
 
 TEST_F(AppClientTest, PostsThePayloadWithTheTokenAndPassesTheAnswer) {
@@ -176,6 +179,11 @@ TEST_F(AppClientTest, AStaleRecordStartsTheProgramOnceForTwoRequests) {
   ASSERT_TRUE(a) << a.error().message;
   ASSERT_TRUE(b) << b.error().message;
   EXPECT_EQ(starts, 1);
+  auto text = log_text();
+  auto launched = text.find("INFO launched " + (dir / "vandu").native() + " --background\n");
+  EXPECT_NE(launched, std::string::npos);
+  EXPECT_EQ(text.find("launched", launched + 6), std::string::npos) << "one launch line";
+  EXPECT_NE(text.find("DEBUG app up after "), std::string::npos);
   EXPECT_EQ(find_header(server->requests_for("/v1/message").back().headers, "Authorization"), "Bearer " + std::string(64, 'c'));
 }
 
@@ -206,12 +214,14 @@ TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
 
 TEST_F(AppClientTest, AMissingProgramCannotBeStarted) {
   write_record(dead_port());
-  AppClient c(ipc_json, dir / "no-such-vandu");
+  AppClient c(ipc_json, dir / "no-such-vandu", {.log = &log});
   auto answer = send(c, true);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), (HostError{ErrorCode::app_unreachable,
                                        "could not start VANDU (" + (dir / "no-such-vandu").native() +
                                            "): app executable not found"}));
+  EXPECT_NE(log_text().find("ERROR launching " + (dir / "no-such-vandu").native() + " failed: app executable not found\n"),
+            std::string::npos);
 }
 
 TEST_F(AppClientTest, AProgramThatNeverWritesTheRecordTimesOutAfterEightSeconds) {
