@@ -1,5 +1,6 @@
 #include "nuvex-native-host/host/message_loop.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,6 +103,8 @@ int run_host(const std::optional<std::string>& caller) {
     return 1;
   }
 
+  // A browser that went away must turn a reply's write into an error, not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
   auto program = platform::program_path().value_or(std::filesystem::path(kBareHostName));
   AppClient client(paths::ipc_json_path(paths::resolve_data_dir(env, program)), paths::resolve_app_path(env, program));
   auto frames = protocol::claim_frame_output();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "nuvex-native-host/registration/extension_ids.hpp"
+#include "support/held_endpoint.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
@@ -62,13 +64,9 @@ std::string drain(int fd) {
 
 // The host started as a browser starts it: arguments, its folder as working folder, pipes on
 // its streams, and a small environment of the test's own.
-class HostProgram : public ::testing::Test {
- protected:
-  HostRun run(std::vector<std::string> args, const std::string& input, std::vector<std::string> extra_env = {}) {
-    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + (dir / "home").native(),
-                                 "NUVEX_DATA_DIR=" + data().native(), "NUVEX_HOST_DEBUG=1",
-                                 "NUVEX_APP_PATH=" + (dir / "no-app").native()};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
+class HostProcess {
+ public:
+  HostProcess(std::vector<std::string> args, std::vector<std::string> env) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -88,34 +86,97 @@ class HostProgram : public ::testing::Test {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, fs::path(program).parent_path().c_str());
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-
-    std::thread writer([fd = in[1], input] {
-      std::size_t done = 0;
-      while (done < input.size()) {
-        auto n = ::write(fd, input.data() + done, input.size() - done);
-        if (n <= 0) break;  // the host stopped reading
-        done += static_cast<std::size_t>(n);
-      }
+    in_ = in[1];
+    out_ = out[0];
+    err_reader_ = std::thread([this, fd = err[0]] {
+      err_ = drain(fd);
       ::close(fd);
     });
-    std::string err_text;
-    std::thread err_reader([&] { err_text = drain(err[0]); });
-    HostRun result;
-    result.out = drain(out[0]);
-    err_reader.join();
-    writer.join();
-    ::close(out[0]);
-    ::close(err[0]);
+  }
+  ~HostProcess() {
+    close_input();
+    if (out_ >= 0) ::close(out_);
+    if (err_reader_.joinable()) err_reader_.join();
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+  // Writes what the host reads; false once it stopped reading.
+  bool write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      auto n = ::write(in_, bytes.data(), bytes.size());
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+  // The next frame on the host's standard output; none at its end.
+  std::optional<std::string> read_frame() {
+    std::uint32_t n = 0;
+    if (!read_exactly(reinterpret_cast<char*>(&n), 4)) return std::nullopt;
+    std::string payload(n, '\0');
+    if (!read_exactly(payload.data(), n)) return std::nullopt;
+    return payload;
+  }
+  std::string rest() { return drain(out_); }
+  // Waits for the end; the exit code and standard error.
+  int wait() {
+    close_input();
+    err_reader_.join();
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.err = err_text;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& err() const { return err_; }
+
+ private:
+  bool read_exactly(char* out, std::size_t size) {
+    while (size > 0) {
+      auto n = ::read(out_, out, size);
+      if (n <= 0) return false;
+      out += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::thread err_reader_;
+  std::string err_;
+};
+
+class HostProgram : public ::testing::Test {
+ protected:
+  std::vector<std::string> environment(std::vector<std::string> extra_env = {}) const {
+    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + (dir / "home").native(),
+                                 "NUVEX_DATA_DIR=" + data().native(), "NUVEX_HOST_DEBUG=1",
+                                 "NUVEX_APP_PATH=" + (dir / "no-app").native()};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return env;
+  }
+
+  HostRun run(std::vector<std::string> args, const std::string& input, std::vector<std::string> extra_env = {}) {
+    HostProcess host(std::move(args), environment(std::move(extra_env)));
+    std::thread writer([&] {
+      host.write(input);
+      host.close_input();
+    });
+    HostRun result;
+    result.out = host.rest();
+    writer.join();
+    result.status = host.wait();
+    result.err = host.err();
     return result;
   }
 
@@ -219,6 +280,39 @@ TEST_F(HostProgram, ForwardsRequestsWithTheTokenOfTheRecord) {
   EXPECT_EQ(frames, (std::vector<std::string>{R"({"id":5,"ok":true,"protocol":1})", R"({"id":6,"ok":true,"protocol":1})"}));
   EXPECT_EQ(server->requests_for("/v1/message").size(), 2u);
   EXPECT_NE(log().find("DEBUG hello 5 answered in "), std::string::npos);
+}
+
+TEST_F(HostProgram, AnAnswerOfAMebibyteBecomesReplyTooLarge) {
+  auto server = *nuvex::testing::http_server::ScriptedServer::start();
+  server->serve("/v1/message", nuvex::testing::http_server::Content::of(R"({"ok":true,"data":")" +
+                                                                        std::string(1'048'576, 'x') + "\"}"));
+  fs::create_directories(data());
+  ASSERT_TRUE(write_text_file(data() / "ipc.json",
+                              fmt::format(R"({{"port":{},"token":"t"}})", server->port())));
+  auto r = run({origin()}, frame(R"({"id":"big","type":"ping"})"));
+  auto frames = frames_in(r.out);
+  ASSERT_EQ(frames.size(), 1u);
+  // {"data":"<1,048,576 x>","id":"big","ok":true} is 1,048,608 bytes.
+  EXPECT_EQ(frames[0],
+            R"({"error":{"code":"reply_too_large","message":"reply of 1048608 bytes exceeds 1 MiB"},"id":"big","ok":false})");
+}
+
+TEST_F(HostProgram, RepliesGoOutInTheOrderTheAnswersCome) {
+  testing_support::HeldEndpoint endpoint;
+  fs::create_directories(data());
+  ASSERT_TRUE(write_text_file(data() / "ipc.json", fmt::format(R"({{"port":{},"token":"t"}})", endpoint.port())));
+  HostProcess host({origin()}, environment());
+  ASSERT_TRUE(host.write(frame(R"({"id":1,"type":"first","held":true})")));
+  ASSERT_TRUE(endpoint.wait_held(1));
+  ASSERT_TRUE(host.write(frame(R"({"id":2,"type":"second"})")));
+  auto second = host.read_frame();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->starts_with(R"({"echo":{"id":2,)")) << *second;
+  endpoint.release();
+  auto first = host.read_frame();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->starts_with(R"({"echo":{"held":true,"id":1,)")) << *first;
+  EXPECT_EQ(host.wait(), 0);
 }
 
 TEST_F(HostProgram, WithoutTheApplicationANoLaunchRequestIsNotRunning) {

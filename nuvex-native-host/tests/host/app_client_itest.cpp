@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -205,6 +206,49 @@ TEST_F(AppClientTest, AListenerOfAnotherUserGetsNoByte) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
   EXPECT_EQ(server->request_count(), 0u);
+}
+
+// A listener of another user on the record's port: a child that became "nobody" listens there and
+// reports whether anything connected.
+TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start a listener as another user";
+  int ready[2], report[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    std::uint16_t port = ntohs(address.sin_port);
+    (void)!::write(ready[1], &port, sizeof port);
+    char c;
+    (void)!::read(release[0], &c, 1);
+    char connected = ::accept(fd, nullptr, nullptr) >= 0 ? 'y' : 'n';
+    (void)!::write(report[1], &connected, 1);
+    ::_exit(0);
+  }
+  std::uint16_t port = 0;
+  ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  write_record(port);
+  AppClient c(ipc_json, dir / "vandu", {.log = &log});
+  auto answer = send(c, false);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  char connected = '?';
+  ASSERT_EQ(::read(report[0], &connected, 1), 1);
+  EXPECT_EQ(connected, 'n') << "the token never went to the other user's socket";
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], report[0], report[1], release[0], release[1]}) ::close(fd);
 }
 
 TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
