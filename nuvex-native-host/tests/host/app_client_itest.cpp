@@ -238,7 +238,9 @@ TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
   std::uint16_t port = 0;
   ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
   write_record(port);
-  AppClient c(ipc_json, dir / "vandu", {.log = &log});
+  AppClient::Options options;
+  options.log = &log;
+  AppClient c(ipc_json, dir / "vandu", std::move(options));
   auto answer = send(c, false);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
@@ -258,7 +260,9 @@ TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
 
 TEST_F(AppClientTest, AMissingProgramCannotBeStarted) {
   write_record(dead_port());
-  AppClient c(ipc_json, dir / "no-such-vandu", {.log = &log});
+  AppClient::Options options;
+  options.log = &log;
+  AppClient c(ipc_json, dir / "no-such-vandu", std::move(options));
   auto answer = send(c, true);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), (HostError{ErrorCode::app_unreachable,
