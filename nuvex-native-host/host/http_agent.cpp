@@ -1,0 +1,112 @@
+#include "nuvex-native-host/host/http_agent.hpp"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace nuvex::native_host::host {
+
+struct HttpAgent::Shared {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+namespace {
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<HttpAgent::Shared*>(user)->locks[data].lock();
+}
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+  static_cast<HttpAgent::Shared*>(user)->locks[data].unlock();
+}
+
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+  bool too_large = false;
+};
+
+std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  std::size_t n = size * count;
+  if (sink->body->size() + n > sink->limit) {
+    sink->too_large = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+struct Easy {
+  CURL* handle = curl_easy_init();
+  curl_slist* headers = nullptr;
+  ~Easy() {
+    curl_slist_free_all(headers);
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+}  // namespace
+
+HttpAgent::HttpAgent() : shared_(std::make_unique<Shared>()) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  shared_->share = curl_share_init();
+  curl_share_setopt(shared_->share, CURLSHOPT_LOCKFUNC, lock_share);
+  curl_share_setopt(shared_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+  curl_share_setopt(shared_->share, CURLSHOPT_USERDATA, shared_.get());
+  curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+}
+
+HttpAgent::~HttpAgent() { curl_share_cleanup(shared_->share); }
+
+std::expected<HttpAnswer, HttpFailure> HttpAgent::send(const HttpRequest& request) const {
+  Easy easy;
+  if (!easy.handle) return std::unexpected(HttpFailure{CURLE_FAILED_INIT, 0, false, false, false, "curl_easy_init failed"});
+  CURL* h = easy.handle;
+  HttpAnswer answer;
+  Sink sink{&answer.body, request.body_limit};
+  std::array<char, CURL_ERROR_SIZE> error{};
+  auto url = fmt::format("http://127.0.0.1:{}{}", request.port, request.path);
+
+  curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, kIdleConnections);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error.data());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  for (const auto& [name, value] : request.headers) {
+    easy.headers = curl_slist_append(easy.headers, fmt::format("{}: {}", name, value).c_str());
+  }
+  if (request.post) {
+    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+
+  CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) {
+    long os_errno = 0;
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
+    curl_off_t connect_time = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connect_time);
+    std::string description = error[0] != '\0' ? std::string(error.data()) : curl_easy_strerror(code);
+    if (sink.too_large) description = fmt::format("answer exceeds {} bytes", request.body_limit);
+    return std::unexpected(HttpFailure{static_cast<int>(code), static_cast<int>(os_errno), connect_time > 0,
+                                       code == CURLE_OPERATION_TIMEDOUT, sink.too_large, std::move(description)});
+  }
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+  return answer;
+}
+
+}  // namespace nuvex::native_host::host

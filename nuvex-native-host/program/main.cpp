@@ -1,0 +1,11 @@
+#include <string>
+#include <vector>
+
+#include "nuvex-base/text/utf8.hpp"
+#include "nuvex-native-host/cli/host_main.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(nuvex::text::to_valid_utf8(argv[i]));
+  return nuvex::native_host::cli::host_main(args);
+}

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "nuvex-native-host/registration/extension_ids.hpp"
+#include "support/held_endpoint.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/http_server/scripted_server.hpp"
+
+namespace nuvex::native_host {
+namespace {
+
+namespace fs = std::filesystem;
+using nuvex::testing::fixtures::read_text_file;
+using nuvex::testing::fixtures::TempDir;
+using nuvex::testing::fixtures::write_text_file;
+
+struct HostRun {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string frame(std::string_view payload) {
+  std::uint32_t n = static_cast<std::uint32_t>(payload.size());
+  std::string out(reinterpret_cast<const char*>(&n), 4);
+  return out + std::string(payload);
+}
+
+// The frames in `bytes`, in order.
+std::vector<std::string> frames_in(std::string_view bytes) {
+  std::vector<std::string> out;
+  while (bytes.size() >= 4) {
+    std::uint32_t n;
+    std::memcpy(&n, bytes.data(), 4);
+    out.emplace_back(bytes.substr(4, n));
+    bytes.remove_prefix(4 + n);
+  }
+  return out;
+}
+
+std::string drain(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    auto n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The host started as a browser starts it: arguments, its folder as working folder, pipes on
+// its streams, and a small environment of the test's own.
+class HostProcess {
+ public:
+  HostProcess(std::vector<std::string> args, std::vector<std::string> env) {
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = VANDU_HOST_PROGRAM;
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, fs::path(program).parent_path().c_str());
+    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_reader_ = std::thread([this, fd = err[0]] {
+      err_ = drain(fd);
+      ::close(fd);
+    });
+  }
+  ~HostProcess() {
+    close_input();
+    if (out_ >= 0) ::close(out_);
+    if (err_reader_.joinable()) err_reader_.join();
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+  // Writes what the host reads; false once it stopped reading.
+  bool write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      auto n = ::write(in_, bytes.data(), bytes.size());
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+  // The next frame on the host's standard output; none at its end.
+  std::optional<std::string> read_frame() {
+    std::uint32_t n = 0;
+    if (!read_exactly(reinterpret_cast<char*>(&n), 4)) return std::nullopt;
+    std::string payload(n, '\0');
+    if (!read_exactly(payload.data(), n)) return std::nullopt;
+    return payload;
+  }
+  std::string rest() { return drain(out_); }
+  // Waits for the end; the exit code and standard error.
+  int wait() {
+    close_input();
+    err_reader_.join();
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& err() const { return err_; }
+
+ private:
+  bool read_exactly(char* out, std::size_t size) {
+    while (size > 0) {
+      auto n = ::read(out_, out, size);
+      if (n <= 0) return false;
+      out += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::thread err_reader_;
+  std::string err_;
+};
+
+class HostProgram : public ::testing::Test {
+ protected:
+  std::vector<std::string> environment(std::vector<std::string> extra_env = {}) const {
+    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + (dir / "home").native(),
+                                 "NUVEX_DATA_DIR=" + data().native(), "NUVEX_HOST_DEBUG=1",
+                                 "NUVEX_APP_PATH=" + (dir / "no-app").native()};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return env;
+  }
+
+  HostRun run(std::vector<std::string> args, const std::string& input, std::vector<std::string> extra_env = {}) {
+    HostProcess host(std::move(args), environment(std::move(extra_env)));
+    std::thread writer([&] {
+      host.write(input);
+      host.close_input();
+    });
+    HostRun result;
+    result.out = host.rest();
+    writer.join();
+    result.status = host.wait();
+    result.err = host.err();
+    return result;
+  }
+
+  fs::path data() const { return dir / "data"; }
+  std::string log() const { return read_text_file(data() / "logs" / "native-host.log").value_or(""); }
+  std::string origin() const {
+    return "chrome-extension://" + std::string(registration::builtin_chrome_extension_id()) + "/";
+  }
+
+  TempDir dir = *TempDir::create("host-program");
+};
+
+TEST_F(HostProgram, AnswersHostPingWithNoApplication) {
+  auto r = run({origin()}, std::string("\x1a\x00\x00\x00", 4) + R"({"id":1,"type":"hostPing"})");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("\x2d\x00\x00\x00", 4) + R"({"host":{"version":"1.0.9"},"id":1,"ok":true})");
+}
+
+TEST_F(HostProgram, RefusedCallersGetNothingAndExitOne) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string logged;
+  } rows[] = {
+      {"unknown_id", {"chrome-extension://" + std::string(32, 'b') + "/"},
+       "caller chrome-extension://" + std::string(32, 'b') + "/ is not VANDU's extension; exiting"},
+      {"no_caller", {}, "caller - is not VANDU's extension; exiting"},
+      {"moz_origin", {"moz-extension://abc/"}, "caller moz-extension://abc/ is not VANDU's extension; exiting"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(data());
+    auto r = run(row.args, frame(R"({"id":1,"type":"hostPing"})"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    auto text = log();
+    auto started = text.find("INFO host 1.0.9 started (caller: ");
+    auto refused = text.find(row.logged);
+    EXPECT_NE(started, std::string::npos) << text;
+    EXPECT_NE(refused, std::string::npos) << text;
+    EXPECT_LT(started, refused);
+  }
+}
+
+TEST_F(HostProgram, AllowedCallersAreServed) {
+  std::string extra(32, 'c');
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  } rows[] = {
+      {"firefox_manifest_and_id", {"/x/com.quorvale.vandu.json", std::string(registration::builtin_firefox_extension_id())}, {}},
+      {"extra_id_with_blanks", {"chrome-extension://" + extra + "/"}, {"VANDU_EXTENSION_IDS= " + extra + " ,"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto r = run(row.args, frame(R"({"id":"a","type":"hostPing"})"), row.env);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected{R"({"host":{"version":"1.0.9"},"id":"a","ok":true})"};
+    EXPECT_EQ(frames_in(r.out), expected);
+  }
+}
+
+TEST_F(HostProgram, AnOversizedFrameGetsOneReplyAfterTheRunningOnes) {
+  std::uint32_t big = 70'000'000;
+  auto r = run({origin()}, frame(R"({"id":2,"type":"hostPing"})") + std::string(reinterpret_cast<const char*>(&big), 4));
+  EXPECT_EQ(r.status, 1);
+  auto frames = frames_in(r.out);
+  ASSERT_EQ(frames.size(), 2u);
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames[0],
+            R"({"error":{"code":"too_large","message":"message of 70000000 bytes exceeds 64 MiB"},"id":null,"ok":false})");
+  EXPECT_EQ(frames[1], R"({"host":{"version":"1.0.9"},"id":2,"ok":true})");
+}
+
+TEST_F(HostProgram, InputCutInsideAFrameStillGetsTheCompleteReplies) {
+  auto r = run({origin()}, frame(R"({"id":3,"type":"hostPing"})") + frame("not json") + frame(R"({"id":4})") +
+                               std::string("\x40\x00\x00\x00{\"id\"", 9));
+  EXPECT_EQ(r.status, 0);
+  auto frames = frames_in(r.out);
+  std::sort(frames.begin(), frames.end());
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_TRUE(frames[0].starts_with(R"({"error":{"code":"bad_json","message":"invalid JSON: )")) << frames[0];
+  EXPECT_EQ(frames[1], R"({"error":{"code":"bad_request","message":"missing \"type\""},"id":4,"ok":false})");
+  EXPECT_EQ(frames[2], R"({"host":{"version":"1.0.9"},"id":3,"ok":true})");
+  EXPECT_NE(log().find("ERROR stdin closed in the middle of a frame"), std::string::npos);
+}
+
+TEST_F(HostProgram, ForwardsRequestsWithTheTokenOfTheRecord) {
+  auto server = *nuvex::testing::http_server::ScriptedServer::start();
+  server->serve("/v1/message", nuvex::testing::http_server::Content::of(R"({"ok":true,"protocol":1})"));
+  fs::create_directories(data());
+  ASSERT_TRUE(write_text_file(data() / "ipc.json",
+                              fmt::format(R"({{"port":{},"token":"{}","pid":1,"version":"1.0.9"}})", server->port(),
+                                          std::string(64, 'f'))));
+  auto r = run({origin()}, frame(R"({"id":5,"type":"hello","browser":"chromium"})") +
+                               frame(R"({"id":6,"type":"ping","noLaunch":true})"));
+  EXPECT_EQ(r.status, 0);
+  auto frames = frames_in(r.out);
+  std::sort(frames.begin(), frames.end());
+  EXPECT_EQ(frames, (std::vector<std::string>{R"({"id":5,"ok":true,"protocol":1})", R"({"id":6,"ok":true,"protocol":1})"}));
+  EXPECT_EQ(server->requests_for("/v1/message").size(), 2u);
+  EXPECT_NE(log().find("DEBUG hello 5 answered in "), std::string::npos);
+}
+
+TEST_F(HostProgram, AnAnswerOfAMebibyteBecomesReplyTooLarge) {
+  auto server = *nuvex::testing::http_server::ScriptedServer::start();
+  server->serve("/v1/message", nuvex::testing::http_server::Content::of(R"({"ok":true,"data":")" +
+                                                                        std::string(1'048'576, 'x') + "\"}"));
+  fs::create_directories(data());
+  ASSERT_TRUE(write_text_file(data() / "ipc.json",
+                              fmt::format(R"({{"port":{},"token":"t"}})", server->port())));
+  auto r = run({origin()}, frame(R"({"id":"big","type":"ping"})"));
+  auto frames = frames_in(r.out);
+  ASSERT_EQ(frames.size(), 1u);
+  // {"data":"<1,048,576 x>","id":"big","ok":true} is 1,048,608 bytes.
+  EXPECT_EQ(frames[0],
+            R"({"error":{"code":"reply_too_large","message":"reply of 1048608 bytes exceeds 1 MiB"},"id":"big","ok":false})");
+}
+
+TEST_F(HostProgram, RepliesGoOutInTheOrderTheAnswersCome) {
+  testing_support::HeldEndpoint endpoint;
+  fs::create_directories(data());
+  ASSERT_TRUE(write_text_file(data() / "ipc.json", fmt::format(R"({{"port":{},"token":"t"}})", endpoint.port())));
+  HostProcess host({origin()}, environment());
+  ASSERT_TRUE(host.write(frame(R"({"id":1,"type":"first","held":true})")));
+  ASSERT_TRUE(endpoint.wait_held(1));
+  ASSERT_TRUE(host.write(frame(R"({"id":2,"type":"second"})")));
+  auto second = host.read_frame();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->starts_with(R"({"echo":{"id":2,)")) << *second;
+  endpoint.release();
+  auto first = host.read_frame();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->starts_with(R"({"echo":{"held":true,"id":1,)")) << *first;
+  EXPECT_EQ(host.wait(), 0);
+}
+
+TEST_F(HostProgram, WithoutTheApplicationANoLaunchRequestIsNotRunning) {
+  auto r = run({origin()}, frame(R"({"id":7,"type":"ping","noLaunch":true})"));
+  std::vector<std::string> expected{
+      R"x({"error":{"code":"app_not_running","message":"VANDU is not running (ipc.json not found)"},"id":7,"ok":false})x"};
+  EXPECT_EQ(frames_in(r.out), expected);
+  EXPECT_NE(log().find("INFO ping 7 failed: app_not_running VANDU is not running (ipc.json not found)"), std::string::npos);
+}
+
+TEST_F(HostProgram, CommandsPrintAndExitWithTheirCodes) {
+  auto version = run({"--version", "x"}, "");
+  EXPECT_EQ(version.out, "vandu-native-host 1.0.9\n");
+  EXPECT_EQ(version.status, 0);
+
+  auto bad = run({"status", "--browsers", "foo"}, "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(bad.err.starts_with("error: unknown browser: foo\n\nvandu-native-host ")) << bad.err;
+
+  auto registered = run({"register", "--browsers", "chromium", "--host-path", "/opt/h", "--extension-id-chrome", "x"},
+                        "", {"XDG_CONFIG_HOME=" + (dir / "config").native()});
+  EXPECT_EQ(registered.status, 0) << registered.err;
+  EXPECT_NE(registered.out.find("\"registered\": true"), std::string::npos) << registered.out;
+  EXPECT_NE(read_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json")->find("chrome-extension://x/"),
+            std::string::npos);
+
+  auto status = run({"status", "--browsers", "chromium,edge", "--host-path", "/opt/h"}, "",
+                    {"XDG_CONFIG_HOME=" + (dir / "config").native()});
+  EXPECT_EQ(status.status, 0);
+  EXPECT_TRUE(status.out.starts_with("[\n  {\n    \"browser\": \"chromium\",\n")) << status.out;
+  EXPECT_NE(status.out.find("\"pointsToThisHost\": true"), std::string::npos);
+
+  fs::create_directories(dir / "config");
+  ASSERT_TRUE(write_text_file(dir / "config" / "microsoft-edge", "file"));
+  auto failed = run({"register", "--browsers", "edge"}, "", {"XDG_CONFIG_HOME=" + (dir / "config").native()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "register failed: " + (dir / "config" / "microsoft-edge" / "NativeMessagingHosts").native() +
+                            ": Not a directory (os error 20)\n");
+}
+
+}  // namespace
+}  // namespace nuvex::native_host
