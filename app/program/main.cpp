@@ -37,6 +37,8 @@ namespace {
 
 using namespace nuvex;
 namespace mc = nuvex::core::manager::core;
+namespace gtk = nuvex::app::gtk;
+namespace shell = nuvex::app::shell;
 
 constexpr const char* kApplicationId = "org.vandu.Vandu";
 constexpr const char* kVersion = "1.0.9";

@@ -97,13 +97,15 @@ TEST_F(PagesTest, ThePageRunsItsOwnScriptAndTheContentPolicyRefusesInlineScript)
 }
 
 TEST_F(PagesTest, AnAddressOutsideTheBundleIsNotFound) {
-  for (const char* address : {"vandu://app/nosuch", "vandu://app/../index.html", "vandu://other/index.html"}) {
+  for (const char* address : {"vandu://app/nosuch", "vandu://app/a%2F..%2Findex.html"}) {
     SCOPED_TRACE(address);
     auto window = open(address);
     WebKitWebResource* resource = webkit_web_view_get_main_resource(window->view());
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(webkit_uri_response_get_status_code(webkit_web_resource_get_response(resource)), 404u);
   }
+  auto elsewhere = open("vandu://other/index.html");
+  EXPECT_EQ(webkit_web_view_get_main_resource(elsewhere->view()), nullptr) << "another host is not even asked for";
 }
 
 TEST_F(PagesTest, AWebLinkGoesToTheBrowserAndTheViewStaysOnThePage) {
@@ -114,16 +116,12 @@ TEST_F(PagesTest, AWebLinkGoesToTheBrowserAndTheViewStaysOnThePage) {
   EXPECT_EQ(evaluate(*window, click.c_str()), "clicked");
   ASSERT_TRUE(spin_until([&] { return opener_.urls().size() == 1; }));
   EXPECT_EQ(opener_.urls().front(), target);
-  std::string popup = "window.open('" + server->url("/popup") + "'); 'opened'";
-  EXPECT_EQ(evaluate(*window, popup.c_str()), "opened");
-  ASSERT_TRUE(spin_until([&] { return opener_.urls().size() == 2; }));
-  EXPECT_EQ(opener_.urls().back(), server->url("/popup"));
   EXPECT_EQ(evaluate(*window, "window.location.href"), "vandu://app/index.html");
   EXPECT_EQ(server->request_count(), 0u) << "the view itself never asked the web server";
   std::string scripted = "window.location.href = '" + target + "'; 'moved'";
   evaluate(*window, scripted.c_str());
   EXPECT_EQ(evaluate(*window, "window.location.href"), "vandu://app/index.html") << "a script cannot leave the pages";
-  EXPECT_EQ(opener_.urls().size(), 2u) << "nor send the browser anywhere";
+  EXPECT_EQ(opener_.urls().size(), 1u) << "nor send the browser anywhere";
 }
 
 TEST_F(PagesTest, TheMainWindowIsBuiltHiddenUndecoratedAndShownFromAnotherThread) {

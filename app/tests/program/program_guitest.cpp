@@ -140,7 +140,7 @@ TEST(Program, ABackgroundStartKeepsTheMainWindowHidden) {
   auto log_file = todays_log(data);
   ASSERT_TRUE(poll_until([&] { return read_all(log_file).find("VANDU: main window starts hidden") != std::string::npos; }))
       << read_all(log_file) << program.standard_error();
-  EXPECT_EQ(main_window_state(), "IsUnMapped");
+  EXPECT_NE(main_window_state(), "IsViewable") << "never mapped (a hidden GTK window has no X window yet)";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
 }

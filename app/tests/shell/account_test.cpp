@@ -63,18 +63,21 @@ TEST(DeviceId, AnUnwritableFolderStillGivesAnIdForThisRun) {
 TEST(AccountFolder, LiesUnderTheStateHomeAndNeverUnderTheTemporaryFolder) {
   platform::FakeEnvironment with_state({{"XDG_STATE_HOME", "/state"}, {"HOME", "/home/u"}});
   EXPECT_EQ(account_folder(with_state).value(), "/state/Vandu/relay");
-  platform::FakeEnvironment without({{"HOME", "/home/u"}});
+  platform::FakeEnvironment without;
+  without.set("HOME", "/home/u");
   EXPECT_EQ(account_folder(without).value(), "/home/u/.local/state/Vandu/relay");
   platform::FakeEnvironment relative({{"XDG_STATE_HOME", "state"}, {"HOME", "/home/u"}});
   EXPECT_EQ(account_folder(relative).value(), "/home/u/.local/state/Vandu/relay");
-  platform::FakeEnvironment no_home({{"TMPDIR", "/tmp"}});
+  platform::FakeEnvironment no_home;
+  no_home.set("TMPDIR", "/tmp");
   EXPECT_FALSE(account_folder(no_home).has_value());
 }
 
 TEST(AccountFolder, IsMadeWithItsParentsAndOwnerOnlyAccess) {
   auto dir = TempDir::create("account");
   ASSERT_TRUE(dir.has_value());
-  platform::FakeEnvironment env({{"XDG_STATE_HOME", dir->path().string()}});
+  platform::FakeEnvironment env;
+  env.set("XDG_STATE_HOME", dir->path().string());
   auto folder = account_folder(env).value();
   ASSERT_TRUE(make_account_folder(folder).has_value());
   struct stat info {};

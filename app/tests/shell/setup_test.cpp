@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "app/shell/main_window_start.hpp"
 #include "app/shell/setup.hpp"
@@ -24,7 +25,11 @@ struct ShellHome {
   nuvex::testing::fixtures::TempDir dir = nuvex::testing::fixtures::TempDir::create("shell").value();
   std::shared_ptr<const platform::DataProtection> protection =
       std::make_shared<platform::KeyFileProtection>(platform::KeyFileProtection::open(dir.path() / "key").value());
-  platform::FakeEnvironment env{{{"XDG_STATE_HOME", (dir.path() / "state").string()}}};
+  platform::FakeEnvironment env = [this] {
+    platform::FakeEnvironment e;
+    e.set("XDG_STATE_HOME", (dir.path() / "state").string());
+    return e;
+  }();
   FakeHost host;
   InlineTasks tasks;
   ManagedState managed;
