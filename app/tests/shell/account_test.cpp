@@ -42,7 +42,9 @@ TEST(DeviceId, ThirtyTwoCharactersAreKeptAndAnythingElseIsReplaced) {
     auto dir = TempDir::create("device-id");
     ASSERT_TRUE(dir.has_value());
     auto path = dir->path() / "device_id";
-    if (c.file) ASSERT_TRUE(write_text_file(path, *c.file).has_value());
+    if (c.file) {
+      ASSERT_TRUE(write_text_file(path, *c.file).has_value());
+    }
     std::string id = load_device_id(dir->path());
     if (c.kept) {
       EXPECT_EQ(read_all(path), *c.file) << "the file is left unchanged";
