@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
   program->data_dir = platform::app_data_dir(program->env, platform::program_dir());
   int crash_fd = start_logging(program->data_dir);
   log::info(shell::kLogTarget, std::string("VANDU ") + kVersion + " starting");
+  log::flush();  // the file keeps info lines until a warning or a flush; the start is worth one
   shell::install_crash_hook(crash_fd);
 
   std::expected<gtk::PageBundle, std::string> pages = std::unexpected("not loaded");

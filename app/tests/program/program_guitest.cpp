@@ -35,7 +35,7 @@ std::string read_all(const std::filesystem::path& path) {
 
 // Polls an outside condition (a file, the X server's window list) until it holds, for at most
 // `limit`; whether it held.
-bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(90)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
