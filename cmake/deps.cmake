@@ -13,6 +13,10 @@ find_package(pugixml 1.13 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+# The desktop program's windows and pages (app/gtk only; scripts/setup installs them).
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 if(VANDU_TESTS)
   find_package(GTest REQUIRED)
   # nlohmann-json reads conformance data files in tests only.

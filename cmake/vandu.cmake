@@ -5,7 +5,8 @@
 # every .cpp under that folder. The top-level target <name> links all of its areas.
 #
 # Tests live in <library>/tests/<area>/: *_test.cpp are unit tests, *_itest.cpp integration tests
-# (they start a server or a process), *_slowtest.cpp slow tests. Each kind becomes one executable
+# (they start a server or a process), *_slowtest.cpp slow tests, *_guitest.cpp tests that need a
+# display (label gui; each runs under testing/gui/run-gui-test: its own Xvfb and session bus). Each kind becomes one executable
 # linked with the area's library; tests/<area>/CMakeLists.txt may call vandu_tests(DEPS ...) to
 # add libraries. Fuzz targets live in <library>/fuzz/<area>_<name>_fuzz.cpp.
 
@@ -93,19 +94,21 @@ function(vandu_tests)
     set(VANDU_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set(_area ${VANDU_TEST_AREA})
-  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${VANDU_LIB}/${_area})
+  if(TARGET ${VANDU_LIB}-${_area})
     set(_under ${VANDU_LIB}-${_area})
   else()
     set(_under ${VANDU_LIB})
   endif()
   file(GLOB _support CONFIGURE_DEPENDS ${VANDU_TEST_DIR}/support/*.cpp)
-  foreach(_kind unit integration slow)
+  foreach(_kind unit integration slow gui)
     if(_kind STREQUAL "unit")
       set(_pattern "*_test.cpp")
     elseif(_kind STREQUAL "integration")
       set(_pattern "*_itest.cpp")
-    else()
+    elseif(_kind STREQUAL "slow")
       set(_pattern "*_slowtest.cpp")
+    else()
+      set(_pattern "*_guitest.cpp")
     endif()
     file(GLOB _srcs CONFIGURE_DEPENDS ${VANDU_TEST_DIR}/${_pattern})
     if(_srcs)
@@ -118,6 +121,10 @@ function(vandu_tests)
         VANDU_SHARED_DIR="${VANDU_SHARED_DIR}"
         VANDU_BINARY_DIR="${PROJECT_BINARY_DIR}")
       vandu_warnings(${_exe})
+      if(_kind STREQUAL "gui")
+        # gtest_discover_tests puts the emulator before the test program, for the listing too.
+        set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/gui/run-gui-test)
+      endif()
       gtest_discover_tests(${_exe}
         TEST_PREFIX "${VANDU_LIB_SHORT}/${_area}/"
         PROPERTIES LABELS ${_kind}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/host/app_host.hpp"
+
+namespace nuvex::app::gtk {
+
+// The application on a GtkApplication. Held from its creation until `exit`, so closing the last
+// window does not end it; `exit` releases the hold and quits the loop with the code.
+class GtkHost final : public host::AppHost {
+ public:
+  // Created on the thread that will run the loop (the main thread).
+  explicit GtkHost(const char* application_id);
+  ~GtkHost() override;
+  GtkHost(const GtkHost&) = delete;
+  GtkHost& operator=(const GtkHost&) = delete;
+
+  GtkApplication* application() const { return app_; }
+
+  bool on_main() const override;
+  void run_on_main(std::function<void()> work) override;
+  std::shared_ptr<host::AppWindow> window(std::string_view label) override;
+  void exit(int code) override;
+
+  // Makes the window known by its label (main thread).
+  void add_window(std::shared_ptr<host::AppWindow> window);
+  // Runs the loop until `exit`; gives the exit code.
+  int run();
+
+ private:
+  GtkApplication* app_ = nullptr;
+  std::thread::id main_thread_;
+  std::mutex windows_mutex_;  // "window list lock"
+  std::map<std::string, std::shared_ptr<host::AppWindow>, std::less<>> windows_;
+  std::mutex exit_mutex_;  // "exit lock"
+  bool exiting_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace nuvex::app::gtk

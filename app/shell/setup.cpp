@@ -1,0 +1,101 @@
+#include "app/shell/setup.hpp"
+
+#include "app/shell/account_folder.hpp"
+#include "app/shell/account_state.hpp"
+#include "app/shell/device_id.hpp"
+#include "app/shell/log_target.hpp"
+#include "app/shell/main_window_start.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/tool_updates.hpp"
+
+namespace nuvex::app::shell {
+
+namespace mc = core::manager::core;
+
+namespace {
+
+// The account folder (made 0700) and this computer's id in it; without a folder the id is new
+// for this run.
+std::pair<std::filesystem::path, std::string> prepare_account(const platform::Environment& env) {
+  auto folder = account_folder(env);
+  if (!folder) {
+    log::warn(kLogTarget, "no account folder", {{"error", folder.error()}});
+    return {{}, load_device_id({})};
+  }
+  if (auto made = make_account_folder(*folder); !made) log::warn(kLogTarget, "account folder not made", {{"error", made.error()}});
+  return {*folder, load_device_id(*folder)};
+}
+
+void start_main_window(ShellContext& context, bool start_hidden, const core::settings::Settings& settings) {
+  auto window = context.host->window("main");
+  if (!window) return;
+  if (main_window_start(start_hidden, settings.general) == MainWindowStart::KeepHidden) {
+    log::info(kLogTarget, "main window starts hidden");
+    context.schedule_main_window_release();
+    return;
+  }
+  context.tasks->spawn("main-window-check", [window, clock = context.clock, delay = context.show_check_delay] {
+    check_main_window_shown(window, *clock, delay);
+  });
+}
+
+}  // namespace
+
+std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden) {
+  auto core = context.start_core();
+  if (!core) return std::unexpected("VANDU failed to start: " + core.error());
+  context.managed->register_core(*core);
+
+  auto [folder, device_id] = prepare_account(*context.env);
+  auto http = account_http_client();
+  if (!http) return std::unexpected("http client: " + http.error());
+  auto account = std::make_shared<AccountState>(AccountState{std::move(folder), std::move(device_id), std::move(*http)});
+  context.managed->register_account(account);
+  set_account_slot(account);
+
+  const core::settings::Settings settings = (*core)->settings();
+  start_main_window(context, start_hidden, settings);
+
+  if (settings.video.auto_update) {
+    context.tasks->spawn("ensure-tools", [core = *core] { ensure_tools_at_start(*core); });
+  }
+  return {};
+}
+
+ShutdownPlan shutdown_plan(const ShellContext& context) {
+  ShutdownPlan plan;
+  plan.host = context.host;
+  plan.flag = context.quit_flag;
+  plan.clock = context.clock;
+  plan.limit = context.shutdown_limit;
+  if (auto core = context.managed->core(); core && context.shutdown_core) {
+    plan.shutdown_core = [core, shutdown = context.shutdown_core] { shutdown(*core); };
+  }
+  return plan;
+}
+
+void request_exit(const ShellContext& context) {
+  context.tasks->spawn("quit", [plan = shutdown_plan(context)] { shutdown_and_exit(plan); });
+}
+
+void ensure_tools_at_start(mc::Core& core) {
+  if (auto ready = mc::ensure_tools(core); !ready) log::warn(kLogTarget, "video tools not ready: " + ready.error());
+  (void)mc::update_ytdlp(core);
+}
+
+CloseDecision on_window_event(const ShellContext& context, const WindowEvent& event) {
+  if (event.label != "main") return CloseDecision::Close;
+  if (event.kind != WindowEventKind::CloseRequested) return CloseDecision::Close;
+  if (context.quit_flag->is_set()) return CloseDecision::Close;
+  auto core = context.managed->core();
+  bool to_tray = core ? core->settings().general.close_to_tray : false;
+  if (to_tray) {
+    if (auto window = context.host->window("main")) window->hide();
+    context.schedule_main_window_release();
+  } else {
+    request_exit(context);
+  }
+  return CloseDecision::Refuse;
+}
+
+}  // namespace nuvex::app::shell

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/host/app_host.hpp"
+#include "app/host/tasks.hpp"
+#include "app/shell/managed_state.hpp"
+#include "app/shell/shutdown.hpp"
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/platform/environment.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::app::shell {
+
+using CoreStarter = std::function<std::expected<std::shared_ptr<core::manager::core::Core>, std::string>()>;
+
+// What setup and the window-event handler work with.
+struct ShellContext {
+  host::AppHost* host = nullptr;
+  host::Tasks* tasks = nullptr;
+  ManagedState* managed = nullptr;
+  const platform::Environment* env = nullptr;
+  CoreStarter start_core;
+  // The Core's part of the exit, given the registered Core.
+  std::function<void(core::manager::core::Core&)> shutdown_core;
+  // Lets the hidden main window go after a while; nothing until the window manager does it.
+  std::function<void()> schedule_main_window_release = [] {};
+  const concurrency::Clock* clock = &concurrency::steady_clock();
+  concurrency::Clock::duration show_check_delay = std::chrono::milliseconds(1500);
+  concurrency::Clock::duration shutdown_limit = kShutdownLimit;
+  QuitFlag* quit_flag = &quitting();
+};
+
+// Builds the running application once, on the main thread: starts the Core ("VANDU failed to
+// start: " and the cause when it cannot), the account folder, device id and HTTP client, decides
+// whether the main window shows, and starts the start-up tasks.
+std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden);
+
+// The exit plan of the context: the registered Core's shutdown within the limit, then exit 0.
+ShutdownPlan shutdown_plan(const ShellContext& context);
+
+// Starts `shutdown_and_exit` as a task of its own and returns at once.
+void request_exit(const ShellContext& context);
+
+// Runs the video tools' readiness and then the update of the video tool; a failure of the first is
+// logged "video tools not ready: <error>", the outcome of the second is dropped.
+void ensure_tools_at_start(core::manager::core::Core& core);
+
+enum class WindowEventKind { CloseRequested, ThemeChanged, Other };
+
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind = WindowEventKind::Other;
+};
+
+// What the window's close request should do.
+enum class CloseDecision { Close, Refuse };
+
+// The handler of every window event; only "main" matters. A close request while quitting closes
+// the window; otherwise it is refused and the window hides (`closeToTray`) or the program quits.
+CloseDecision on_window_event(const ShellContext& context, const WindowEvent& event);
+
+}  // namespace nuvex::app::shell

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "app/shell/main_window_start.hpp"
+#include "app/shell/setup.hpp"
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-core/settings/stored_text.hpp"
+#include "support/fakes.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+
+namespace nuvex::app::shell {
+namespace {
+
+namespace mc = core::manager::core;
+using testing::FakeHost;
+using testing::FakeWindow;
+using testing::InlineTasks;
+
+// A temporary home: a data folder whose stored settings the test chooses, and a state home.
+struct ShellHome {
+  nuvex::testing::fixtures::TempDir dir = nuvex::testing::fixtures::TempDir::create("shell").value();
+  std::shared_ptr<const platform::DataProtection> protection =
+      std::make_shared<platform::KeyFileProtection>(platform::KeyFileProtection::open(dir.path() / "key").value());
+  platform::FakeEnvironment env = [this] {
+    platform::FakeEnvironment e;
+    e.set("XDG_STATE_HOME", (dir.path() / "state").string());
+    return e;
+  }();
+  FakeHost host;
+  InlineTasks tasks;
+  ManagedState managed;
+  QuitFlag flag;
+  std::atomic<int> releases{0};
+  std::atomic<int> core_shutdowns{0};
+
+  mc::CoreOptions options() const {
+    mc::CoreOptions o;
+    o.data_dir = dir.path() / "data";
+    o.download_dir = core::settings::fixed_download_dir(dir.path() / "downloads");
+    o.protection = protection;
+    return o;
+  }
+
+  void store_settings(const core::settings::Settings& settings) {
+    std::filesystem::create_directories(dir.path() / "data");
+    auto store = core::store::Store::open(dir.path() / "data" / "nuvex.db", protection);
+    if (!store) throw std::runtime_error(store.error().message());
+    if (!store->put_setting("settings", core::settings::to_stored_text(settings, *protection).value())) {
+      throw std::runtime_error("settings not stored");
+    }
+  }
+
+  core::settings::Settings defaults() const { return core::settings::Settings::defaults(options().download_dir); }
+
+  ShellContext context() {
+    ShellContext c;
+    c.host = &host;
+    c.tasks = &tasks;
+    c.managed = &managed;
+    c.env = &env;
+    c.start_core = [this] { return mc::start_core(options()); };
+    c.shutdown_core = [this](mc::Core&) { ++core_shutdowns; };
+    c.schedule_main_window_release = [this] { ++releases; };
+    c.show_check_delay = std::chrono::milliseconds(0);
+    c.quit_flag = &flag;
+    return c;
+  }
+};
+
+TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
+  ShellHome home;
+  auto settings = home.defaults();
+  settings.video.auto_update = false;
+  home.store_settings(settings);
+  auto main = std::make_shared<FakeWindow>("main");
+  home.host.windows["main"] = main;
+  auto context = home.context();
+  ASSERT_TRUE(setup_app(context, false).has_value());
+  ASSERT_NE(home.managed.core(), nullptr);
+  auto account = home.managed.account();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->folder, home.dir.path() / "state" / "Vandu" / "relay");
+  EXPECT_EQ(account->device_id.size(), 32u);
+  EXPECT_EQ(main->shows.load(), 1) << "a page that never shows itself is shown by the check";
+  EXPECT_EQ(home.releases.load(), 0);
+  EXPECT_EQ(home.tasks.names, std::vector<std::string>{"main-window-check"}) << "no tool check with autoUpdate off";
+}
+
+TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {
+  struct Case {
+    const char* name;
+    bool background;
+    bool start_minimized;
+    bool hide_tray_icon;
+    bool shown;
+  } cases[] = {
+      {"plain", false, false, false, true},
+      {"--background", true, false, false, false},
+      {"startMinimized", false, true, false, false},
+      {"--background with hideTrayIcon", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellHome home;
+    auto settings = home.defaults();
+    settings.general.start_minimized = c.start_minimized;
+    settings.general.hide_tray_icon = c.hide_tray_icon;
+    home.store_settings(settings);
+    auto main = std::make_shared<FakeWindow>("main");
+    home.host.windows["main"] = main;
+    auto context = home.context();
+    ASSERT_TRUE(setup_app(context, c.background).has_value());
+    EXPECT_EQ(main->shows.load(), c.shown ? 1 : 0);
+    EXPECT_EQ(home.releases.load(), c.shown ? 0 : 1) << "a hidden window's release is scheduled";
+  }
+}
+
+TEST(SetupApp, ACoreThatCannotStartFailsTheBuildWithTheCause) {
+  ShellHome home;
+  ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(home.dir.path() / "file", "x").has_value());
+  auto context = home.context();
+  context.start_core = [&] {
+    auto o = home.options();
+    o.data_dir = home.dir.path() / "file" / "data";
+    return mc::start_core(o);
+  };
+  auto built = setup_app(context, false);
+  ASSERT_FALSE(built.has_value());
+  EXPECT_TRUE(built.error().starts_with("VANDU failed to start: create data dir: ")) << built.error();
+  EXPECT_EQ(home.managed.core(), nullptr);
+}
+
+TEST(SetupApp, TheToolCheckAtStartLogsWhyTheToolsAreNotReady) {
+  log::CapturedLog log;
+  ShellHome home;
+  home.store_settings(home.defaults());  // autoUpdate is on by default
+  auto context = home.context();
+  ASSERT_TRUE(setup_app(context, false).has_value());
+  EXPECT_EQ(home.tasks.names, std::vector<std::string>{"ensure-tools"}) << "no main window, no check";
+  EXPECT_TRUE(log.contains("VANDU: video tools not ready: not available in this build"));
+}
+
+TEST(OnWindowEvent, ClosingTheMainWindowHidesItToTheTrayOrQuits) {
+  for (bool to_tray : {true, false}) {
+    SCOPED_TRACE(to_tray ? "closeToTray on" : "closeToTray off");
+    ShellHome home;
+    auto settings = home.defaults();
+    settings.general.close_to_tray = to_tray;
+    settings.video.auto_update = false;
+    home.store_settings(settings);
+    auto main = std::make_shared<FakeWindow>("main", true);
+    home.host.windows["main"] = main;
+    auto context = home.context();
+    ASSERT_TRUE(setup_app(context, false).has_value());
+    EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::CloseRequested}), CloseDecision::Refuse);
+    if (to_tray) {
+      EXPECT_EQ(main->hides.load(), 1);
+      EXPECT_EQ(home.releases.load(), 1);
+      EXPECT_EQ(home.host.exit_count(), 0u);
+      EXPECT_FALSE(home.flag.is_set());
+    } else {
+      EXPECT_EQ(main->hides.load(), 0);
+      EXPECT_EQ(home.host.wait_exit(), 0);
+      EXPECT_EQ(home.core_shutdowns.load(), 1);
+      EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::CloseRequested}), CloseDecision::Close)
+          << "while quitting the window closes at once";
+    }
+  }
+}
+
+TEST(OnWindowEvent, OtherWindowsAndOtherEventsAreLeftAlone) {
+  ShellHome home;
+  auto context = home.context();
+  EXPECT_EQ(on_window_event(context, {"details-1", WindowEventKind::CloseRequested}), CloseDecision::Close);
+  EXPECT_EQ(on_window_event(context, {"mini", WindowEventKind::ThemeChanged}), CloseDecision::Close);
+  EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::Other}), CloseDecision::Close);
+  EXPECT_EQ(home.host.exit_count(), 0u);
+}
+
+TEST(CheckMainWindowShown, ShowsOnlyAWindowThatIsThereAndStillHiddenAfterTheDelay) {
+  concurrency::ManualClock clock;
+  auto hidden = std::make_shared<FakeWindow>("main");
+  std::jthread check([&] { check_main_window_shown(hidden, clock, std::chrono::milliseconds(1500)); });
+  ASSERT_TRUE(clock.wait_blocked(1));
+  clock.advance(std::chrono::milliseconds(1499));
+  EXPECT_EQ(hidden->shows.load(), 0);
+  clock.advance(std::chrono::milliseconds(1));
+  check.join();
+  EXPECT_EQ(hidden->shows.load(), 1);
+
+  auto visible = std::make_shared<FakeWindow>("main", true);
+  check_main_window_shown(visible, clock, std::chrono::milliseconds(0));
+  EXPECT_EQ(visible->shows.load(), 0);
+  auto gone = std::make_shared<FakeWindow>("main");
+  gone->gone = true;
+  check_main_window_shown(gone, clock, std::chrono::milliseconds(0));
+  EXPECT_EQ(gone->shows.load(), 0);
+}
+
+}  // namespace
+}  // namespace nuvex::app::shell
