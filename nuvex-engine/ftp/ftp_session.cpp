@@ -33,16 +33,15 @@ CommandResult FtpSession::command(std::string_view line, std::stop_token stop) {
   if (line.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) {
     return client_failure::InvalidAddress{"an FTP command is one line"};
   }
-  auto outcome = curl_->send_commands({std::string(line)}, std::move(stop));
+  // libcurl closes the connection after a refused quote command unless the command is marked
+  // with "*" as allowed to fail; its reply is then the answer.
+  auto outcome = curl_->send_commands({"*" + std::string(line)}, std::move(stop));
   if (auto* done = std::get_if<detail::CommandsDone>(&outcome)) {
     if (done->last) return *done->last;
     return client_failure::UnreadableReply{"no reply to " + std::string(line.substr(0, line.find(' ')))};
   }
   if (std::holds_alternative<segmented::Stopped>(outcome)) return segmented::Stopped{};
-  // A refused command is an answer here; the caller judges its code.
-  auto& failure = std::get<FtpClientFailure>(outcome);
-  if (auto* refused = std::get_if<client_failure::UnexpectedReply>(&failure)) return refused->reply;
-  return failure;
+  return std::get<FtpClientFailure>(outcome);
 }
 
 void FtpSession::quit(std::stop_token stop) && {

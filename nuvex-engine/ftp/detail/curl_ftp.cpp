@@ -116,16 +116,21 @@ std::expected<std::unique_ptr<CurlFtp>, FtpClientFailure> CurlFtp::create(std::s
   return self;
 }
 
-CurlFtp::~CurlFtp() {
+void CurlFtp::shut_down_sockets() {
   // libcurl would send QUIT (and a TLS close notification) on a connection it closes in good
   // order; a shut-down socket lets nothing more out.
   for (const curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RDWR);
+}
+
+CurlFtp::~CurlFtp() {
+  shut_down_sockets();
   if (easy_ != nullptr) curl_easy_cleanup(easy_);
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
   if (resolve_ != nullptr) curl_slist_free_all(resolve_);
 }
 
 CommandsOutcome CurlFtp::send_commands(const std::vector<std::string>& lines, std::stop_token stop) {
+  if (control_closed_) return client_failure::Connection{"the control connection is closed"};
   curl_slist* quote = nullptr;
   for (const auto& line : lines) quote = curl_slist_append(quote, line.c_str());
   curl_easy_setopt(easy_, CURLOPT_QUOTE, quote);
@@ -154,6 +159,7 @@ CommandsOutcome CurlFtp::send_commands(const std::vector<std::string>& lines, st
         if (msg->msg != CURLMSG_DONE) continue;
         const CURLcode rc = msg->data.result;
         if (rc == CURLE_OK) {
+          logged_in_ = true;
           outcome = CommandsDone{last_reply_};
         } else {
           outcome = failure_of(rc);
@@ -161,7 +167,8 @@ CommandsOutcome CurlFtp::send_commands(const std::vector<std::string>& lines, st
       }
       if (!outcome) curl_multi_poll(multi_, nullptr, 0, kPollMillis, nullptr);
     }
-    // Removing an unfinished transfer closes its connection at once, without QUIT.
+    // Removing an unfinished transfer closes its connection; nothing more may go out on it.
+    if (std::holds_alternative<segmented::Stopped>(*outcome)) shut_down_sockets();
     curl_multi_remove_handle(multi_, easy_);
   }
   curl_easy_setopt(easy_, CURLOPT_QUOTE, nullptr);
@@ -174,6 +181,9 @@ FtpClientFailure CurlFtp::failure_of(CURLcode code) const {
   const std::string described = detail.empty() ? std::string(curl_easy_strerror(code)) : detail;
   // libcurl ends a transfer on 421 at any point with a time-out of its own.
   if (last_reply_ && last_reply_->code == 421) return client_failure::UnexpectedReply{*last_reply_};
+  // The server closed the session's connection while it was idle; libcurl was kept from logging
+  // in anew on another one.
+  if (logged_in_ && control_closed_) return client_failure::Connection{"the server closed the control connection"};
   if (is_tls_code(code)) return client_failure::Tls{without_prefix(described)};
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -212,13 +222,21 @@ std::size_t CurlFtp::header_callback(char* data, std::size_t size, std::size_t c
 }
 
 curl_socket_t CurlFtp::open_socket(void* self, curlsocktype, curl_sockaddr* address) {
+  auto* ftp = static_cast<CurlFtp*>(self);
+  // Data connections are opened while the control connection lives; a socket after its end
+  // would be libcurl connecting and logging in again.
+  if (ftp->control_closed_) return CURL_SOCKET_BAD;
   const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-  if (socket != CURL_SOCKET_BAD) static_cast<CurlFtp*>(self)->sockets_.insert(socket);
+  if (socket == CURL_SOCKET_BAD) return socket;
+  ftp->sockets_.insert(socket);
+  if (!ftp->control_) ftp->control_ = socket;
   return socket;
 }
 
 int CurlFtp::close_socket(void* self, curl_socket_t socket) {
-  static_cast<CurlFtp*>(self)->sockets_.erase(socket);
+  auto* ftp = static_cast<CurlFtp*>(self);
+  ftp->sockets_.erase(socket);
+  if (ftp->control_ == socket) ftp->control_closed_ = true;
   return ::close(socket);
 }
 

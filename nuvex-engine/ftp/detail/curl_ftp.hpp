@@ -42,8 +42,11 @@ class CurlFtp {
   CurlFtp(const CurlFtp&) = delete;
   CurlFtp& operator=(const CurlFtp&) = delete;
 
-  // Sends the lines in order on the control connection (connecting and logging in first when the
-  // connection is not there yet), stopping at the first one answered 400 or above.
+  // Sends the lines in order on the control connection (connecting and logging in first on the
+  // first call), stopping at the first one answered 400 or above, which closes the connection
+  // (without QUIT), unless the line starts with "*": libcurl then goes on. Once the control connection has
+  // closed (the server ended it, a failure, a stop) every later call fails: a session never logs
+  // in twice.
   CommandsOutcome send_commands(const std::vector<std::string>& lines, std::stop_token stop);
 
   const FtpTarget& target() const { return *target_; }
@@ -63,7 +66,12 @@ class CurlFtp {
   curl_slist* resolve_ = nullptr;
   std::string url_;
   std::array<char, CURL_ERROR_SIZE> errbuf_{};
+  void shut_down_sockets();
+
   std::set<curl_socket_t> sockets_;  // open sockets of this session (control and data)
+  std::optional<curl_socket_t> control_;  // the first socket opened
+  bool control_closed_ = false;
+  bool logged_in_ = false;
   FtpReplyReader reader_;
   std::optional<FtpReply> last_reply_;  // of the current transfer
 };

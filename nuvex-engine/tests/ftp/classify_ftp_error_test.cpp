@@ -15,6 +15,8 @@ struct Row {
   RetryClass retry_class;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 FtpClientFailure reply(int code, std::string text) { return client_failure::UnexpectedReply{FtpReply{code, std::move(text)}}; }
 
 class ClassifyFtpError : public ::testing::TestWithParam<Row> {};

@@ -75,6 +75,18 @@ TEST(FtpOpen, DroppingASessionClosesItWithoutQuitAndQuitEndsItPolitely) {
   EXPECT_EQ(server.talking_connections().back().verbs(), (Verbs{"USER", "PASS", "PWD", "TYPE", "QUIT"}));
 }
 
+TEST(FtpOpen, ASessionWhoseConnectionTheServerClosedNeverLogsInAgain) {
+  NUVEX_LAUNCH_OR_SKIP(server, ScriptedFtp::start({}));
+  auto session = test::session_of(ftp_open(test::target_of(server.url("/f")), {}));
+  ASSERT_TRUE(session.has_value());
+  ASSERT_TRUE(std::holds_alternative<FtpReply>(session->command("QUIT", {})));
+  ASSERT_TRUE(server.wait_for([](const auto& log) { return log.back().closed; }));
+  const auto after = session->command("NOOP", {});
+  ASSERT_TRUE(std::holds_alternative<FtpClientFailure>(after));
+  EXPECT_TRUE(std::holds_alternative<client_failure::Connection>(std::get<FtpClientFailure>(after)));
+  EXPECT_EQ(server.talking_connections().size(), 1U);
+}
+
 TEST(FtpOpen, AUserAnswered230SendsNoPassword) {
   NUVEX_LAUNCH_OR_SKIP(server, ScriptedFtp::start({.scenario = "user-230"}));
   auto session = test::session_of(ftp_open(test::target_of(server.url("/f")), {}));

@@ -36,6 +36,8 @@ struct Refusal {
   std::string_view text;
 };
 
+void PrintTo(const Refusal& row, std::ostream* os) { *os << row.name; }
+
 class ValidateFtpUrlRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ValidateFtpUrlRefuses, WithItsInvalidUrlText) {
