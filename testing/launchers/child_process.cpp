@@ -36,6 +36,8 @@ std::optional<std::filesystem::path> find_binary(std::string_view name) {
   }
   std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   dirs += ":/usr/local/sbin:/usr/sbin:/sbin:/usr/bin:/bin";
+  // Servers that cannot be installed beside another one (see scripts/unpacked-packages.txt).
+  dirs += ":" + std::string(kUnpackedPackages) + "/usr/sbin:" + std::string(kUnpackedPackages) + "/usr/bin";
   std::string_view rest = dirs;
   while (!rest.empty()) {
     const auto colon = rest.find(':');

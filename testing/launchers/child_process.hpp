@@ -12,7 +12,12 @@
 
 namespace nuvex::testing::launchers {
 
-// The full path of a program found on PATH or in /usr/sbin and /sbin (servers live there).
+// Where scripts/setup unpacks the Debian packages it cannot install (their files under it keep
+// the package's own paths).
+inline constexpr std::string_view kUnpackedPackages = "/opt/vandu/unpacked";
+
+// The full path of a program found on PATH, in /usr/sbin and /sbin (servers live there) or among
+// the unpacked packages.
 std::optional<std::filesystem::path> find_binary(std::string_view name);
 
 // A child process in its own process group, with standard output and error going to files.

@@ -16,7 +16,7 @@ std::string log_tail(const std::filesystem::path& path) {
 std::expected<Launched, LaunchError> launch(std::string_view binary, std::size_t port_count, const Prepare& prepare) {
   const auto path = find_binary(binary);
   if (!path) return std::unexpected(LaunchError::missing(std::string(binary)));
-  auto dir = fixtures::TempDir::create(binary);
+  auto dir = fixtures::TempDir::create(std::filesystem::path(binary).filename().string());
   if (!dir) return std::unexpected(LaunchError::failure(dir.error()));
   // Servers that drop privileges must still reach their config and files.
   ::chmod(dir->path().c_str(), 0755);
