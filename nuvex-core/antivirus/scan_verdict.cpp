@@ -25,6 +25,12 @@ std::string scan_report(std::string_view out, std::string_view err) {
   return report;
 }
 
+std::optional<std::string> threat_error_text(const ScanVerdict& verdict) {
+  const auto* threat = std::get_if<verdict::Threat>(&verdict);
+  if (threat == nullptr) return std::nullopt;
+  return std::string(kThreatText) + threat->details;
+}
+
 ScanVerdict verdict_for_exit(const platform::ExitStatus& status, settings::AntivirusKind kind,
                              const std::filesystem::path& program, std::string report) {
   if (status.code == 0) return verdict::Clean{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +34,11 @@ struct Skipped {
 }  // namespace verdict
 
 using ScanVerdict = std::variant<verdict::Clean, verdict::Threat, verdict::Error, verdict::Skipped>;
+
+// The error text a threat gives the finished item: this, then the report (possibly empty).
+inline constexpr std::string_view kThreatText = "Antivirus: threat detected\n";
+// kThreatText and the details for a threat; none for every other verdict.
+std::optional<std::string> threat_error_text(const ScanVerdict& verdict);
 
 // How many non-blank lines of the scanner's output the report keeps.
 inline constexpr std::size_t kReportLines = 6;

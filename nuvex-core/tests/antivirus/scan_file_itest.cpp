@@ -73,7 +73,9 @@ TEST_F(ScanFileTest, ExitOneIsAThreatWithTheFirstSixLines) {
 }
 
 TEST_F(ScanFileTest, ExitOneWithoutOutputIsAThreatWithAnEmptyReport) {
-  EXPECT_EQ(scan_file(custom(script("scan", "exit 1")), file), ScanVerdict(verdict::Threat{""}));
+  const auto verdict = scan_file(custom(script("scan", "exit 1")), file);
+  EXPECT_EQ(verdict, ScanVerdict(verdict::Threat{""}));
+  EXPECT_EQ(threat_error_text(verdict), "Antivirus: threat detected\n");
 }
 
 TEST_F(ScanFileTest, ExitTwoIsAThreatOnlyFromDefendersProgramName) {
@@ -135,7 +137,8 @@ TEST_F(ScanFileTest, ARealClamscanFlagsAFileByATestSignature) {
 
   const auto verdict = scan_file(av, infected);
   ASSERT_TRUE(std::holds_alternative<verdict::Threat>(verdict)) << verdict.index();
-  EXPECT_EQ(std::get<verdict::Threat>(verdict).details, infected.string() + ": Vandu.Test.Marker.UNOFFICIAL FOUND");
+  EXPECT_EQ(threat_error_text(verdict),
+            "Antivirus: threat detected\n" + infected.string() + ": Vandu.Test.Marker.UNOFFICIAL FOUND");
   EXPECT_EQ(scan_file(av, file), ScanVerdict(verdict::Clean{}));
 }
 
