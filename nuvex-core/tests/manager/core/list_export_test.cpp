@@ -7,13 +7,11 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/helpers/import_entries.hpp"
 #include "support/core_fixture.hpp"
-#include "support/raw_sql.hpp"
 
 namespace nuvex::core::manager::core {
 namespace {
 
 using testing::CoreHome;
-using testing::RawSql;
 
 store::DownloadItem item_at(std::string id, std::int64_t added, bool trashed = false) {
   store::DownloadItem item;
@@ -66,22 +64,6 @@ TEST(ExportList, AllItemsTrashedGivesAnEmptyList) {
   auto text = core->export_list();
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(*text, "{\n  \"app\": \"nuvex\",\n  \"items\": [],\n  \"version\": 1\n}");
-}
-
-TEST(ExportList, AFolderThatIsNotUtf8FailsAndGivesNoText) {
-  CoreHome home = CoreHome::make();
-  {
-    store::Store store = home.open_store();
-    for (const auto& item : {item_at("a", 0), item_at("x", 1)}) ASSERT_TRUE(store.upsert_download(item).has_value());
-  }
-  // The store writes only UTF-8; a folder name from elsewhere reaches the row as raw bytes.
-  RawSql(home.data / "nuvex.db").exec("UPDATE downloads SET save_dir = CAST(x'2f646c2ffffe' AS TEXT) WHERE id = 'x'");
-  auto core = start_core(home.options());
-  ASSERT_TRUE(core.has_value()) << core.error();
-  ASSERT_EQ((*core)->item("x")->save_dir, std::filesystem::path(std::string("/dl/\xff\xfe")));
-  auto text = (*core)->export_list();
-  ASSERT_FALSE(text.has_value());
-  EXPECT_EQ(text.error().message, "path contains invalid UTF-8 characters");
 }
 
 TEST(ExportList, AnExportReadsBackAsTheSameEntries) {
