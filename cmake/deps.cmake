@@ -17,6 +17,8 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+# writing ZIP archives (the diagnostics archive)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 if(VANDU_TESTS)
   find_package(GTest REQUIRED)
   # nlohmann-json reads conformance data files in tests only.

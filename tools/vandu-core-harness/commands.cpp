@@ -10,30 +10,14 @@
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/white_space.hpp"
+#include "tools/vandu-core-harness/replies.hpp"
+#include "tools/vandu-core-harness/settings_commands.hpp"
 
 namespace nuvex::tools::core_harness {
 
 namespace {
 
 using core::manager::core::Core;
-
-void reply_ok(EventLog& events, std::string_view cmd, std::string_view result) {
-  events.print("{\"reply\":" + json::quoted(cmd) + ",\"ok\":true,\"result\":" + std::string(result) + "}");
-}
-
-void reply_error(EventLog& events, std::string_view cmd, std::string_view error) {
-  events.print("{\"reply\":" + json::quoted(cmd) + ",\"ok\":false,\"error\":" + json::quoted(error) + "}");
-}
-
-template <typename T>
-void reply_record(EventLog& events, std::string_view cmd, const T& record) {
-  auto text = json::write_text(record);
-  if (text) {
-    reply_ok(events, cmd, *text);
-  } else {
-    reply_error(events, cmd, text.error().message());
-  }
-}
 
 // The words of a line; a last word that starts a JSON value ("{", "[" or a quote) is the rest of
 // the line, read as JSON text.
@@ -104,7 +88,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
   } else if (cmd == "shutdown") {
     core.stop_endpoint();
     reply_ok(events, cmd, "null");
-  } else {
+  } else if (!run_settings_command(words, core, events)) {
     reply_error(events, cmd, "unknown command");
   }
   return true;

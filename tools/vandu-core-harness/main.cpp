@@ -8,7 +8,8 @@
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
 // loopback endpoint's port or null), shutdown (stops the endpoint, removing its ipc.json), quit
-// (or end of input).
+// (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
+// PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling).
 #include <cstdio>
 #include <iostream>
 #include <optional>

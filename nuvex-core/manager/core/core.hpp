@@ -19,9 +19,11 @@
 #include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/json/value.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -137,10 +139,29 @@ class Core : public std::enable_shared_from_this<Core> {
   // The receiving side of the job-finished channel, once (the job-finished loop takes it).
   std::optional<concurrency::Receiver<JobFinished>> take_finished_receiver();
 
+  // Settings operations. Updates run one at a time: the patched tree is stored first and only
+  // then made current, applied and announced (`settingsChanged`), so a failed write changes
+  // nothing. Errors: "invalid settings" (cause: the read error), or the store's message.
+  std::expected<settings::Settings, CoreError> update_settings(const json::Value& patch);
+  // Turns `downloads.speedLimiterEnabled` over; the new state.
+  std::expected<bool, CoreError> toggle_speed_limiter();
+  // The export file's text: indented, both secrets masked.
+  std::expected<std::string, CoreError> export_settings() const;
+  // Applies an export file's text as a patch, keeping the current secrets where the file has them
+  // empty or masked and the fields that name programs. Error: "not a VANDU settings file".
+  std::expected<settings::Settings, CoreError> import_settings(std::string_view text);
+
+  // Files for the user: the diagnostics archive at `path` (the system's message when it cannot
+  // be written) and the download list file's text.
+  std::expected<void, CoreError> export_diagnostics(const std::filesystem::path& path) const;
+  std::expected<std::string, CoreError> export_list() const;
+
  private:
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
   explicit Core(Parts parts);
+  // Stores `next`, then makes it current, applies and announces it; the settings-update lock is held.
+  std::expected<settings::Settings, CoreError> commit_settings(settings::Settings next);
 
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
@@ -172,6 +193,10 @@ class Core : public std::enable_shared_from_this<Core> {
   std::map<std::string, std::int64_t> extension_browsers_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
+  // The settings-update lock: one update at a time, taken before the state lock and the store's.
+  std::mutex settings_update_mutex_;
+  std::shared_ptr<const platform::DataProtection> protection_;
+  settings::DownloadDirSource download_dir_;
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

@@ -107,6 +107,8 @@ struct Core::Parts {
   CoreState state;
   ClipboardWatcherFactory clipboard_factory;
   std::pair<concurrency::Sender<JobFinished>, concurrency::Receiver<JobFinished>> finished;
+  std::shared_ptr<const platform::DataProtection> protection;
+  settings::DownloadDirSource download_dir;
 };
 
 Core::Core(Parts parts)
@@ -118,7 +120,9 @@ Core::Core(Parts parts)
       store_(std::move(parts.store)),
       state_(std::move(parts.state)),
       finished_rx_(std::move(parts.finished.second)),
-      clipboard_factory_(std::move(parts.clipboard_factory)) {
+      clipboard_factory_(std::move(parts.clipboard_factory)),
+      protection_(std::move(parts.protection)),
+      download_dir_(std::move(parts.download_dir)) {
   ExtensionVersion version = read_extension_version(data_dir_);
   extension_version_ = std::move(version.version);
   extension_install_type_ = std::move(version.install_type);
@@ -156,7 +160,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
 
   std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
                                             std::move(*store), std::move(state), std::move(options.clipboard_watcher),
-                                            concurrency::make_channel<JobFinished>()}));
+                                            concurrency::make_channel<JobFinished>(), options.protection,
+                                            options.download_dir}));
   core->apply_settings();
 
   if (options.serve_endpoint) {

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "app/commands/task_pool.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/settings/settings.hpp"
+
+namespace nuvex::app::commands {
+
+// The application as commands see it: its managed state (the Core, once setup has placed it),
+// the shell steps that follow a settings change, and the two pools commands run on.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  // The Core from managed state; none before setup has placed it.
+  virtual std::shared_ptr<core::manager::core::Core> core() const = 0;
+
+  // The shell's share of new settings: launch at log-on, window material, tray icon, the tray's
+  // limiter mark.
+  virtual void apply_app_settings(const core::settings::Settings& settings) = 0;
+  // The check mark of the tray's speed-limiter item, from the current settings.
+  virtual void sync_limiter_check() = 0;
+
+  // Where asynchronous command bodies run, and where they hand blocking file work.
+  virtual TaskPool& command_pool() = 0;
+  virtual TaskPool& blocking_pool() = 0;
+};
+
+// The application without windows or tray (tests and developer tools): the shell steps only
+// count their calls.
+class HeadlessApp final : public AppHandle {
+ public:
+  explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {}
+
+  std::shared_ptr<core::manager::core::Core> core() const override {
+    std::lock_guard lock(mutex_);
+    return core_;
+  }
+  void set_core(std::shared_ptr<core::manager::core::Core> core) {
+    std::lock_guard lock(mutex_);
+    core_ = std::move(core);
+  }
+
+  void apply_app_settings(const core::settings::Settings&) override { ++apply_calls_; }
+  void sync_limiter_check() override { ++limiter_syncs_; }
+  int apply_calls() const { return apply_calls_.load(); }
+  int limiter_syncs() const { return limiter_syncs_.load(); }
+
+  TaskPool& command_pool() override { return commands_; }
+  TaskPool& blocking_pool() override { return blocking_; }
+
+ private:
+  mutable std::mutex mutex_;  // "managed state lock"
+  std::shared_ptr<core::manager::core::Core> core_;
+  std::atomic<int> apply_calls_{0};
+  std::atomic<int> limiter_syncs_{0};
+  TaskPool commands_{"vandu-command"};
+  TaskPool blocking_{"vandu-blocking"};
+};
+
+}  // namespace nuvex::app::commands

@@ -1,0 +1,135 @@
+#include "app/commands/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "support/calls.hpp"
+
+namespace nuvex::app::commands {
+namespace {
+
+using testing::call;
+using testing::error_of;
+using testing::start_call;
+
+std::shared_ptr<HeadlessApp> app_without_core() { return std::make_shared<HeadlessApp>(); }
+
+Handled<NoValue> throwing(CommandContext&, const NoArgs&) { throw std::runtime_error("body went wrong"); }
+
+TEST(CommandTable, Holds118UniqueNamesOf6To26BytesWith11Synchronous) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> sync;
+  for (const CommandDescriptor* d : command_table()) {
+    names.insert(d->name);
+    EXPECT_GE(d->name.size(), 6U) << d->name;
+    EXPECT_LE(d->name.size(), 26U) << d->name;
+    if (d->runs == Runs::sync) sync.insert(d->name);
+  }
+  EXPECT_EQ(command_table().size(), 118U);
+  EXPECT_EQ(names.size(), 118U);
+  EXPECT_EQ(sync, (std::set<std::string_view>{"set_update_config", "app_run_id", "system_profile", "native_material",
+                                              "media_plan", "media_jobs", "media_cancel", "media_clear",
+                                              "account_profile", "relay_snapshot", "update_config"}));
+  for (const CommandDescriptor* d : command_table()) EXPECT_EQ(find_command(d->name), d);
+}
+
+TEST(CommandTable, NamesMatchExactly) {
+  for (std::string_view name : {"Bootstrap", "bootstrap ", " bootstrap", "boot", "", "hf_se", "hf_searchx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(find_command(name), nullptr);
+    EXPECT_FALSE(start_call(app_without_core(), std::string(name)).known);
+  }
+  EXPECT_EQ(not_found_text("Bootstrap"), "Command Bootstrap not found");
+}
+
+TEST(Dispatch, ASynchronousStubAnswersBeforeTheCallReturns) {
+  auto pending = start_call(app_without_core(), "relay_snapshot");
+  ASSERT_TRUE(pending.known);
+  auto reply = pending.reply.try_recv();
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(error_of(*reply), "relay_snapshot is not available in this build");
+}
+
+TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
+  struct Case {
+    std::string_view name;
+    std::string_view args;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"hf_search", R"({"query":"llama"})", "hf_search is not available in this build"},
+      {"hf_search", R"({})", "invalid args `query` for command `hf_search`: missing field `query`"},
+      {"set_update_config", R"({})", "set_update_config is not available in this build"},
+      {"set_update_config", R"({"channel":null,"devFeed":"x"})", "set_update_config is not available in this build"},
+      {"set_update_config", R"({"channel":5})",
+       "invalid args `channel` for command `set_update_config`: invalid type: integer `5`, expected a string"},
+      {"move_in_queue", R"({"ids":[],"delta":1.5})",
+       "invalid args `delta` for command `move_in_queue`: invalid type: floating point `1.5`, expected i64"},
+      {"delete_items", R"({"ids":"a","deleteFiles":1})",
+       "invalid args `ids` for command `delete_items`: invalid type: string \"a\", expected a sequence"},
+      {"delete_items", R"({"ids":[],"permanent":false})",
+       "invalid args `deleteFiles` for command `delete_items`: missing field `deleteFiles`"},
+      {"update_item", R"({"id":"x","patch":[1]})",
+       "invalid args `patch` for command `update_item`: invalid type: sequence, expected a map"},
+      {"extract_zip_file", R"({"id":"x","index":-1,"dir":"/d"})",
+       "invalid args `index` for command `extract_zip_file`: invalid value: integer `-1`, expected usize"},
+      {"open_window", R"({"kind":"video","unknown":true})", "open_window is not available in this build"},
+  };
+  auto app = app_without_core();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(c.args));
+    EXPECT_EQ(error_of(call(app, std::string(c.name), c.args)), c.error);
+  }
+}
+
+TEST(Dispatch, ACommandTakingTheCoreRefusesWithoutManagedState) {
+  EXPECT_EQ(error_of(call(app_without_core(), "bootstrap")), "state not managed: `core` for command `bootstrap`");
+}
+
+TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
+  static constexpr CommandDescriptor d = command<&throwing>("throwing_cmd", Runs::async, false);
+  log::CapturedLog captured;
+  auto app = app_without_core();
+
+  auto [sender, receiver] = concurrency::make_oneshot<Reply>();
+  auto shared = std::make_shared<concurrency::OneshotSender<Reply>>(std::move(sender));
+  auto invocation = std::make_shared<Invocation>(
+      Invocation{"throwing_cmd", json::Value(), "main", app, ReplyChannel([shared](Reply r) { (void)shared->send(std::move(r)); })});
+  ASSERT_TRUE(dispatch_descriptor(d, std::move(*invocation)));
+  const auto& clock = concurrency::steady_clock();
+  auto reply = receiver.recv_until(clock, clock.now() + std::chrono::seconds(30));
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(error_of(*reply), "body went wrong");
+  int panics = 0;
+  for (const auto& record : captured.sink().records()) {
+    if (record.message.starts_with("panic: ")) {
+      ++panics;
+      EXPECT_EQ(record.target, "VANDU");
+      EXPECT_NE(record.body().find("throwing_cmd"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(panics, 1);
+  EXPECT_EQ(error_of(call(app, "hf_search", R"({"query":"q"})")), "hf_search is not available in this build");
+}
+
+TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {
+  std::vector<Reply> seen;
+  {
+    ReplyChannel channel([&](Reply r) { seen.push_back(std::move(r)); });
+    EXPECT_TRUE(channel.settle(JsonReply{"1"}));
+    EXPECT_FALSE(channel.settle(JsonReply{"2"}));
+  }
+  { ReplyChannel dropped([&](Reply r) { seen.push_back(std::move(r)); }); }
+  ASSERT_EQ(seen.size(), 2U);
+  EXPECT_EQ(seen[0], Reply(JsonReply{"1"}));
+  EXPECT_EQ(seen[1], Reply(ErrorReply{std::string(kNoReplyText)}));
+}
+
+}  // namespace
+}  // namespace nuvex::app::commands

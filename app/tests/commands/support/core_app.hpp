@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/commands/app_handle.hpp"
+#include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/settings/download_dir_source.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+
+namespace nuvex::app::commands::testing {
+
+// A real Core in a temporary folder ("data", its key in "key") behind a headless application.
+struct CoreApp {
+  nuvex::testing::fixtures::TempDir dir;
+  std::shared_ptr<core::manager::core::Core> core;
+  std::shared_ptr<HeadlessApp> app;
+
+  std::filesystem::path data() const { return dir.path() / "data"; }
+
+  static CoreApp make() {
+    auto dir = nuvex::testing::fixtures::TempDir::create("commands");
+    if (!dir) throw std::runtime_error(dir.error());
+    auto key = platform::KeyFileProtection::open(dir->path() / "key");
+    if (!key) throw std::runtime_error(key.error());
+    core::manager::core::CoreOptions options;
+    options.data_dir = dir->path() / "data";
+    options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
+    options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+    auto core = core::manager::core::start_core(std::move(options));
+    if (!core) throw std::runtime_error(core.error());
+    auto app = std::make_shared<HeadlessApp>(*core);
+    return CoreApp{std::move(*dir), *core, std::move(app)};
+  }
+};
+
+}  // namespace nuvex::app::commands::testing
