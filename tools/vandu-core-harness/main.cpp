@@ -6,8 +6,9 @@
 //   printf 'bootstrap\nwait_for itemUpdated 1\nquit\n' | vandu-core-harness --data-dir /tmp/d
 //
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
-// (the oldest event of that type not yet taken, since the start; 10 s by default), quit (or end
-// of input).
+// (the oldest event of that type not yet taken, since the start; 10 s by default), add URL [QUEUE]
+// (a new item, as the add paths build it), start_items ID..., pause_items ID..., pause_all,
+// resume_all, redownload ID ("-" again the item added last), quit (or end of input).
 #include <cstdio>
 #include <iostream>
 #include <optional>
