@@ -83,7 +83,7 @@ TEST(NginxJob, SixtyFourMebibytesCompleteOnceWithTheRightDigest) {
 }
 
 TEST(NginxJob, AServerOfThreeConnectionsIsShown) {
-  Served served = serve_copy(16 * kMiB, "three");
+  Served served = serve_copy(16 * kMiB);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path(), .limit_rate = 512 * 1024}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/three/file.bin"), home.dir.path() / "dl");
@@ -99,7 +99,7 @@ TEST(NginxJob, AServerOfThreeConnectionsIsShown) {
 }
 
 TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
-  Served served = serve_copy(4 * kMiB, "slow");
+  Served served = serve_copy(4 * kMiB);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path(), .limit_rate = 256 * 1024}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/slow/file.bin"), home.dir.path() / "dl");
