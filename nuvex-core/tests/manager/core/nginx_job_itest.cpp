@@ -140,8 +140,9 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
   ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
   const auto ranges = logged_ranges(nginx.folder() / "access.log", "/slow/file.bin");
   ASSERT_GT(ranges.size(), before);
-  EXPECT_EQ(ranges[before], "bytes=" + std::to_string(*lowest) + "-");
-  for (std::size_t i = before; i < ranges.size(); ++i) EXPECT_NE(ranges[i], "bytes=0-") << i;
+  // The first request after the restart asks from the lowest unfinished stored position.
+  EXPECT_EQ(ranges[before].rfind("bytes=" + std::to_string(*lowest) + "-", 0), 0U) << ranges[before];
+  for (std::size_t i = before; i < ranges.size(); ++i) EXPECT_NE(ranges[i].rfind("bytes=0-", 0), 0U) << ranges[i];
   DownloadItem done = *core->item("a");
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), served.file.sha256);
 }
