@@ -19,6 +19,8 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 # writing ZIP archives (the diagnostics archive)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# the logind sleep inhibitor that keeps the computer awake while downloads run
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 if(VANDU_TESTS)
   find_package(GTest REQUIRED)
   # nlohmann-json reads conformance data files in tests only.

@@ -32,7 +32,7 @@ std::string load_device_id(const std::filesystem::path& account_folder) {
     std::string_view id = text::trim(*bytes);
     if (id.size() == kDeviceIdLength) return std::string(id);
   }
-  std::string id = platform::random_uuid_hex();
+  std::string id = platform::new_uuid();
   if (auto written = platform::write_file_atomic(path, id, 0600); !written) {
     log::warn(kLogTarget, "device id not saved", {{"error", written.error().message()}});
   }

@@ -12,6 +12,7 @@
 #include "nuvex-base/text/white_space.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
+#include "tools/vandu-core-harness/new_item.hpp"
 
 namespace nuvex::tools::core_harness {
 
@@ -39,11 +40,33 @@ std::vector<std::string> words_of(std::string_view line) {
   return words;
 }
 
+// The id the last `add` gave.
+std::string& last_added() {
+  static std::string id;
+  return id;
+}
+
 // "-" is the most recently added item.
 std::string resolve_id(Core& core, std::string id) {
   if (id != "-") return id;
+  if (!last_added().empty()) return last_added();
   auto boot = core.bootstrap();
   return boot.items.empty() ? std::string() : boot.items.back().id;
+}
+
+std::vector<std::string> ids_of(Core& core, const std::vector<std::string>& words) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 1; i < words.size(); ++i) ids.push_back(resolve_id(core, words[i]));
+  return ids;
+}
+
+void add(const std::vector<std::string>& words, Core& core, EventLog& events) {
+  if (words.size() < 2) return reply_error(events, words[0], "usage: add URL [QUEUE]");
+  std::optional<std::string> queue = words.size() > 2 ? std::optional<std::string>(words[2]) : std::nullopt;
+  auto added = core.insert_new_items({new_item(core, words[1], std::move(queue))});
+  if (!added) return reply_error(events, words[0], added.error());
+  last_added() = added->front().id;
+  reply_record(events, words[0], added->front());
 }
 
 void wait_for(const std::vector<std::string>& words, EventLog& events) {
@@ -88,6 +111,28 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
   } else if (cmd == "shutdown") {
     core.stop_endpoint();
     reply_ok(events, cmd, "null");
+  } else if (cmd == "add") {
+    add(words, core, events);
+  } else if (cmd == "start_items") {
+    core.start_items(ids_of(core, words));
+    reply_ok(events, cmd, "null");
+  } else if (cmd == "pause_items") {
+    core.pause_items(ids_of(core, words));
+    reply_ok(events, cmd, "null");
+  } else if (cmd == "pause_all") {
+    core.pause_all();
+    reply_ok(events, cmd, "null");
+  } else if (cmd == "resume_all") {
+    core.resume_all();
+    reply_ok(events, cmd, "null");
+  } else if (cmd == "redownload") {
+    if (words.size() < 2) {
+      reply_error(events, cmd, "usage: redownload ID");
+    } else if (auto done = core.redownload(resolve_id(core, words[1])); done) {
+      reply_ok(events, cmd, "null");
+    } else {
+      reply_error(events, cmd, done.error().chain());
+    }
   } else if (!run_settings_command(words, core, events)) {
     reply_error(events, cmd, "unknown command");
   }

@@ -9,7 +9,9 @@
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
 // loopback endpoint's port or null), shutdown (stops the endpoint, removing its ipc.json), quit
 // (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
-// PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling).
+// PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
+// add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
+// pause_all, resume_all, redownload ID ("-" again the item added last).
 #include <cstdio>
 #include <iostream>
 #include <optional>

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,20 @@
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
+#include "nuvex-base/platform/keep_awake.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
+#include "nuvex-engine/core/source_kind_registry.hpp"
+#include "nuvex-video/records/video_info.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -53,11 +60,6 @@ std::expected<endpoint::IpcServer, std::string> start_loopback_endpoint(const st
 // The local date and time now.
 using LocalClock = std::function<std::chrono::system_clock::time_point()>;
 
-// A job that finished, for the job-finished loop.
-struct JobFinished {
-  std::string item_id;
-};
-
 struct CoreOptions {
   std::filesystem::path data_dir;
   bool serve_endpoint = false;
@@ -75,6 +77,18 @@ struct CoreOptions {
   ClipboardWatcherFactory clipboard_watcher;
   // The engine's TLS policy; none: the engine's own builder.
   engine::core::Engine::TlsBuild tls_build;
+  // Keeps the computer awake while jobs run; none: the system's (a logind inhibitor).
+  std::shared_ptr<platform::KeepAwake> keep_awake;
+  // The engine's source kinds with their transfers; none: the program's (HTTP(S)).
+  std::optional<engine::core::SourceKindRegistry> sources;
+};
+
+// One entry of the running-jobs map: reserved by a start before its job is launched (no job yet),
+// then the job. The generation tells one launch of an item from the next.
+struct JobSlot {
+  std::uint64_t generation = kNoJob;
+  std::optional<jobs::RunningJob> job;
+  bool pause_asked = false;  // a pause that came while the job was being launched
 };
 
 // Everything behind the state lock.
@@ -87,6 +101,8 @@ struct CoreState {
   std::set<std::string, std::less<>> changed_items;
   std::set<std::string, std::less<>> started_queues;
   std::chrono::system_clock::time_point last_tick;
+  std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
+  std::uint64_t next_generation = kNoJob + 1;
 };
 
 // The one download manager of the process, shared by handle.
@@ -94,6 +110,8 @@ class Core : public std::enable_shared_from_this<Core> {
  public:
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
+  // Tells the background tasks to end; they hold the Core only while they work on a message.
+  ~Core();
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::shared_ptr<engine::core::Engine>& engine() const { return engine_; }
@@ -156,12 +174,119 @@ class Core : public std::enable_shared_from_this<Core> {
   std::expected<void, CoreError> export_diagnostics(const std::filesystem::path& path) const;
   std::expected<std::string, CoreError> export_list() const;
 
+  // --- Item updates from running jobs -------------------------------------------------------
+  // Each changes the item in memory, writes its whole row and emits itemUpdated ("save and
+  // announce"), also when nothing changed; an unknown id does nothing and gives none or false.
+  // A failed write is logged at error ("persist <id>: <error>"); the change and the event stand.
+  // Rows reach the store in the order the changes were made: the store lock is taken first, the
+  // state lock inside it only for the change and the copy.
+
+  // finishedAt now; without an error completed (error none, request credentials stripped), with
+  // one failed with the text.
+  std::optional<store::DownloadItem> finish_item(std::string_view id, std::optional<std::string> error);
+  // failed with the text; resume and resumable replaced only when given; finishedAt untouched.
+  std::optional<store::DownloadItem> fail_item(std::string_view id, std::string error,
+                                               std::optional<json::Value> resume, std::optional<bool> resumable);
+  // resume replaced when given; paused unless completed.
+  bool mark_item_paused(std::string_view id, std::optional<json::Value> resume);
+  // processing with the name (when given, as one file-name component), the final path's folder
+  // (when it has one), size = downloaded = `size`, no resume state.
+  bool mark_item_processing(std::string_view id, std::optional<std::string> file_name,
+                            const std::filesystem::path& final_path, std::uint64_t size);
+  // finalUrl, size (only when known) and resumable from the first response.
+  bool set_probe_result(std::string_view id, std::string_view final_url, std::optional<std::uint64_t> size,
+                        bool resumable);
+  bool set_relay_compatible(std::string_view id, bool value);
+  // A known true is never turned to false.
+  bool note_relay_compatible(std::string_view id, bool value);
+  // "infoHash" of a stored request that is an object.
+  bool record_torrent_info_hash(std::string_view id, std::string_view info_hash);
+  // Names from torrents, the engine and the video tool are stored as one safe file-name component.
+  bool set_item_file_name(std::string_view id, std::string_view name);
+  bool update_item_file_name(std::string_view id, std::string_view name);
+  // The name; with media, the title (when `replace_title`), and the thumbnail and duration where
+  // the item has none.
+  bool apply_video_info(std::string_view id, std::string_view name, bool replace_title,
+                        const video::records::VideoInfo& video);
+  // Writes the item's row as it is now, in change order with the operations above (the
+  // checkpoint's and the job-finished loop's last write). False for an unknown id or a failed write.
+  bool write_item_row(std::string_view id);
+
+  // --- Finished jobs and keep-awake -----------------------------------------------------------
+  // Starts the background tasks; the first is the job-finished loop, which settles every
+  // JobFinished in the order sent. Called once by start_core.
+  void spawn_background();
+  // Settles one job end: drops its running-jobs entry (of that generation), updates keep-awake,
+  // records the end on the item (processing, scan, completed or failed with sound and event;
+  // paused; failed with sound and event; stopped: nothing) and writes the row once more.
+  void handle_job_finished(JobFinished finished);
+  // Keep-awake on while the running-jobs map holds an entry, else off; the count is read and
+  // applied under one keep-awake lock, so a start and an end never apply stale counts.
+  void update_keep_awake();
+  // Where jobs send their end.
+  const concurrency::Sender<JobFinished>& finished_sender() const { return finished_tx_; }
+
+  // --- Running jobs -----------------------------------------------------------------------------
+  // Reserves the item's running-jobs entry for a launch: its new generation, or none when the
+  // item already has an entry (one item, one job).
+  std::optional<std::uint64_t> reserve_job(std::string_view id);
+  // Puts the launched job into the entry of that generation; false (the job is not kept) when the
+  // entry is gone or belongs to another launch. A pause asked meanwhile reaches the job now.
+  bool install_job(std::string_view id, std::uint64_t generation, jobs::RunningJob job);
+  // Drops the entry of that generation (a launch that failed).
+  void release_job(std::string_view id, std::uint64_t generation);
+  // The item's running job; none when it has none (or its launch is still under way).
+  std::optional<jobs::RunningJob> running_job(std::string_view id) const;
+  // Starts the job of the item by its kind and returns its handle at once; the job sends one
+  // JobFinished with `generation` when it ends. Engine kinds fail with their start errors; video
+  // and torrent jobs fail through their end until their runners exist.
+  std::expected<jobs::RunningJob, jobs::StartError> launch_job(const store::DownloadItem& item,
+                                                               std::uint64_t generation);
+  // The queue's shared speed limiter, made on first use at the queue's speed limit.
+  std::shared_ptr<engine::core::Limiter> queue_limiter(std::string_view queue_id);
+
+  // --- Item start, pause, resume and redownload (callable from any thread) ----------------------
+  // Starts one item now: nothing for a running, completed or trashed item; "unknown item"; else
+  // connecting, the job launched and kept (its entry reserved first, so one item has one job).
+  std::expected<void, jobs::StartError> start_item(std::string_view id);
+  // Starts each item while fewer than `downloads.maxSimultaneous` (0: no limit) are active,
+  // queueing the idle, paused and failed rest; a start that fails is logged ("start <id>:
+  // <chain>") and leaves the item failed with the chain.
+  void start_items(const std::vector<std::string>& ids);
+  // Asks running jobs to stop for a pause (their end records it); a queued item without a job
+  // becomes paused; every known item is saved and announced.
+  void pause_items(const std::vector<std::string>& ids);
+  void pause_all();
+  void resume_all();
+  // Stops a running job for good and waits for its end, deletes the item's file and partial data,
+  // resets it (idle, nothing downloaded, out of the trash) and starts it; a failed start leaves the
+  // item failed.
+  std::expected<void, jobs::StartError> redownload(std::string_view id);
+
+  // --- New items --------------------------------------------------------------------------------
+  // The position after the last item of the queue (none: the items without a queue), trashed
+  // items included; 1 for an empty queue.
+  std::int64_t next_queue_position(const std::optional<std::string>& queue_id) const;
+  // Stores new items in one transaction, keeps them and emits itemsAdded; the store's error
+  // otherwise, and nothing is kept.
+  std::expected<std::vector<store::DownloadItem>, std::string> insert_new_items(std::vector<store::DownloadItem> items);
+
  private:
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
   explicit Core(Parts parts);
   // Stores `next`, then makes it current, applies and announces it; the settings-update lock is held.
   std::expected<settings::Settings, CoreError> commit_settings(settings::Settings next);
+
+  // Save and announce: under the store lock, changes the item under the state lock and copies
+  // it, then writes the copy and emits itemUpdated. None for an unknown id.
+  std::optional<store::DownloadItem> save_item(std::string_view id,
+                                               const std::function<void(store::DownloadItem&)>& change);
+  // The completed-job steps: processing, the scan, completed (or failed on a threat), sound, event.
+  void settle_completed(const std::string& id, const std::filesystem::path& path, std::uint64_t size);
+  // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
+  std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
+                                                                     std::uint64_t generation);
 
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
@@ -197,6 +322,10 @@ class Core : public std::enable_shared_from_this<Core> {
   std::mutex settings_update_mutex_;
   std::shared_ptr<const platform::DataProtection> protection_;
   settings::DownloadDirSource download_dir_;
+  std::shared_ptr<platform::KeepAwake> keep_awake_;
+  engine::core::SourceKindRegistry sources_;
+  std::mutex keep_awake_mutex_;  // "keep-awake lock", taken before the state lock
+  std::stop_source background_stop_;  // raised when the Core goes
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

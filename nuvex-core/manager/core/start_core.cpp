@@ -5,16 +5,18 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
+#include "nuvex-engine/transfer/http_transfer.hpp"
 
 namespace nuvex::core::manager::core {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "nuvex_core::manager";
 // Where an unreadable settings row's text is kept, so the next save does not lose it unseen.
 constexpr std::string_view kUnreadableSettingsKey = "settings.unreadable";
 
@@ -81,20 +83,42 @@ bool interrupted(store::DownloadStatus status) {
          status == S::processing;
 }
 
-// Every item by id; those a previous run left working are paused, in memory and in the store.
-Started<std::map<std::string, store::DownloadItem, std::less<>>> load_items(store::Store& store) {
+// An item a previous run left `processing` finished its transfer: its file is complete and its
+// resume state gone. When that file is in place with the recorded size, the job-finished loop
+// settles it as completed (scan included); pausing it would fetch it again under a new name.
+std::optional<JobFinished> finished_in_place(const store::DownloadItem& item) {
+  if (item.status != store::DownloadStatus::processing || !item.size) return std::nullopt;
+  if (!engine::naming::is_plain_component(item.file_name)) return std::nullopt;
+  std::filesystem::path path = item.save_dir / item.file_name;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size != *item.size) return std::nullopt;
+  return JobFinished{item.id, job_end::Completed{std::move(path), *item.size}, kNoJob};
+}
+
+struct LoadedItems {
+  std::map<std::string, store::DownloadItem, std::less<>> items;
+  std::vector<JobFinished> settle;  // ends for the job-finished loop once it runs
+};
+
+// Every item by id; those a previous run left working are paused, in memory and in the store,
+// except a finished file left `processing`, which is settled by the job-finished loop.
+Started<LoadedItems> load_items(store::Store& store) {
   auto loaded = store.load_downloads();
   if (!loaded) return std::unexpected(loaded.error().message());
-  std::map<std::string, store::DownloadItem, std::less<>> items;
+  LoadedItems out;
   for (store::DownloadItem& item : *loaded) {
-    if (interrupted(item.status)) {
+    if (auto finished = finished_in_place(item)) {
+      out.settle.push_back(std::move(*finished));
+    } else if (interrupted(item.status)) {
       item.status = store::DownloadStatus::paused;
       if (auto put = store.upsert_download(item); !put) return std::unexpected(put.error().message());
     }
     std::string id = item.id;
-    items.emplace(std::move(id), std::move(item));
+    out.items.emplace(std::move(id), std::move(item));
   }
-  return items;
+  return out;
 }
 
 }  // namespace
@@ -109,6 +133,8 @@ struct Core::Parts {
   std::pair<concurrency::Sender<JobFinished>, concurrency::Receiver<JobFinished>> finished;
   std::shared_ptr<const platform::DataProtection> protection;
   settings::DownloadDirSource download_dir;
+  std::shared_ptr<platform::KeepAwake> keep_awake;
+  engine::core::SourceKindRegistry sources;
 };
 
 Core::Core(Parts parts)
@@ -122,7 +148,9 @@ Core::Core(Parts parts)
       finished_rx_(std::move(parts.finished.second)),
       clipboard_factory_(std::move(parts.clipboard_factory)),
       protection_(std::move(parts.protection)),
-      download_dir_(std::move(parts.download_dir)) {
+      download_dir_(std::move(parts.download_dir)),
+      keep_awake_(std::move(parts.keep_awake)),
+      sources_(std::move(parts.sources)) {
   ExtensionVersion version = read_extension_version(data_dir_);
   extension_version_ = std::move(version.version);
   extension_install_type_ = std::move(version.install_type);
@@ -155,14 +183,20 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   state.settings = std::move(*loaded_settings);
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
-  state.items = std::move(*items);
+  state.items = std::move(items->items);
   state.last_tick = options.local_clock ? options.local_clock() : std::chrono::system_clock::now();
 
   std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
                                             std::move(*store), std::move(state), std::move(options.clipboard_watcher),
                                             concurrency::make_channel<JobFinished>(), options.protection,
-                                            options.download_dir}));
+                                            options.download_dir,
+                                            options.keep_awake ? std::move(options.keep_awake)
+                                                               : platform::system_keep_awake(),
+                                            options.sources ? std::move(*options.sources)
+                                                            : engine::transfer::http_source_kinds()}));
   core->apply_settings();
+  core->spawn_background();
+  for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));
 
   if (options.serve_endpoint) {
     auto server = options.start_endpoint

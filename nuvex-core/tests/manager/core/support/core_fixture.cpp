@@ -20,6 +20,7 @@ CoreOptions CoreHome::options() const {
   o.data_dir = data;
   o.download_dir = settings::fixed_download_dir(dir.path() / "downloads");
   o.protection = protection;
+  o.keep_awake = keep_awake;
   return o;
 }
 
@@ -28,6 +29,54 @@ store::Store CoreHome::open_store() const {
   auto store = store::Store::open(data / "nuvex.db", protection);
   if (!store) throw std::runtime_error(store.error().message());
   return std::move(*store);
+}
+
+std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem>& items) const {
+  {
+    store::Store store = open_store();
+    for (const store::DownloadItem& item : items) {
+      if (auto put = store.upsert_download(item); !put) throw std::runtime_error(put.error().message());
+    }
+  }
+  auto core = start_core(options());
+  if (!core) throw std::runtime_error(core.error());
+  return *core;
+}
+
+store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir) {
+  store::DownloadItem item;
+  item.url = "https://example.test/" + id;
+  item.id = std::move(id);
+  item.file_name = item.id + ".bin";
+  item.save_dir = dir;
+  item.category = "other";
+  item.added_at = 1;
+  return item;
+}
+
+std::vector<CoreEvent> drain(concurrency::BroadcastReceiver<CoreEvent>& listener) {
+  std::vector<CoreEvent> out;
+  while (auto event = listener.try_recv()) out.push_back(std::move(*event));
+  return out;
+}
+
+std::vector<std::string> types_of(const std::vector<CoreEvent>& events) {
+  std::vector<std::string> out;
+  for (const CoreEvent& event : events) out.emplace_back(event_type(event));
+  return out;
+}
+
+bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type,
+                    std::vector<CoreEvent>& seen) {
+  const concurrency::Clock& clock = concurrency::steady_clock();
+  const auto deadline = clock.now() + std::chrono::seconds(10);
+  while (true) {
+    auto event = listener.recv_until(clock, deadline);
+    if (!event) return false;
+    const bool hit = event_type(*event) == type;
+    seen.push_back(std::move(*event));
+    if (hit) return true;
+  }
 }
 
 }  // namespace nuvex::core::manager::core::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-base/platform/keep_awake.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -37,11 +38,27 @@ struct CoreHome {
   nuvex::testing::fixtures::TempDir dir;
   std::shared_ptr<const platform::DataProtection> protection;
   std::filesystem::path data;
+  // Every Core of the home keeps awake through this fake, never the system.
+  std::shared_ptr<platform::RecordingKeepAwake> keep_awake = std::make_shared<platform::RecordingKeepAwake>();
 
   static CoreHome make();
   CoreOptions options() const;
   // The store of the data folder, opened before (or without) a Core.
   store::Store open_store() const;
+  // Stores the items, then starts a Core on the folder.
+  std::shared_ptr<Core> start_with(const std::vector<store::DownloadItem>& items) const;
 };
+
+// A plain HTTP item with the id, saved in `dir`.
+store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir);
+
+// The events a listener has received so far, without waiting.
+std::vector<CoreEvent> drain(concurrency::BroadcastReceiver<CoreEvent>& listener);
+// The type names of the events.
+std::vector<std::string> types_of(const std::vector<CoreEvent>& events);
+// Receives events until one of the type arrives (true) or 10 s have passed (false); every event
+// received goes to `seen`.
+bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type,
+                    std::vector<CoreEvent>& seen);
 
 }  // namespace nuvex::core::manager::core::testing

@@ -1,0 +1,15 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+std::optional<store::DownloadItem> Core::fail_item(std::string_view id, std::string error,
+                                                   std::optional<json::Value> resume, std::optional<bool> resumable) {
+  return save_item(id, [&](store::DownloadItem& item) {
+    item.status = store::DownloadStatus::failed;
+    item.error = std::move(error);
+    if (resume) item.resume = std::move(resume);
+    if (resumable) item.resumable = resumable;
+  });
+}
+
+}  // namespace nuvex::core::manager::core

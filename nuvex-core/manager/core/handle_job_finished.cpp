@@ -1,0 +1,71 @@
+#include "nuvex-base/text/utf8.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/scan_file.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+std::optional<std::string> file_name_of(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  if (name.empty()) return std::nullopt;
+  return text::to_valid_utf8(name);
+}
+
+}  // namespace
+
+void Core::handle_job_finished(JobFinished finished) {
+  const std::string id = finished.id;
+  {
+    std::optional<JobSlot> removed;  // released after the lock, with the job handle it holds
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.jobs.find(id);
+    if (it != state_.jobs.end() && (!finished.generation || *finished.generation == it->second.generation)) {
+      removed = std::move(it->second);
+      state_.jobs.erase(it);
+    }
+  }
+  update_keep_awake();
+
+  if (auto* paused = std::get_if<job_end::Paused>(&finished.end)) {
+    mark_item_paused(id, std::move(paused->resume));
+  } else if (auto* failed = std::get_if<job_end::Failed>(&finished.end)) {
+    if (auto item = fail_item(id, std::move(failed->error), std::move(failed->resume), failed->resumable)) {
+      const settings::Sounds sounds = settings().sounds;
+      if (sounds.enabled && sounds.on_failed) emit(event::PlaySound{"failed"});
+      emit(event::Failed{std::move(*item)});
+    }
+  } else if (auto* completed = std::get_if<job_end::Completed>(&finished.end)) {
+    settle_completed(id, completed->path, completed->size);
+  }
+  // A stopped end changes nothing on the item.
+
+  // The last write; its result is not looked at.
+  (void)write_item_row(id);
+}
+
+void Core::settle_completed(const std::string& id, const std::filesystem::path& path, std::uint64_t size) {
+  mark_item_processing(id, file_name_of(path), path, size);
+  const ScanVerdict verdict = scan_file(settings().antivirus, path);
+  auto item = finish_item(id, scan_error_text(verdict));
+  if (!item) return;
+  const settings::Sounds sounds = settings().sounds;
+  if (item->status == store::DownloadStatus::completed) {
+    if (sounds.enabled && sounds.on_complete) emit(event::PlaySound{"complete"});
+    emit(event::Completed{std::move(*item)});
+  } else {
+    emit(event::Failed{std::move(*item)});  // a threat: no sound
+  }
+}
+
+void Core::update_keep_awake() {
+  std::lock_guard awake(keep_awake_mutex_);
+  bool running = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    running = !state_.jobs.empty();
+  }
+  keep_awake_->set(running);
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,40 @@
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/jobs/stored_edits.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+// Kinds whose runners are not part of this build end at once, as failures the user can read.
+void fail_unavailable(Core& core, const store::DownloadItem& item, std::uint64_t generation, std::string text) {
+  (void)core.finished_sender().send(
+      JobFinished{item.id, job_end::Failed{std::move(text), std::nullopt, std::nullopt}, generation});
+}
+
+}  // namespace
+
+std::expected<jobs::RunningJob, jobs::StartError> Core::launch_job(const store::DownloadItem& item,
+                                                                   std::uint64_t generation) {
+  using Kind = engine::records::DownloadKind;
+  switch (item.kind) {
+    case Kind::http:
+    case Kind::ftp:
+      return start_engine_job(item, false, generation);
+    case Kind::hls:
+    case Kind::dash:
+      return start_engine_job(item, true, generation);
+    case Kind::video: {
+      auto control = std::make_shared<jobs::VideoJobControl>();
+      fail_unavailable(*this, item, generation, "video downloads are not available in this build");
+      return jobs::RunningJob{jobs::running_job::Video{std::move(control)}};
+    }
+    case Kind::torrent: {
+      auto control = std::make_shared<jobs::TorrentJobControl>(jobs::stored_info_hash(item).value_or(std::string()));
+      fail_unavailable(*this, item, generation, "torrent downloads are not available in this build");
+      return jobs::RunningJob{jobs::running_job::Task{std::move(control)}};
+    }
+  }
+  return std::unexpected(jobs::StartError{"unknown download kind", std::nullopt});
+}
+
+}  // namespace nuvex::core::manager::core

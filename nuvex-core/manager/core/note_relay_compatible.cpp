@@ -1,0 +1,12 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+bool Core::note_relay_compatible(std::string_view id, bool value) {
+  return save_item(id, [&](store::DownloadItem& item) {
+           if (value || !item.relay_compatible) item.relay_compatible = value;
+         })
+      .has_value();
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,28 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+void Core::pause_items(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    std::optional<jobs::RunningJob> job;
+    bool running = false;
+    {
+      std::lock_guard lock(state_mutex_);
+      if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
+        running = true;
+        job = it->second.job;
+        if (!job) it->second.pause_asked = true;  // being launched: paused once installed
+      }
+    }
+    if (running) {
+      // The job's end records the pause; the item is not touched here.
+      if (job) job->pause();
+      continue;
+    }
+    save_item(id, [](store::DownloadItem& item) {
+      if (item.status == store::DownloadStatus::queued) item.status = store::DownloadStatus::paused;
+    });
+  }
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,15 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+bool Core::record_torrent_info_hash(std::string_view id, std::string_view info_hash) {
+  return save_item(id, [&](store::DownloadItem& item) {
+           if (!item.request) return;
+           if (json::Object* request = item.request->as_object()) {
+             request->insert_or_assign("infoHash", json::Value(std::string(info_hash)));
+           }
+         })
+      .has_value();
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,62 @@
+#include <fmt/format.h>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/placement/partial_data.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+// Waits until the engine jobs of a stopped job have ended, so none of them still writes (or, on
+// its cancel, deletes) the part file the new job will use at the same path.
+void wait_for_end(const jobs::RunningJob& job) {
+  if (auto engine_job = job.engine_job()) (void)engine_job->wait();
+  if (const auto* video = std::get_if<jobs::running_job::Video>(&job.kind)) {
+    for (const auto& stream : video->control->engine_jobs()) (void)stream->wait();
+  }
+}
+
+}  // namespace
+
+std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
+  std::optional<JobSlot> removed;
+  {
+    std::lock_guard lock(state_mutex_);
+    if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
+      removed = std::move(it->second);
+      state_.jobs.erase(it);
+    }
+  }
+  if (removed && removed->job) {
+    removed->job->cancel();
+    wait_for_end(*removed->job);
+  }
+  removed.reset();
+
+  std::optional<store::DownloadItem> item = this->item(id);
+  if (!item) return std::unexpected(jobs::StartError{"unknown item", std::nullopt});
+  placement::remove_item_files(*item);
+  save_item(id, [](store::DownloadItem& it) {
+    it.downloaded = 0;
+    it.resume.reset();
+    it.status = store::DownloadStatus::idle;
+    it.error.reset();
+    it.finished_at.reset();
+    it.trashed = false;
+  });
+  auto started = start_item(id);
+  if (!started) {
+    // A jobless item left connecting would hold a download slot for ever.
+    const std::string chain = started.error().chain();
+    log::warn(kLogTarget, fmt::format("start {}: {}", id, chain));
+    save_item(id, [&](store::DownloadItem& it) {
+      it.status = store::DownloadStatus::failed;
+      it.error = chain;
+    });
+  }
+  return started;
+}
+
+}  // namespace nuvex::core::manager::core

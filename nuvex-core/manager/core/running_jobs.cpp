@@ -1,0 +1,42 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+std::optional<std::uint64_t> Core::reserve_job(std::string_view id) {
+  std::lock_guard lock(state_mutex_);
+  if (state_.jobs.contains(id)) return std::nullopt;
+  const std::uint64_t generation = state_.next_generation++;
+  state_.jobs.emplace(std::string(id), JobSlot{generation, std::nullopt, false});
+  return generation;
+}
+
+bool Core::install_job(std::string_view id, std::uint64_t generation, jobs::RunningJob job) {
+  bool pause = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.jobs.find(id);
+    if (it == state_.jobs.end() || it->second.generation != generation) return false;
+    it->second.job = job;
+    pause = it->second.pause_asked;
+  }
+  if (pause) job.pause();
+  return true;
+}
+
+void Core::release_job(std::string_view id, std::uint64_t generation) {
+  std::optional<JobSlot> removed;  // released after the lock
+  std::lock_guard lock(state_mutex_);
+  auto it = state_.jobs.find(id);
+  if (it == state_.jobs.end() || it->second.generation != generation) return;
+  removed = std::move(it->second);
+  state_.jobs.erase(it);
+}
+
+std::optional<jobs::RunningJob> Core::running_job(std::string_view id) const {
+  std::lock_guard lock(state_mutex_);
+  auto it = state_.jobs.find(id);
+  if (it == state_.jobs.end()) return std::nullopt;
+  return it->second.job;
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,44 @@
+#include <fmt/format.h>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+
+namespace nuvex::core::manager::core {
+
+std::optional<store::DownloadItem> Core::save_item(std::string_view id,
+                                                   const std::function<void(store::DownloadItem&)>& change) {
+  // The store lock comes first, so a copy is written before any later change of the item can be
+  // made and written (or its row deleted): rows reach the store in change order. The state lock
+  // is held only for the change and the copy, never during the write.
+  store::Store::Locked locked = store_.lock();
+  std::optional<store::DownloadItem> copy;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.items.find(id);
+    if (it == state_.items.end()) return std::nullopt;
+    change(it->second);
+    copy = it->second;
+  }
+  if (auto written = store::upsert_download_row(locked.db(), store_.protection(), *copy); !written) {
+    log::error(kLogTarget, fmt::format("persist {}: {}", copy->id, written.error().message()));
+  }
+  // Emitted before the store lock goes, so events too come in change order (the broadcast never
+  // waits).
+  emit(event::ItemUpdated{*copy});
+  return copy;
+}
+
+bool Core::write_item_row(std::string_view id) {
+  store::Store::Locked locked = store_.lock();
+  std::optional<store::DownloadItem> copy;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.items.find(id);
+    if (it == state_.items.end()) return false;
+    copy = it->second;
+  }
+  return store::upsert_download_row(locked.db(), store_.protection(), *copy).has_value();
+}
+
+}  // namespace nuvex::core::manager::core

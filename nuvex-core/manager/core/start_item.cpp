@@ -1,0 +1,39 @@
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/unix_time.hpp"
+
+namespace nuvex::core::manager::core {
+
+std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
+  // The entry is reserved before anything else, so two starts of one item launch one job.
+  std::optional<std::uint64_t> generation = reserve_job(id);
+  if (!generation) return {};  // running
+  std::optional<store::DownloadItem> item = this->item(id);
+  if (!item) {
+    release_job(id, *generation);
+    return std::unexpected(jobs::StartError{"unknown item", std::nullopt});
+  }
+  if (item->trashed || item->status == store::DownloadStatus::completed) {
+    release_job(id, *generation);
+    return {};
+  }
+  std::optional<store::DownloadItem> starting = save_item(id, [](store::DownloadItem& it) {
+    it.status = store::DownloadStatus::connecting;
+    it.error.reset();
+    it.last_try_at = unix_millis_now();
+  });
+  if (!starting) {  // deleted meanwhile
+    release_job(id, *generation);
+    return std::unexpected(jobs::StartError{"unknown item", std::nullopt});
+  }
+  auto job = launch_job(*starting, *generation);
+  if (!job) {
+    release_job(id, *generation);
+    update_keep_awake();
+    return std::unexpected(job.error());
+  }
+  install_job(id, *generation, std::move(*job));
+  update_keep_awake();
+  return {};
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/records/resume_state.hpp"
+
+// Live data of running jobs that other operations collect: the resume states of a multi-stream
+// download's stream jobs, and a torrent's per-file speeds between two samples.
+namespace nuvex::core::manager::jobs {
+
+// One file of a torrent as sampled: its name and the bytes downloaded so far.
+struct FileBytes {
+  std::string name;
+  std::uint64_t downloaded = 0;
+};
+
+using StreamStates = std::map<std::string, engine::records::ResumeState>;
+using FileSpeeds = std::map<std::string, std::uint64_t>;
+using FileSample = std::map<std::string, std::uint64_t>;
+
+// Adds, for each job in order, its resume state (the final one once ended, else the live one)
+// under the last component of its final path (invalid UTF-8 replaced); a job without a state or
+// a path without a last component is skipped; a later state of the same name replaces an earlier.
+void collect_stream_states(StreamStates& states, const std::vector<std::shared_ptr<engine::core::JobHandle>>& jobs);
+
+// Fills `speeds` with bytes per second for each file that is also in `previous` (a count that went
+// down gives 0); nothing on the first sample (an empty `previous`); files new since then get none.
+void per_file_speeds(FileSpeeds& speeds, const std::vector<FileBytes>& files, const FileSample& previous,
+                     double elapsed_secs);
+
+// Fills `sample` with each file's bytes: the previous sample of the next per_file_speeds.
+void remember_file_bytes(FileSample& sample, const std::vector<FileBytes>& files);
+
+}  // namespace nuvex::core::manager::jobs

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "nuvex-base/json/value.hpp"
+#include "nuvex-core/store/download_item.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
+
+// The Core's handle of one running item, by kind of job. Every kind holds a shared record that
+// the running-jobs map, the job's tasks and the controls share; removing the map entry does not
+// stop the job.
+namespace nuvex::core::manager::jobs {
+
+// An engine download (HTTP, FTP, HLS, DASH): the engine's job and the notice shown beside its
+// progress ("Server allows 3 connections"), written by the job's event pump.
+class EngineJobEntry {
+ public:
+  explicit EngineJobEntry(std::shared_ptr<engine::core::JobHandle> job) : job_(std::move(job)) {}
+
+  const std::shared_ptr<engine::core::JobHandle>& job() const { return job_; }
+  std::optional<std::string> detail() const;
+  void set_detail(std::optional<std::string> text);
+
+ private:
+  std::shared_ptr<engine::core::JobHandle> job_;
+  mutable std::mutex detail_mutex_;  // "job detail lock"
+  std::optional<std::string> detail_;
+};
+
+// How a video job was asked to stop: pause gives Paused, stop and cancel give Stopped (cancel
+// after the work folder is gone).
+enum class VideoStopMode : std::uint8_t { None, Pause, Stop, Cancel };
+
+// What the progress view of a video item shows.
+struct VideoProgress {
+  std::optional<std::uint64_t> total;
+  std::optional<double> fraction;
+  std::optional<std::uint64_t> eta_secs;
+  std::optional<std::string> stage;
+  std::uint64_t downloaded = 0;
+  std::uint64_t speed = 0;
+  store::DownloadStatus status = store::DownloadStatus::connecting;
+};
+
+inline constexpr std::string_view kResolvingFormats = "Resolving formats";
+
+// The control of a video job: its cancellation, progress, the engine jobs it started (in start
+// order) and the stop mode, each behind its own lock, none held across a wait.
+class VideoJobControl {
+ public:
+  VideoJobControl();
+
+  // Records the mode, asks every listed engine job to stop with the matching reason (pause:
+  // pause, stop: abort, cancel: cancel) and wakes the job; returns at once.
+  void stop(VideoStopMode mode);
+
+  std::stop_token cancel_token() const { return cancel_.get_token(); }
+  bool cancelled() const { return cancel_.stop_requested(); }
+  VideoStopMode stop_mode() const;
+  VideoProgress progress() const;
+  void set_progress(VideoProgress progress);
+  void add_engine_job(std::shared_ptr<engine::core::JobHandle> job);
+  std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs() const;
+
+ private:
+  std::stop_source cancel_;
+  mutable std::mutex progress_mutex_;  // "video progress lock"
+  VideoProgress progress_;
+  mutable std::mutex list_mutex_;  // "video job list lock"
+  std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs_;
+  mutable std::mutex stop_mutex_;  // "video stop lock"
+  VideoStopMode stop_mode_ = VideoStopMode::None;
+};
+
+// The control of a torrent job: its stop token (pause and deletion cancel it), the torrent's info
+// hash (empty when unknown) and the live state the torrent job keeps.
+class TorrentJobControl {
+ public:
+  explicit TorrentJobControl(std::string info_hash) : info_hash_(std::move(info_hash)) {}
+
+  void cancel() { stop_.request_stop(); }
+  std::stop_token stop_token() const { return stop_.get_token(); }
+  bool cancelled() const { return stop_.stop_requested(); }
+  std::string info_hash() const;
+  void set_info_hash(std::string hash);
+  std::optional<json::Value> live_state() const;
+
+ private:
+  std::stop_source stop_;
+  mutable std::mutex hash_mutex_;  // "torrent hash lock"
+  std::string info_hash_;
+  std::optional<json::Value> live_;
+};
+
+namespace running_job {
+struct Engine {
+  std::shared_ptr<EngineJobEntry> entry;
+};
+struct Video {
+  std::shared_ptr<VideoJobControl> control;
+};
+struct Task {
+  std::shared_ptr<TorrentJobControl> control;
+};
+}  // namespace running_job
+
+struct RunningJob {
+  std::variant<running_job::Engine, running_job::Video, running_job::Task> kind;
+
+  // Asks the job to stop for a pause; its end reports Paused.
+  void pause() const;
+  // Asks the job to stop for good (a redownload or deletion); its end reports Stopped.
+  void cancel() const;
+  // The engine job of an engine kind; none for the others.
+  std::shared_ptr<engine::core::JobHandle> engine_job() const;
+};
+
+}  // namespace nuvex::core::manager::jobs
