@@ -1,6 +1,7 @@
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/scan_file.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/antivirus/scan_file.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -46,8 +47,12 @@ void Core::handle_job_finished(JobFinished finished) {
 
 void Core::settle_completed(const std::string& id, const std::filesystem::path& path, std::uint64_t size) {
   mark_item_processing(id, file_name_of(path), path, size);
-  const ScanVerdict verdict = scan_file(settings().antivirus, path);
-  auto item = finish_item(id, scan_error_text(verdict));
+  const antivirus::ScanVerdict verdict = antivirus::scan_file(settings().antivirus, path);
+  if (const auto* failed = std::get_if<antivirus::verdict::Error>(&verdict)) {
+    // The item stays completed, but a user who asked for scans is told the scan did not run.
+    log::warn("nuvex_core::manager", "antivirus scan failed", {{"id", id}, {"error", failed->message}});
+  }
+  auto item = finish_item(id, antivirus::threat_error_text(verdict));
   if (!item) return;
   const settings::Sounds sounds = settings().sounds;
   if (item->status == store::DownloadStatus::completed) {
