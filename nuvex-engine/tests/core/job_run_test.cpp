@@ -245,8 +245,9 @@ struct StreamFixture {
   }
 
   std::shared_ptr<JobHandle> start(std::shared_ptr<StreamJob> stream, std::string url = "https://example.test/master.m3u8") {
-    return start_media(engine, registry_of(nullptr, nullptr, std::move(stream)), StreamJobRequest{.url = std::move(url)},
-                       std::nullopt, {});
+    StreamJobRequest request;
+    request.url = std::move(url);
+    return start_media(engine, registry_of(nullptr, nullptr, std::move(stream)), std::move(request), std::nullopt, {});
   }
 };
 

@@ -190,7 +190,9 @@ TEST(ItemUpdatesRelay, NoteTruthTable) {
                          Row{std::nullopt, true, true}, Row{false, false, false}}) {
     CoreHome home = CoreHome::make();
     auto core = home.start_with({testing::plain_item("a", home.dir.path())});
-    if (row.before) ASSERT_TRUE(core->set_relay_compatible("a", *row.before));
+    if (row.before) {
+      ASSERT_TRUE(core->set_relay_compatible("a", *row.before));
+    }
     EXPECT_TRUE(core->note_relay_compatible("a", row.value));
     EXPECT_EQ(core->item("a")->relay_compatible, row.after);
   }
