@@ -44,7 +44,9 @@ class ItemStart : public ::testing::Test {
     return item;
   }
   void TearDown() override {
-    if (core) EXPECT_TRUE(testing::settle(*core, started));
+    if (core) {
+      EXPECT_TRUE(testing::settle(*core, started));
+    }
   }
   std::shared_ptr<Core> core;
 };
