@@ -14,18 +14,18 @@ WindowSpec main_window_spec() {
   return WindowSpec{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
 }
 
-WebWindow::WebWindow(host::MainThread& main, WindowSpec spec, host::Opener& opener, CloseRequest on_close)
-    : main_(main), spec_(std::move(spec)), opener_(opener), on_close_(std::move(on_close)) {}
+WebWindow::WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close)
+    : main_(main), shape_(std::move(shape)), opener_(opener), on_close_(std::move(on_close)) {}
 
-std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebContext& context, const WindowSpec& spec,
+std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
                                              host::Opener& opener, CloseRequest on_close) {
-  std::shared_ptr<WebWindow> self(new WebWindow(main, spec, opener, std::move(on_close)));
+  std::shared_ptr<WebWindow> self(new WebWindow(main, shape, opener, std::move(on_close)));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   self->window_ = GTK_WINDOW(window);
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&self->window_));
-  gtk_window_set_title(self->window_, spec.title.c_str());
-  gtk_window_set_default_size(self->window_, spec.width, spec.height);
-  gtk_window_set_decorated(self->window_, spec.decorated ? TRUE : FALSE);
+  gtk_window_set_title(self->window_, shape.title.c_str());
+  gtk_window_set_default_size(self->window_, shape.width, shape.height);
+  gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
 
   GtkWidget* view = webkit_web_view_new_with_context(context.get());
   self->view_ = WEBKIT_WEB_VIEW(view);
@@ -46,7 +46,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   // GTK window lives, and the handlers are disconnected in the destructor.
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebWindow::on_delete), self.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), self.get());
-  webkit_web_view_load_uri(self->view_, spec.address.c_str());
+  webkit_web_view_load_uri(self->view_, shape.address.c_str());
   return self;
 }
 
@@ -84,7 +84,7 @@ void WebWindow::hide() {
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  return window->on_close_ && window->on_close_(window->spec_.label) ? TRUE : FALSE;
+  return window->on_close_ && window->on_close_(window->shape_.label) ? TRUE : FALSE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -111,7 +111,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       break;
     case shell::NavigationVerdict::Deny:
       webkit_policy_decision_ignore(decision);
-      log::debug(kLogTarget, "navigation refused", {{"window", window->spec_.label}, {"url", log::redact_url(address)}});
+      log::debug(kLogTarget, "navigation refused", {{"window", window->shape_.label}, {"url", log::redact_url(address)}});
       break;
   }
   return TRUE;

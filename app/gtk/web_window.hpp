@@ -35,11 +35,11 @@ using CloseRequest = std::function<bool(const std::string& label)>;
 class WebWindow final : public host::AppWindow, public std::enable_shared_from_this<WebWindow> {
  public:
   // Builds the window, hidden, and starts loading its address (main thread).
-  static std::shared_ptr<WebWindow> create(host::MainThread& main, const WebContext& context, const WindowSpec& spec,
+  static std::shared_ptr<WebWindow> create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
                                            host::Opener& opener, CloseRequest on_close);
   ~WebWindow() override;
 
-  std::string label() const override { return spec_.label; }
+  std::string label() const override { return shape_.label; }
   std::optional<bool> visible() const override;
   void show_without_focus() override;
   void hide() override;
@@ -49,13 +49,13 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   WebKitWebView* view() const { return view_; }
 
  private:
-  WebWindow(host::MainThread& main, WindowSpec spec, host::Opener& opener, CloseRequest on_close);
+  WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
 
   host::MainThread& main_;
-  WindowSpec spec_;
+  WindowSpec shape_;
   host::Opener& opener_;
   CloseRequest on_close_;
   GtkWindow* window_ = nullptr;  // cleared by GTK when the window is destroyed

@@ -6,8 +6,8 @@ namespace nuvex::platform {
 namespace {
 
 std::expected<void, std::string> run_program(const std::filesystem::path& program, std::vector<std::string> args) {
-  ProcessSpec spec{program, std::move(args), ProcessGrouping::own_group, true};
-  auto run = run_captured(spec);
+  ProcessSpec process{program, std::move(args), ProcessGrouping::own_group, true};
+  auto run = run_captured(process);
   if (!run) return std::unexpected(run.error().message());
   if (run->status.success()) return {};
   return std::unexpected(program.filename().string() + " exited with " + run->status.text());

@@ -22,10 +22,10 @@ class AlarmTimerCalls final : public TimerCalls {
     return fd >= 0 ? fd : -errno;
   }
   int set(int timer, std::int64_t unix_seconds) override {
-    itimerspec spec{};
+    itimerspec due{};
     // An alarm at 0 would disarm it: a time already past is made the first second instead.
-    spec.it_value.tv_sec = static_cast<time_t>(unix_seconds > 0 ? unix_seconds : 1);
-    return ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr) == 0 ? 0 : -errno;
+    due.it_value.tv_sec = static_cast<time_t>(unix_seconds > 0 ? unix_seconds : 1);
+    return ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &due, nullptr) == 0 ? 0 : -errno;
   }
   void close(int timer) override { ::close(timer); }
 };

@@ -27,12 +27,12 @@ ScanVerdict scan_file(const settings::Antivirus& settings, const std::filesystem
   std::error_code ec;
   auto absolute = std::filesystem::absolute(file, ec);
   if (ec) absolute = file;
-  platform::ProcessSpec spec{scanner->program, antivirus_args(scanner->args, absolute.native()),
+  platform::ProcessSpec process{scanner->program, antivirus_args(scanner->args, absolute.native()),
                              platform::ProcessGrouping::own_group, false};
   platform::CaptureOptions capture;
   capture.time_limit = options.time_limit;
   capture.clock = options.clock;
-  auto run = platform::run_captured(spec, capture);
+  auto run = platform::run_captured(process, capture);
   if (!run) return verdict::Error{run.error().message()};
   if (run->timed_out) return verdict::Error{timed_out_text(options.time_limit)};
   return verdict_for_exit(run->status, settings.kind, scanner->program, scan_report(run->out, run->err));

@@ -46,9 +46,9 @@ class PagesTest : public ::testing::Test {
   }
 
   std::shared_ptr<WebWindow> open(const std::string& address, CloseRequest on_close = {}) {
-    WindowSpec spec = main_window_spec();
-    spec.address = address;
-    auto window = WebWindow::create(host_, *context_, spec, opener_, std::move(on_close));
+    WindowSpec shape = main_window_spec();
+    shape.address = address;
+    auto window = WebWindow::create(host_, *context_, shape, opener_, std::move(on_close));
     EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));
     return window;
   }

@@ -68,11 +68,11 @@ void Fd::reset() {
   fd_ = -1;
 }
 
-std::expected<Spawned, ProcessError> spawn(const ProcessSpec& spec, Streams streams) {
-  const std::string program = spec.program.string();
+std::expected<Spawned, ProcessError> spawn(const ProcessSpec& process, Streams streams) {
+  const std::string program = process.program.string();
   const auto fail = [&](int error) { return std::unexpected(ProcessError{program, error}); };
   SpawnSetup setup;
-  if (int rc = set_up(setup, spec.grouping); rc != 0) return fail(rc);
+  if (int rc = set_up(setup, process.grouping); rc != 0) return fail(rc);
 
   Spawned spawned;
   Fd out_write;
@@ -99,16 +99,16 @@ std::expected<Spawned, ProcessError> spawn(const ProcessSpec& spec, Streams stre
   }
 
   std::vector<std::string> words;
-  words.reserve(spec.args.size() + 1);
+  words.reserve(process.args.size() + 1);
   words.push_back(program);
-  words.insert(words.end(), spec.args.begin(), spec.args.end());
+  words.insert(words.end(), process.args.begin(), process.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   // glibc reports a failed exec (missing program, no permission) as the result of the call.
-  const int rc = spec.search_path
+  const int rc = process.search_path
                      ? ::posix_spawnp(&spawned.pid, program.c_str(), &actions, &setup.attr, argv.data(), environ)
                      : ::posix_spawn(&spawned.pid, program.c_str(), &actions, &setup.attr, argv.data(), environ);
   if (rc != 0) return fail(rc);

@@ -40,9 +40,9 @@ struct Spawned {
 
 enum class Streams { null, captured };
 
-// posix_spawn of the spec: stdin on /dev/null; stdout and stderr on /dev/null or on two pipes
+// posix_spawn of the process: stdin on /dev/null; stdout and stderr on /dev/null or on two pipes
 // (read ends close-on-exec and non-blocking); the grouping's flag; empty mask, default actions.
-std::expected<Spawned, ProcessError> spawn(const ProcessSpec& spec, Streams streams);
+std::expected<Spawned, ProcessError> spawn(const ProcessSpec& process, Streams streams);
 
 // The status waitpid reported, as an ExitStatus.
 ExitStatus exit_status_of(int wait_status);

@@ -56,10 +56,10 @@ Fd open_pidfd(pid_t pid) {
 
 }  // namespace
 
-std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& spec, const CaptureOptions& options) {
+std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process, const CaptureOptions& options) {
   const auto& clock = *options.clock;
   const auto deadline = options.time_limit ? std::optional(clock.now() + *options.time_limit) : std::nullopt;
-  auto spawned = detail::spawn(spec, detail::Streams::captured);
+  auto spawned = detail::spawn(process, detail::Streams::captured);
   if (!spawned) return std::unexpected(spawned.error());
   const pid_t pid = spawned->pid;
 
@@ -95,7 +95,7 @@ std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& spec, c
   }
   if (!reaped) {
     while (::waitpid(pid, &wait_status, 0) < 0) {
-      if (errno != EINTR) return std::unexpected(ProcessError{spec.program.string(), errno});
+      if (errno != EINTR) return std::unexpected(ProcessError{process.program.string(), errno});
     }
   }
   // What the child wrote before it ended is in the pipes now; a grandchild's later output is not

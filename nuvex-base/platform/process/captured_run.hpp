@@ -30,6 +30,6 @@ struct CapturedRun {
 // Starts the child with standard output and standard error on pipes of their own, reads both
 // together (poll) until the child has exited, and reaps it. Output the child leaves to a
 // grandchild after its own exit is not waited for.
-std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& spec, const CaptureOptions& options = {});
+std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process, const CaptureOptions& options = {});
 
 }  // namespace nuvex::platform

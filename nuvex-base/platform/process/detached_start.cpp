@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view kTarget = "nuvex_base::platform::process";
 }
 
-std::expected<void, ProcessError> start_detached(const ProcessSpec& spec) {
-  auto spawned = detail::spawn(spec, detail::Streams::null);
+std::expected<void, ProcessError> start_detached(const ProcessSpec& process) {
+  auto spawned = detail::spawn(process, detail::Streams::null);
   if (!spawned) return std::unexpected(spawned.error());
   const pid_t pid = spawned->pid;
   auto reaper = concurrency::spawn_detached("nuvex-reaper", kTarget, [pid] {
