@@ -140,9 +140,16 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
   ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
   const auto ranges = logged_ranges(nginx.folder() / "access.log", "/slow/file.bin");
   ASSERT_GT(ranges.size(), before);
-  // The first request after the restart asks from the lowest unfinished stored position.
-  EXPECT_EQ(ranges[before].rfind("bytes=" + std::to_string(*lowest) + "-", 0), 0U) << ranges[before];
-  for (std::size_t i = before; i < ranges.size(); ++i) EXPECT_NE(ranges[i].rfind("bytes=0-", 0), 0U) << ranges[i];
+  // The resume asks from the stored positions: one request starts at the lowest unfinished one
+  // (nginx logs a request when it ends, so the log's order is not the order of the requests), and
+  // none starts again at the beginning.
+  const std::string from_lowest = "bytes=" + std::to_string(*lowest) + "-";
+  bool asked_lowest = false;
+  for (std::size_t i = before; i < ranges.size(); ++i) {
+    asked_lowest = asked_lowest || ranges[i].rfind(from_lowest, 0) == 0;
+    EXPECT_NE(ranges[i].rfind("bytes=0-", 0), 0U) << ranges[i];
+  }
+  EXPECT_TRUE(asked_lowest) << from_lowest;
   DownloadItem done = *core->item("a");
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), served.file.sha256);
 }
