@@ -42,8 +42,8 @@ void apply_item_patch(store::DownloadItem& item, const ItemPatch& patch) {
   if (patch.connections) item.connections = stored_connections(*patch.connections);
   if (patch.speed_limit) item.speed_limit = *patch.speed_limit;
   if (patch.checksum) {
-    const std::optional<std::string>& text = *patch.checksum;
-    item.checksum = text && !text::trim(*text).empty() ? text : std::nullopt;
+    const std::optional<std::string>& given = *patch.checksum;
+    item.checksum = given && !text::trim(*given).empty() ? given : std::nullopt;
   }
   if (patch.url) {
     item.url = *patch.url;
