@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct EditCase {
   std::string patch;
   std::function<void(const DownloadItem& before, const DownloadItem& after)> check;
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class ItemEdits : public ::testing::TestWithParam<EditCase> {};
 

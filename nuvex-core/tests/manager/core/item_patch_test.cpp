@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace nuvex::core::manager::core {
@@ -13,6 +14,7 @@ struct PatchText {
   std::string text;
   std::optional<ItemPatch> patch;  // none: refused
 };
+void PrintTo(const PatchText& c, std::ostream* out) { *out << c.name; }
 
 ItemPatch with(void (*edit)(ItemPatch&)) {
   ItemPatch p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct RelocationCase {
   std::optional<fs::path> part_after;   // none: no state after
   std::optional<fs::path> final_after;
 };
+void PrintTo(const RelocationCase& c, std::ostream* out) { *out << c.name; }
 
 class ResumeRelocation : public ::testing::TestWithParam<RelocationCase> {};
 
