@@ -2,6 +2,7 @@
 
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/jobs/resume_relocation.hpp"
 #include "nuvex-core/manager/placement/move_file.hpp"
 #include "nuvex-core/manager/placement/same_path.hpp"
@@ -35,10 +36,17 @@ std::expected<void, CoreError> move_into_place(const fs::path& from, const fs::p
 }
 
 // Where the item's file goes under a relocating patch: the new folder (else the old) joined with
-// the cleaned new name (else the cleaned old one).
+// the cleaned new name, else the cleaned old one; an item not named yet keeps the name its stored
+// resume state gives the file.
 fs::path relocated_path(const store::DownloadItem& item, const ItemPatch& patch) {
   const fs::path dir = patch.save_dir ? fs::path(*patch.save_dir) : item.save_dir;
-  return dir / engine::naming::sanitize_file_name(patch.file_name ? *patch.file_name : item.file_name);
+  if (patch.file_name) return dir / engine::naming::sanitize_file_name(*patch.file_name);
+  if (item.file_name.empty()) {
+    if (auto state = jobs::stored_resume_state(item); state && state->final_path.has_filename()) {
+      return dir / state->final_path.filename();
+    }
+  }
+  return dir / engine::naming::sanitize_file_name(item.file_name);
 }
 
 // The disk side of a relocating patch, before the record changes: a completed item's file, or
@@ -74,15 +82,17 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
   }
 
   const std::string part_suffix = engine_->config()->part_suffix;
+  const fs::path target = relocated_path(*current, patch);
   if (patch.relocating()) {
-    if (auto moved = relocate_files(*current, relocated_path(*current, patch), part_suffix); !moved) {
-      return std::unexpected(moved.error());
-    }
+    if (auto moved = relocate_files(*current, target, part_suffix); !moved) return std::unexpected(moved.error());
   }
 
   std::optional<store::DownloadItem> saved = save_item(id, [&](store::DownloadItem& item) {
     apply_item_patch(item, patch);
-    if (patch.relocating()) jobs::set_stored_final_path(item, item.save_dir / item.file_name, part_suffix);
+    if (!patch.relocating()) return;
+    // The record names the file where it now lies (an old name is cleaned as the move cleaned it).
+    if (!item.file_name.empty()) item.file_name = target.filename().string();
+    jobs::set_stored_final_path(item, target, part_suffix);
   });
   if (!saved) return std::unexpected(CoreError{std::string(kUnknownItem), std::nullopt});
 
