@@ -149,27 +149,75 @@ void expect_b_continues(const TwoOrigins& origins, std::uint64_t from) {
 
 TEST(ItemEditingLinkRefresh, ANewAddressReachesTheRunningDownload) {
   TwoOrigins origins;
+  // The first MiB arrives and the answer is held; A would take any further request as expired.
+  origins.a->script("/f.bin", {Reply().stall_after(kMiB)}, Reply::with_status(403));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", origins.a->url("/f.bin"), home.dir.path() / "dl");
   item.connections = 1;
   auto core = home.start_with({item});
   auto listener = core->subscribe();
   core->start_items({"a"});
-  // The cut answer, then at least one request refused as expired.
-  ASSERT_TRUE(origins.a->wait_for([](const std::vector<LoggedRequest>& log) {
-    return log.size() >= 2 && log.back().status == 403;
+  ASSERT_TRUE(origins.a->wait_for_stalls(1));
+  auto job = core->running_job("a");
+  ASSERT_TRUE(job);
+  ASSERT_TRUE(fixtures::eventually([&] {
+    auto snapshot = job->engine_job()->snapshot();
+    return snapshot && snapshot->downloaded >= kMiB;
   }));
-  ASSERT_TRUE(core->running_job("a"));
 
   auto updated = core->update_item("a", patch_of(R"({"url":")" + origins.b->url("/f.bin") + "\"}"));
   ASSERT_TRUE(updated) << updated.error().chain();
   EXPECT_FALSE(updated->final_url);
+  // The job has taken the new address once its own metadata names it.
+  ASSERT_TRUE(fixtures::eventually([&] {
+    auto meta = job->engine_job()->lock_meta();
+    return meta && (*meta)->url == origins.b->url("/f.bin");
+  }));
+  origins.a->release_stalls();
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
   DownloadItem done = *core->item("a");
   EXPECT_EQ(done.status, DownloadStatus::completed);
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), fixtures::sha256_hex(origins.bytes));
+  EXPECT_EQ(origins.a->request_count(), 1U);
   expect_b_continues(origins, kMiB);
+}
+
+// The engine ends a download whose link expired; the address refresh and a new start take the
+// part file on from the new address.
+TEST(ItemEditingLinkRefresh, AnExpiredDownloadGoesOnFromTheNewAddress) {
+  TwoOrigins origins;
+  CoreHome home = CoreHome::make();
+  DownloadItem item = testing::http_item("a", origins.a->url("/f.bin"), home.dir.path() / "dl");
+  item.connections = 1;
+  auto core = home.start_with({item});
+  auto listener = core->subscribe();
+  core->start_items({"a"});
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(testing::wait_for_event(listener, "failed", seen));
+  // The end has been settled once the item's running-jobs entry is free again.
+  ASSERT_TRUE(fixtures::eventually([&] {
+    auto generation = core->reserve_job("a");
+    if (generation) core->release_job("a", *generation);
+    return generation.has_value();
+  }));
+  DownloadItem failed = *core->item("a");
+  EXPECT_EQ(failed.status, DownloadStatus::failed);
+  auto state = jobs::stored_resume_state(failed);
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->segments.size(), 1U);
+  const std::uint64_t from = state->segments[0].pos;
+  EXPECT_EQ(from, kMiB);
+
+  auto updated = core->update_item("a", patch_of(R"({"url":")" + origins.b->url("/f.bin") + "\"}"));
+  ASSERT_TRUE(updated) << updated.error().chain();
+  const std::size_t asked_a = origins.a->request_count();
+  core->start_items({"a"});
+  ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
+  DownloadItem done = *core->item("a");
+  EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), fixtures::sha256_hex(origins.bytes));
+  EXPECT_EQ(origins.a->request_count(), asked_a);
+  expect_b_continues(origins, from);
 }
 
 TEST(ItemEditingLinkRefresh, ANewAddressOnAPausedItemResumesThePartFileFromThere) {
