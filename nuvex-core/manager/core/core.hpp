@@ -15,6 +15,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nuvex-base/concurrency/broadcast.hpp"
@@ -27,6 +28,7 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
@@ -266,6 +268,21 @@ class Core : public std::enable_shared_from_this<Core> {
   // resets it (idle, nothing downloaded, out of the trash) and starts it; a failed start leaves the
   // item failed.
   std::expected<void, jobs::StartError> redownload(std::string_view id);
+
+  // --- Item editing -----------------------------------------------------------------------------
+  // Applies one patch and saves and announces the item; a running job then gets the speed limit,
+  // the connection count as given and, while the item has no final address, its address. Refused:
+  // a relocating patch on a running item ("Pause the download before renaming or moving it"), an
+  // unknown id ("unknown item"), a `saveDir` that is not an absolute folder. A completed item's
+  // file moves with it (never over an existing file: "<target> already exists"); so does the own
+  // part file of a stored resume state, whose paths are rewritten, so a renamed or moved paused
+  // download resumes and ends under its new name. A failed move changes nothing.
+  std::expected<store::DownloadItem, CoreError> update_item(std::string_view id, const ItemPatch& patch);
+  // Moves each item to `dir` (its folder already: moved, nothing touched); running, torrent and
+  // trashed items stay, as do unfinished ones with data. A failed move is logged at warn ("move
+  // <id> to <dir>: <chain>") and stays. Unknown ids count nowhere. The counts (moved, stayed).
+  std::pair<std::uint64_t, std::uint64_t> move_to_folder(const std::vector<std::string>& ids,
+                                                         const std::filesystem::path& dir);
 
   // --- New items --------------------------------------------------------------------------------
   // The position after the last item of the queue (none: the items without a queue), trashed

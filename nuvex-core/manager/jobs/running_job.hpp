@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-base/url/url.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 
@@ -68,6 +69,10 @@ class VideoJobControl {
   void set_progress(VideoProgress progress);
   void add_engine_job(std::shared_ptr<engine::core::JobHandle> job);
   std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs() const;
+  // Under the list lock, to every listed engine job in list order: the connection count (a job
+  // that has ended is skipped) and its own limiter's limit (0 = none). Nothing without jobs.
+  void set_connections(std::uint8_t count) const;
+  void set_speed_limit(std::uint64_t limit) const;
 
  private:
   std::stop_source cancel_;
@@ -120,6 +125,17 @@ struct RunningJob {
   void cancel() const;
   // The engine job of an engine kind; none for the others.
   std::shared_ptr<engine::core::JobHandle> engine_job() const;
+
+  // Controls of a running job; none waits or fails, none takes the Core's state lock.
+  // A new address: an engine job is handed it on a task of its own (a refusal is logged); video
+  // and torrent jobs drop it.
+  void change_request(const url::Url& address) const;
+  // The connection count as given (the engine keeps it within its limits): an engine job, or
+  // every engine job of a video job; a torrent job ignores it.
+  void set_connections(std::uint8_t count) const;
+  // The per-download limit in bytes per second, 0 = none, on the job's own limiter at once (on
+  // each engine job's of a video job); a torrent job ignores it.
+  void set_speed_limit(std::uint64_t limit) const;
 };
 
 }  // namespace nuvex::core::manager::jobs

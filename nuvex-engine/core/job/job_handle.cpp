@@ -173,6 +173,10 @@ ChangeAddressReply JobHandle::change_url(std::string url) const {
   return std::move(*received);
 }
 
+bool JobHandle::set_connections(std::uint8_t connections) const {
+  return commands_.send(job_command::SetConnections{connections}).has_value();
+}
+
 void JobHandle::finish(JobOutcome outcome, std::optional<records::ResumeState> final_state) const {
   const std::string job = id_.hex().substr(0, 8);
   if (auto stored = final_.with([&](std::optional<records::ResumeState>& slot) { slot = std::move(final_state); });

@@ -86,6 +86,9 @@ class JobHandle {
   // running" once the task no longer receives commands; Internal "the download stopped before the
   // URL could be changed" when it ends without answering.
   ChangeAddressReply change_url(std::string url) const;
+  // Asks the job to aim at `connections` connections (the transfer keeps it within its limits);
+  // returns at once. False when the task no longer receives commands.
+  bool set_connections(std::uint8_t connections) const;
 
   // Records the end of the job: stores the final state, clears speed, eta and active connections,
   // moves to the end status (a Completed, Paused, Cancelled or Failed event with the stop reason

@@ -247,6 +247,16 @@ TEST(JobHandle, ChangeUrlAfterTheTaskEndedSaysItIsNotRunning) {
             EngineError::internal("the download is not running"));
 }
 
+TEST(JobHandle, SetConnectionsReachesTheTaskUntilItEnds) {
+  auto created = new_job();
+  EXPECT_TRUE(created.job->set_connections(200));
+  auto sent = created.commands.try_recv();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(std::get<job_command::SetConnections>(*sent).connections, 200);
+  { auto gone = std::move(created.commands); }
+  EXPECT_FALSE(created.job->set_connections(4));
+}
+
 TEST(JobHandle, APoisonedMetaLockIsNamedAndFinishStillPublishes) {
   auto [job, commands] = new_job();
   try {

@@ -48,5 +48,32 @@ TEST(CoreHarness, AddStartAndWaitForCompletion) {
   EXPECT_TRUE(found);
 }
 
+// The editing commands: a patch with a key given twice is refused whole, a rename is replied with
+// the item, and a move gives the two counts.
+TEST(CoreHarness, UpdateItemAndMoveToFolder) {
+  if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
+  auto work = fixtures::TempDir::create("harness-edit");
+  ASSERT_TRUE(work);
+  const fs::path moved = work->path() / "moved";
+  ASSERT_TRUE(fixtures::write_text_file(work->path() / "input",
+                                        "add http://127.0.0.1:9/f.bin\n"
+                                        "update_item - {\"fileName\":\"a.bin\",\"fileName\":\"b.bin\"}\n"
+                                        "update_item - {\"fileName\":\"r:n.bin\"}\n"
+                                        "move_to_folder " + moved.string() + " - nonesuch\n"
+                                        "quit\n"));
+  const std::string script = "XDG_STATE_HOME=" + quoted((work->path() / "state").string()) + " " +
+                             quoted(kHarness.string()) + " --data-dir " + quoted((work->path() / "data").string()) +
+                             " --download-dir " + quoted((work->path() / "dl").string()) + " < " +
+                             quoted((work->path() / "input").string());
+  auto ran = nuvex::testing::launchers::run_command({"/bin/sh", "-c", script}, std::chrono::seconds(60));
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->exit_code, 0) << ran->err;
+  EXPECT_NE(ran->out.find(R"({"reply":"update_item","ok":false,"error":"invalid patch: duplicate field `fileName`)"),
+            std::string::npos)
+      << ran->out;
+  EXPECT_NE(ran->out.find(R"("fileName":"r_n.bin")"), std::string::npos) << ran->out;
+  EXPECT_NE(ran->out.find(R"({"reply":"move_to_folder","ok":true,"result":[1,0]})"), std::string::npos) << ran->out;
+}
+
 }  // namespace
 }  // namespace nuvex::core::manager::core
