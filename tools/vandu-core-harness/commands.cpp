@@ -10,6 +10,7 @@
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/white_space.hpp"
+#include "tools/vandu-core-harness/queue_commands.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
 #include "tools/vandu-core-harness/new_item.hpp"
@@ -109,8 +110,9 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     auto port = core.ipc_port();
     reply_ok(events, cmd, port ? std::to_string(*port) : "null");
   } else if (cmd == "shutdown") {
-    core.stop_endpoint();
+    core.shutdown();
     reply_ok(events, cmd, "null");
+    return false;  // the harness ends after its shutdown
   } else if (cmd == "add") {
     add(words, core, events);
   } else if (cmd == "start_items") {
@@ -133,6 +135,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     } else {
       reply_error(events, cmd, done.error().chain());
     }
+  } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events)) {
     reply_error(events, cmd, "unknown command");
   }
