@@ -286,8 +286,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // queuesChanged with the list.
   void save_queues();
   // Adds the queue (an empty id gets a new one and the position after the last queue) or replaces
-  // the one with its id, keeping that one's `builtin` and `running`; `maxConcurrent` within 1..32,
-  // the queue's limiter at its `speedLimit` at once. The list afterwards.
+  // the one with its id, keeping that one's `builtin` and `running` (a new one is neither);
+  // `maxConcurrent` within 1..32, the queue's limiter at its `speedLimit` at once. The list after.
   std::vector<store::Queue> upsert_queue(store::Queue queue);
   // Stops the queue, takes its items out of it and drops it with its limiter. "The main queue
   // cannot be deleted"; a store failure keeps the (stopped) queue. The list afterwards.

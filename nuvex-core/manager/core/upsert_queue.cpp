@@ -27,6 +27,10 @@ std::vector<store::Queue> Core::upsert_queue(store::Queue queue) {
       queue.running = it->running;
       *it = queue;
     } else {
+      // A new queue is neither built in (it could never be deleted) nor running (it was never
+      // started, so nothing would watch it for its end).
+      queue.builtin = false;
+      queue.running = false;
       state_.queues.push_back(queue);
     }
   }
