@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
+#include "support/job_fixture.hpp"
 #include "support/queue_home.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -259,7 +261,9 @@ TEST(QueueAssign, IdleItemsOfARunningQueueStartAtTheNextTick) {
   EXPECT_EQ(q.held.started().size(), 1U);  // not started by the assignment itself
   q.tick();
   ASSERT_TRUE(q.held.wait_started(3));
-  EXPECT_EQ(q.held.started(), (std::vector<std::string>{url_of("run"), url_of("x"), url_of("y")}));
+  const auto started = q.held.started();
+  EXPECT_EQ(std::set<std::string>(started.begin(), started.end()),
+            (std::set<std::string>{url_of("run"), url_of("x"), url_of("y")}));
 }
 
 TEST(QueueAssign, ToNoQueueAndToAStoppedQueueItemsStayAsTheyAre) {
@@ -280,7 +284,8 @@ TEST(QueuePump, AFullQueueStartsNoneAndAFreedPlaceGoesToTheLowestPosition) {
           {testing::plain_queue("q", 2)});
   q.core->start_queue("q");
   ASSERT_TRUE(q.held.wait_started(2));
-  EXPECT_EQ(q.held.started(), (std::vector<std::string>{url_of("p1"), url_of("p2")}));
+  const auto first = q.held.started();  // their jobs' threads begin in either order
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), (std::set<std::string>{url_of("p1"), url_of("p2")}));
   q.tick();  // full: nothing more
   q.core->pump_queues();
   EXPECT_EQ(q.held.started().size(), 2U);

@@ -25,6 +25,18 @@ std::uintmax_t wal_size(const fs::path& data) {
 
 bool ended(std::future<void>& done) { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
+// Moves the clock 100 ms on each time the shutdown sleeps (besides the `idle` waiters), until it
+// ends; false when it has not ended after the 20 sleeps its wait may take.
+bool step_through(QueueHome& q, std::future<void>& done, std::size_t idle) {
+  for (int sleep = 0; sleep <= 20; ++sleep) {
+    while (!ended(done) && !q.clock.wait_blocked(idle + 1, std::chrono::milliseconds(10))) {
+    }
+    if (ended(done)) return true;
+    q.clock.advance(std::chrono::milliseconds(100));
+  }
+  return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
 TEST(Shutdown, WithoutJobsItReturnsWithoutWaitingAndFoldsTheLog) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
@@ -72,8 +84,9 @@ TEST(Shutdown, NothingStartsOnceItHasBegun) {
           {testing::plain_queue("q", 1)});
   q.core->start_queue("q");
   ASSERT_TRUE(q.held.wait_started(1));
+  const std::size_t idle_waiters = q.clock.blocked();
   auto done = std::async(std::launch::async, [&] { q.core->shutdown(); });
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);  // the job paused at once
+  ASSERT_TRUE(step_through(q, done, idle_waiters));  // the job pauses at once
   EXPECT_EQ(q.core->item("a")->status, DownloadStatus::paused);
   // The pump, the scheduler's tick and item starts launch nothing: the items wait, queued.
   q.core->pump_queues();

@@ -10,6 +10,7 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
+#include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core::testing {
 
