@@ -152,8 +152,12 @@ TEST(CoreHarness, ShutdownRepliesExitsWithZeroAndEmptiesTheDatabaseLog) {
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(ran->exit_code, 0) << ran->err;
   EXPECT_EQ(ran->out, "{\"reply\":\"shutdown\",\"ok\":true,\"result\":null}\n");  // nothing after it ran
+  // Empty after the shutdown's checkpoint; SQLite removes it when the last connection closes.
   std::error_code ec;
-  EXPECT_EQ(fs::file_size(data / "nuvex.db-wal", ec), 0U) << ec.message();
+  if (fs::exists(data / "nuvex.db-wal")) {
+    EXPECT_EQ(fs::file_size(data / "nuvex.db-wal", ec), 0U) << ec.message();
+  }
+  EXPECT_TRUE(fs::exists(data / "nuvex.db"));
 }
 
 }  // namespace

@@ -76,11 +76,13 @@ TEST(ShutdownAgainstNginx, RunningDownloadsArePausedWithTheirStateAndTheNextStar
 
   auto listener = core->subscribe();
   core->shutdown();
+  // The running three are announced as they end; the waiting two never start.
   for (const CoreEvent& e : testing::drain(listener)) {
-    if (const auto* u = std::get_if<event::ItemUpdated>(&e)) {
-      EXPECT_NE(u->item.status, DownloadStatus::connecting) << "started during the shutdown: " << u->item.id;
+    if (const auto* u = std::get_if<event::ItemUpdated>(&e); u != nullptr && (u->item.id == id_of(4) || u->item.id == id_of(5))) {
+      EXPECT_EQ(u->item.status, DownloadStatus::queued) << "started during the shutdown: " << u->item.id;
     }
   }
+  for (int i = 4; i <= kItems; ++i) EXPECT_FALSE(core->running_job(id_of(i))) << id_of(i);
   std::error_code ec;
   EXPECT_EQ(fs::file_size(home.data / "nuvex.db-wal", ec), 0U) << ec.message();
   EXPECT_FALSE(home.keep_awake->is_on());
