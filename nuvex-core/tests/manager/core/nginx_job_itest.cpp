@@ -114,13 +114,16 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
     return snapshot && snapshot->downloaded > 512 * 1024;
   }));
   core->pause_items({"a"});
-  ASSERT_TRUE(fixtures::eventually([&] { return core->item("a")->status == DownloadStatus::paused; }));
-  // The pause itself announced nothing: the one announcement is the job's end, with its state.
+  // The item is paused in memory a moment before its announcement goes out: the events are
+  // received up to the paused one.
   std::vector<store::DownloadItem> announced;
-  for (const CoreEvent& e : testing::drain(listener)) {
-    if (const auto* u = std::get_if<event::ItemUpdated>(&e)) announced.push_back(u->item);
+  const auto deadline = concurrency::steady_clock().now() + std::chrono::seconds(10);
+  while (announced.empty() || announced.back().status != DownloadStatus::paused) {
+    auto e = listener.recv_until(concurrency::steady_clock(), deadline);
+    ASSERT_TRUE(e) << "no paused announcement";
+    if (const auto* u = std::get_if<event::ItemUpdated>(&*e)) announced.push_back(u->item);
   }
-  ASSERT_FALSE(announced.empty());
+  // The pause itself announced nothing: the one announcement is the job's end, with its state.
   for (const auto& a : announced) EXPECT_TRUE(a.status != DownloadStatus::paused || a.resume) << a.id;
   EXPECT_EQ(announced.back().status, DownloadStatus::paused);
   DownloadItem paused = *core->item("a");
