@@ -124,10 +124,9 @@ TEST(CoreHarness, AQueueOfTwoPlacesRunsFiveItemsTwoAtATimeInPositionOrder) {
   EXPECT_EQ(ran->exit_code, 0) << ran->err;
   EXPECT_EQ(ran->out.find(R"("ok":false)"), std::string::npos) << ran->out;
   const RunView view = view_of(ran->out);
-  EXPECT_EQ(view.completed, 5U);
-  EXPECT_LE(view.most_active, 2U);
-  EXPECT_EQ(view.most_active, 2U);
-  EXPECT_LE(view.most_in_progress, 2U);
+  EXPECT_EQ(view.completed, 5U) << ran->out;
+  EXPECT_EQ(view.most_active, 2U) << ran->out;
+  EXPECT_LE(view.most_in_progress, 2U) << ran->out;
   // The ids in the order they were added (their positions 1 .. 5).
   std::vector<std::string> added;
   std::istringstream lines(ran->out);
@@ -137,7 +136,7 @@ TEST(CoreHarness, AQueueOfTwoPlacesRunsFiveItemsTwoAtATimeInPositionOrder) {
     ASSERT_TRUE(value);
     added.push_back(*value->find("result")->find("id")->as_string());
   }
-  EXPECT_EQ(view.started, added);
+  EXPECT_EQ(view.started, added) << ran->out;
 }
 
 // The harness's shutdown replies, ends the harness with 0 and leaves the database log empty.
