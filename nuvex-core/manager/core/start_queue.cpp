@@ -8,7 +8,9 @@
 namespace nuvex::core::manager::core {
 
 void Core::start_queue(std::string_view id) {
-  std::vector<std::string> startable;
+  // The queue runs from the first step on, so a pump of the scheduler may come while its items
+  // are being queued: they are queued in position order, and such a pump starts the first ones.
+  std::vector<std::pair<std::int64_t, std::string>> startable;
   {
     std::lock_guard lock(state_mutex_);
     auto queue = std::find_if(state_.queues.begin(), state_.queues.end(),
@@ -18,11 +20,12 @@ void Core::start_queue(std::string_view id) {
     const bool retry_failed = queue->schedule.retry_failed;
     for (const auto& [item_id, item] : state_.items) {
       if (item.queue_id == id && !item.trashed && detail::is_startable_in_queue(item.status, retry_failed)) {
-        startable.push_back(item_id);
+        startable.emplace_back(item.position, item_id);
       }
     }
   }
-  for (const std::string& item_id : startable) {
+  std::stable_sort(startable.begin(), startable.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [position, item_id] : startable) {
     save_item(item_id, [](store::DownloadItem& item) { item.status = store::DownloadStatus::queued; });
   }
 

@@ -98,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"IdleAndPaused", false, {S::idle, S::paused, S::completed}, {"q0", "q1"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The queue runs before its items are queued, so a pump of the scheduler in between must find
+// the lowest positions queued first.
+TEST(QueueStartOrder, ItemsAreQueuedInPositionOrder) {
+  QueueHome q;
+  q.start({testing::queued_item("z", "q", 1, q.home.dir.path()), testing::queued_item("a", "q", 2, q.home.dir.path()),
+           testing::queued_item("m", "q", 3, q.home.dir.path())},
+          {testing::plain_queue("q", 1)});
+  auto listener = q.core->subscribe();
+  q.core->start_queue("q");
+  std::vector<std::string> queued;
+  for (const CoreEvent& e : testing::drain(listener)) {
+    if (const auto* u = std::get_if<event::ItemUpdated>(&e); u != nullptr && u->item.status == S::queued) {
+      queued.push_back(u->item.id);
+    }
+  }
+  EXPECT_EQ(queued, (std::vector<std::string>{"z", "a", "m"}));
+}
+
 TEST(QueueStop, PausesActiveItemsAndIdlesQueuedOnes) {
   QueueHome q;
   q.start({testing::queued_item("a", "q", 1, q.home.dir.path()), testing::queued_item("b", "q", 2, q.home.dir.path())},
