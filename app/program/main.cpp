@@ -187,9 +187,9 @@ int main(int argc, char** argv) {
   context.managed = &program->managed;
   context.env = &program->env;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
-  // The Core's part of the exit: the store is checkpointed; pausing the running downloads joins
-  // it with the Core's own shutdown.
-  context.shutdown_core = [](mc::Core& core) { core.store().checkpoint(); };
+  // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store
+  // checkpointed (`Core::shutdown`), on the quit paths and the quit signals alike.
+  context.shutdown_core = [](mc::Core& core) { core.shutdown(); };
 
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());

@@ -10,6 +10,7 @@
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/white_space.hpp"
+#include "tools/vandu-core-harness/queue_commands.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
@@ -129,8 +130,9 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     auto port = core.ipc_port();
     reply_ok(events, cmd, port ? std::to_string(*port) : "null");
   } else if (cmd == "shutdown") {
-    core.stop_endpoint();
+    core.shutdown();
     reply_ok(events, cmd, "null");
+    return false;  // the harness ends after its shutdown
   } else if (cmd == "add") {
     add(words, core, events);
   } else if (cmd == "start_items") {
@@ -157,6 +159,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     delete_items(words, core, events);
   } else if (cmd == "remove_deleted_files") {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
+  } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&
              !run_item_edit_command(words, core, events, [&core](const std::string& id) { return resolve_id(core, id); })) {
     reply_error(events, cmd, "unknown command");

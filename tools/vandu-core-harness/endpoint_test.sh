@@ -1,6 +1,6 @@
 #!/bin/bash
-# The harness with --endpoint: health answers on the port of ipc.json, shutdown removes the file
-# and closes the port; an ipc.json.tmp that is a folder leaves the Core without an endpoint (logged,
+# The harness with --endpoint: health answers on the port of ipc.json, shutdown removes the file,
+# closes the port and ends the harness; an ipc.json.tmp that is a folder leaves the Core without an endpoint (logged,
 # no listener) and the start goes on.
 set -euo pipefail
 harness="$1"
@@ -58,10 +58,12 @@ reply=$(curl -sS --max-time 10 -H "Authorization: Bearer $token" -H 'Content-Typ
   fail "message: $reply"
 grep -q "$token" "$work/err" "$D/logs"/* && fail "the token was logged"
 [ "$(ask shutdown)" = null ] || fail "shutdown failed"
+# The harness ends after its shutdown, with status 0.
+exec 3>&- 4<&-
+wait "$pid" || fail "harness exited with $? after its shutdown"
+pid=
 [ ! -e "$D/ipc.json" ] || fail "ipc.json left after shutdown"
-[ "$(ask ipc_port)" = null ] || fail "a port after shutdown"
 if curl -sS --max-time 10 "http://127.0.0.1:$port/v1/health" 2>/dev/null; then fail "the port still answers"; fi
-finish
 
 E="$work/E"
 mkdir -p "$E/ipc.json.tmp"

@@ -8,16 +8,19 @@
 // With --background it stands in for the desktop program started by the native host: the endpoint
 // on, the data folder by the program's rule (NUVEX_DATA_DIR, else beside the program or the user's),
 // stdin ignored, the settings patched by the JSON text in VANDU_HARNESS_SETTINGS, until SIGTERM or
-// SIGINT.
+// SIGINT, which run the Core's shutdown.
 //
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
-// loopback endpoint's port or null), shutdown (stops the endpoint, removing its ipc.json), quit
-// (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
+// loopback endpoint's port or null), shutdown (the Core's shutdown: jobs saved and paused, the
+// endpoint stopped with its ipc.json, the database log folded in; then the harness ends with 0),
+// quit (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
 // PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
 // add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
 // pause_all, resume_all, redownload ID ("-" again the item added last), delete_items [--files]
-// [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed).
+// [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed);
+// start_queue Q, stop_queue Q, upsert_queue JSON (a queue in its view form), delete_queue Q,
+// move_in_queue DELTA ID..., assign_to_queue Q|none ID..., upsert_category JSON, delete_category C.
 #include <signal.h>
 
 #include <cstdio>
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
     }
     int signal = 0;
     sigwait(&stop_signals, &signal);
-    (*core)->stop_endpoint();
+    (*core)->shutdown();
   } else {
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -126,10 +126,13 @@ TEST(Program, StartsLogsShowsTheMainWindowAndExitsZeroOnEachQuitSignal) {
         << read_all(log_file) << program.standard_error();
     // The test page never shows its window: the show check does, 1.5 s after setup.
     ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
+    ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(data / "ipc.json"); })) << program.standard_error();
     program.signal(sig);
     EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
     EXPECT_NE(read_all(log_file).find("VANDU: exiting"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(data / "nuvex.db"));
+    // The Core's shutdown ran: its endpoint step removed ipc.json.
+    EXPECT_FALSE(std::filesystem::exists(data / "ipc.json"));
   }
 }
 

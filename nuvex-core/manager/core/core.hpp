@@ -308,6 +308,53 @@ class Core : public std::enable_shared_from_this<Core> {
   // With `general.removeDeletedFiles` on, removes for good the completed items (not trashed, not
   // torrents) whose file is missing from a save folder that can still be read; the number removed.
   std::size_t remove_deleted_files();
+  // --- Queues, categories, the queue pump and the shutdown ------------------------------------
+  // Every operation takes the state lock only for short reads and changes; items are changed
+  // through save and announce ("persist <id>: <error>"), never with the state lock held.
+
+  // Sets the queue running and makes its startable items queued (failed ones too when its
+  // schedule retries failed items); with work it is watched for its end, saved and pumped, without
+  // it logs "queue has nothing to download", stops again and publishes queueFinished. An unknown id
+  // does nothing.
+  void start_queue(std::string_view id);
+  // Clears the running flag, pauses the queue's active items and turns its queued ones idle.
+  void stop_queue(std::string_view id);
+  // Writes every queue ("save queue <id>: <error>" on failure, then the next) and publishes
+  // queuesChanged with the list.
+  void save_queues();
+  // Adds the queue (an empty id gets a new one and the position after the last queue) or replaces
+  // the one with its id, keeping that one's `builtin` and `running` (a new one is neither);
+  // `maxConcurrent` within 1..32, the queue's limiter at its `speedLimit` at once. The list after.
+  std::vector<store::Queue> upsert_queue(store::Queue queue);
+  // Stops the queue, takes its items out of it and drops it with its limiter. "The main queue
+  // cannot be deleted"; a store failure keeps the (stopped) queue. The list afterwards.
+  std::expected<std::vector<store::Queue>, CoreError> delete_queue(std::string_view id);
+  // Moves the given items of the first one's queue by `delta` places as one block, in the
+  // queue's order, and numbers the queue from 1 (only items whose position changes are saved).
+  void move_in_queue(const std::vector<std::string>& ids, std::int64_t delta);
+  // Puts the items at the end of the queue (none: the items without a queue); idle and paused
+  // ones become queued when the queue runs. The next pump starts them.
+  void assign_to_queue(const std::vector<std::string>& ids, const std::optional<std::string>& queue_id);
+  // Starts waiting items: the queued items of each running queue by position while it has free
+  // places, then every other queued item by `addedAt`, through `start_items`. Runs one at a time
+  // (the pump lock, taken before the state lock); launches nothing once the shutdown has begun.
+  void pump_queues();
+  // Adds or replaces the category (an empty id gets a new one, the position count + 100 and,
+  // without an icon, "cat-custom"), with its extensions cleaned; the store first, so a failed
+  // write changes nothing. The sorted list afterwards.
+  std::expected<std::vector<store::Category>, CoreError> upsert_category(store::Category category);
+  // Drops the category; its items become "other". "Built-in categories cannot be deleted".
+  std::expected<std::vector<store::Category>, CoreError> delete_category(std::string_view id);
+
+  // Stores every running job's resume state and the items changed since the last run, in one
+  // transaction under the store lock ("checkpoint failed: <error>").
+  void checkpoint_jobs();
+  // Brings the Core to a safe stop before the process ends: checkpoint, pause every job, wait up
+  // to 20 x 100 ms (the Core's clock) for them to end, checkpoint again, stop the endpoint, let
+  // the computer sleep and fold the database's log into its file. From its first step on nothing
+  // launches a job any more (`shutting_down`): items that would start stay queued.
+  void shutdown();
+  bool shutting_down() const { return shutting_down_.load(); }
 
  private:
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
@@ -371,6 +418,8 @@ class Core : public std::enable_shared_from_this<Core> {
   std::shared_ptr<platform::KeepAwake> keep_awake_;
   engine::core::SourceKindRegistry sources_;
   std::mutex keep_awake_mutex_;  // "keep-awake lock", taken before the state lock
+  const concurrency::Clock* clock_;  // the Core's monotonic clock (the shutdown's wait, the tasks)
+  std::atomic<bool> shutting_down_{false};  // set by the shutdown's first step, never cleared
   std::stop_source background_stop_;  // raised when the Core goes
 };
 

@@ -2,6 +2,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/core/scheduler_task.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -31,6 +32,10 @@ void Core::spawn_background() {
         job_finished_loop(weak, finished, stop);
       });
   if (!started) log::error(kLogTarget, "job-finished loop not started: " + started.error().message);
+  auto scheduler = concurrency::spawn_detached(
+      "nuvex-scheduler", kLogTarget,
+      [weak = weak_from_this(), clock = clock_, stop = background_stop_.get_token()] { scheduler_task(weak, *clock, stop); });
+  if (!scheduler) log::error(kLogTarget, "scheduler task not started: " + scheduler.error().message);
 }
 
 Core::~Core() { background_stop_.request_stop(); }

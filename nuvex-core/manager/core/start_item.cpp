@@ -7,6 +7,11 @@ std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
   // The entry is reserved before anything else, so two starts of one item launch one job.
   std::optional<std::uint64_t> generation = reserve_job(id);
   if (!generation) return {};  // running
+  // The shutdown lists the entries when it begins: one reserved after that is never paused by it.
+  if (shutting_down()) {
+    release_job(id, *generation);
+    return {};
+  }
   std::optional<store::DownloadItem> item = this->item(id);
   if (!item) {
     release_job(id, *generation);

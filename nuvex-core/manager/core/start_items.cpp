@@ -2,16 +2,12 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/status_groups.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 
 namespace nuvex::core::manager::core {
 
 namespace {
-
-bool working(store::DownloadStatus status) {
-  using S = store::DownloadStatus;
-  return status == S::connecting || status == S::downloading || status == S::retrying || status == S::processing;
-}
 
 bool startable(const store::DownloadItem& item) {
   using S = store::DownloadStatus;
@@ -23,24 +19,27 @@ bool startable(const store::DownloadItem& item) {
 void Core::start_items(const std::vector<std::string>& ids) {
   const std::uint32_t limit = settings().downloads.max_simultaneous;
   for (const std::string& id : ids) {
-    if (limit != 0) {
+    // Once the shutdown has begun nothing starts: the items wait, queued, as at the limit.
+    bool wait = shutting_down();
+    if (!wait && limit != 0) {
       std::size_t active = 0;
       {
         std::lock_guard lock(state_mutex_);
         for (const auto& [item_id, item] : state_.items) {
-          if (working(item.status) || state_.jobs.contains(item_id)) ++active;
+          if (detail::is_active(item.status) || state_.jobs.contains(item_id)) ++active;
         }
       }
-      if (active >= limit) {
-        auto item = this->item(id);
-        if (item && startable(*item)) {
-          save_item(id, [](store::DownloadItem& it) {
-            it.status = store::DownloadStatus::queued;
-            it.error.reset();
-          });
-        }
-        continue;
+      wait = active >= limit;
+    }
+    if (wait) {
+      auto item = this->item(id);
+      if (item && startable(*item)) {
+        save_item(id, [](store::DownloadItem& it) {
+          it.status = store::DownloadStatus::queued;
+          it.error.reset();
+        });
       }
+      continue;
     }
     if (auto started = start_item(id); !started) {
       const std::string chain = started.error().chain();

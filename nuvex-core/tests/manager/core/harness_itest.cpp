@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "nuvex-base/json/parse.hpp"
 
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -73,6 +79,110 @@ TEST(CoreHarness, UpdateItemAndMoveToFolder) {
       << ran->out;
   EXPECT_NE(ran->out.find(R"("fileName":"r_n.bin")"), std::string::npos) << ran->out;
   EXPECT_NE(ran->out.find(R"({"reply":"move_to_folder","ok":true,"result":[1,0]})"), std::string::npos) << ran->out;
+}
+
+// What the event lines of a harness run show of its items: the start order and the most items
+// active at once, by their itemUpdated and progress events.
+struct RunView {
+  std::vector<std::string> started;  // ids, in the order they first became connecting
+  std::size_t most_active = 0;
+  std::size_t most_in_progress = 0;  // entries of one progress event
+  std::size_t completed = 0;
+};
+
+RunView view_of(const std::string& out) {
+  RunView view;
+  std::map<std::string, std::string> status;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    auto value = json::parse(line);
+    if (!value) continue;
+    const json::Value* type = value->find("type");
+    const json::Value* payload = value->find("payload");
+    if (type == nullptr || type->as_string() == nullptr || payload == nullptr) continue;
+    if (*type->as_string() == "progress") {
+      std::size_t entries = 0;
+      if (const auto* array = payload->as_array()) entries = array->size();
+      if (const auto* object = payload->as_object()) entries = object->size();
+      view.most_in_progress = std::max(view.most_in_progress, entries);
+    }
+    if (*type->as_string() == "completed") ++view.completed;
+    if (*type->as_string() != "itemUpdated") continue;
+    const json::Value* id = payload->find("id");
+    const json::Value* now = payload->find("status");
+    if (id == nullptr || now == nullptr || id->as_string() == nullptr || now->as_string() == nullptr) continue;
+    if (*now->as_string() == "connecting" &&
+        std::find(view.started.begin(), view.started.end(), *id->as_string()) == view.started.end()) {
+      view.started.push_back(*id->as_string());
+    }
+    status[*id->as_string()] = *now->as_string();
+    const std::set<std::string> active{"connecting", "downloading", "retrying", "processing"};
+    view.most_active = std::max<std::size_t>(
+        view.most_active, std::count_if(status.begin(), status.end(), [&](const auto& s) { return active.contains(s.second); }));
+  }
+  return view;
+}
+
+// Five items in a queue of two places, started by start_queue: never more than two at once, all
+// five complete, in position order.
+TEST(CoreHarness, AQueueOfTwoPlacesRunsFiveItemsTwoAtATimeInPositionOrder) {
+  if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
+  auto root = fixtures::TempDir::create("harness-root");
+  ASSERT_TRUE(root);
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(fixtures::write_content_file(root->path() / ("f" + std::to_string(i) + ".bin"), 1024 * 1024,
+                                             static_cast<std::uint64_t>(i)));
+  }
+  NUVEX_LAUNCH_OR_SKIP(nginx, nuvex::testing::launchers::Nginx::start({.root = root->path(), .limit_rate = 512 * 1024}));
+  auto work = fixtures::TempDir::create("harness-work");
+  ASSERT_TRUE(work);
+  std::string commands =
+      R"(upsert_queue {"id":"q","name":"Two","maxConcurrent":2,"speedLimit":0,"position":1,"builtin":false,"running":false,"schedule":{}}\n)";
+  for (int i = 1; i <= 5; ++i) commands += "add " + nginx.url("/slow/f" + std::to_string(i) + ".bin") + " q\\n";
+  commands += "start_queue q\\n";
+  for (int i = 1; i <= 5; ++i) commands += "wait_for completed 60\\n";
+  commands += "bootstrap\\nquit\\n";
+  const std::string script = "printf '" + commands + "' | XDG_STATE_HOME=" + quoted((work->path() / "state").string()) +
+                             " " + quoted(kHarness.string()) + " --data-dir " + quoted((work->path() / "data").string()) +
+                             " --download-dir " + quoted((work->path() / "dl").string());
+  auto ran = nuvex::testing::launchers::run_command({"/bin/sh", "-c", script}, std::chrono::seconds(120));
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->exit_code, 0) << ran->err;
+  EXPECT_EQ(ran->out.find(R"("ok":false)"), std::string::npos) << ran->out;
+  const RunView view = view_of(ran->out);
+  EXPECT_EQ(view.completed, 5U) << ran->out;
+  EXPECT_EQ(view.most_active, 2U) << ran->out;
+  EXPECT_LE(view.most_in_progress, 2U) << ran->out;
+  // The ids in the order they were added (their positions 1 .. 5).
+  std::vector<std::string> added;
+  std::istringstream lines(ran->out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(R"({"reply":"add","ok":true)", 0) != 0) continue;
+    auto value = json::parse(line);
+    ASSERT_TRUE(value);
+    added.push_back(*value->find("result")->find("id")->as_string());
+  }
+  EXPECT_EQ(view.started, added) << ran->out;
+}
+
+// The harness's shutdown replies, ends the harness with 0 and leaves the database log empty.
+TEST(CoreHarness, ShutdownRepliesExitsWithZeroAndEmptiesTheDatabaseLog) {
+  if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
+  auto work = fixtures::TempDir::create("harness-work");
+  ASSERT_TRUE(work);
+  const fs::path data = work->path() / "data";
+  const std::string script = "printf 'shutdown\\nbootstrap\\n' | XDG_STATE_HOME=" + quoted((work->path() / "state").string()) +
+                             " " + quoted(kHarness.string()) + " --data-dir " + quoted(data.string());
+  auto ran = nuvex::testing::launchers::run_command({"/bin/sh", "-c", script}, std::chrono::seconds(60));
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->exit_code, 0) << ran->err;
+  EXPECT_EQ(ran->out, "{\"reply\":\"shutdown\",\"ok\":true,\"result\":null}\n");  // nothing after it ran
+  // Empty after the shutdown's checkpoint; SQLite removes it when the last connection closes.
+  std::error_code ec;
+  if (fs::exists(data / "nuvex.db-wal")) {
+    EXPECT_EQ(fs::file_size(data / "nuvex.db-wal", ec), 0U) << ec.message();
+  }
+  EXPECT_TRUE(fs::exists(data / "nuvex.db"));
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+void Core::assign_to_queue(const std::vector<std::string>& ids, const std::optional<std::string>& queue_id) {
+  const std::int64_t first_free = next_queue_position(queue_id);
+  bool running = false;
+  if (queue_id) {
+    std::lock_guard lock(state_mutex_);
+    for (const store::Queue& queue : state_.queues) {
+      if (queue.id == *queue_id) running = queue.running;
+    }
+  }
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    // An id with no item is skipped and still takes its place number.
+    const std::int64_t position = first_free + static_cast<std::int64_t>(k);
+    save_item(ids[k], [&](store::DownloadItem& item) {
+      item.queue_id = queue_id;
+      item.position = position;
+      using S = store::DownloadStatus;
+      if (running && (item.status == S::idle || item.status == S::paused)) item.status = S::queued;
+    });
+  }
+  // The next pump starts the items made queued.
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,52 @@
+#include <chrono>
+
+#include "nuvex-base/concurrency/sleep.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+// The wait for the paused jobs: at most this many looks, each followed by one sleep.
+constexpr int kEndLooks = 20;
+constexpr auto kEndLookPause = std::chrono::milliseconds(100);
+
+}  // namespace
+
+void Core::shutdown() {
+  // 1. From here on nothing launches a job: the pump, the scheduler and item starts leave their
+  // items queued, so no download starts that this sequence would not pause.
+  std::vector<std::string> running;
+  {
+    std::lock_guard lock(state_mutex_);
+    shutting_down_.store(true);
+    running.reserve(state_.jobs.size());
+    for (const auto& [id, slot] : state_.jobs) running.push_back(id);
+  }
+  // 2. The jobs still run: their resume states and progress are stored first.
+  checkpoint_jobs();
+  // 3. Every job is asked to pause; its end stores the paused item with its resume state.
+  pause_items(running);
+  // 4. Their ends, for at most 20 sleeps of 100 ms; jobs still running then are left running.
+  for (int look = 0; look < kEndLooks; ++look) {
+    {
+      std::lock_guard lock(state_mutex_);
+      if (state_.jobs.empty()) break;
+    }
+    concurrency::sleep_for(*clock_, kEndLookPause, std::stop_token{});
+  }
+  // 5. What the jobs left running reached, and every item changed during the wait.
+  checkpoint_jobs();
+  // 6. The torrent session: none is ever started in this build.
+  // 7. The loopback endpoint, with its ipc.json.
+  stop_endpoint();
+  // 8. The computer may sleep again.
+  {
+    std::lock_guard awake(keep_awake_mutex_);
+    keep_awake_->set(false);
+  }
+  // 9. The write-ahead log into the database file (a failure is logged by the store).
+  store_.checkpoint();
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,45 @@
+#include <algorithm>
+
+#include "nuvex-base/platform/random_id.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+constexpr std::uint32_t kMostConcurrent = 32;
+
+}  // namespace
+
+std::vector<store::Queue> Core::upsert_queue(store::Queue queue) {
+  {
+    std::lock_guard lock(state_mutex_);
+    if (queue.id.empty()) {
+      queue.id = platform::new_uuid();
+      queue.position = static_cast<std::int64_t>(state_.queues.size());
+    }
+    queue.max_concurrent = std::clamp<std::uint32_t>(queue.max_concurrent, 1, kMostConcurrent);
+    auto it = std::find_if(state_.queues.begin(), state_.queues.end(),
+                           [&](const store::Queue& q) { return q.id == queue.id; });
+    if (it != state_.queues.end()) {
+      // Only the Core sets these: the built-in queue stays built in, a running one running.
+      queue.builtin = it->builtin;
+      queue.running = it->running;
+      *it = queue;
+    } else {
+      // A new queue is neither built in (it could never be deleted) nor running (it was never
+      // started, so nothing would watch it for its end).
+      queue.builtin = false;
+      queue.running = false;
+      state_.queues.push_back(queue);
+    }
+  }
+  {
+    std::lock_guard lock(queue_limiters_mutex_);
+    if (auto it = queue_limiters_.find(queue.id); it != queue_limiters_.end()) it->second->set_limit(queue.speed_limit);
+  }
+  save_queues();
+  return queues();
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,68 @@
+#include "support/queue_home.hpp"
+
+#include <deque>
+#include <stdexcept>
+
+#include "support/job_fixture.hpp"
+
+namespace nuvex::core::manager::core::testing {
+
+namespace {
+
+// The detached tasks of a Core end soon after it goes, but may still touch its clock on the way
+// out: the clocks live until the process ends.
+concurrency::ManualClock& lasting_clock() {
+  static std::mutex mutex;
+  static std::deque<concurrency::ManualClock> clocks;
+  std::lock_guard lock(mutex);
+  return clocks.emplace_back();
+}
+
+}  // namespace
+
+QueueHome::QueueHome() : clock(lasting_clock()) {}
+
+QueueHome::~QueueHome() {
+  held.release_all();
+  if (core) (void)settle(*core, ids);
+}
+
+void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::vector<store::Queue>& queues) {
+  {
+    store::Store store = home.open_store();
+    if (auto put = store.upsert_downloads(items); !put) throw std::runtime_error(put.error().message());
+  }
+  for (const store::DownloadItem& item : items) ids.push_back(item.id);
+  CoreOptions options = home.options();
+  options.sources = held.registry();
+  options.steady_clock = &clock;
+  auto started = start_core(std::move(options));
+  if (!started) throw std::runtime_error(started.error());
+  core = *started;
+  // The scheduler's first tick comes at once; the tests move on from its first wait.
+  if (!clock.wait_blocked(1)) throw std::runtime_error("the scheduler does not wait on the clock");
+  for (const store::Queue& queue : queues) core->upsert_queue(queue);
+}
+
+void QueueHome::tick() {
+  (void)clock.wait_blocked(1);
+  clock.advance(std::chrono::seconds(1));
+}
+
+store::DownloadItem queued_item(std::string id, const std::string& queue, std::int64_t position,
+                                const std::filesystem::path& dir) {
+  store::DownloadItem item = held_item(std::move(id), dir);
+  item.queue_id = queue;
+  item.position = position;
+  return item;
+}
+
+store::Queue plain_queue(std::string id, std::uint32_t max_concurrent) {
+  store::Queue queue;
+  queue.name = "Queue " + id;
+  queue.id = std::move(id);
+  queue.max_concurrent = max_concurrent;
+  return queue;
+}
+
+}  // namespace nuvex::core::manager::core::testing
