@@ -40,13 +40,17 @@ jobs::LinkRecord link_of(const NewDownload& spec, const std::optional<std::strin
   return link;
 }
 
-// The stored request: a ready one unchanged; else built, with the stream variant on a built
-// object, and a fetched torrent's address (trimmed) as its source where none is given.
+// The stored request: a ready one unchanged, else built, with the stream variant on a built object;
+// then, for a fetched torrent link, the address (trimmed) as its source where none is given.
 json::Value stored_request(const NewDownload& spec, DownloadKind kind, const std::optional<std::string>& file_name) {
-  if (spec.request) return *spec.request;
-  json::Value request = jobs::request_value_for_capture(link_of(spec, file_name));
+  json::Value request;
+  if (spec.request) {
+    request = *spec.request;
+  } else {
+    request = jobs::request_value_for_capture(link_of(spec, file_name));
+    if (json::Object* object = request.as_object(); object && spec.variant) (*object)["variant"] = spec.variant->to_value();
+  }
   json::Object* object = request.as_object();
-  if (object && spec.variant) (*object)["variant"] = spec.variant->to_value();
   if (object && kind == DownloadKind::torrent && capture_rules::is_torrent_link(spec.url)) {
     auto source = object->find(engine::records::torrent_source_key);
     if (source == object->end() || source->second.is_null()) {
