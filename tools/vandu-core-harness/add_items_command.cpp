@@ -34,10 +34,9 @@ constexpr auto json_record(std::type_identity<SpecLine>) {
   using S = SpecLine;
   return json::record<S>("SpecLine", field("url", &S::url), field("fileName", &S::file_name),
                          field("saveDir", &S::save_dir), field("category", &S::category), field("size", &S::size),
-                         field("description", &S::description), field("referer", &S::referer),
+                         field("description", &S::description).or_default(), field("referer", &S::referer),
                          field("method", &S::method), field("body", &S::body), field("checksum", &S::checksum),
-                         field("mirrors", &S::mirrors))
-      .defaulted();
+                         field("mirrors", &S::mirrors).or_default());
 }
 
 struct AddItemsLine {
