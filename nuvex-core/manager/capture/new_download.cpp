@@ -12,9 +12,9 @@ bool NewDownload::is_get() const { return !method || text::ascii_iequal(*method,
 void NewDownload::apply_section(const video::records::Section& section) {
   if (file_name) {
     const std::string name = *file_name;
-    std::string labelled(core::capture::name_stem(name).value_or(""));
+    std::string labelled(nuvex::core::capture::name_stem(name).value_or(""));
     labelled += video::records::section_label(section);
-    if (auto extension = core::capture::name_extension(name)) labelled += "." + std::string(*extension);
+    if (auto extension = nuvex::core::capture::name_extension(name)) labelled += "." + std::string(*extension);
     file_name = std::move(labelled);
   }
   if (request) {
