@@ -47,20 +47,21 @@ TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   ASSERT_TRUE(root) << root.error();
   std::vector<fixtures::ContentFile> files;
   for (std::uint64_t i = 0; i < 3; ++i) {
-    auto file = fixtures::write_content_file(root->path() / ("f" + std::to_string(i) + ".bin"), 4 * kMiB + i, 10 + i);
+    auto file = fixtures::write_content_file(root->path() / ("f" + std::to_string(i) + ".bin"), 2 * kMiB + i, 10 + i);
     ASSERT_TRUE(file) << file.error();
     files.push_back(std::move(*file));
   }
-  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path()}));
+  // The first two come slowly, so neither can end before the third has been looked at.
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path(), .limit_rate = kMiB, .tls = false}));
   CoreHome home = CoreHome::make();
   core::testing::store_settings(home, [](settings::Settings& s) { s.downloads.max_simultaneous = 2; });
   auto core = home.start_with({});
   auto listener = core->subscribe();
 
   std::vector<NewDownload> specs;
-  for (const auto& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     NewDownload s;
-    s.url = nginx.url("/" + file.path.filename().string());
+    s.url = nginx.url((i < 2 ? "/slow/" : "/") + files[i].path.filename().string());
     s.save_dir = home.dir.path() / "dl";
     specs.push_back(std::move(s));
   }
@@ -70,6 +71,7 @@ TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   for (const DownloadItem& item : *items) EXPECT_EQ(item.status, DownloadStatus::idle);
   const std::string third = (*items)[2].id;
   EXPECT_EQ(core->item(third)->status, DownloadStatus::queued);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NE(core->item((*items)[i].id)->status, DownloadStatus::queued) << i;
 
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(wait_for_count(listener, "completed", 2, seen));
