@@ -249,6 +249,26 @@ TEST(AddItems, QueueModeQueuesOnlyInARunningQueue) {
   EXPECT_EQ(queued, 2U);
 }
 
+TEST(AddItems, AFailedRowWriteWhileQueuingKeepsTheOthersGoing) {
+  CoreHome home = CoreHome::make();
+  store::Queue running;
+  running.id = "running";
+  running.name = "Running";
+  running.running = true;
+  ASSERT_TRUE(home.open_store().upsert_queue(running));
+  auto core = home.start_with({});
+  core::testing::RawSql sql(home.data / "nuvex.db");
+  // New rows go in; every later write of a row is refused.
+  sql.exec("CREATE TRIGGER refuse BEFORE UPDATE ON downloads BEGIN SELECT RAISE(ABORT, 'no updates'); END;");
+  auto listener = core->subscribe();
+  auto items = core->add_items(specs({"https://h/a", "https://h/b"}), start_mode::Queue{"running"});
+  ASSERT_TRUE(items) << items.error();
+  EXPECT_EQ(core::testing::types_of(core::testing::drain(listener)),
+            (std::vector<std::string>{"itemsAdded", "itemUpdated", "itemUpdated"}));
+  for (const DownloadItem& item : *items) EXPECT_EQ(core->item(item.id)->status, DownloadStatus::queued);
+  EXPECT_EQ(sql.number("SELECT count(*) FROM downloads WHERE status = 'idle'"), 2);
+}
+
 TEST(AddItems, AFailedStoreWriteLeavesNothing) {
   Added added;
   core::testing::RawSql sql(added.home.data / "nuvex.db");
