@@ -67,10 +67,14 @@ macro(vandu_library name)
   endif()
 endmacro()
 
-# vandu_area([DEPS libs...]) inside <library>/<area>/CMakeLists.txt
+# vandu_area([NAME area] [DEPS libs...]) inside <library>/<area>/CMakeLists.txt; NAME replaces the
+# folder's name where two folders of a library share one (nuvex-core/capture, manager/capture).
 function(vandu_area)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
   get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(A_NAME)
+    set(_area ${A_NAME})
+  endif()
   set(_target ${VANDU_LIB}-${_area})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)

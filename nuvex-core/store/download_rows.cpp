@@ -129,7 +129,7 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
     media = std::move(*text);
   }
 
-  auto stmt = db.prepare(std::string("INSERT INTO downloads(") + kColumns +
+  static const std::string kUpsertSql = std::string("INSERT INTO downloads(") + kColumns +
                          ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,"
                          "?23,?24,?25,?26,?27,?28) "
                          "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, url=excluded.url, "
@@ -142,9 +142,11 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
                          "speed_limit=excluded.speed_limit, checksum=excluded.checksum, trashed=excluded.trashed, "
                          "position=excluded.position, mirrors=excluded.mirrors, "
                          "grabber_project=excluded.grabber_project, request=excluded.request, "
-                         "resume=excluded.resume, media=excluded.media");
+                         "resume=excluded.resume, media=excluded.media";
+  // Compiled once per connection: a batch of new items writes thousands of rows in one go.
+  auto stmt = db.prepare_cached(kUpsertSql);
   if (!stmt) return std::unexpected(stmt.error());
-  auto& s = *stmt;
+  auto& s = **stmt;
   for (auto r : {s.bind(1, item.id), s.bind(2, item.kind.name()), s.bind(3, item.url), s.bind(4, item.final_url),
                  s.bind(5, item.file_name), s.bind(6, *save_dir), s.bind(7, bits(item.size)),
                  s.bind(8, static_cast<std::int64_t>(item.downloaded)), s.bind(9, status_name(item.status)),
@@ -157,7 +159,9 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
                  s.bind(26, request), s.bind(27, resume), s.bind(28, media)}) {
     if (!r) return r;
   }
-  return s.run();
+  auto ran = s.run();
+  (void)s.reset();  // the statement holds nothing between rows
+  return ran;
 }
 
 Result<void> Store::upsert_download(const DownloadItem& item) {

@@ -11,6 +11,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "tools/vandu-core-harness/queue_commands.hpp"
+#include "tools/vandu-core-harness/add_items_command.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
@@ -69,6 +70,14 @@ void add(const std::vector<std::string>& words, Core& core, EventLog& events) {
   if (!added) return reply_error(events, words[0], added.error());
   last_added() = added->front().id;
   reply_record(events, words[0], added->front());
+}
+
+void add_items(const std::vector<std::string>& words, Core& core, EventLog& events) {
+  if (words.size() != 2) return reply_error(events, words[0], "usage: add_items JSON");
+  auto added = add_items_from_json(core, words[1]);
+  if (!added) return reply_error(events, words[0], added.error());
+  if (!added->empty()) last_added() = added->back().id;
+  reply_record(events, words[0], *added);
 }
 
 void wait_for(const std::vector<std::string>& words, EventLog& events) {
@@ -135,6 +144,8 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     return false;  // the harness ends after its shutdown
   } else if (cmd == "add") {
     add(words, core, events);
+  } else if (cmd == "add_items") {
+    add_items(words, core, events);
   } else if (cmd == "start_items") {
     core.start_items(ids_of(core, words));
     reply_ok(events, cmd, "null");

@@ -31,6 +31,8 @@
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -291,6 +293,17 @@ class Core : public std::enable_shared_from_this<Core> {
   // Stores new items in one transaction, keeps them and emits itemsAdded; the store's error
   // otherwise, and nothing is kept.
   std::expected<std::vector<store::DownloadItem>, std::string> insert_new_items(std::vector<store::DownloadItem> items);
+
+  // --- Adding items (nuvex-core/manager/capture/, area nuvex-core-manager-capture) ----------------
+  // The one ending of every add path. Each spec becomes an idle item (a new id; the kind, file
+  // name, category and folder it leaves open chosen; its stored request; the first free position
+  // of the mode's queue + its index), all are stored in one transaction, kept and announced
+  // (itemsAdded); then `now` hands them to start_items, `later` leaves them, and `queue` marks
+  // them queued (saved and announced one by one) when that queue exists and runs. Gives the items
+  // as first built (idle); the store's message when the write fails, and then nothing is kept or
+  // announced. No state lock is held across a store write or an event.
+  std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> specs,
+                                                                         const capture::StartMode& mode);
 
   // --- Deleting items and the trash -------------------------------------------------------------
   // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the

@@ -252,18 +252,25 @@ Result<Database> Database::open(const std::string& path) {
   return Database(db);
 }
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      cached_(std::exchange(other.cached_, nullptr)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(other.db_, nullptr);
+    std::swap(cached_, other.cached_);
   }
   return *this;
 }
 
-Database::~Database() {
+Database::~Database() { close(); }
+
+void Database::close() {
+  if (cached_) cached_->clear();
   if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 Result<void> Database::exec(const std::string& batch) {
@@ -277,6 +284,20 @@ Result<Statement> Database::prepare(std::string_view sql) {
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
   return Statement(db_, stmt);
+}
+
+Result<Statement*> Database::prepare_cached(std::string_view sql) {
+  auto it = cached_->find(sql);
+  if (it == cached_->end()) {
+    auto stmt = prepare(sql);
+    if (!stmt) return std::unexpected(stmt.error());
+    it = cached_->emplace(std::string(sql), std::move(*stmt)).first;
+  } else {
+    // A failed earlier run reports its error again here; the statement is ready all the same.
+    sqlite3_reset(it->second.stmt_);
+    sqlite3_clear_bindings(it->second.stmt_);
+  }
+  return &it->second;
 }
 
 std::int64_t Database::changes() const { return sqlite3_changes64(db_); }

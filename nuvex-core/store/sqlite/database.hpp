@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,10 @@ class Database {
   // Runs a batch of statements, ignoring any rows they return.
   Result<void> exec(const std::string& batch);
   Result<Statement> prepare(std::string_view sql);
+  // The connection's own compiled statement for the text, compiled on first use and kept until
+  // the connection closes; reset (bindings cleared) before it is handed out. For statements run
+  // once per row, whose compiling would otherwise cost more than the row.
+  Result<Statement*> prepare_cached(std::string_view sql);
   // Rows changed by the last statement.
   std::int64_t changes() const;
 
@@ -89,7 +95,12 @@ class Database {
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}
+  // Finalizes the cached statements, then closes the connection. A moved-from connection has
+  // neither.
+  void close();
   sqlite3* db_ = nullptr;
+  std::unique_ptr<std::map<std::string, Statement, std::less<>>> cached_ =
+      std::make_unique<std::map<std::string, Statement, std::less<>>>();
 };
 
 // A scope that commits only when told to; otherwise it rolls back when it ends.

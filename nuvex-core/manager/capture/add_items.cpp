@@ -1,0 +1,143 @@
+#include <fmt/format.h>
+
+#include "nuvex-base/platform/random_id.hpp"
+#include "nuvex-base/text/white_space.hpp"
+#include "nuvex-core/capture/torrent_link.hpp"
+#include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/unix_time.hpp"
+#include "nuvex-core/manager/jobs/capture_request.hpp"
+#include "nuvex-core/manager/placement/category_choice.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
+#include "nuvex-engine/records/torrent_source.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace capture_rules = nuvex::core::capture;
+
+namespace {
+
+using capture::NewDownload;
+using engine::records::DownloadKind;
+
+// What request_value_for_capture reads of a spec.
+jobs::LinkRecord link_of(const NewDownload& spec, const std::optional<std::string>& file_name) {
+  jobs::LinkRecord link;
+  link.url = spec.url;
+  link.mirrors = spec.mirrors;
+  link.headers = spec.headers;
+  link.file_name = file_name;
+  link.save_dir = spec.save_dir;
+  link.referer = spec.referer;
+  link.cookies = spec.cookies;
+  link.user_agent = spec.user_agent;
+  link.method = spec.method.value_or("");
+  link.body = spec.body;
+  link.username = spec.username;
+  link.password = spec.password;
+  link.checksum = spec.checksum;
+  link.conflict = spec.conflict.value_or(settings::ConflictAction::ask);
+  return link;
+}
+
+// The stored request: a ready one unchanged, else built, with the stream variant on a built object;
+// then, for a fetched torrent link, the address (trimmed) as its source where none is given.
+json::Value stored_request(const NewDownload& spec, DownloadKind kind, const std::optional<std::string>& file_name) {
+  json::Value request;
+  if (spec.request) {
+    request = *spec.request;
+  } else {
+    request = jobs::request_value_for_capture(link_of(spec, file_name));
+    if (json::Object* object = request.as_object(); object && spec.variant) (*object)["variant"] = spec.variant->to_value();
+  }
+  json::Object* object = request.as_object();
+  if (object && kind == DownloadKind::torrent && capture_rules::is_torrent_link(spec.url)) {
+    auto source = object->find(engine::records::torrent_source_key);
+    if (source == object->end() || source->second.is_null()) {
+      const engine::records::TorrentSource from_link{engine::records::torrent_source::Url{std::string(text::trim(spec.url))}};
+      (*object)[std::string(engine::records::torrent_source_key)] = from_link.to_value();
+    }
+  }
+  return request;
+}
+
+}  // namespace
+
+std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std::vector<capture::NewDownload> specs,
+                                                                             const capture::StartMode& mode) {
+  const settings::Settings snapshot = settings();
+  const auto* queued_to = std::get_if<capture::start_mode::Queue>(&mode);
+  const std::optional<std::string> target = queued_to ? std::optional<std::string>(queued_to->queue_id) : std::nullopt;
+  const std::int64_t first = next_queue_position(target);
+  const std::int64_t added_at = unix_millis_now();
+
+  std::vector<store::DownloadItem> items;
+  items.reserve(specs.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    NewDownload& spec = specs[i];
+    store::DownloadItem item;
+    item.id = platform::new_uuid();
+    item.kind = spec.kind.value_or(DownloadKind::from_url(spec.url));
+    std::optional<std::string> given_name;
+    if (spec.file_name) given_name = engine::naming::sanitize_file_name(*spec.file_name);
+    item.file_name = given_name ? *given_name : capture_rules::file_name_from_url(spec.url);
+    if (spec.category) {
+      item.category = *spec.category;
+    } else {
+      std::lock_guard lock(state_mutex_);
+      item.category = placement::pick_category(state_.categories, item.file_name);
+    }
+    if (spec.save_dir) {
+      item.save_dir = *spec.save_dir;
+    } else {
+      std::lock_guard lock(state_mutex_);
+      const store::Category* category = nullptr;
+      for (const store::Category& c : state_.categories) {
+        if (c.id == item.category) category = &c;
+      }
+      item.save_dir = placement::category_save_dir(category, snapshot.downloads.default_dir,
+                                                   snapshot.downloads.use_category_folders);
+    }
+    item.request = stored_request(spec, item.kind, given_name);
+    item.url = std::move(spec.url);
+    item.size = spec.size;
+    item.queue_id = target;
+    item.position = first + static_cast<std::int64_t>(i);
+    item.description = std::move(spec.description);
+    item.referer = std::move(spec.referer);
+    item.checksum = std::move(spec.checksum);
+    item.mirrors = std::move(spec.mirrors);
+    item.grabber_project = std::move(spec.grabber_project);
+    if (spec.media && spec.media->section) item.resumable = false;
+    item.media = std::move(spec.media);
+    item.added_at = added_at;
+    item.connections = snapshot.downloads.default_connections;
+    items.push_back(std::move(item));
+  }
+
+  if (!items.empty()) {
+    auto stored = insert_new_items(items);
+    if (!stored) return std::unexpected(stored.error());
+  }
+
+  if (std::holds_alternative<capture::start_mode::Now>(mode)) {
+    std::vector<std::string> ids;
+    ids.reserve(items.size());
+    for (const store::DownloadItem& item : items) ids.push_back(item.id);
+    start_items(ids);
+  } else if (queued_to) {
+    bool running = false;
+    {
+      std::lock_guard lock(state_mutex_);
+      for (const store::Queue& queue : state_.queues) running = running || (queue.id == *target && queue.running);
+    }
+    if (running) {
+      for (const store::DownloadItem& item : items) {
+        save_item(item.id, [](store::DownloadItem& it) { it.status = store::DownloadStatus::queued; });
+      }
+    }
+  }
+  return items;
+}
+
+}  // namespace nuvex::core::manager::core
