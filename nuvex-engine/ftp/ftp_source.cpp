@@ -15,8 +15,12 @@ constexpr auto kConfirmWait = std::chrono::seconds(2);
 class FtpRangeBody final : public segmented::RangeStream {
  public:
   FtpRangeBody(std::shared_ptr<std::optional<FtpSession>> connection, std::shared_ptr<std::atomic<bool>> reusable,
-               std::uint64_t position, std::optional<std::uint64_t> file_size)
-      : connection_(std::move(connection)), reusable_(std::move(reusable)), position_(position), file_size_(file_size) {}
+               std::uint64_t position, std::optional<std::uint64_t> file_size, const concurrency::Clock& clock)
+      : connection_(std::move(connection)),
+        reusable_(std::move(reusable)),
+        position_(position),
+        file_size_(file_size),
+        clock_(clock) {}
 
   ~FtpRangeBody() override {
     if (finished_ || !*connection_) return;
@@ -40,7 +44,9 @@ class FtpRangeBody final : public segmented::RangeStream {
   segmented::NextBlock next_block(std::chrono::steady_clock::time_point deadline, std::stop_token stop) override {
     if (finished_) return segmented::RangeEnd{};
     if (stop.stop_requested()) return segmented::Stopped{};
-    auto next = (*connection_)->next_data(deadline, stop);
+    // The deadline is on the transfer's clock; the wait for data is in real time.
+    const auto left = deadline - clock_.now();
+    auto next = (*connection_)->next_data(std::chrono::steady_clock::now() + left, stop);
     if (auto* block = std::get_if<segmented::Block>(&next)) {
       position_ += block->size();
       return std::move(*block);
@@ -64,6 +70,7 @@ class FtpRangeBody final : public segmented::RangeStream {
   std::shared_ptr<std::atomic<bool>> reusable_;
   std::uint64_t position_;
   std::optional<std::uint64_t> file_size_;
+  const concurrency::Clock& clock_;
   bool finished_ = false;
 };
 
@@ -102,7 +109,7 @@ segmented::OpenResult FtpSource::fetch_range(std::uint64_t start, std::stop_toke
     *connection_ = std::nullopt;
     return classify_ftp_error(*failure);
   }
-  return segmented::OpenedRange{std::make_unique<FtpRangeBody>(connection_, reusable_, start, file_size_),
+  return segmented::OpenedRange{std::make_unique<FtpRangeBody>(connection_, reusable_, start, file_size_, *network_.clock),
                                 std::nullopt};
 }
 

@@ -113,7 +113,10 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
   if (!checked) return failed_run(checked.error());
   auto target = std::make_shared<const ftp::FtpTarget>(std::move(*checked));
 
-  auto opened = ftp::FtpContext::open(target, *address, *run.job, max_retries, network_);
+  // Every wait of the transfer is on the job's clock.
+  ftp::FtpNetwork network = network_;
+  network.clock = &run.job->clock();
+  auto opened = ftp::FtpContext::open(target, *address, *run.job, max_retries, network);
   if (auto* failure = std::get_if<segmented::FetchFailure>(&opened)) {
     if (!run.job->stop_source().stop_requested()) return failed_run(failure->error);
   }
@@ -141,7 +144,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
   // Enough free 64 KiB slabs for a full write budget and the two each worker may hold besides it.
   auto slabs = segmented::SlabPool::create(
       ftp::kFtpReadSize, config->write_buffer_budget / ftp::kFtpReadSize + 2 * std::size_t{config->max_connections});
-  auto context = std::make_shared<ftp::FtpContext>(target, std::move(probe.connection), slabs, probe.size, network_);
+  auto context = std::make_shared<ftp::FtpContext>(target, std::move(probe.connection), slabs, probe.size, network);
 
   auto transfer = std::make_shared<segmented::RunContext>();
   transfer->limiters.push_back(run.job->limiter());
@@ -172,7 +175,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
   inputs.control = std::move(run.commands);
   // No address changer (a new address is refused) and never the relay.
   inputs.make_source = [context, target, slabs, size = probe.size,
-                        network = network_](segmented::WorkerId) -> std::unique_ptr<segmented::RangeSource> {
+                        network](segmented::WorkerId) -> std::unique_ptr<segmented::RangeSource> {
     auto source = context->source();
     if (source) return std::move(*source);
     log::warn(log_target, "the probe's connection could not be handed over",

@@ -19,9 +19,8 @@ constexpr int kPollMillis = 50;
 // libcurl's receive buffer: one read is at most one slab.
 constexpr long kReadSize = 65'536;
 
-std::string reply_text(const FtpReply& reply) {
-  return fmt::format("{} {}", reply.code, text::trim(reply.text));
-}
+// The reply as received (its code leads its text), without the line end.
+std::string reply_text(const FtpReply& reply) { return std::string(text::trim(reply.text)); }
 
 std::string describe(const FtpClientFailure& failure) {
   struct Text {
