@@ -45,7 +45,8 @@ std::optional<FtpClientFailure> CurlFtp::drive_once(int wait_ms) {
   while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
     if (msg->msg == CURLMSG_DONE) retrieval_->done = msg->data.result;
   }
-  if (retrieval_->done || retrieval_->pending) return std::nullopt;
+  // Waits only while nothing the caller looks for has come.
+  if (retrieval_->done || retrieval_->pending || (retrieval_->started && wait_ms == 0)) return std::nullopt;
   if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   return std::nullopt;
 }
@@ -80,7 +81,7 @@ CommandsOutcome CurlFtp::start_retrieve(std::uint64_t start, std::shared_ptr<seg
       abandon_retrieve();
       return segmented::Stopped{};
     }
-    if (auto failure = drive_once(kPollMillis)) {
+    if (auto failure = drive_once(0)) {
       abandon_retrieve();
       return *failure;
     }
@@ -92,6 +93,7 @@ CommandsOutcome CurlFtp::start_retrieve(std::uint64_t start, std::shared_ptr<seg
       return failure;
     }
     if (retrieval_->started || retrieval_->pending) return CommandsDone{last_reply_};
+    curl_multi_poll(multi_, nullptr, 0, kPollMillis, nullptr);
   }
 }
 
