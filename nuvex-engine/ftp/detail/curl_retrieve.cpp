@@ -46,7 +46,7 @@ std::optional<FtpClientFailure> CurlFtp::drive_once(int wait_ms) {
     if (msg->msg == CURLMSG_DONE) retrieval_->done = msg->data.result;
   }
   // Waits only while nothing the caller looks for has come.
-  if (retrieval_->done || retrieval_->pending || (retrieval_->started && wait_ms == 0)) return std::nullopt;
+  if (retrieval_->done || retrieval_->pending) return std::nullopt;
   if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   return std::nullopt;
 }
