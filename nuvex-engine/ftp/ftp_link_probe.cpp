@@ -16,7 +16,7 @@ std::expected<http::RemoteInfo, records::EngineError> probe_ftp_link(const core:
                                                                      const FtpNetwork& network) {
   auto address = core::parse_address(request.url);
   if (!address) return std::unexpected(std::move(address.error()));
-  auto target = validate_ftp_url(engine, *address, request.credentials);
+  auto target = validate_ftp_url(engine, *address, request.auth);
   if (!target) return std::unexpected(std::move(target.error()));
   auto probed = probe_ftp(std::make_shared<const FtpTarget>(std::move(*target)), *address, stop.token(), network);
   if (auto* failure = std::get_if<segmented::FetchFailure>(&probed)) {

@@ -109,7 +109,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
   const std::uint32_t max_retries = run.request.max_retries.value_or(config->max_retries);
   auto address = core::parse_address(run.saved ? run.saved->url : run.request.url);
   if (!address) return failed_run(address.error());
-  auto checked = ftp::validate_ftp_url(*run.engine, *address, run.request.credentials);
+  auto checked = ftp::validate_ftp_url(*run.engine, *address, run.request.auth);
   if (!checked) return failed_run(checked.error());
   auto target = std::make_shared<const ftp::FtpTarget>(std::move(*checked));
 

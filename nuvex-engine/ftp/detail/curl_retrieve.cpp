@@ -109,7 +109,17 @@ DataOutcome CurlFtp::retrieval_end() {
     // The data connection reached its end but the server did not confirm it (426, 451, nothing).
     failure.text = "transfer not confirmed: " + (final_reply ? reply_text(*final_reply) : std::string("no reply"));
   } else {
-    failure.text = describe(failure_of(rc));
+    // The data connection's own error; libcurl has closed the control connection with it by now.
+    long os_error = 0;
+    curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &os_error);
+    const std::string detail(errbuf_.data());
+    if (os_error != 0) {
+      failure.text = std::strerror(static_cast<int>(os_error));
+    } else if (!detail.empty()) {
+      failure.text = detail;
+    } else {
+      failure.text = curl_easy_strerror(rc);
+    }
   }
   abandon_retrieve();
   return failure;

@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "nuvex-base/concurrency/manual_clock.hpp"
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/ftp/ftp_context.hpp"
@@ -129,7 +129,7 @@ TEST(FtpContextOpen, RetriesThreeNetworkFailuresThenProbes) {
   for (std::uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(opening.retries[i].attempt, i + 1);
     EXPECT_EQ(opening.retries[i].limit, 5U);
-    EXPECT_TRUE(opening.retries[i].message.starts_with("FTP connection: ")) << opening.retries[i].message;
+    EXPECT_EQ(opening.retries[i].message, "network error: FTP connection: the server closed the connection");
   }
   ASSERT_TRUE(std::holds_alternative<FtpProbe>(opening.result));
   EXPECT_EQ(std::get<FtpProbe>(opening.result).size, 10U);

@@ -63,7 +63,10 @@ std::unique_ptr<segmented::RangeStream> opened(segmented::OpenResult result) {
 
 std::size_t count_verb(const std::vector<FtpConnectionLog>& log, std::string_view verb) {
   std::size_t n = 0;
-  for (const auto& c : log) n += static_cast<std::size_t>(std::count(c.verbs().begin(), c.verbs().end(), verb));
+  for (const auto& c : log) {
+    const auto verbs = c.verbs();
+    n += static_cast<std::size_t>(std::count(verbs.begin(), verbs.end(), verb));
+  }
   return n;
 }
 

@@ -48,7 +48,7 @@ records::DownloadRequest ftp_request(std::string url, const std::filesystem::pat
                                      std::optional<records::Credentials> login = std::nullopt) {
   auto request = request_for(std::move(url), dir);
   request.connections = connections;
-  request.credentials = std::move(login);
+  request.auth = std::move(login);
   return request;
 }
 
