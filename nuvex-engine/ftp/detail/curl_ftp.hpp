@@ -72,7 +72,9 @@ class CurlFtp {
   // The state of the retrieval under way.
   struct Retrieval {
     std::shared_ptr<segmented::SlabPool> slabs;
-    std::optional<segmented::Block> pending;  // read, not yet handed out
+    std::shared_ptr<segmented::Slab> slab;  // the bytes read and not yet handed out
+    std::size_t used = 0;
+    bool full = false;    // the next piece does not fit: libcurl is paused until the slab is taken
     bool paused = false;
     bool started = false;                     // RETR answered 125 or 150
     std::optional<FtpReply> final_reply;      // a reply after the preliminary one
@@ -82,6 +84,7 @@ class CurlFtp {
   // One round of the multi loop: perform, collect the end, wait up to `wait_ms` for activity.
   std::optional<FtpClientFailure> drive_once(int wait_ms);
   void finish_retrieve();
+  segmented::Block take_block();
   DataOutcome retrieval_end();
   std::size_t on_data(const char* data, std::size_t size);
   static std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* self);

@@ -1,5 +1,6 @@
 // The retrieval of one range over a session's connection: REST and RETR as libcurl sends them,
-// the data handed out one read at a time, libcurl paused while a read waits to be taken.
+// the data handed out as it arrives, each block a fresh slab filled by libcurl's write callback,
+// libcurl paused while a full slab waits to be taken.
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ std::optional<FtpClientFailure> CurlFtp::drive_once(int wait_ms) {
     if (msg->msg == CURLMSG_DONE) retrieval_->done = msg->data.result;
   }
   // Waits only while nothing the caller looks for has come.
-  if (retrieval_->done || retrieval_->pending) return std::nullopt;
+  if (retrieval_->done || retrieval_->used > 0) return std::nullopt;
   if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   return std::nullopt;
 }
@@ -92,7 +93,7 @@ CommandsOutcome CurlFtp::start_retrieve(std::uint64_t start, std::shared_ptr<seg
       abandon_retrieve();
       return failure;
     }
-    if (retrieval_->started || retrieval_->pending) return CommandsDone{last_reply_};
+    if (retrieval_->started || retrieval_->used > 0) return CommandsDone{last_reply_};
     curl_multi_poll(multi_, nullptr, 0, kPollMillis, nullptr);
   }
 }
@@ -128,22 +129,14 @@ DataOutcome CurlFtp::retrieval_end() {
 DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
   if (!retrieval_) return DataEnd{};
   if (stop.stop_requested()) return segmented::Stopped{};
-  if (retrieval_->pending) {
-    segmented::Block block = std::move(*retrieval_->pending);
-    retrieval_->pending.reset();
-    return block;
-  }
-  if (retrieval_->paused) {
-    retrieval_->paused = false;
-    // Hands the held read to the write callback at once.
-    curl_easy_pause(easy_, CURLPAUSE_CONT);
-  }
   std::stop_callback wake(stop, [multi = multi_] { curl_multi_wakeup(multi); });
   while (true) {
-    if (retrieval_->pending) {
-      segmented::Block block = std::move(*retrieval_->pending);
-      retrieval_->pending.reset();
-      return block;
+    if (retrieval_->used > 0) return take_block();
+    if (retrieval_->paused) {
+      retrieval_->paused = false;
+      // Hands the held piece to the write callback at once, into a fresh slab.
+      curl_easy_pause(easy_, CURLPAUSE_CONT);
+      continue;
     }
     if (retrieval_->done) return retrieval_end();
     if (stop.stop_requested()) return segmented::Stopped{};
@@ -155,6 +148,14 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
       return DataFailure{describe(*failure)};
     }
   }
+}
+
+segmented::Block CurlFtp::take_block() {
+  segmented::Block block(std::move(retrieval_->slab), 0, retrieval_->used);
+  retrieval_->slab.reset();
+  retrieval_->used = 0;
+  retrieval_->full = false;
+  return block;
 }
 
 void CurlFtp::finish_retrieve() {
@@ -179,15 +180,20 @@ void CurlFtp::abandon_retrieve() {
 
 std::size_t CurlFtp::on_data(const char* data, std::size_t size) {
   if (!retrieval_) return 0;  // nobody reads: ends the transfer
-  if (retrieval_->pending) {
-    retrieval_->paused = true;
+  auto& r = *retrieval_;
+  if (size == 0) return 0;
+  if (!r.full && !r.slab) {
+    r.slab = r.slabs->take();
+    if (r.slab->capacity() < size) r.slab = segmented::Slab::create(size);
+  }
+  if (r.full || r.used + size > r.slab->capacity()) {
+    // libcurl keeps the piece and hands it over again once unpaused.
+    r.full = true;
+    r.paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (size == 0) return 0;
-  auto slab = retrieval_->slabs->take();
-  if (slab->capacity() < size) slab = segmented::Slab::create(size);
-  std::memcpy(slab->data(), data, size);
-  retrieval_->pending = segmented::Block(std::move(slab), 0, size);
+  std::memcpy(r.slab->data() + r.used, data, size);
+  r.used += size;
   return size;
 }
 

@@ -150,7 +150,7 @@ class ScriptedFtpTransfer : public ::testing::Test {
 };
 
 TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession) {
-  start("normal");
+  start("normal", 48 * kMiB);  // long enough for all four to start before the first is done
   if (!server_) return;
   auto job = run(4);
   expect_complete(job, file_);
