@@ -133,7 +133,7 @@ run_tool() {  # tool path source scheme
     aria2c) measure "$source" "$out/aria2.bin" aria2c -q --allow-overwrite=true --auto-file-renaming=false \
       --no-conf -x"$connections" -s"$connections" -k1M -d "$out" -o aria2.bin "$url" ;;
     lftp) measure "$source" "$out/lftp.bin" lftp -c "set cmd:fail-exit yes; set net:max-retries 1; $lftp_tls
-      open -u anonymous,anonymous@ ftp://127.0.0.1:$port; pget -n $connections -o $out/lftp.bin $path" ;;
+      open -u anonymous,anonymous@ ftp://127.0.0.1:$port; pget -n $connections $path -o $out/lftp.bin" ;;
     curl) measure "$source" "$out/curl.bin" curl -s --noproxy '*' --cacert "$shm/conf/cert.pem" \
       $([[ "$scheme" == ftps ]] && echo --ssl-reqd) -o "$out/curl.bin" "ftp://127.0.0.1:$port$path" ;;
   esac
