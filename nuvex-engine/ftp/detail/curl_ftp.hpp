@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -72,10 +73,11 @@ class CurlFtp {
   // The state of the retrieval under way.
   struct Retrieval {
     std::shared_ptr<segmented::SlabPool> slabs;
-    std::shared_ptr<segmented::Slab> slab;  // the bytes read and not yet handed out
+    std::deque<segmented::Block> ready;      // full slabs not yet handed out
+    std::shared_ptr<segmented::Slab> slab;  // the slab being filled
     std::size_t used = 0;
-    bool full = false;    // the next piece does not fit: libcurl is paused until the slab is taken
-    bool paused = false;
+    bool paused = false;  // libcurl holds a piece until a full slab is taken
+    bool has_data() const { return !ready.empty() || used > 0; }
     bool started = false;                     // RETR answered 125 or 150
     std::optional<FtpReply> final_reply;      // a reply after the preliminary one
     std::optional<CURLcode> done;             // libcurl ended the transfer

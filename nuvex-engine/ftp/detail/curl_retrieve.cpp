@@ -1,6 +1,6 @@
 // The retrieval of one range over a session's connection: REST and RETR as libcurl sends them,
-// the data handed out as it arrives, each block a fresh slab filled by libcurl's write callback,
-// libcurl paused while a full slab waits to be taken.
+// the data copied once by libcurl's write callback into fresh slabs and handed out a slab at a
+// time, libcurl paused while two full slabs wait to be taken.
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -19,6 +19,8 @@ namespace {
 constexpr int kPollMillis = 50;
 // libcurl's receive buffer: one read is at most one slab.
 constexpr long kReadSize = 65'536;
+// Full slabs the write callback may fill ahead of the reader before libcurl is paused.
+constexpr std::size_t kReadyLimit = 2;
 
 // The reply as received (its code leads its text), without the line end.
 std::string reply_text(const FtpReply& reply) { return std::string(text::trim(reply.text)); }
@@ -47,7 +49,7 @@ std::optional<FtpClientFailure> CurlFtp::drive_once(int wait_ms) {
     if (msg->msg == CURLMSG_DONE) retrieval_->done = msg->data.result;
   }
   // Waits only while nothing the caller looks for has come.
-  if (retrieval_->done || retrieval_->used > 0) return std::nullopt;
+  if (retrieval_->done || retrieval_->has_data()) return std::nullopt;
   if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   return std::nullopt;
 }
@@ -93,7 +95,7 @@ CommandsOutcome CurlFtp::start_retrieve(std::uint64_t start, std::shared_ptr<seg
       abandon_retrieve();
       return failure;
     }
-    if (retrieval_->started || retrieval_->used > 0) return CommandsDone{last_reply_};
+    if (retrieval_->started || retrieval_->has_data()) return CommandsDone{last_reply_};
     curl_multi_poll(multi_, nullptr, 0, kPollMillis, nullptr);
   }
 }
@@ -131,10 +133,10 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
   if (stop.stop_requested()) return segmented::Stopped{};
   std::stop_callback wake(stop, [multi = multi_] { curl_multi_wakeup(multi); });
   while (true) {
-    if (retrieval_->used > 0) return take_block();
+    if (retrieval_->has_data()) return take_block();
     if (retrieval_->paused) {
       retrieval_->paused = false;
-      // Hands the held piece to the write callback at once, into a fresh slab.
+      // Hands the held piece to the write callback at once.
       curl_easy_pause(easy_, CURLPAUSE_CONT);
       continue;
     }
@@ -151,10 +153,16 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
 }
 
 segmented::Block CurlFtp::take_block() {
-  segmented::Block block(std::move(retrieval_->slab), 0, retrieval_->used);
-  retrieval_->slab.reset();
-  retrieval_->used = 0;
-  retrieval_->full = false;
+  auto& r = *retrieval_;
+  if (!r.ready.empty()) {
+    segmented::Block block = std::move(r.ready.front());
+    r.ready.pop_front();
+    return block;
+  }
+  // The bytes of the slab being filled; the next piece starts a fresh slab.
+  segmented::Block block(std::move(r.slab), 0, r.used);
+  r.slab.reset();
+  r.used = 0;
   return block;
 }
 
@@ -182,18 +190,29 @@ std::size_t CurlFtp::on_data(const char* data, std::size_t size) {
   if (!retrieval_) return 0;  // nobody reads: ends the transfer
   auto& r = *retrieval_;
   if (size == 0) return 0;
-  if (!r.full && !r.slab) {
-    r.slab = r.slabs->take();
-    if (r.slab->capacity() < size) r.slab = segmented::Slab::create(size);
-  }
-  if (r.full || r.used + size > r.slab->capacity()) {
+  if (r.ready.size() >= kReadyLimit) {
     // libcurl keeps the piece and hands it over again once unpaused.
-    r.full = true;
     r.paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  std::memcpy(r.slab->data() + r.used, data, size);
-  r.used += size;
+  // One copy, out of libcurl's buffer into the slabs; a piece that crosses a slab's end goes on
+  // in the next one.
+  std::size_t at = 0;
+  while (at < size) {
+    if (!r.slab) {
+      r.slab = r.slabs->take();
+      r.used = 0;
+    }
+    const std::size_t n = std::min(size - at, r.slab->capacity() - r.used);
+    std::memcpy(r.slab->data() + r.used, data + at, n);
+    r.used += n;
+    at += n;
+    if (r.used == r.slab->capacity()) {
+      r.ready.emplace_back(std::move(r.slab), 0, r.used);
+      r.slab.reset();
+      r.used = 0;
+    }
+  }
   return size;
 }
 
