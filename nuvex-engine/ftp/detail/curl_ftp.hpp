@@ -75,9 +75,10 @@ class CurlFtp {
     std::shared_ptr<segmented::SlabPool> slabs;
     std::deque<segmented::Block> ready;      // full slabs not yet handed out
     std::shared_ptr<segmented::Slab> slab;  // the slab being filled
+    std::size_t handed = 0;                 // its bytes already handed out (a block before)
     std::size_t used = 0;
     bool paused = false;  // libcurl holds a piece until a full slab is taken
-    bool has_data() const { return !ready.empty() || used > 0; }
+    bool has_data() const { return !ready.empty() || used > handed; }
     bool started = false;                     // RETR answered 125 or 150
     std::optional<FtpReply> final_reply;      // a reply after the preliminary one
     std::optional<CURLcode> done;             // libcurl ended the transfer

@@ -1,6 +1,6 @@
 // The retrieval of one range over a session's connection: REST and RETR as libcurl sends them,
-// the data copied once by libcurl's write callback into fresh slabs and handed out a slab at a
-// time, libcurl paused while two full slabs wait to be taken.
+// the data copied once by libcurl's write callback into fresh slabs and handed out as blocks of
+// them (a full slab, or what came since the last block), libcurl paused while two full slabs wait.
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -159,10 +159,10 @@ segmented::Block CurlFtp::take_block() {
     r.ready.pop_front();
     return block;
   }
-  // The bytes of the slab being filled; the next piece starts a fresh slab.
-  segmented::Block block(std::move(r.slab), 0, r.used);
-  r.slab.reset();
-  r.used = 0;
+  // The new bytes of the slab being filled; the next ones go on beside them in the same slab, so
+  // the writer joins the blocks again.
+  segmented::Block block(r.slab, r.handed, r.used - r.handed);
+  r.handed = r.used;
   return block;
 }
 
@@ -201,6 +201,7 @@ std::size_t CurlFtp::on_data(const char* data, std::size_t size) {
   while (at < size) {
     if (!r.slab) {
       r.slab = r.slabs->take();
+      r.handed = 0;
       r.used = 0;
     }
     const std::size_t n = std::min(size - at, r.slab->capacity() - r.used);
@@ -208,8 +209,9 @@ std::size_t CurlFtp::on_data(const char* data, std::size_t size) {
     r.used += n;
     at += n;
     if (r.used == r.slab->capacity()) {
-      r.ready.emplace_back(std::move(r.slab), 0, r.used);
+      if (r.used > r.handed) r.ready.emplace_back(r.slab, r.handed, r.used - r.handed);
       r.slab.reset();
+      r.handed = 0;
       r.used = 0;
     }
   }
