@@ -21,6 +21,9 @@ constexpr int kPollMillis = 50;
 constexpr long kReadSize = 65'536;
 // Full slabs the write callback may fill ahead of the reader before libcurl is paused.
 constexpr std::size_t kReadyLimit = 2;
+// Fewer new bytes than this are handed out only once a round of the loop brought nothing more:
+// a slow server's small reads go to the writer in fewer, larger blocks.
+constexpr std::size_t kSmallBlock = 16'384;
 
 // The reply as received (its code leads its text), without the line end.
 std::string reply_text(const FtpReply& reply) { return std::string(text::trim(reply.text)); }
@@ -49,7 +52,8 @@ std::optional<FtpClientFailure> CurlFtp::drive_once(int wait_ms) {
     if (msg->msg == CURLMSG_DONE) retrieval_->done = msg->data.result;
   }
   // Waits only while nothing the caller looks for has come.
-  if (retrieval_->done || retrieval_->has_data()) return std::nullopt;
+  const auto& r = *retrieval_;
+  if (r.done || !r.ready.empty() || r.used - r.handed >= kSmallBlock) return std::nullopt;
   if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   return std::nullopt;
 }
@@ -132,8 +136,13 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
   if (!retrieval_) return DataEnd{};
   if (stop.stop_requested()) return segmented::Stopped{};
   std::stop_callback wake(stop, [multi = multi_] { curl_multi_wakeup(multi); });
+  bool idle_round = false;  // the last round of the loop brought no bytes
   while (true) {
-    if (retrieval_->has_data()) return take_block();
+    const auto& r = *retrieval_;
+    const std::size_t fresh = r.used - r.handed;
+    if (!r.ready.empty() || fresh >= kSmallBlock || (fresh > 0 && (idle_round || r.done || r.paused))) {
+      return take_block();
+    }
     if (retrieval_->paused) {
       retrieval_->paused = false;
       // Hands the held piece to the write callback at once.
@@ -145,10 +154,13 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return DataTimeout{};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    const std::size_t before = r.used;
+    const std::shared_ptr<segmented::Slab> slab_before = r.slab;
     if (auto failure = drive_once(static_cast<int>(std::min<long long>(left, kPollMillis)))) {
       abandon_retrieve();
       return DataFailure{describe(*failure)};
     }
+    idle_round = retrieval_->ready.empty() && retrieval_->slab == slab_before && retrieval_->used == before;
   }
 }
 
