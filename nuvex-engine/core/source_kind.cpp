@@ -18,7 +18,7 @@ constexpr std::array<SourceKind, 3> descriptors{{
     {SourceKindId::Http, "http", "HTTP", TransferShape::Segmented, http_schemes, JobKind::Http,
      records::ResumeKind::Http, SourceCapabilities{.ranges = true, .mirrors = true, .address_change = true, .relay = true}},
     {SourceKindId::Ftp, "ftp", "FTP", TransferShape::Segmented, ftp_schemes, JobKind::Ftp, records::ResumeKind::Ftp,
-     SourceCapabilities{.ranges = true, .mirrors = false, .address_change = true, .relay = false}},
+     SourceCapabilities{.ranges = true, .mirrors = false, .address_change = false, .relay = false}},
     {SourceKindId::Stream, "stream", "stream", TransferShape::Stream, http_schemes, JobKind::Media,
      records::ResumeKind::Media, SourceCapabilities{}},
 }};

@@ -44,6 +44,23 @@ CommandResult FtpSession::command(std::string_view line, std::stop_token stop) {
   return std::get<FtpClientFailure>(outcome);
 }
 
+CommandResult FtpSession::retrieve(std::uint64_t start, std::shared_ptr<segmented::SlabPool> slabs,
+                                   std::stop_token stop) {
+  auto outcome = curl_->start_retrieve(start, std::move(slabs), std::move(stop));
+  if (auto* done = std::get_if<detail::CommandsDone>(&outcome)) {
+    if (done->last) return *done->last;
+    return client_failure::UnreadableReply{"no reply to RETR"};
+  }
+  if (std::holds_alternative<segmented::Stopped>(outcome)) return segmented::Stopped{};
+  return std::get<FtpClientFailure>(outcome);
+}
+
+DataOutcome FtpSession::next_data(std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  return curl_->next_data(deadline, std::move(stop));
+}
+
+void FtpSession::abandon_retrieve() { curl_->abandon_retrieve(); }
+
 void FtpSession::quit(std::stop_token stop) && {
   (void)command("QUIT", std::move(stop));
   curl_.reset();

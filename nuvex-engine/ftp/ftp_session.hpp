@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string_view>
@@ -7,10 +9,12 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/ftp/client_failure.hpp"
+#include "nuvex-engine/ftp/ftp_data.hpp"
 #include "nuvex-engine/ftp/ftp_reply.hpp"
 #include "nuvex-engine/ftp/ftp_target.hpp"
 #include "nuvex-engine/ftp/host_resolver.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
+#include "nuvex-engine/segmented/slab_pool.hpp"
 
 namespace nuvex::engine::ftp {
 
@@ -35,6 +39,16 @@ class FtpSession {
   // Sends one command line (no line end) and returns the server's reply to it, whatever its code;
   // or how the client failed, or the stop.
   CommandResult command(std::string_view line, std::stop_token stop);
+
+  // Starts RETR of the target's file at `start` (REST first when above 0; the end is not sent)
+  // and returns RETR's preliminary reply (125 or 150), or how it failed (a refused REST or RETR
+  // ends the session). Each later read takes a fresh buffer from `slabs`.
+  CommandResult retrieve(std::uint64_t start, std::shared_ptr<segmented::SlabPool> slabs, std::stop_token stop);
+  // The next read of the started retrieval; once it gave `DataEnd` the session is free again.
+  DataOutcome next_data(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+  // Drops an unfinished retrieval: its data connection and the control connection close at once
+  // (no ABOR, no QUIT) and the session carries nothing more.
+  void abandon_retrieve();
 
   // Ends the session politely: QUIT, then the connection is closed.
   void quit(std::stop_token stop) &&;

@@ -1,6 +1,6 @@
 #include "nuvex-engine/http/probe.hpp"
 
-
+#include <array>
 #include <string_view>
 
 #include "nuvex-engine/core/address_text.hpp"
@@ -10,6 +10,7 @@
 #include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 
 namespace nuvex::engine::http {
 
@@ -32,13 +33,30 @@ std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, co
   return info;  // the response is dropped unread here, then the fetcher and the context
 }
 
+// The link probes kinds other than HTTP installed, by kind.
+records::Guarded<std::array<LinkProbe, 3>>& installed_probes() {
+  static records::Guarded<std::array<LinkProbe, 3>> probes("link probe lock");
+  return probes;
+}
+
 }  // namespace
+
+void install_link_probe(core::SourceKindId kind, LinkProbe probe) {
+  if (kind == core::SourceKindId::Http) return;
+  (void)installed_probes().with([&](std::array<LinkProbe, 3>& probes) {
+    probes[static_cast<std::size_t>(kind)] = std::move(probe);
+  });
+}
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request,
                                              const core::JobStopSource& stop) {
   auto kind = core::source_kind_for(core::TransferShape::Segmented, request.url);
   if (!kind) return std::unexpected(std::move(kind.error()));
   if ((*kind)->id == core::SourceKindId::Http) return probe_http(engine, request, stop);
+  auto installed = installed_probes().with(
+      [&](const std::array<LinkProbe, 3>& probes) { return probes[static_cast<std::size_t>((*kind)->id)]; });
+  if (!installed) return std::unexpected(std::move(installed.error()));
+  if (*installed) return (*installed)(engine, request, stop);
   auto address = core::parse_address(request.url);
   if (!address) return std::unexpected(std::move(address.error()));
   return std::unexpected(core::ftp_not_available(*address));

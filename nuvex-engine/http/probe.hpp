@@ -1,10 +1,12 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <stop_token>
 
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/job/stop_reason.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
@@ -16,12 +18,21 @@ namespace nuvex::engine::http {
 // call; the answer's body is never read. The request's own destination name, when not blank,
 // replaces the server's (sanitized). An address that does not parse gives `InvalidUrl` with the
 // URL parser's reason, other schemes than http and https `InvalidUrl` "unsupported scheme {}"
-// (each naming the address); ftp and ftps belong to the FTP source and give `Unsupported` until
-// it is present. A stop of `stop` ends the probe with `Paused` or `Cancelled` by its reason.
+// (each naming the address); another kind's link (ftp, ftps) is answered by the link probe that
+// kind installed (`install_link_probe`), `Unsupported` "FTP downloads are not available yet" while
+// none is. A stop of `stop` ends the probe with `Paused` or `Cancelled` by its reason.
 std::expected<RemoteInfo, records::EngineError> probe(const core::Engine& engine,
                                                       const records::DownloadRequest& request,
                                                       const core::JobStopSource& stop);
 std::expected<RemoteInfo, records::EngineError> probe(const core::Engine& engine,
                                                       const records::DownloadRequest& request);
+
+// The link probe of a source kind other than HTTP.
+using LinkProbe = std::function<std::expected<RemoteInfo, records::EngineError>(
+    const core::Engine&, const records::DownloadRequest&, const core::JobStopSource&)>;
+
+// Installs (or replaces) the link probe of a kind for the whole process; the program's registry of
+// source kinds does it when it installs the kind's transfer. HTTP's own probe is not replaced.
+void install_link_probe(core::SourceKindId kind, LinkProbe probe);
 
 }  // namespace nuvex::engine::http

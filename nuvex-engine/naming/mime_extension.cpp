@@ -62,7 +62,11 @@ MimeDatabase MimeDatabase::from_text(std::string_view text) {
     std::string extension;
     if (!(words >> type) || !(words >> extension)) continue;
     // The first line that lists a type wins.
-    db.first_.try_emplace(text::ascii_lower(type), std::move(extension));
+    const std::string lower_type = text::ascii_lower(type);
+    db.first_.try_emplace(lower_type, extension);
+    do {
+      db.by_extension_.try_emplace(text::ascii_lower(extension), lower_type);
+    } while (words >> extension);
   }
   return db;
 }
@@ -84,6 +88,22 @@ std::optional<std::string> MimeDatabase::first_extension(std::string_view type) 
   const auto it = first_.find(type);
   if (it == first_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> MimeDatabase::type_of_extension(std::string_view extension) const {
+  const auto it = by_extension_.find(extension);
+  if (it == by_extension_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> mime_for_file_name(std::string_view name, const MimeDatabase& database) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+  const std::string extension = text::ascii_lower(name.substr(dot + 1));
+  for (const auto& row : kFixed) {
+    if (!row.extension.empty() && row.extension == extension) return std::string(row.type);
+  }
+  return database.type_of_extension(extension);
 }
 
 std::optional<std::string> extension_for_mime(std::string_view mime_type,

@@ -21,9 +21,12 @@ class MimeDatabase {
 
   // The first extension listed for a lower-case type; none for an unknown type.
   std::optional<std::string> first_extension(std::string_view type) const;
+  // The first type that lists a lower-case extension; none for an unknown one.
+  std::optional<std::string> type_of_extension(std::string_view extension) const;
 
  private:
   std::map<std::string, std::string, std::less<>> first_;
+  std::map<std::string, std::string, std::less<>> by_extension_;
 };
 
 // The extension, without dot, for a MIME type (parameters after ";" ignored, letter case
@@ -31,6 +34,12 @@ class MimeDatabase {
 // the generic binary types.
 std::optional<std::string> extension_for_mime(
     std::string_view mime_type, const MimeDatabase& database = MimeDatabase::system());
+
+// The MIME type of a file name's extension: the text after the last "." when that "." is not the
+// name's first character and the text is not empty (letter case ignored); the fixed table first,
+// then the database (first match). None without an extension or a match.
+std::optional<std::string> mime_for_file_name(
+    std::string_view name, const MimeDatabase& database = MimeDatabase::system());
 
 // The sanitized name with the type's extension appended, when the name is not empty, has no
 // extension of its own and the type maps to one; none otherwise (the caller keeps its name).

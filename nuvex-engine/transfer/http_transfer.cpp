@@ -19,6 +19,7 @@
 #include "nuvex-engine/transfer/resume_http.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
 #include "nuvex-engine/transfer/saved_state_check.hpp"
+#include "nuvex-engine/transfer/segmented_result.hpp"
 #include "nuvex-engine/transfer/writer_start.hpp"
 
 namespace nuvex::engine::transfer {
@@ -142,7 +143,7 @@ std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, re
   return prepared;
 }
 
-core::SegmentedResult failed(Error error) { return core::SegmentedResult{std::unexpected(std::move(error)), std::nullopt}; }
+core::SegmentedResult failed(Error error) { return failed_run(std::move(error)); }
 
 }  // namespace
 
@@ -227,13 +228,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started};
   auto result = segmented::run_supervisor(transfer, std::move(inputs), details);
 
-  std::optional<records::ResumeState> final_state;
-  if (!result.outcome && result.resume_ranges &&
-      !result.outcome.error().is(records::EngineErrorKind::Cancelled)) {
-    if (auto state = run.job->build_resume_state(std::move(*result.resume_ranges))) final_state = std::move(*state);
-  }
-  if (result.outcome) return core::SegmentedResult{std::move(*result.outcome), std::nullopt};
-  return core::SegmentedResult{std::unexpected(std::move(result.outcome.error())), std::move(final_state)};
+  return segmented_result(*run.job, std::move(result));
 }
 
 core::SourceKindRegistry http_source_kinds() {

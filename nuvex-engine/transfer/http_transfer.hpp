@@ -14,7 +14,7 @@ class HttpTransfer final : public core::SegmentedTransfer {
   core::SegmentedResult run(core::SegmentedRun run) override;
 };
 
-// The registry of an engine whose HTTP(S) downloads run segmented (no FTP, no streams yet).
+// The registry with the HTTP(S) transfer alone (`segmented_source_kinds()` adds FTP).
 core::SourceKindRegistry http_source_kinds();
 
 }  // namespace nuvex::engine::transfer

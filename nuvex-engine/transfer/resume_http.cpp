@@ -1,8 +1,5 @@
 #include "nuvex-engine/transfer/resume_http.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -13,21 +10,15 @@
 #include "nuvex-engine/http/mirrored_range_fetch.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/segmented/table_source.hpp"
-#include "nuvex-engine/storage/disk_error.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/free_space.hpp"
+#include "nuvex-engine/transfer/reopen_part_file.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
 #include "nuvex-engine/transfer/writer_start.hpp"
 
 namespace nuvex::engine::transfer {
 
 namespace {
-
-std::expected<storage::File, std::error_code> open_existing(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
-  return storage::File(fd);
-}
 
 // The whole body, or the failure of reading it (not raced against the stop signal).
 std::expected<std::string, records::EngineError> read_body(http::HttpResponse& response, std::uint64_t limit) {
@@ -107,8 +98,8 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
     (*meta)->final_path = state.final_path;
     (*meta)->resumable = true;
   }
-  auto file = open_existing(state.part_path);
-  if (!file) return std::unexpected(storage::disk_error(file.error(), 0, "cannot open the part file", state.part_path));
+  auto file = reopen_part_file(state.part_path);
+  if (!file) return std::unexpected(file.error());
   const auto config = in.engine->config();
   auto table = std::make_shared<segmented::SegmentTable>(state.segments, total, config->min_split_size);
 

@@ -36,9 +36,10 @@ bool is_own_part_file(const std::filesystem::path& part_path, const std::filesys
   return part.native() == expected && part.parent_path() == final_path.lexically_normal().parent_path();
 }
 
-SavedStateVerdict check_saved_state(std::optional<records::ResumeState> saved, std::string_view part_suffix) {
+SavedStateVerdict check_saved_state(std::optional<records::ResumeState> saved, std::string_view part_suffix,
+                                    records::ResumeKind expected) {
   if (!saved) return {};
-  if (saved->kind != records::ResumeKind::Http || !saved->resumable) {
+  if (saved->kind != expected || !saved->resumable) {
     return start_over(*saved, std::string(kCannotResumeNotice), part_suffix);
   }
   if (auto valid = core::validate_resume_state(*saved); !valid) {

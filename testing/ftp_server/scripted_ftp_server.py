@@ -19,11 +19,24 @@ A scenario changes one answer to show one fault:
   multiline-530     PASS is answered with a 530 over three lines, the first about too many
                     connections
   refuse-type       TYPE is answered 504
+  size-550          SIZE is answered 550 (MDTM still works): a file of unknown size
+  size-550-mdtm-550 SIZE and MDTM are answered 550
+  size-502          SIZE is answered 502
+  no-mdtm           MDTM is answered 502
+  refuse-rest       REST is answered 502
+  size-550-cut-426  SIZE is answered 550, and RETR sends half the file, then 426
+  reset-data        the first RETR sends 256 KiB, then resets its data connection and never
+                    answers on the control connection
+  hold-retr         RETR is never answered
+  drop-first-3      the first three connections after the launcher's check are closed before
+                    the greeting
 """
 
 import argparse
 import json
 import logging
+import socket
+import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -38,7 +51,18 @@ SCENARIOS = (
     "hold-greeting",
     "multiline-530",
     "refuse-type",
+    "size-550",
+    "size-550-mdtm-550",
+    "size-502",
+    "no-mdtm",
+    "refuse-rest",
+    "size-550-cut-426",
+    "reset-data",
+    "hold-retr",
+    "drop-first-3",
 )
+
+RESET_AFTER = 256 * 1024
 
 
 class CommandLog:
@@ -51,8 +75,28 @@ class CommandLog:
         self.file.flush()
 
 
+def make_data_handler(base):
+    class ScriptedData(base):
+        """Ends a transfer the way the scenario asks: a 426 in place of 226, or a reset."""
+
+        def close(self):
+            cut = getattr(self.cmd_channel, "cut_next", None)
+            if cut and not self._closed:
+                self.cmd_channel.cut_next = None
+                if cut == "reset":
+                    self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    self._resp = ()
+                elif self._resp and self._resp[0].startswith("226"):
+                    self._resp = ("426 Connection closed; transfer aborted.", logging.info)
+            return super().close()
+
+    return ScriptedData
+
+
 def make_handler(base, log, scenario):
     class ScriptedHandler(base):
+        retr_count = 0
+
         def on_connect(self):
             log.connections += 1
             self.connection_id = log.connections
@@ -69,6 +113,10 @@ def make_handler(base, log, scenario):
                 return
             if scenario == "hold-greeting":
                 self.on_connect()
+                return
+            if scenario == "drop-first-3" and 2 <= log.connections + 1 <= 4:
+                self.on_connect()
+                self.close()
                 return
             super().handle()
 
@@ -98,12 +146,58 @@ def make_handler(base, log, scenario):
                 return
             return super().ftp_PASS(line)
 
+        def ftp_SIZE(self, path):
+            if scenario in ("size-550", "size-550-mdtm-550", "size-550-cut-426"):
+                self.respond("550 Could not get file size.")
+                return
+            if scenario == "size-502":
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_SIZE(path)
+
+        def ftp_MDTM(self, path):
+            if scenario == "size-550-mdtm-550":
+                self.respond("550 No such file.")
+                return
+            if scenario == "no-mdtm":
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_MDTM(path)
+
+        def ftp_REST(self, line):
+            if scenario == "refuse-rest":
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_REST(line)
+
+        def ftp_RETR(self, file):
+            ScriptedHandler.retr_count += 1
+            if scenario == "hold-retr":
+                return
+            cut = scenario == "size-550-cut-426" or (scenario == "reset-data" and ScriptedHandler.retr_count == 1)
+            if not cut:
+                return super().ftp_RETR(file)
+            start = self._restart_position
+            self._restart_position = 0
+            with open(file, "rb") as f:
+                f.seek(start)
+                data = f.read()
+            if scenario == "reset-data":
+                self.cut_next = "reset"
+                data = data[:RESET_AFTER]
+            else:
+                self.cut_next = "426"
+                data = data[: len(data) // 2]
+            self.push_dtp_data(data, isproducer=False, cmd="RETR")
+            return file
+
         def ftp_TYPE(self, line):
             if scenario == "refuse-type":
                 self.respond("504 Type not supported.")
                 return
             return super().ftp_TYPE(line)
 
+    ScriptedHandler.dtp_handler = make_data_handler(base.dtp_handler)
     if base is FTPHandler:
         # pyftpdlib's handler refuses AUTH with 500 when it has no TLS; the scenario's own
         # answer stands in for it.

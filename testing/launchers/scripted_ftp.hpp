@@ -29,7 +29,9 @@ struct FtpConnectionLog {
 // The scripted FTP server of testing/ftp_server/ (pyftpdlib under /usr/bin/python3) on 127.0.0.1:
 // the anonymous user and one named user, serving `files()`, logging every connection and
 // command. `scenario` names one fault (the script's docstring lists them: "refuse-auth",
-// "user-230", "greet-421", "hold-greeting", "multiline-530", "refuse-type"). With `tls`,
+// "user-230", "greet-421", "hold-greeting", "multiline-530", "refuse-type", "size-550",
+// "size-550-mdtm-550", "size-502", "no-mdtm", "refuse-rest", "size-550-cut-426", "reset-data",
+// "hold-retr", "drop-first-3"). With `tls`,
 // explicit TLS with the test CA's certificate is offered (not required).
 class ScriptedFtp {
  public:

@@ -1,4 +1,4 @@
-// vandu-fetch: downloads one HTTP(S) file through the engine's segmented transfer and prints a
+// vandu-fetch: downloads one HTTP(S) or FTP(S) file through the engine's segmented transfer and prints a
 // progress line once a second. With --stop-after it pauses at that share and writes the resume
 // state; with --resume-state it continues from the state in that file (and writes it as soon as the
 // first answer has fixed the part file, then at each checkpoint, so a killed run resumes its own
@@ -7,6 +7,7 @@
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
 //       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
+//   vandu-fetch ftp://127.0.0.1:2121/file.bin -d /tmp/out -c 8 --ca-file ca.pem (ftps: explicit TLS)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,7 +28,7 @@
 #include "nuvex-engine/http/remote_info.hpp"
 #include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
-#include "nuvex-engine/transfer/http_transfer.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
 #include "tools/vandu-fetch/one_piece_download.hpp"
 #include "tools/vandu-fetch/options.hpp"
 #include "tools/vandu-fetch/progress_line.hpp"
@@ -144,7 +145,7 @@ int run(const Options& o) {
     gates.push_back(core::Limiter::create(0));
     gates.back()->set_allowance(0);
   }
-  auto job = core::start_download(engine, transfer::http_source_kinds(), request,
+  auto job = core::start_download(engine, transfer::segmented_source_kinds(), request,
                                   saved ? std::optional(saved->state) : std::nullopt, gates);
 
   auto events = job->events();

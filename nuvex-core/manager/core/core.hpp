@@ -83,7 +83,7 @@ struct CoreOptions {
   engine::core::Engine::TlsBuild tls_build;
   // Keeps the computer awake while jobs run; none: the system's (a logind inhibitor).
   std::shared_ptr<platform::KeepAwake> keep_awake;
-  // The engine's source kinds with their transfers; none: the program's (HTTP(S)).
+  // The engine's source kinds with their transfers; none: the program's (HTTP(S) and FTP(S)).
   std::optional<engine::core::SourceKindRegistry> sources;
 };
 

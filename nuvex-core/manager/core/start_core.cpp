@@ -11,7 +11,7 @@
 #include "nuvex-core/settings/stored_text.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
-#include "nuvex-engine/transfer/http_transfer.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -195,7 +195,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                             options.keep_awake ? std::move(options.keep_awake)
                                                                : platform::system_keep_awake(),
                                             options.sources ? std::move(*options.sources)
-                                                            : engine::transfer::http_source_kinds(),
+                                                            : engine::transfer::segmented_source_kinds(),
                                             options.steady_clock}));
   core->apply_settings();
   core->spawn_background();

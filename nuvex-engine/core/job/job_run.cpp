@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view log_target = "nuvex_engine::core::job";
 
-// A kind without a transfer fails its jobs; FTP(S) without one is simply not built yet.
+// A kind without a transfer fails its jobs; FTP(S) in a registry without its transfer says so.
 records::EngineError no_transfer(const SourceKind& kind, records::EngineError missing, std::string_view url) {
   if (kind.id != SourceKindId::Ftp) return missing;
   auto address = parse_address(url);

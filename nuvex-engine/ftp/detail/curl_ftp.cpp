@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,20 @@ bool is_tls_code(CURLcode code) {
   }
 }
 
+// The decoded path as a URL's path: every byte but the unreserved ones and "/" percent-encoded.
+std::string url_path(std::string_view path) {
+  std::string out;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += c;
+    } else {
+      out += fmt::format("%{:02X}", byte);
+    }
+  }
+  return out;
+}
+
 // libcurl's detail without its own prefix ("SSL: no alternative certificate subject name ...").
 std::string without_prefix(std::string detail) {
   for (std::string_view prefix : {"SSL certificate problem: ", "SSL: "}) {
@@ -78,6 +93,9 @@ std::expected<std::unique_ptr<CurlFtp>, FtpClientFailure> CurlFtp::create(std::s
     self->resolve_ = curl_slist_append(nullptr, fmt::format("{}:{}:{}", t.host, t.port, *pinned).c_str());
     curl_easy_setopt(easy, CURLOPT_RESOLVE, self->resolve_);
   }
+  // Without CWD libcurl sends the URL's path after its first "/" as the file argument: the
+  // second "/" makes it the absolute path.
+  self->file_url_ = self->url_ + url_path(t.path);
   curl_easy_setopt(easy, CURLOPT_URL, self->url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "ftp");
@@ -123,6 +141,7 @@ void CurlFtp::shut_down_sockets() {
 }
 
 CurlFtp::~CurlFtp() {
+  abandon_retrieve();
   shut_down_sockets();
   if (easy_ != nullptr) curl_easy_cleanup(easy_);
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
@@ -131,6 +150,7 @@ CurlFtp::~CurlFtp() {
 
 CommandsOutcome CurlFtp::send_commands(const std::vector<std::string>& lines, std::stop_token stop) {
   if (control_closed_) return client_failure::Connection{"the control connection is closed"};
+  if (retrieval_) return client_failure::UnreadableReply{"a retrieval is under way on this connection"};
   curl_slist* quote = nullptr;
   for (const auto& line : lines) quote = curl_slist_append(quote, line.c_str());
   curl_easy_setopt(easy_, CURLOPT_QUOTE, quote);
@@ -213,7 +233,16 @@ FtpClientFailure CurlFtp::failure_of(CURLcode code) const {
 }
 
 void CurlFtp::on_header_line(std::string_view line) {
-  if (auto reply = reader_.take_line(line)) last_reply_ = std::move(reply);
+  auto reply = reader_.take_line(line);
+  if (!reply) return;
+  if (retrieval_) {
+    if (retrieval_->started) {
+      retrieval_->final_reply = *reply;
+    } else if (reply->code == 125 || reply->code == 150) {
+      retrieval_->started = true;
+    }
+  }
+  last_reply_ = std::move(reply);
 }
 
 std::size_t CurlFtp::header_callback(char* data, std::size_t size, std::size_t count, void* self) {

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -13,9 +15,11 @@
 #include <vector>
 
 #include "nuvex-engine/ftp/client_failure.hpp"
+#include "nuvex-engine/ftp/ftp_data.hpp"
 #include "nuvex-engine/ftp/ftp_reply.hpp"
 #include "nuvex-engine/ftp/ftp_target.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
+#include "nuvex-engine/segmented/slab_pool.hpp"
 
 namespace nuvex::engine::ftp::detail {
 
@@ -25,6 +29,7 @@ struct CommandsDone {
 };
 
 using CommandsOutcome = std::variant<CommandsDone, FtpClientFailure, segmented::Stopped>;
+
 
 // One FTP control connection driven by libcurl: an easy handle and the multi handle whose
 // connection cache keeps the connection from one transfer to the next. The first transfer
@@ -49,9 +54,44 @@ class CurlFtp {
   // in twice.
   CommandsOutcome send_commands(const std::vector<std::string>& lines, std::stop_token stop);
 
+  // Starts RETR of the target's file over a new passive data connection, after REST `start` when
+  // start is above 0 (the end of the range is never sent). Returns once RETR was answered 125 or
+  // 150; a refused REST or RETR ends the session. `slabs` gives each read its fresh buffer.
+  CommandsOutcome start_retrieve(std::uint64_t start, std::shared_ptr<segmented::SlabPool> slabs,
+                                 std::stop_token stop);
+  // The next read of the started retrieval: one block of at most one slab, the confirmed end, a
+  // failure (which ends the session), or the deadline or the stop first (the retrieval stays).
+  DataOutcome next_data(std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+  // Ends an unfinished retrieval at once: its connections are shut without ABOR or QUIT, and the
+  // session carries nothing more.
+  void abandon_retrieve();
+  bool retrieving() const { return retrieval_.has_value(); }
+
   const FtpTarget& target() const { return *target_; }
 
  private:
+  // The state of the retrieval under way.
+  struct Retrieval {
+    std::shared_ptr<segmented::SlabPool> slabs;
+    std::deque<segmented::Block> ready;      // full slabs not yet handed out
+    std::shared_ptr<segmented::Slab> slab;  // the slab being filled
+    std::size_t handed = 0;                 // its bytes already handed out (a block before)
+    std::size_t used = 0;
+    bool paused = false;  // libcurl holds a piece until a full slab is taken
+    bool has_data() const { return !ready.empty() || used > handed; }
+    bool started = false;                     // RETR answered 125 or 150
+    std::optional<FtpReply> final_reply;      // a reply after the preliminary one
+    std::optional<CURLcode> done;             // libcurl ended the transfer
+    curl_slist* prequote = nullptr;
+  };
+  // One round of the multi loop: perform, collect the end, wait up to `wait_ms` for activity.
+  std::optional<FtpClientFailure> drive_once(int wait_ms);
+  void finish_retrieve();
+  segmented::Block take_block();
+  DataOutcome retrieval_end();
+  std::size_t on_data(const char* data, std::size_t size);
+  static std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* self);
+
   explicit CurlFtp(std::shared_ptr<const FtpTarget> target);
   FtpClientFailure failure_of(CURLcode code) const;
   void on_header_line(std::string_view line);
@@ -74,6 +114,8 @@ class CurlFtp {
   bool logged_in_ = false;
   FtpReplyReader reader_;
   std::optional<FtpReply> last_reply_;  // of the current transfer
+  std::string file_url_;                 // names the target's file (absolute path, no CWD)
+  std::optional<Retrieval> retrieval_;
 };
 
 }  // namespace nuvex::engine::ftp::detail

@@ -53,9 +53,13 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
   }
 
   deactivate();
+  const bool restarts = t_.job && !t_.job->is_resumable() && position_ != 0;
   const bool progressed = progress_since_failure_;
   if (progressed) {
-    attempts_ = 0;
+    // A source that cannot resume starts the file over: the bytes this attempt brought are
+    // thrown away, so the attempts go on counting (a server that cuts every transfer short would
+    // otherwise be retried for ever).
+    if (!restarts) attempts_ = 0;
     backoff_ = core::RetryBackoff();
     progress_since_failure_ = false;
   }
@@ -65,7 +69,7 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
     return worker_outcome::GaveUp{error};
   }
 
-  if (t_.job && !t_.job->is_resumable() && position_ != 0) {
+  if (restarts) {
     if (auto failed = restart_from_zero(error)) return failed;
   }
 

@@ -56,6 +56,27 @@ TEST(ExtensionForMime, SystemTableFillsInAfterFixedOne) {
             std::nullopt);
 }
 
+struct NameTypeCase {
+  const char* name;
+  std::optional<std::string> type;
+};
+
+void PrintTo(const NameTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class MimeForFileName : public ::testing::TestWithParam<NameTypeCase> {};
+
+TEST_P(MimeForFileName, ExtensionAfterTheLastDotFixedTableThenDatabase) {
+  EXPECT_EQ(mime_for_file_name(GetParam().name, test_database()), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MimeForFileName,
+    ::testing::Values(NameTypeCase{"report.pdf", "application/pdf"}, NameTypeCase{"a.tar.GZ", "application/gzip"},
+                      NameTypeCase{"song.opus", "audio/ogg"}, NameTypeCase{"page.htm", "text/html"},
+                      NameTypeCase{"image.PNG", "image/png"}, NameTypeCase{"file.bin", std::nullopt},
+                      NameTypeCase{".png", std::nullopt}, NameTypeCase{"..", std::nullopt},
+                      NameTypeCase{"name.", std::nullopt}, NameTypeCase{"noextension", std::nullopt}));
+
 TEST(AddExtensionForMime, OnlyForNamesWithoutExtension) {
   const auto& db = test_database();
   EXPECT_EQ(add_extension_for_mime("get", std::string("application/zip"), db), "get.zip");

@@ -339,6 +339,28 @@ TEST(SegmentWorker, ServerWithoutResumingStartsOverFromZero) {
   EXPECT_TRUE(fx.file_matches(0, 2 * MiB));
 }
 
+// The bytes of an attempt that a restart from zero throws away are no progress: a server that
+// cuts every transfer short ends the worker at the retry limit.
+TEST(SegmentWorker, ServerWithoutResumingThatCutsEveryTransferGivesUpAtTheLimit) {
+  TransferFixture fx(TransferFixture::Options().size(2 * MiB));
+  fx.job->resumable = false;
+  fx.transfer->max_retries = 2;
+  const auto error = EngineError::network("FTP data: transfer not confirmed: 426 aborted");
+  fx.hub->set_responder([&](const OpenRequest&) {
+    ScriptedOpen open;
+    open.steps = {Step::data(300'000), Step::fail(failure(RetryClass::MayMend, error))};
+    open.serve_rest = false;
+    return std::optional<ScriptedOpen>(open);
+  });
+  auto w = fx.start_worker(0);
+  const WorkerOutcome outcome = fx.drive(w, 30s);
+  ASSERT_TRUE(std::holds_alternative<worker_outcome::GaveUp>(outcome)) << outcome_name(outcome);
+  EXPECT_EQ(std::get<worker_outcome::GaveUp>(outcome).error, error);
+  EXPECT_EQ(fx.job->events_of<core::job_event::Retrying>().size(), 2u);
+  EXPECT_EQ(fx.hub->open_count(), 3u);
+  for (const auto& request : fx.hub->requests()) EXPECT_EQ(request.start, 0u) << "every attempt starts over";
+}
+
 TEST(SegmentWorker, AddressChangeAsksAgainWithoutCountingAFailure) {
   TransferFixture fx;
   fx.transfer->max_retries = 0;  // any counted failure would end the worker

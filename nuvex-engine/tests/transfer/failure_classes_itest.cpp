@@ -118,10 +118,12 @@ const ClassCase kCases[] = {
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"gopher://127.0.0.1/f.bin", {}}; },
      {R"(invalid URL: unsupported scheme gopher: "gopher://127.0.0.1/f.bin")"},
      false},
-    {"ftp_not_built",
-     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"ftp://127.0.0.1/f.bin", {}}; },
-     {R"(unsupported: FTP downloads are not available yet: "ftp://127.0.0.1/f.bin")"},
-     false},
+    {"ftp_refused_connection",
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t port) {
+       return Target{"ftp://127.0.0.1:" + std::to_string(port) + "/f.bin", {}};
+     },
+     {"network error: FTP connection: Connection refused"},
+     true},
     {"refused_connection",
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t port) {
        return Target{"http://127.0.0.1:" + std::to_string(port) + "/f.bin", {}};

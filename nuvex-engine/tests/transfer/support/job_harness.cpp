@@ -7,7 +7,7 @@
 
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
-#include "nuvex-engine/transfer/http_transfer.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
 
 namespace nuvex::engine::transfer::test {
 
@@ -38,7 +38,7 @@ core::JobOutcome RunningJob::finish() {
 
 RunningJob start_job(const std::shared_ptr<core::Engine>& engine, records::DownloadRequest request,
                      std::optional<records::ResumeState> saved, const concurrency::Clock& clock) {
-  auto job = core::start_download(engine, http_source_kinds(), std::move(request), std::move(saved), {}, clock);
+  auto job = core::start_download(engine, segmented_source_kinds(), std::move(request), std::move(saved), {}, clock);
   auto events = job->events();
   EXPECT_TRUE(events.has_value());
   return RunningJob(job, std::move(*events));

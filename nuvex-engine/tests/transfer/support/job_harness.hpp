@@ -15,7 +15,7 @@
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 
-// Whole HTTP jobs for the transfer tests: an engine made for loopback servers, a job started
+// Whole HTTP and FTP jobs for the transfer tests: an engine made for loopback servers, a job started
 // through the engine's job start with the segmented HTTP transfer, and its events as they come.
 namespace nuvex::engine::transfer::test {
 
@@ -68,7 +68,7 @@ class RunningJob {
   std::vector<core::JobEvent> seen_;
 };
 
-// Starts the download as the manager does: the segmented HTTP transfer, the job on `clock`.
+// Starts the download as the manager does: the segmented HTTP or FTP transfer, the job on `clock`.
 RunningJob start_job(const std::shared_ptr<core::Engine>& engine, records::DownloadRequest request,
                      std::optional<records::ResumeState> saved = std::nullopt,
                      const concurrency::Clock& clock = concurrency::steady_clock());
