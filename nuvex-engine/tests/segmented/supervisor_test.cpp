@@ -160,7 +160,9 @@ TEST_P(SupervisorRefusal, LearnsTheLimitAndPutsTheProbeOut) {
   ASSERT_TRUE(eventually([&] { return fx.transfer->active.load() == 2 && fx.hub->open_count() == 4; }));
   ASSERT_TRUE(fx.clock.wait_blocked(5));
   fx.clock.advance(1s);
-  ASSERT_TRUE(eventually([&] { return run.count("ConnectionLimited") == 2; }));
+  ASSERT_TRUE(eventually([&] {
+    return run.count("ConnectionLimited") == 2 && !fx.job->events_of<core::job_event::ServerLimit>().empty();
+  }));
   const auto limits = fx.job->events_of<core::job_event::ServerLimit>();
   ASSERT_EQ(limits.size(), 1u) << "the second refusal came with the limit already reached";
   EXPECT_EQ(limits[0].connections, 2u);
@@ -212,7 +214,10 @@ TEST(Supervisor, RefusalBeforeTheOtherAnswersLearnsTheConnectionsTheServerKept) 
   EXPECT_EQ(fx.hub->open_count(), 4u) << "no new request while the refusal is judged";
 
   fx.clock.advance(1s);
-  ASSERT_TRUE(eventually([&] { return limit_of(fx) == 3; }));
+  // The limit is learned first, then announced.
+  ASSERT_TRUE(eventually([&] {
+    return limit_of(fx) == 3 && !fx.job->events_of<core::job_event::ServerLimit>().empty();
+  }));
   const auto limits = fx.job->events_of<core::job_event::ServerLimit>();
   ASSERT_EQ(limits.size(), 1u);
   EXPECT_EQ(limits[0].connections, 3u);
