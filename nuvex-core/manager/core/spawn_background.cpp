@@ -1,7 +1,10 @@
+#include <thread>
+
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/core/progress_task.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -31,8 +34,24 @@ void Core::spawn_background() {
         job_finished_loop(weak, finished, stop);
       });
   if (!started) log::error(kLogTarget, "job-finished loop not started: " + started.error().message);
+  auto progress = concurrency::spawn_detached(
+      "nuvex-progress", kLogTarget,
+      [weak = weak_from_this(), clock = clock_, thread = progress_thread_, stop = background_stop_.get_token()] {
+        thread->store(std::this_thread::get_id());
+        progress_task(weak, *clock, stop);
+      });
+  if (progress) {
+    progress_end_.emplace(std::move(*progress));
+  } else {
+    log::error(kLogTarget, "progress task not started: " + progress.error().message);
+  }
 }
 
-Core::~Core() { background_stop_.request_stop(); }
+Core::~Core() {
+  background_stop_.request_stop();
+  // The progress task reads the Core's clock until it sees the stop, so the Core goes only after
+  // it has ended; when the task's own pass let go of the last reference, it ends right after.
+  if (progress_end_ && progress_thread_->load() != std::this_thread::get_id()) (void)progress_end_->wait();
+}
 
 }  // namespace nuvex::core::manager::core

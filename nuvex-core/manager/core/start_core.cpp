@@ -135,6 +135,7 @@ struct Core::Parts {
   settings::DownloadDirSource download_dir;
   std::shared_ptr<platform::KeepAwake> keep_awake;
   engine::core::SourceKindRegistry sources;
+  const concurrency::Clock* clock = &concurrency::steady_clock();
 };
 
 Core::Core(Parts parts)
@@ -150,7 +151,8 @@ Core::Core(Parts parts)
       protection_(std::move(parts.protection)),
       download_dir_(std::move(parts.download_dir)),
       keep_awake_(std::move(parts.keep_awake)),
-      sources_(std::move(parts.sources)) {
+      sources_(std::move(parts.sources)),
+      clock_(parts.clock) {
   ExtensionVersion version = read_extension_version(data_dir_);
   extension_version_ = std::move(version.version);
   extension_install_type_ = std::move(version.install_type);
@@ -193,7 +195,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                             options.keep_awake ? std::move(options.keep_awake)
                                                                : platform::system_keep_awake(),
                                             options.sources ? std::move(*options.sources)
-                                                            : engine::transfer::http_source_kinds()}));
+                                                            : engine::transfer::http_source_kinds(),
+                                            options.steady_clock}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));
