@@ -13,6 +13,7 @@
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
 #include "tools/vandu-core-harness/new_item.hpp"
+#include "tools/vandu-core-harness/detail_commands.hpp"
 
 namespace nuvex::tools::core_harness {
 
@@ -133,7 +134,8 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     } else {
       reply_error(events, cmd, done.error().chain());
     }
-  } else if (!run_settings_command(words, core, events)) {
+  } else if (!run_settings_command(words, core, events) &&
+             !run_detail_command(words, ids_of(core, words), core, events)) {
     reply_error(events, cmd, "unknown command");
   }
   return true;

@@ -11,7 +11,8 @@
 // (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
 // PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
 // add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
-// pause_all, resume_all, redownload ID ("-" again the item added last).
+// pause_all, resume_all, redownload ID ("-" again the item added last); item_details ID (null
+// for an unknown id), restore_items ID....
 #include <cstdio>
 #include <iostream>
 #include <optional>
