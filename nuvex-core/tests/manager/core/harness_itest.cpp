@@ -57,7 +57,6 @@ TEST(CoreHarness, ProgressEventsOfASlowDownload) {
   if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
   auto root = fixtures::TempDir::create("harness-root");
   ASSERT_TRUE(root);
-  fs::create_directories(root->path() / "slow");
   auto file = fixtures::write_content_file(root->path() / "file.bin", 768 * 1024, 7);
   ASSERT_TRUE(file);
   NUVEX_LAUNCH_OR_SKIP(nginx, nuvex::testing::launchers::Nginx::start({.root = root->path(), .limit_rate = 64 * 1024,
