@@ -74,9 +74,9 @@ TEST(CoreHarness, ProgressEventsOfASlowDownload) {
   ASSERT_NE(ran->out.find(R"({"reply":"wait_for","ok":true)"), std::string::npos) << ran->out;
 
   const std::regex one_entry(
-      R"(^\{"type":"progress","payload":\[\{"id":"[^"]+","status":"(connecting|downloading|retrying|processing)",)"
-      R"("downloaded":([0-9]+),"size":(null|[0-9]+),"speed":[0-9]+,"etaSecs":(null|[0-9]+),"connections":[0-9]+,)"
-      R"("detail":(null|"[^"]*")\}\]\}$)");
+      R"re(^\{"type":"progress","payload":\[\{"id":"[^"]+","status":"(connecting|downloading|retrying|processing)",)re"
+      R"re("downloaded":([0-9]+),"size":(null|[0-9]+),"speed":[0-9]+,"etaSecs":(null|[0-9]+),"connections":[0-9]+,)re"
+      R"re("detail":(null|"[^"]*")\}\]\}$)re");
   std::istringstream lines(ran->out);
   std::vector<std::uint64_t> downloaded;
   for (std::string line; std::getline(lines, line);) {
