@@ -114,13 +114,16 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
     return snapshot && snapshot->downloaded > 512 * 1024;
   }));
   core->pause_items({"a"});
-  ASSERT_TRUE(fixtures::eventually([&] { return core->item("a")->status == DownloadStatus::paused; }));
   // The pause itself announced nothing: the one announcement is the job's end, with its state.
+  // It is awaited as an event: the item is paused in memory before its row is written and the
+  // change announced.
   std::vector<store::DownloadItem> announced;
-  for (const CoreEvent& e : testing::drain(listener)) {
-    if (const auto* u = std::get_if<event::ItemUpdated>(&e)) announced.push_back(u->item);
-  }
-  ASSERT_FALSE(announced.empty());
+  ASSERT_TRUE(fixtures::eventually([&] {
+    for (const CoreEvent& e : testing::drain(listener)) {
+      if (const auto* u = std::get_if<event::ItemUpdated>(&e)) announced.push_back(u->item);
+    }
+    return !announced.empty() && announced.back().status == DownloadStatus::paused;
+  }));
   for (const auto& a : announced) EXPECT_TRUE(a.status != DownloadStatus::paused || a.resume) << a.id;
   EXPECT_EQ(announced.back().status, DownloadStatus::paused);
   DownloadItem paused = *core->item("a");
