@@ -176,12 +176,16 @@ Result<void> Store::upsert_downloads(const std::vector<DownloadItem>& items) {
   return tx->commit();
 }
 
-Result<void> Store::delete_download(std::string_view id) {
-  auto locked = lock();
-  auto stmt = locked.db().prepare("DELETE FROM downloads WHERE id=?1");
+Result<void> delete_download_row(sqlite::Database& db, std::string_view id) {
+  auto stmt = db.prepare("DELETE FROM downloads WHERE id=?1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto b = stmt->bind(1, id); !b) return b;
   return stmt->run();
+}
+
+Result<void> Store::delete_download(std::string_view id) {
+  auto locked = lock();
+  return delete_download_row(locked.db(), id);
 }
 
 Result<std::vector<DownloadItem>> Store::load_downloads() {

@@ -24,6 +24,9 @@ class Store;
 // Writes one item on a connection whose store lock the caller holds.
 Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProtection& protection,
                                  const DownloadItem& item);
+// Deletes one item's row on a connection whose store lock the caller holds; an id without a row
+// is no error.
+Result<void> delete_download_row(sqlite::Database& db, std::string_view id);
 
 // The application's SQLite store: one connection behind one lock. Every operation takes the lock
 // for its whole run; callers that write several rows in one go hold a `Locked` for the sequence.

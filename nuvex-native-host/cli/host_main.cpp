@@ -20,8 +20,13 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// A browser starts the host only by an absolute path: a relative one is made absolute here.
 std::filesystem::path host_path_or_self(const std::optional<std::filesystem::path>& given) {
-  if (given) return *given;
+  if (given) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(*given, ec);
+    return ec ? *given : absolute.lexically_normal();
+  }
   return platform::program_path().value_or(std::filesystem::path("vandu-native-host"));
 }
 

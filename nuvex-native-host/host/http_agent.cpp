@@ -4,14 +4,20 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 
 namespace nuvex::native_host::host {
 
+// The share's connection cache alone does not keep a connection once the easy handle that used
+// it is cleaned up: idle handles are kept (as many as idle connections) and reset for the next
+// request, so a request after another reuses the open connection.
 struct HttpAgent::Shared {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex idle_mutex;  // "idle handle lock"
+  std::vector<CURL*> idle;
 };
 
 namespace {
@@ -40,13 +46,41 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return n;
 }
 
+// An easy handle taken from the idle ones (or a new one) and given back after its request.
 struct Easy {
-  CURL* handle = curl_easy_init();
-  curl_slist* headers = nullptr;
+  explicit Easy(HttpAgent::Shared& shared) : shared(shared) {
+    {
+      std::lock_guard lock(shared.idle_mutex);
+      if (!shared.idle.empty()) {
+        handle = shared.idle.back();
+        shared.idle.pop_back();
+      }
+    }
+    if (handle != nullptr) {
+      curl_easy_reset(handle);  // options go, the handle's open connections stay
+    } else {
+      handle = curl_easy_init();
+    }
+  }
   ~Easy() {
     curl_slist_free_all(headers);
-    if (handle) curl_easy_cleanup(handle);
+    if (handle == nullptr) return;
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    {
+      std::lock_guard lock(shared.idle_mutex);
+      if (shared.idle.size() < static_cast<std::size_t>(HttpAgent::kIdleConnections)) {
+        shared.idle.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
   }
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
+
+  HttpAgent::Shared& shared;
+  CURL* handle = nullptr;
+  curl_slist* headers = nullptr;
 };
 
 }  // namespace
@@ -61,10 +95,13 @@ HttpAgent::HttpAgent() : shared_(std::make_unique<Shared>()) {
   curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
 }
 
-HttpAgent::~HttpAgent() { curl_share_cleanup(shared_->share); }
+HttpAgent::~HttpAgent() {
+  for (CURL* handle : shared_->idle) curl_easy_cleanup(handle);
+  curl_share_cleanup(shared_->share);
+}
 
 std::expected<HttpAnswer, HttpFailure> HttpAgent::send(const HttpRequest& request) const {
-  Easy easy;
+  Easy easy(*shared_);
   if (!easy.handle) return std::unexpected(HttpFailure{CURLE_FAILED_INIT, 0, false, false, false, "curl_easy_init failed"});
   CURL* h = easy.handle;
   HttpAnswer answer;

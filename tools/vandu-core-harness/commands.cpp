@@ -85,6 +85,25 @@ void wait_for(const std::vector<std::string>& words, EventLog& events) {
   reply_error(events, words[0], "no " + words[1] + " event in time");
 }
 
+// delete_items [--files] [--permanent] ID...
+void delete_items(const std::vector<std::string>& words, Core& core, EventLog& events) {
+  bool files = false;
+  bool permanent = false;
+  std::vector<std::string> ids;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i] == "--files") {
+      files = true;
+    } else if (words[i] == "--permanent") {
+      permanent = true;
+    } else {
+      ids.push_back(resolve_id(core, words[i]));
+    }
+  }
+  if (ids.empty()) return reply_error(events, words[0], "usage: delete_items [--files] [--permanent] ID...");
+  if (auto done = core.delete_items(ids, files, permanent); !done) return reply_error(events, words[0], done.error());
+  reply_ok(events, words[0], "null");
+}
+
 }  // namespace
 
 bool run_command(std::string_view line, Core& core, EventLog& events) {
@@ -134,6 +153,10 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     } else {
       reply_error(events, cmd, done.error().chain());
     }
+  } else if (cmd == "delete_items") {
+    delete_items(words, core, events);
+  } else if (cmd == "remove_deleted_files") {
+    reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
   } else if (!run_settings_command(words, core, events) &&
              !run_detail_command(words, ids_of(core, words), core, events)) {
     reply_error(events, cmd, "unknown command");

@@ -5,15 +5,24 @@
 //
 //   printf 'bootstrap\nwait_for itemUpdated 1\nquit\n' | vandu-core-harness --data-dir /tmp/d
 //
+// With --background it stands in for the desktop program started by the native host: the endpoint
+// on, the data folder by the program's rule (NUVEX_DATA_DIR, else beside the program or the user's),
+// stdin ignored, the settings patched by the JSON text in VANDU_HARNESS_SETTINGS, until SIGTERM or
+// SIGINT.
+//
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
 // loopback endpoint's port or null), shutdown (stops the endpoint, removing its ipc.json), quit
 // (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
 // PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
 // add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
-// pause_all, resume_all, redownload ID ("-" again the item added last); item_details ID (null
-// for an unknown id), restore_items ID....
+// pause_all, resume_all, redownload ID ("-" again the item added last), delete_items [--files]
+// [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed),
+// item_details ID (null for an unknown id), restore_items ID....
+#include <signal.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,6 +30,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/file_sink.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -45,6 +55,35 @@ class StderrSink final : public log::Sink {
   }
 };
 
+// The settings patch of a background run.
+constexpr const char* kSettingsVariable = "VANDU_HARNESS_SETTINGS";
+
+// Blocks the stop signals in every thread to come, so one sigwait receives them.
+sigset_t block_stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
+
+// Applies the patch from the environment; false (logged) when it is not valid.
+bool apply_settings_patch(mc::Core& core) {
+  const char* text = std::getenv(kSettingsVariable);
+  if (text == nullptr || *text == '\0') return true;
+  auto patch = json::parse(text);
+  if (!patch) {
+    std::fprintf(stderr, "vandu-core-harness: %s is not JSON: %s\n", kSettingsVariable, patch.error().message().c_str());
+    return false;
+  }
+  if (auto updated = core.update_settings(*patch); !updated) {
+    std::fprintf(stderr, "vandu-core-harness: %s: %s\n", kSettingsVariable, updated.error().chain().c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,11 +92,16 @@ int main(int argc, char** argv) {
   std::optional<std::string> download_dir;
   bool endpoint = false;
   bool clipboard = false;
+  bool background = false;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
   app.add_flag("--clipboard", clipboard, "watch the clipboard for links");
+  app.add_flag("--background", background,
+               "run as the program started by the browser's host: endpoint on, stdin ignored, until SIGTERM");
   CLI11_PARSE(app, argc, argv);
+  const sigset_t stop_signals = block_stop_signals();
+  if (!background) pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
 
   platform::ProcessEnvironment env;
   std::filesystem::path data = data_dir ? std::filesystem::path(*data_dir) : platform::app_data_dir(env, platform::program_dir());
@@ -75,7 +119,7 @@ int main(int argc, char** argv) {
   }
   mc::CoreOptions options;
   options.data_dir = data;
-  options.serve_endpoint = endpoint;
+  options.serve_endpoint = endpoint || background;
   options.watch_clipboard = clipboard;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);
@@ -105,9 +149,20 @@ int main(int argc, char** argv) {
     }
   });
 
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!tools::core_harness::run_command(line, **core, events)) break;
+  if (background) {
+    if (!apply_settings_patch(**core)) {
+      (*core)->stop_endpoint();
+      log::flush();
+      return 1;
+    }
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    (*core)->stop_endpoint();
+  } else {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!tools::core_harness::run_command(line, **core, events)) break;
+    }
   }
   pump.request_stop();
   pump.join();

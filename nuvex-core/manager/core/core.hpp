@@ -224,6 +224,9 @@ class Core : public std::enable_shared_from_this<Core> {
   // JobFinished in the order sent, then the progress task (progress_task.hpp). Called once by
   // start_core.
   void spawn_background();
+  // Starts the once-at-start tasks (the sweep of downloads whose files were deleted, when
+  // `general.removeDeletedFiles` is on), the last step of start_core.
+  void spawn_start_tasks();
   // Settles one job end: drops its running-jobs entry (of that generation), updates keep-awake,
   // records the end on the item (processing, scan, completed or failed with sound and event;
   // paused; failed with sound and event; stopped: nothing) and writes the row once more.
@@ -279,6 +282,23 @@ class Core : public std::enable_shared_from_this<Core> {
   // otherwise, and nothing is kept.
   std::expected<std::vector<store::DownloadItem>, std::string> insert_new_items(std::vector<store::DownloadItem> items);
 
+  // --- Deleting items and the trash -------------------------------------------------------------
+  // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the
+  // trash in use, `permanent` off, the item not trashed yet): without `delete_files` its job is
+  // asked to pause and the item is trashed with its progress; with them its job is cancelled, its
+  // files deleted and its progress reset. For good (otherwise): its job is cancelled, its files
+  // deleted with `delete_files`, else only its partial data unless it completed, and its row
+  // deleted. The first store failure ends the call with its text; `itemsRemoved` carries the ids
+  // removed for good, also then. Never waits for a job.
+  std::expected<void, std::string> delete_items(const std::vector<std::string>& ids, bool delete_files,
+                                                bool permanent);
+  // Puts one item in the trash (an active status becomes paused); `reset` also clears its progress
+  // and resume state, and a completed item becomes idle. False for an unknown id.
+  bool trash_item(std::string_view id, bool reset);
+  // With `general.removeDeletedFiles` on, removes for good the completed items (not trashed, not
+  // torrents) whose file is missing from a save folder that can still be read; the number removed.
+  std::size_t remove_deleted_files();
+
   // --- Live progress, item details and restore from the trash ---------------------------------
   // The steady clock the background tasks run on (CoreOptions::steady_clock).
   const concurrency::Clock& clock() const { return *clock_; }
@@ -310,6 +330,11 @@ class Core : public std::enable_shared_from_this<Core> {
                                                const std::function<void(store::DownloadItem&)>& change);
   // The completed-job steps: processing, the scan, completed (or failed on a threat), sound, event.
   void settle_completed(const std::string& id, const std::filesystem::path& path, std::uint64_t size);
+  // Deleting: asks the item's job (or its launch) to pause, keeping the entry; or takes the entry
+  // out and cancels its job; or removes the item from memory and its row, under the store lock.
+  void pause_for_trash(std::string_view id);
+  void stop_for_removal(std::string_view id);
+  std::expected<void, std::string> remove_item_for_good(std::string_view id);
   // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);

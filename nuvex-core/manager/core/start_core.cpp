@@ -213,6 +213,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
     }
   }
   if (options.watch_clipboard) core->start_clipboard_watcher();
+  core->spawn_start_tasks();
   return core;
 }
 

@@ -31,7 +31,8 @@ std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
     update_keep_awake();
     return std::unexpected(job.error());
   }
-  install_job(id, *generation, std::move(*job));
+  // An item deleted (or its entry dropped) while the job was being launched keeps no job running.
+  if (!install_job(id, *generation, *job)) job->cancel();
   update_keep_awake();
   return {};
 }

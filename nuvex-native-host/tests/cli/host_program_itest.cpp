@@ -354,5 +354,16 @@ TEST_F(HostProgram, CommandsPrintAndExitWithTheirCodes) {
                             ": Not a directory (os error 20)\n");
 }
 
+TEST_F(HostProgram, ARelativeHostPathIsRegisteredAsAnAbsoluteOne) {
+  auto registered = run({"register", "--browsers", "chromium", "--host-path", "./bin/../h", "--extension-id-chrome", "x"},
+                        "", {"XDG_CONFIG_HOME=" + (dir / "config").native()});
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  auto manifest = read_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json");
+  ASSERT_TRUE(manifest);
+  // The host runs in its own folder, as a browser starts it.
+  const std::string expected = "\"path\": \"" + (fs::path(VANDU_HOST_PROGRAM).parent_path() / "h").native() + "\"";
+  EXPECT_NE(manifest->find(expected), std::string::npos) << *manifest;
+}
+
 }  // namespace
 }  // namespace nuvex::native_host

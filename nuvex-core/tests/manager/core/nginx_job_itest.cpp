@@ -115,27 +115,32 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
   }));
   core->pause_items({"a"});
   // The pause itself announced nothing: the one announcement is the job's end, with its state.
-  // It is awaited as an event: the item is paused in memory before its row is written and the
-  // change announced.
+  // (The item in memory changes a moment before its announcement, so the events are awaited.)
   std::vector<store::DownloadItem> announced;
-  ASSERT_TRUE(fixtures::eventually([&] {
-    for (const CoreEvent& e : testing::drain(listener)) {
-      if (const auto* u = std::get_if<event::ItemUpdated>(&e)) announced.push_back(u->item);
-    }
-    return !announced.empty() && announced.back().status == DownloadStatus::paused;
-  }));
+  std::vector<CoreEvent> updates;
+  while (announced.empty() || announced.back().status != DownloadStatus::paused) {
+    ASSERT_TRUE(testing::wait_for_event(listener, "itemUpdated", updates));
+    announced.push_back(std::get<event::ItemUpdated>(updates.back()).item);
+  }
   for (const auto& a : announced) EXPECT_TRUE(a.status != DownloadStatus::paused || a.resume) << a.id;
   EXPECT_EQ(announced.back().status, DownloadStatus::paused);
   DownloadItem paused = *core->item("a");
   ASSERT_TRUE(paused.resume);
   auto state = json::read_value<engine::records::ResumeState>(*paused.resume);
   ASSERT_TRUE(state) << state.error().message();
+  // The unfinished segments' positions; nginx may send a connection's first bytes in a burst,
+  // so a connection opened last can still be at its start.
   std::optional<std::uint64_t> lowest;
+  bool progressed = false;
+  bool at_zero = false;
   for (const auto& segment : state->segments) {
-    if (segment.pos < segment.end && (!lowest || segment.pos < *lowest)) lowest = segment.pos;
+    progressed = progressed || segment.pos > segment.start;
+    if (segment.pos >= segment.end) continue;
+    at_zero = at_zero || segment.pos == 0;
+    if (!lowest || segment.pos < *lowest) lowest = segment.pos;
   }
   ASSERT_TRUE(lowest);
-  ASSERT_GT(*lowest, 0U);
+  ASSERT_TRUE(progressed);
   const std::size_t before = logged_ranges(nginx.folder() / "access.log", "/slow/file.bin").size();
 
   core->start_items({"a"});
@@ -145,12 +150,14 @@ TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
   ASSERT_GT(ranges.size(), before);
   // The resume asks from the stored positions: one request starts at the lowest unfinished one
   // (nginx logs a request when it ends, so the log's order is not the order of the requests), and
-  // none starts again at the beginning.
+  // none starts again at the beginning unless a segment there had not begun.
   const std::string from_lowest = "bytes=" + std::to_string(*lowest) + "-";
   bool asked_lowest = false;
   for (std::size_t i = before; i < ranges.size(); ++i) {
     asked_lowest = asked_lowest || ranges[i].rfind(from_lowest, 0) == 0;
-    EXPECT_NE(ranges[i].rfind("bytes=0-", 0), 0U) << ranges[i];
+    if (!at_zero) {
+      EXPECT_NE(ranges[i].rfind("bytes=0-", 0), 0U) << ranges[i];
+    }
   }
   EXPECT_TRUE(asked_lowest) << from_lowest;
   DownloadItem done = *core->item("a");

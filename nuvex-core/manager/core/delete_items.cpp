@@ -1,0 +1,119 @@
+#include <fmt/format.h>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/placement/partial_data.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+bool is_active(store::DownloadStatus status) {
+  using S = store::DownloadStatus;
+  return status == S::queued || status == S::connecting || status == S::downloading || status == S::retrying ||
+         status == S::processing;
+}
+
+}  // namespace
+
+bool Core::trash_item(std::string_view id, bool reset) {
+  return save_item(id, [reset](store::DownloadItem& item) {
+           item.trashed = true;
+           if (is_active(item.status)) item.status = store::DownloadStatus::paused;
+           if (reset) {
+             item.downloaded = 0;
+             item.resume.reset();
+             if (item.status == store::DownloadStatus::completed) item.status = store::DownloadStatus::idle;
+           }
+         }).has_value();
+}
+
+void Core::pause_for_trash(std::string_view id) {
+  std::optional<jobs::RunningJob> job;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.jobs.find(id);
+    if (it == state_.jobs.end()) return;
+    job = it->second.job;
+    if (!job) it->second.pause_asked = true;  // being launched: paused once installed
+  }
+  // The entry stays; the job's end records the pause.
+  if (job) job->pause();
+}
+
+void Core::stop_for_removal(std::string_view id) {
+  std::optional<JobSlot> removed;
+  {
+    std::lock_guard lock(state_mutex_);
+    if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
+      removed = std::move(it->second);
+      state_.jobs.erase(it);
+    }
+  }
+  // Always a cancel, also when the files stay: a cancelled engine job removes its part file once
+  // its writer has ended, so a job that creates the part file only after this call leaves no
+  // orphan behind. A finished file is never the job's to remove. A launch still under way finds
+  // its entry gone and cancels the job it made.
+  if (removed && removed->job) removed->job->cancel();
+  if (removed) update_keep_awake();
+}
+
+std::expected<void, std::string> Core::remove_item_for_good(std::string_view id) {
+  // The store lock first, as every row write takes it: a write of this item that came before is
+  // already in, and one that comes after finds the item gone, so the row is never written back.
+  store::Store::Locked locked = store_.lock();
+  {
+    std::lock_guard lock(state_mutex_);
+    state_.items.erase(std::string(id));
+    state_.changed_items.erase(std::string(id));
+    state_.speed_history.erase(std::string(id));
+  }
+  if (auto deleted = store::delete_download_row(locked.db(), id); !deleted) {
+    return std::unexpected(deleted.error().message());
+  }
+  return {};
+}
+
+std::expected<void, std::string> Core::delete_items(const std::vector<std::string>& ids, bool delete_files,
+                                                    bool permanent) {
+  bool use_trash = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    use_trash = state_.settings.general.use_trash && !permanent;
+  }
+  std::vector<std::string> removed;
+  std::expected<void, std::string> result;
+  for (const std::string& id : ids) {
+    std::optional<store::DownloadItem> item = this->item(id);
+    if (!item) continue;
+    const bool into_trash = use_trash && !item->trashed;
+    if (into_trash && !delete_files) {
+      pause_for_trash(id);
+      trash_item(id, false);
+      continue;
+    }
+    stop_for_removal(id);
+    // A torrent's removal from its session waits for the torrent session; none runs yet, and a
+    // deletion never starts one.
+    if (delete_files) {
+      placement::remove_item_files(*item);
+    } else if (!into_trash && item->status != store::DownloadStatus::completed) {
+      placement::remove_part_files(*item);
+    }
+    if (into_trash) {
+      trash_item(id, true);
+      continue;
+    }
+    if (auto gone = remove_item_for_good(id); !gone) {
+      result = std::unexpected(gone.error());
+      break;
+    }
+    removed.push_back(id);
+  }
+  // Also after a failure part-way: the pages must stop showing the items that are gone.
+  if (!removed.empty()) emit(event::ItemsRemoved{std::move(removed)});
+  return result;
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,18 @@
+#include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+
+namespace nuvex::core::manager::core {
+
+void Core::spawn_start_tasks() {
+  // The sweep of downloads whose files were deleted runs once, when the setting is on at start; it
+  // holds the Core only while it works. Turned on later, it waits for the next start (or a caller).
+  if (!settings().general.remove_deleted_files) return;
+  auto sweep = concurrency::spawn_detached("nuvex-deleted", kLogTarget, [weak = weak_from_this()] {
+    if (std::shared_ptr<Core> core = weak.lock()) core->remove_deleted_files();
+  });
+  if (!sweep) log::error(kLogTarget, "deleted-files task not started: " + sweep.error().message);
+}
+
+}  // namespace nuvex::core::manager::core
