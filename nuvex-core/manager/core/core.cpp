@@ -104,6 +104,7 @@ void Core::sync_engine_config() {
 }
 
 void Core::refresh_tools() {
+  std::lock_guard refresh(tools_refresh_mutex_);
   std::optional<std::filesystem::path> found = ffmpeg_path_of(video_tools_->status());
   {
     std::lock_guard lock(ffmpeg_mutex_);

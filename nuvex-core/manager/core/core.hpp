@@ -224,8 +224,9 @@ class Core : public std::enable_shared_from_this<Core> {
   // JobFinished in the order sent, then the progress task (progress_task.hpp). Called once by
   // start_core.
   void spawn_background();
-  // Starts the once-at-start tasks (the sweep of downloads whose files were deleted, when
-  // `general.removeDeletedFiles` is on), the last step of start_core.
+  // Starts the once-at-start tasks, the last step of start_core: the check of the video tools
+  // (`refresh_tools`) and the sweep of downloads whose files were deleted (when
+  // `general.removeDeletedFiles` is on).
   void spawn_start_tasks();
   // Settles one job end: drops its running-jobs entry (of that generation), updates keep-awake,
   // records the end on the item (processing, scan, completed or failed with sound and event;
@@ -361,6 +362,9 @@ class Core : public std::enable_shared_from_this<Core> {
   mutable std::mutex post_action_mutex_;  // "finish action lock"
   std::shared_ptr<std::atomic<bool>> post_action_;
   std::atomic<std::int64_t> extension_seen_{0};
+  // "tools refresh lock": one check of the tools at a time, from its reading to the engine's
+  // configuration, so a refresh at start and one asked for meanwhile never apply a stale reading.
+  std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
   mutable std::mutex extension_mutex_;  // "extension record lock"

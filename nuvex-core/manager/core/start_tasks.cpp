@@ -6,6 +6,12 @@
 namespace nuvex::core::manager::core {
 
 void Core::spawn_start_tasks() {
+  // Where the video tools are now; it holds the Core only while it works.
+  auto tools = concurrency::spawn_detached("nuvex-tools", kLogTarget, [weak = weak_from_this()] {
+    if (std::shared_ptr<Core> core = weak.lock()) core->refresh_tools();
+  });
+  if (!tools) log::error(kLogTarget, "tools check not started: " + tools.error().message);
+
   // The sweep of downloads whose files were deleted runs once, when the setting is on at start; it
   // holds the Core only while it works. Turned on later, it waits for the next start (or a caller).
   if (!settings().general.remove_deleted_files) return;

@@ -8,6 +8,7 @@
 #include "nuvex-core/manager/core/extension_records.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "support/core_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::core::manager::core {
@@ -218,6 +219,18 @@ TEST(RefreshTools, SetsThenClearsTheLocation) {
   t.core->refresh_tools();
   EXPECT_EQ(t.core->ffmpeg_location(), std::nullopt);
   EXPECT_EQ(t.engine_ffmpeg(), std::nullopt);
+}
+
+TEST(RefreshTools, RunsOnceAtStart) {
+  CoreHome home = CoreHome::make();
+  auto tools = std::make_shared<FakeVideoTools>();
+  tools->set_ffmpeg("/opt/ffmpeg");
+  CoreOptions options = home.options();
+  options.video_tools = [&](const std::filesystem::path&) { return tools; };
+  auto core = started(options);
+  ASSERT_TRUE(core);
+  EXPECT_TRUE(nuvex::testing::fixtures::eventually(
+      [&] { return core->ffmpeg_location() == std::filesystem::path("/opt/ffmpeg"); }));
 }
 
 TEST(ApplySettings, GlobalLimitFollowsTheLimiterSwitch) {
