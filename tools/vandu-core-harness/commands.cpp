@@ -16,6 +16,7 @@
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
 #include "tools/vandu-core-harness/new_item.hpp"
+#include "tools/vandu-core-harness/detail_commands.hpp"
 
 namespace nuvex::tools::core_harness {
 
@@ -172,7 +173,8 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
   } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&
-             !run_item_edit_command(words, core, events, [&core](const std::string& id) { return resolve_id(core, id); })) {
+             !run_item_edit_command(words, core, events, [&core](const std::string& id) { return resolve_id(core, id); }) &&
+             !run_detail_command(words, ids_of(core, words), core, events)) {
     reply_error(events, cmd, "unknown command");
   }
   return true;

@@ -18,9 +18,10 @@
 // PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
 // add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
 // pause_all, resume_all, redownload ID ("-" again the item added last), delete_items [--files]
-// [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed);
-// start_queue Q, stop_queue Q, upsert_queue JSON (a queue in its view form), delete_queue Q,
-// move_in_queue DELTA ID..., assign_to_queue Q|none ID..., upsert_category JSON, delete_category C.
+// [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed),
+// item_details ID (null for an unknown id), restore_items ID...; start_queue Q, stop_queue Q,
+// upsert_queue JSON (a queue in its view form), delete_queue Q, move_in_queue DELTA ID...,
+// assign_to_queue Q|none ID..., upsert_category JSON, delete_category C.
 #include <signal.h>
 
 #include <cstdio>

@@ -16,11 +16,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
@@ -29,6 +31,7 @@
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
+#include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
@@ -41,6 +44,10 @@
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
 #include "nuvex-video/records/video_info.hpp"
+
+namespace nuvex::torrent {
+class TorrentSession;
+}
 
 namespace nuvex::core::manager::core {
 
@@ -218,7 +225,8 @@ class Core : public std::enable_shared_from_this<Core> {
 
   // --- Finished jobs and keep-awake -----------------------------------------------------------
   // Starts the background tasks; the first is the job-finished loop, which settles every
-  // JobFinished in the order sent. Called once by start_core.
+  // JobFinished in the order sent, then the progress task (progress_task.hpp). Called once by
+  // start_core.
   void spawn_background();
   // Starts the once-at-start tasks, the last step of start_core: the check of the video tools
   // (`refresh_tools`) and the sweep of downloads whose files were deleted (when
@@ -369,6 +377,24 @@ class Core : public std::enable_shared_from_this<Core> {
   void shutdown();
   bool shutting_down() const { return shutting_down_.load(); }
 
+  // --- Live progress, item details and restore from the trash ---------------------------------
+  // The steady clock the background tasks run on (CoreOptions::steady_clock).
+  const concurrency::Clock& clock() const { return *clock_; }
+  // The progress pass, under the state lock for the whole pass: the JobProgress of every running
+  // item; its bytes, known size and live status (connecting, downloading, retrying, processing)
+  // copied into the item; its id marked for the next checkpoint; with `sample`, its speed appended
+  // to its history (the newest kSpeedHistorySamples kept, never removed here). One `progress`
+  // event with every entry; none when nothing runs.
+  void publish_progress(bool sample);
+  // The details window's record of the item; none for an unknown id. The torrent's live details
+  // are asked for after the state lock is released.
+  std::optional<ItemDetails> item_details(std::string_view id) const;
+  // Takes the items out of the trash, each saved and announced; nothing else of them changes. An
+  // unknown id is skipped.
+  void restore_items(const std::vector<std::string>& ids);
+  // The torrent session once it has been started; none until then.
+  std::shared_ptr<torrent::TorrentSession> torrent_session_if_started() const;
+
  private:
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
@@ -434,6 +460,16 @@ class Core : public std::enable_shared_from_this<Core> {
   const concurrency::Clock* clock_;  // the Core's monotonic clock (the shutdown's wait, the tasks)
   std::atomic<bool> shutting_down_{false};  // set by the shutdown's first step, never cleared
   std::stop_source background_stop_;  // raised when the Core goes
+  // The tasks on the Core's clock (progress, scheduler): each reads the clock until it sees the
+  // stop, so the Core goes only after they have ended. Each records the thread it runs on: a task
+  // whose own pass let go of the last reference is not awaited (it ends right after).
+  struct ClockTask {
+    std::optional<concurrency::TaskResult<void>> end;
+    std::shared_ptr<std::atomic<std::thread::id>> thread = std::make_shared<std::atomic<std::thread::id>>();
+  };
+  std::vector<ClockTask> clock_tasks_;
+  mutable std::mutex torrent_mutex_;  // "torrent session lock"
+  std::shared_ptr<torrent::TorrentSession> torrent_;
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

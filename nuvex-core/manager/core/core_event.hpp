@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-core/store/schedule.hpp"
 
 // What the Core tells its listeners (the windows, the shell, the headless harness). Written as
 // {"type":<name>,"payload":<content>}; `showMain` and `exitRequested` carry only `type`. Records
-// whose own types arrive with later areas (live progress, pending captures, batches and videos,
-// media jobs, grabber events) travel as JSON trees until then.
+// whose own types arrive with later areas (pending captures, batches and videos, media jobs,
+// grabber events) travel as JSON trees until then.
 namespace nuvex::core::manager::core {
 
 namespace event {
 struct ItemsAdded { std::vector<store::DownloadItem> items; };
 struct ItemUpdated { store::DownloadItem item; };
 struct ItemsRemoved { std::vector<std::string> ids; };
-struct Progress { json::Value entries; };
+struct Progress { std::vector<jobs::JobProgress> entries; };
 struct QueuesChanged { std::vector<store::Queue> queues; };
 struct CategoriesChanged { std::vector<store::Category> categories; };
 struct SettingsChanged { settings::Settings settings; };

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "nuvex-base/concurrency/sleep.hpp"
+#include "nuvex-base/concurrency/periodic.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::core::manager::core {
@@ -15,13 +15,10 @@ constexpr auto kSchedulerPeriod = std::chrono::seconds(1);
 
 void scheduler_tick(Core& core) { core.pump_queues(); }
 
-void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, const std::stop_token& stop) {
-  concurrency::Interval interval(clock, kSchedulerPeriod);
-  while (interval.tick(stop)) {
-    std::shared_ptr<Core> core = weak.lock();
-    if (!core) return;
-    scheduler_tick(*core);
-  }
+void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, std::stop_token stop) {
+  concurrency::run_periodic(clock, kSchedulerPeriod, std::move(stop), [&] {
+    if (std::shared_ptr<Core> core = weak.lock()) scheduler_tick(*core);
+  });
 }
 
 }  // namespace nuvex::core::manager::core

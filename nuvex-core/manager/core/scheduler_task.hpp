@@ -14,8 +14,8 @@ class Core;
 // with the scheduler.
 void scheduler_tick(Core& core);
 
-// Every second from its start (the first tick at once) on `clock`, `scheduler_tick`; it holds
-// the Core only during a tick and ends with `stop` or when the Core is gone.
-void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, const std::stop_token& stop);
+// Every second from its start on `clock` (the first tick at once, missed ticks taken back to
+// back), `scheduler_tick`; it holds the Core only during a tick and ends with `stop`.
+void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, std::stop_token stop);
 
 }  // namespace nuvex::core::manager::core

@@ -1,8 +1,12 @@
+#include <thread>
+#include <utility>
+
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/core/scheduler_task.hpp"
+#include "nuvex-core/manager/core/progress_task.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -32,12 +36,32 @@ void Core::spawn_background() {
         job_finished_loop(weak, finished, stop);
       });
   if (!started) log::error(kLogTarget, "job-finished loop not started: " + started.error().message);
-  auto scheduler = concurrency::spawn_detached(
-      "nuvex-scheduler", kLogTarget,
-      [weak = weak_from_this(), clock = clock_, stop = background_stop_.get_token()] { scheduler_task(weak, *clock, stop); });
-  if (!scheduler) log::error(kLogTarget, "scheduler task not started: " + scheduler.error().message);
+  // The periodic tasks on the Core's clock, awaited when the Core goes.
+  using ClockBody = void (*)(const std::weak_ptr<Core>&, const concurrency::Clock&, std::stop_token);
+  const std::pair<const char*, ClockBody> periodic[] = {{"nuvex-progress", progress_task},
+                                                         {"nuvex-scheduler", scheduler_task}};
+  for (const auto& [name, body] : periodic) {
+    ClockTask task;
+    auto started = concurrency::spawn_detached(
+        name, kLogTarget,
+        [weak = weak_from_this(), clock = clock_, thread = task.thread, body = body, stop = background_stop_.get_token()] {
+          thread->store(std::this_thread::get_id());
+          body(weak, *clock, stop);
+        });
+    if (!started) {
+      log::error(kLogTarget, std::string(name) + " not started: " + started.error().message);
+      continue;
+    }
+    task.end.emplace(std::move(*started));
+    clock_tasks_.push_back(std::move(task));
+  }
 }
 
-Core::~Core() { background_stop_.request_stop(); }
+Core::~Core() {
+  background_stop_.request_stop();
+  for (ClockTask& task : clock_tasks_) {
+    if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
+  }
+}
 
 }  // namespace nuvex::core::manager::core

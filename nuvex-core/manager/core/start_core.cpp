@@ -135,7 +135,7 @@ struct Core::Parts {
   settings::DownloadDirSource download_dir;
   std::shared_ptr<platform::KeepAwake> keep_awake;
   engine::core::SourceKindRegistry sources;
-  const concurrency::Clock* clock;
+  const concurrency::Clock* clock = &concurrency::steady_clock();
 };
 
 Core::Core(Parts parts)

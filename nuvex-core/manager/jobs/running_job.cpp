@@ -77,9 +77,14 @@ void TorrentJobControl::set_info_hash(std::string hash) {
   info_hash_ = std::move(hash);
 }
 
-std::optional<json::Value> TorrentJobControl::live_state() const {
-  std::lock_guard lock(hash_mutex_);
-  return live_;
+std::optional<TorrentStatus> TorrentJobControl::status() const {
+  std::lock_guard lock(status_mutex_);
+  return status_;
+}
+
+void TorrentJobControl::set_status(std::optional<TorrentStatus> status) {
+  std::lock_guard lock(status_mutex_);
+  status_ = std::move(status);
 }
 
 void RunningJob::pause() const {

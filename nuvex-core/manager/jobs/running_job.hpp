@@ -11,6 +11,8 @@
 
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-core/manager/jobs/connection_row.hpp"
+#include "nuvex-core/manager/jobs/torrent_status.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 
@@ -85,7 +87,8 @@ class VideoJobControl {
 };
 
 // The control of a torrent job: its stop token (pause and deletion cancel it), the torrent's info
-// hash (empty when unknown) and the live state the torrent job keeps.
+// hash (empty when unknown) and the latest status the torrent job copied from the session (none
+// before the first).
 class TorrentJobControl {
  public:
   explicit TorrentJobControl(std::string info_hash) : info_hash_(std::move(info_hash)) {}
@@ -95,13 +98,15 @@ class TorrentJobControl {
   bool cancelled() const { return stop_.stop_requested(); }
   std::string info_hash() const;
   void set_info_hash(std::string hash);
-  std::optional<json::Value> live_state() const;
+  std::optional<TorrentStatus> status() const;
+  void set_status(std::optional<TorrentStatus> status);
 
  private:
   std::stop_source stop_;
   mutable std::mutex hash_mutex_;  // "torrent hash lock"
   std::string info_hash_;
-  std::optional<json::Value> live_;
+  mutable std::mutex status_mutex_;  // "torrent status lock"
+  std::optional<TorrentStatus> status_;
 };
 
 namespace running_job {
@@ -136,6 +141,10 @@ struct RunningJob {
   // The per-download limit in bytes per second, 0 = none, on the job's own limiter at once (on
   // each engine job's of a video job); a torrent job ignores it.
   void set_speed_limit(std::uint64_t limit) const;
+  // One row per transfer segment for the details window: an engine job's segment views in their
+  // order, a video job's engine jobs' rows one job after the other, none for a torrent job. Reads
+  // snapshots and never waits; a snapshot that cannot be taken gives no rows.
+  std::vector<ConnectionRow> connection_details() const;
 };
 
 }  // namespace nuvex::core::manager::jobs

@@ -1,0 +1,11 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+void Core::restore_items(const std::vector<std::string>& ids) {
+  // Only the trashed flag changes: status, folder, queue and position stay. An item that is not
+  // in the trash is still stored and announced; an unknown id does nothing.
+  for (const std::string& id : ids) (void)save_item(id, [](store::DownloadItem& item) { item.trashed = false; });
+}
+
+}  // namespace nuvex::core::manager::core
