@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,13 +74,22 @@ TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   EXPECT_EQ(core->item(third)->status, DownloadStatus::queued);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_NE(core->item((*items)[i].id)->status, DownloadStatus::queued) << i;
 
+  // The queue pump starts the third once one of the two has ended, never before.
   std::vector<CoreEvent> seen;
-  ASSERT_TRUE(wait_for_count(listener, "completed", 2, seen));
+  ASSERT_TRUE(wait_for_count(listener, "completed", 3, seen));
   EXPECT_EQ(core::event_type(seen.front()), "itemsAdded");
-  EXPECT_EQ(core->item(third)->status, DownloadStatus::queued) << "the third waits while two run";
-  // Moving a waiting item on is the queue pump's work; here the test hands it on as the pump would.
-  core->start_items({third});
-  ASSERT_TRUE(wait_for_count(listener, "completed", 1, seen));
+  std::optional<std::size_t> first_end;
+  std::optional<std::size_t> third_start;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (!first_end && core::event_type(seen[i]) == "completed") first_end = i;
+    const auto* update = std::get_if<core::event::ItemUpdated>(&seen[i]);
+    if (!third_start && update != nullptr && update->item.id == third &&
+        update->item.status == DownloadStatus::connecting) {
+      third_start = i;
+    }
+  }
+  ASSERT_TRUE(first_end && third_start);
+  EXPECT_GT(*third_start, *first_end) << "the third waits while two run";
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const DownloadItem done = *core->item((*items)[i].id);
