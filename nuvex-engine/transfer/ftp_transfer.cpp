@@ -16,8 +16,8 @@
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"
+#include "nuvex-engine/transfer/run_context_start.hpp"
 #include "nuvex-engine/transfer/ftp_saved_state.hpp"
-#include "nuvex-engine/transfer/handle_transfer_job.hpp"
 #include "nuvex-engine/transfer/reopen_part_file.hpp"
 #include "nuvex-engine/transfer/saved_state_check.hpp"
 #include "nuvex-engine/transfer/segmented_result.hpp"
@@ -141,28 +141,12 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
   const bool ranged = probe.resumable;
   const std::uint8_t requested = ranged ? run.engine->connections_for(run.request.connections) : 1;
   const auto sizes = run.engine->request_sizes(run.request.max_request_size);
-  // Enough free 64 KiB slabs for a full write budget and the two each worker may hold besides it.
-  auto slabs = segmented::SlabPool::create(
-      ftp::kFtpReadSize, config->write_buffer_budget / ftp::kFtpReadSize + 2 * std::size_t{config->max_connections});
+  auto slabs = slabs_for_budget(*config, ftp::kFtpReadSize);  // 64 KiB slabs
   auto context = std::make_shared<ftp::FtpContext>(target, std::move(probe.connection), slabs, probe.size, network);
 
-  auto transfer = std::make_shared<segmented::RunContext>();
-  transfer->limiters.push_back(run.job->limiter());
-  for (auto& l : run.limiters) transfer->limiters.push_back(l);
-  transfer->limiters.push_back(run.engine->global_limiter());
-  transfer->host_key = fmt::format("{}:{}", target->host, target->port);
-  transfer->stall_timeout = config->read_timeout;
-  transfer->job = std::make_shared<HandleTransferJob>(run.job);
-  transfer->table = prepared->table;
-  transfer->writer = prepared->writer;
-  transfer->stop = run.job->stop_source().child();
-  transfer->host_limits = run.engine->host_limits();
-  transfer->wanted = requested;
-  transfer->initial_request_size = sizes.initial;
-  transfer->max_request_size = sizes.largest;
-  transfer->max_retries = max_retries;
-  transfer->may_help = ranged;
-  transfer->clock = &run.job->clock();
+  auto transfer = start_run_context(run, *config,
+                                    {prepared->table, prepared->writer, fmt::format("{}:{}", target->host, target->port),
+                                     requested, sizes, max_retries, ranged});
 
   if (auto set = run.job->change_status(core::StatusEvent::DataFlowing); !set) {
     log::warn(log_target, "status not set", {{"error", records::debug_text(set.error())}});

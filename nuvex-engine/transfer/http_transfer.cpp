@@ -12,12 +12,12 @@
 #include "nuvex-engine/segmented/slab_pool.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"
-#include "nuvex-engine/transfer/handle_transfer_job.hpp"
 #include "nuvex-engine/transfer/http_range_source.hpp"
 #include "nuvex-engine/transfer/mirror_probe.hpp"
 #include "nuvex-engine/transfer/relay_offer.hpp"
 #include "nuvex-engine/transfer/resume_http.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
+#include "nuvex-engine/transfer/run_context_start.hpp"
 #include "nuvex-engine/transfer/saved_state_check.hpp"
 #include "nuvex-engine/transfer/segmented_result.hpp"
 #include "nuvex-engine/transfer/writer_start.hpp"
@@ -166,10 +166,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   if (!slot) return failed(core::stop_error(run.job->stop_reason()));
   const auto sizes = run.engine->request_sizes(run.request.max_request_size);
   auto fetcher = std::make_unique<http::HttpFetcher>(*context, 0);
-  // Enough free slabs for a full write budget and the two each worker may hold besides it.
-  auto slabs = segmented::SlabPool::create(
-      config->write_block_size,
-      config->write_buffer_budget / config->write_block_size + 2 * std::size_t{config->max_connections});
+  auto slabs = slabs_for_budget(*config, config->write_block_size);
 
   auto prepared = resuming ? prepare_resumed(run, std::move(*verdict.resume), *context, std::move(fetcher),
                                              std::move(*slot), sizes, max_retries, slabs)
@@ -183,24 +180,9 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
 
   const bool ranged = prepared->context->validators().range_support;
   const std::uint8_t requested = ranged ? run.engine->connections_for(run.request.connections) : 1;
-  auto transfer = std::make_shared<segmented::RunContext>();
-  transfer->limiters.push_back(run.job->limiter());
-  for (auto& l : run.limiters) transfer->limiters.push_back(l);
-  transfer->limiters.push_back(run.engine->global_limiter());
-  transfer->host_key = host;
-  transfer->stall_timeout = config->read_timeout;
-  transfer->job = std::make_shared<HandleTransferJob>(run.job);
-  transfer->table = prepared->table;
-  transfer->writer = prepared->writer;
-  transfer->stop = run.job->stop_source().child();
-  transfer->host_limits = run.engine->host_limits();
+  auto transfer = start_run_context(run, *config, {prepared->table, prepared->writer, host, requested, sizes, max_retries,
+                                                   ranged});
   transfer->address_generation = prepared->context->address_counter();
-  transfer->wanted = requested;
-  transfer->initial_request_size = sizes.initial;
-  transfer->max_request_size = sizes.largest;
-  transfer->max_retries = max_retries;
-  transfer->may_help = ranged;
-  transfer->clock = &run.job->clock();
 
   if (ranged) spawn_mirror_probe(prepared->context, run.job);
   if (auto set = run.job->change_status(core::StatusEvent::DataFlowing); !set) {
