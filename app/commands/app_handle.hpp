@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "app/commands/task_pool.hpp"
+#include "app/host/opener.hpp"
+#include "app/host/recording_opener.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
 
@@ -28,10 +30,13 @@ class AppHandle {
   // Where asynchronous command bodies run, and where they hand blocking file work.
   virtual TaskPool& command_pool() = 0;
   virtual TaskPool& blocking_pool() = 0;
+
+  // Opens and reveals files and folders for the item and path commands.
+  virtual host::Opener& opener() = 0;
 };
 
 // The application without windows or tray (tests and developer tools): the shell steps only
-// count their calls.
+// count their calls, and the opener only records (`recording_opener()`).
 class HeadlessApp final : public AppHandle {
  public:
   explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {}
@@ -52,6 +57,8 @@ class HeadlessApp final : public AppHandle {
 
   TaskPool& command_pool() override { return commands_; }
   TaskPool& blocking_pool() override { return blocking_; }
+  host::Opener& opener() override { return opener_; }
+  host::RecordingOpener& recording_opener() { return opener_; }
 
  private:
   mutable std::mutex mutex_;  // "managed state lock"
@@ -60,6 +67,7 @@ class HeadlessApp final : public AppHandle {
   std::atomic<int> limiter_syncs_{0};
   TaskPool commands_{"vandu-command"};
   TaskPool blocking_{"vandu-blocking"};
+  host::RecordingOpener opener_;
 };
 
 }  // namespace nuvex::app::commands

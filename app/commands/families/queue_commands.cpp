@@ -1,11 +1,20 @@
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "nuvex-core/store/record_json.hpp"
 
-// Queues, schedules and categories. Their Core operations come with their own work; until then
-// each reads its arguments and refuses.
+// Queues, schedules and categories: each body calls one Core operation and answers the list
+// after it, or null. `move_to_folder` hands its whole work to the blocking pool. The schedule
+// preview, the wake timers and the finish action come with the scheduler.
 namespace nuvex::app::commands {
 
 namespace {
+
+using core::store::Category;
+using core::store::Queue;
 
 struct AssignToQueueArgs {
   std::vector<std::string> ids;
@@ -35,31 +44,81 @@ constexpr auto json_record(std::type_identity<MoveInQueueArgs>) {
 }
 
 struct QueueArgs {
-  json::Value queue;
+  Queue queue;
 };
 constexpr auto json_record(std::type_identity<QueueArgs>) {
-  return json::record<QueueArgs>("QueueArgs", json::field<ObjectCodec>("queue", &QueueArgs::queue));
+  return json::record<QueueArgs>("QueueArgs", json::field("queue", &QueueArgs::queue));
 }
 
 struct CategoryArgs {
-  json::Value category;
+  Category category;
 };
 constexpr auto json_record(std::type_identity<CategoryArgs>) {
-  return json::record<CategoryArgs>("CategoryArgs", json::field<ObjectCodec>("category", &CategoryArgs::category));
+  return json::record<CategoryArgs>("CategoryArgs", json::field("category", &CategoryArgs::category));
+}
+
+Handled<NoValue> assign_to_queue(CommandContext& c, const AssignToQueueArgs& a) {
+  c.core->assign_to_queue(a.ids, a.queue_id);
+  return NoValue{};
+}
+
+// [moved, kept]; the task only waits while the blocking pool moves the files.
+Handled<std::vector<std::uint64_t>> move_to_folder(CommandContext& c, const MoveToFolderArgs& a) {
+  auto counts = c.app.blocking_pool().run(
+      [core = c.core, ids = a.ids, dir = std::filesystem::path(a.dir)] { return core->move_to_folder(ids, dir); });
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  return std::vector<std::uint64_t>{counts->first, counts->second};
+}
+
+Handled<NoValue> move_in_queue(CommandContext& c, const MoveInQueueArgs& a) {
+  c.core->move_in_queue(a.ids, a.delta);
+  return NoValue{};
+}
+
+Handled<std::vector<Queue>> upsert_queue(CommandContext& c, const QueueArgs& a) {
+  return c.core->upsert_queue(a.queue);
+}
+
+Handled<std::vector<Queue>> delete_queue(CommandContext& c, const IdArgs& a) {
+  auto queues = c.core->delete_queue(a.id);
+  if (!queues) return std::unexpected(std::move(queues.error().message));
+  return std::move(*queues);
+}
+
+Handled<NoValue> start_queue(CommandContext& c, const IdArgs& a) {
+  c.core->start_queue(a.id);
+  return NoValue{};
+}
+
+Handled<NoValue> stop_queue(CommandContext& c, const IdArgs& a) {
+  c.core->stop_queue(a.id);
+  return NoValue{};
+}
+
+Handled<std::vector<Category>> upsert_category(CommandContext& c, const CategoryArgs& a) {
+  auto categories = c.core->upsert_category(a.category);
+  if (!categories) return std::unexpected(std::move(categories.error().message));
+  return std::move(*categories);
+}
+
+Handled<std::vector<Category>> delete_category(CommandContext& c, const IdArgs& a) {
+  auto categories = c.core->delete_category(a.id);
+  if (!categories) return std::unexpected(std::move(categories.error().message));
+  return std::move(*categories);
 }
 
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<AssignToQueueArgs>("assign_to_queue"),
-    unavailable<MoveToFolderArgs>("move_to_folder"),
-    unavailable<MoveInQueueArgs>("move_in_queue"),
-    unavailable<QueueArgs>("upsert_queue"),
-    unavailable<IdArgs>("delete_queue"),
-    unavailable<IdArgs>("start_queue"),
-    unavailable<IdArgs>("stop_queue"),
+    command<&assign_to_queue>("assign_to_queue", Runs::async),
+    command<&move_to_folder>("move_to_folder", Runs::async),
+    command<&move_in_queue>("move_in_queue", Runs::async),
+    command<&upsert_queue>("upsert_queue", Runs::async),
+    command<&delete_queue>("delete_queue", Runs::async),
+    command<&start_queue>("start_queue", Runs::async),
+    command<&stop_queue>("stop_queue", Runs::async),
     unavailable("next_schedule_runs"),
     unavailable("cancel_post_action"),
-    unavailable<CategoryArgs>("upsert_category"),
-    unavailable<IdArgs>("delete_category"),
+    command<&upsert_category>("upsert_category", Runs::async),
+    command<&delete_category>("delete_category", Runs::async),
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/gtk/page_bundle.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
+#include "app/host/recording_opener.hpp"
 #include "support/main_loop.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
@@ -19,21 +20,7 @@ namespace {
 
 using testing::spin_until;
 
-class RecordingOpener final : public host::Opener {
- public:
-  void open_url(const std::string& url) override {
-    std::lock_guard lock(mutex_);
-    urls_.push_back(url);
-  }
-  std::vector<std::string> urls() const {
-    std::lock_guard lock(mutex_);
-    return urls_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> urls_;
-};
+using host::RecordingOpener;
 
 // One web context on the tests' minimal page and a window on it.
 class PagesTest : public ::testing::Test {

@@ -135,6 +135,9 @@ class Core : public std::enable_shared_from_this<Core> {
   concurrency::BroadcastReceiver<CoreEvent> subscribe() const { return events_.subscribe(); }
 
   std::optional<store::DownloadItem> item(std::string_view id) const;
+  // The ids of the items `pick` accepts, in map order, copied under the state lock and released
+  // before the caller acts on them (`pick` runs under the lock: it only reads).
+  std::vector<std::string> item_ids_where(const std::function<bool(const store::DownloadItem&)>& pick) const;
   settings::Settings settings() const;
   std::vector<store::Category> categories() const;
   std::vector<store::Queue> queues() const;
