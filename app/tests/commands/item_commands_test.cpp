@@ -52,6 +52,30 @@ TEST(DeleteItemsCommand, AMissingOrMistypedDeleteFilesIsRefusedBeforeAnythingIsD
   }
 }
 
+// Argument errors come before any Core operation, with the Core in place.
+TEST(ItemCommands, MistypedArgumentsAreRefusedWithTheirKeyNamed) {
+  CoreApp c = CoreApp::make();
+  struct Case {
+    std::string_view name;
+    std::string_view args;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"move_in_queue", R"({"ids":[],"delta":1.5})",
+       "invalid args `delta` for command `move_in_queue`: invalid type: floating point `1.5`, expected i64"},
+      {"delete_items", R"({"ids":"a","deleteFiles":1})",
+       "invalid args `ids` for command `delete_items`: invalid type: string \"a\", expected a sequence"},
+      {"delete_items", R"({"ids":[],"permanent":false})",
+       "invalid args `deleteFiles` for command `delete_items`: missing field `deleteFiles`"},
+      {"update_item", R"({"id":"x","patch":[1]})",
+       "invalid args `patch` for command `update_item`: invalid type: sequence, expected a map"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + std::string(k.args));
+    EXPECT_EQ(error_of(call(c.app, std::string(k.name), k.args)), k.error);
+  }
+}
+
 TEST(BulkRemovalCommands, RemoveCompletedSparesTheTrashAndEmptyTrashRemovesForGoodKeepingFiles) {
   CoreApp c = CoreApp::make();
   const fs::path dl = c.dir.path() / "dl";
