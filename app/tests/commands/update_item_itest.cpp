@@ -25,11 +25,11 @@ TEST(UpdateItemCommand, RenamingARunningDownloadIsRefusedAndChangesNothing) {
   testing::write_file(root / "file.bin", std::string(4 * 1024 * 1024, 'x'));
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root, .limit_rate = 64 * 1024, .tls = false}));
 
-  core::manager::capture::NewDownload spec;
-  spec.url = nginx.url("/slow/file.bin");
-  spec.file_name = "file.bin";
-  spec.save_dir = c.dir.path() / "dl";
-  auto added = c.core->add_items({spec}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
+  core::manager::capture::NewDownload download;
+  download.url = nginx.url("/slow/file.bin");
+  download.file_name = "file.bin";
+  download.save_dir = c.dir.path() / "dl";
+  auto added = c.core->add_items({download}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
   ASSERT_TRUE(added.has_value());
   const std::string id = added->front().id;
   ASSERT_EQ(json_of(call(c.app, "start_items", "{\"ids\":[\"" + id + "\"]}")), "null");

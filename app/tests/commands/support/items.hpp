@@ -14,12 +14,12 @@ namespace nuvex::app::commands::testing {
 // One idle item added through the Core ("later"), its file `name` in `dir`; its id.
 inline std::string add_idle_item(core::manager::core::Core& core, const std::string& name,
                                  const std::filesystem::path& dir, const std::string& description = "") {
-  core::manager::capture::NewDownload spec;
-  spec.url = "http://127.0.0.1:9/" + name;
-  spec.file_name = name;
-  spec.save_dir = dir;
-  spec.description = description;
-  auto added = core.add_items({spec}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
+  core::manager::capture::NewDownload download;
+  download.url = "http://127.0.0.1:9/" + name;
+  download.file_name = name;
+  download.save_dir = dir;
+  download.description = description;
+  auto added = core.add_items({download}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
   if (!added || added->size() != 1) throw std::runtime_error("add_items failed");
   return added->front().id;
 }
