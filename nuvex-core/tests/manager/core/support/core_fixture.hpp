@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,10 @@
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::core::manager::core::testing {
+
+// The Core's own tasks that wait on its steady clock between passes: the progress task and the
+// scheduler. A test on a manual clock knows the Core is idle once this many wait.
+inline constexpr std::size_t kCoreClockTasks = 2;
 
 // Video tools whose ffmpeg the test moves.
 class FakeVideoTools final : public VideoTools {
