@@ -32,9 +32,14 @@ constexpr year_month_day kThursday{year{2026}, month{10}, day{15}};
 constexpr year_month_day kFriday{year{2026}, month{10}, day{16}};
 constexpr year_month_day kSaturday{year{2026}, month{10}, day{17}};
 
-// The instant the Berlin wall clock shows the date at the time (dates away from the clock changes).
-system_clock::time_point at(year_month_day date, nanoseconds time_of_day) {
-  const platform::LocalDateTime local{date, time_of_day};
+using platform::LocalDateTime;
+
+// A wall-clock reading; the cases are built before the test sets the time zone.
+LocalDateTime at(year_month_day date, nanoseconds time_of_day) { return {date, time_of_day}; }
+LocalDateTime second_before(LocalDateTime t) { return {t.date, t.time_of_day - 1s}; }
+
+// The instant the Berlin wall clock shows that (dates away from the clock changes).
+system_clock::time_point instant(const LocalDateTime& local) {
   return std::get<platform::local::Unique>(platform::resolve_local(local)).instant;
 }
 
@@ -46,7 +51,7 @@ store::Schedule schedule_of(std::optional<std::string> start, std::optional<std:
   return s;
 }
 
-std::size_t count_lines(const log::CapturedLog& captured, std::string_view text) {
+std::size_t count_lines(log::CapturedLog& captured, std::string_view text) {
   const auto lines = captured.sink().lines();
   return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
     return line.find(text) != std::string::npos;
@@ -81,17 +86,23 @@ class SchedulerTick : public ::testing::Test {
 
   // Starts the Core at the local instant with the queues; the background tasks have made their
   // first pass (scheduler and progress wait on the clock) before this returns.
-  void start_at(system_clock::time_point t, const std::vector<store::Queue>& queues,
+  void start_at(const LocalDateTime& t, const std::vector<store::Queue>& queues,
                 const std::vector<store::DownloadItem>& items = {}) {
-    q->home.wall->set(t);
+    q->home.wall->set(instant(t));
     q->start(items, queues);
     ASSERT_TRUE(q->clock.wait_blocked(2));
   }
-  void tick_at(system_clock::time_point t) {
-    q->home.wall->set(t);
+  void tick_at(const LocalDateTime& t) {
+    q->home.wall->set(instant(t));
     scheduler_tick(*q->core);
   }
   Core& core() { return *q->core; }
+  // Lets the item's held job end (failed) and waits until the Core has recorded it.
+  bool release_until_failed(const store::DownloadItem& item) {
+    q->held.release(item.url);
+    return fixtures::eventually(
+        [&] { return !core().running_job(item.id) && core().item(item.id)->status == DownloadStatus::failed; });
+  }
 
   std::optional<QueueHome> q{std::in_place};
 };
@@ -99,8 +110,8 @@ class SchedulerTick : public ::testing::Test {
 struct FireCase {
   const char* name;
   store::Schedule schedule;
-  system_clock::time_point started;
-  std::vector<system_clock::time_point> ticks;
+  LocalDateTime started;
+  std::vector<LocalDateTime> ticks;
   std::size_t starts;
 };
 
@@ -123,7 +134,7 @@ TEST_P(ScheduledStarts, FireAsOftenAsTheirTimeFallsDue) {
   queue.schedule = c.schedule;
   start_at(c.started, {queue});
   log::CapturedLog captured;
-  for (system_clock::time_point t : c.ticks) tick_at(t);
+  for (const LocalDateTime& t : c.ticks) tick_at(t);
   EXPECT_EQ(count_lines(captured, "schedule: starting queue"), c.starts);
   EXPECT_EQ(count_lines(captured, "queue has nothing to download"), c.starts);
 }
@@ -184,7 +195,7 @@ TEST_F(SchedulerTick, EqualStartAndStopStartAStoppedQueueAndStopARunningOneInOne
 struct NightCase {
   const char* name;
   store::Schedule schedule;
-  system_clock::time_point start, stop;
+  LocalDateTime start, stop;
 };
 
 class NightStops : public SchedulerTick, public ::testing::WithParamInterface<NightCase> {};
@@ -193,10 +204,10 @@ class NightStops : public SchedulerTick, public ::testing::WithParamInterface<Ni
 TEST_P(NightStops, TheMorningStopOnALeftOutDateDoesNotStopTheQueue) {
   const NightCase& c = GetParam();
   const auto night = held_queue("n", c.schedule, q->home.dir.path());
-  start_at(c.start - 1s, {night.queue}, {night.item});
+  start_at(second_before(c.start), {night.queue}, {night.item});
   tick_at(c.start);
   ASSERT_TRUE(running(core(), "n"));
-  tick_at(c.stop - 1s);
+  tick_at(second_before(c.stop));
   tick_at(c.stop);
   EXPECT_TRUE(running(core(), "n"));
 }
@@ -269,8 +280,7 @@ TEST_F(SchedulerTick, AOneOffScheduleIsRetiredWhenItsQueueFinishes) {
   start_at(at(kFriday, 21h + 59min), {once.queue}, {once.item});
   tick_at(at(kFriday, 22h));
   ASSERT_TRUE(q->held.wait_started(1));
-  q->held.release(once.item.url);
-  ASSERT_TRUE(fixtures::eventually([&] { return !core().running_job(once.item.id); }));
+  ASSERT_TRUE(release_until_failed(once.item));
   auto listener = core().subscribe();
   tick_at(at(kFriday, 22h + 1s));
   const auto types = testing::types_of(testing::drain(listener));
@@ -304,8 +314,7 @@ TEST_P(QueueSound, TheQueueSoundFollowsTheSettingAndTheSoundActionAddsItsOwn) {
                                                                    : R"({"sounds":{"onQueueDone":false}})")));
   core().start_queue("s");
   ASSERT_TRUE(q->held.wait_started(1));
-  q->held.release(work.item.url);
-  ASSERT_TRUE(fixtures::eventually([&] { return !core().running_job(work.item.id); }));
+  ASSERT_TRUE(release_until_failed(work.item));
   auto listener = core().subscribe();
   tick_at(at(kFriday, 12h + 1s));
   std::size_t queue_sounds = 0;
