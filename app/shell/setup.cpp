@@ -45,6 +45,7 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   auto core = context.start_core();
   if (!core) return std::unexpected("VANDU failed to start: " + core.error());
   context.managed->register_core(*core);
+  (*core)->arm_wake_timers();  // the schedules' wake timers, from the stored queues
 
   auto [folder, device_id] = prepare_account(*context.env);
   auto http = account_http_client();

@@ -40,6 +40,7 @@
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/folders.hpp"
+#include "nuvex-base/platform/power.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "tools/vandu-core-harness/commands.hpp"
@@ -96,12 +97,15 @@ int main(int argc, char** argv) {
   bool endpoint = false;
   bool clipboard = false;
   bool background = false;
+  bool real_power = false;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
   app.add_flag("--clipboard", clipboard, "watch the clipboard for links");
   app.add_flag("--background", background,
                "run as the program started by the browser's host: endpoint on, stdin ignored, until SIGTERM");
+  app.add_flag("--real-power", real_power,
+               "finish actions really suspend, hibernate, lock or shut down (else they are only recorded)");
   CLI11_PARSE(app, argc, argv);
   const sigset_t stop_signals = block_stop_signals();
   if (!background) pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
@@ -127,12 +131,14 @@ int main(int argc, char** argv) {
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  if (!real_power) options.power = std::make_shared<platform::RecordingPower>();
   auto core = mc::start_core(std::move(options));
   if (!core) {
     std::fprintf(stderr, "vandu-core-harness: %s\n", core.error().c_str());
     log::flush();
     return 1;
   }
+  (*core)->arm_wake_timers();
 
   tools::core_harness::EventLog events;
   auto listener = (*core)->subscribe();

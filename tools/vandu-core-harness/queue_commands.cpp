@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -56,6 +59,16 @@ void move_in_queue(const std::vector<std::string>& words, Core& core, EventLog& 
   reply_ok(events, words[0], "null");
 }
 
+// [[id, "YYYY-MM-DD HH:MM" or null], ...]
+std::string next_runs_json(const std::vector<std::pair<std::string, std::optional<std::string>>>& runs) {
+  std::string out = "[";
+  for (const auto& [id, next] : runs) {
+    if (out.size() > 1) out += ',';
+    out += "[" + json::quoted(id) + "," + (next ? json::quoted(*next) : std::string("null")) + "]";
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 bool run_queue_command(const std::vector<std::string>& words, Core& core, EventLog& events, const IdResolver& resolve) {
@@ -77,8 +90,14 @@ bool run_queue_command(const std::vector<std::string>& words, Core& core, EventL
     reply_list(events, cmd, core.delete_category(words[1]));
   } else if (cmd == "upsert_queue") {
     if (auto queue = read_argument<core::store::Queue>(words, events, "usage: upsert_queue JSON")) {
-      reply_record(events, cmd, core.upsert_queue(std::move(*queue)));
+      auto list = core.upsert_queue(std::move(*queue));
+      core.arm_wake_timers();  // the edited schedule's timer follows it
+      reply_record(events, cmd, list);
     }
+  } else if (cmd == "next_schedule_runs") {
+    reply_ok(events, cmd, next_runs_json(core.next_schedule_runs()));
+  } else if (cmd == "cancel_post_action") {
+    reply_ok(events, cmd, core.cancel_post_action() ? "true" : "false");
   } else if (cmd == "upsert_category") {
     if (auto category = read_argument<core::store::Category>(words, events, "usage: upsert_category JSON")) {
       reply_list(events, cmd, core.upsert_category(std::move(*category)));

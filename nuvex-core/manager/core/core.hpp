@@ -27,6 +27,10 @@
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-base/platform/keep_awake.hpp"
+#include "nuvex-base/platform/local_time.hpp"
+#include "nuvex-base/platform/power.hpp"
+#include "nuvex-base/platform/wake_timers.hpp"
+#include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
@@ -92,6 +96,11 @@ struct CoreOptions {
   std::shared_ptr<platform::KeepAwake> keep_awake;
   // The engine's source kinds with their transfers; none: the program's (HTTP(S) and FTP(S)).
   std::optional<engine::core::SourceKindRegistry> sources;
+  // --- Schedules, wake timers and finish actions ---
+  // The power actions of finish actions; none: the system's (systemctl, loginctl, shutdown).
+  std::shared_ptr<platform::Power> power;
+  // The timers that wake the computer before scheduled starts; none: the system's alarms.
+  std::shared_ptr<platform::WakeTimers> wake_timers;
 };
 
 // One entry of the running-jobs map: reserved by a start before its job is launched (no job yet),
@@ -111,7 +120,7 @@ struct CoreState {
   std::map<std::string, std::deque<std::uint64_t>, std::less<>> speed_history;
   std::set<std::string, std::less<>> changed_items;
   std::set<std::string, std::less<>> started_queues;
-  std::chrono::system_clock::time_point last_tick;
+  platform::LocalDateTime last_tick;  // the local time of the scheduler's previous tick
   std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
   std::uint64_t next_generation = kNoJob + 1;
 };
@@ -398,7 +407,28 @@ class Core : public std::enable_shared_from_this<Core> {
   // The torrent session once it has been started; none until then.
   std::shared_ptr<torrent::TorrentSession> torrent_session_if_started() const;
 
+  // --- Schedules, wake timers and finish actions (scheduler_task.hpp has the tick) --------------
+  // The local date and time now (CoreOptions::local_clock).
+  platform::LocalDateTime local_now() const;
+  // Starts the finish action and returns at once (actions::PostActions::run): exit, a sound whatever
+  // the sound settings, the user's command, or a power action after a 30 s countdown on the Core's
+  // clock (`postActionPending`, then `checkpoint_jobs` and the power layer). A new countdown ends
+  // the one still waiting.
+  void run_post_action(const store::PostAction& action);
+  // Ends the waiting power countdown; true when one was waiting.
+  bool cancel_post_action();
+  // Makes the wake timers the whole set of the queues' next starts (schedule::wake_times): one per
+  // enabled, waking schedule, 30 s before its start; an edited, disabled or removed one loses its own.
+  void arm_wake_timers();
+  // Each queue's id and next start as "%Y-%m-%d %H:%M", or none, in list order.
+  std::vector<std::pair<std::string, std::optional<std::string>>> next_schedule_runs() const;
+
  private:
+  friend void scheduler_tick(Core& core);
+  // The tick's finished-queue step: every started queue without work stops running and is
+  // reported (saved, "queue finished", `queueFinished`, the queue sound, its finish action, a
+  // one-off schedule retired).
+  void finish_queues();
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
   explicit Core(Parts parts);
@@ -439,8 +469,6 @@ class Core : public std::enable_shared_from_this<Core> {
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
   ClipboardStop clipboard_;
   ClipboardWatcherFactory clipboard_factory_;
-  mutable std::mutex post_action_mutex_;  // "finish action lock"
-  std::shared_ptr<std::atomic<bool>> post_action_;
   std::atomic<std::int64_t> extension_seen_{0};
   // "tools refresh lock": one check of the tools at a time, from its reading to the engine's
   // configuration, so a refresh at start and one asked for meanwhile never apply a stale reading.
@@ -473,6 +501,10 @@ class Core : public std::enable_shared_from_this<Core> {
   std::vector<ClockTask> clock_tasks_;
   mutable std::mutex torrent_mutex_;  // "torrent session lock"
   std::shared_ptr<torrent::TorrentSession> torrent_;
+  LocalClock local_clock_;
+  std::shared_ptr<platform::WakeTimers> wake_timers_;
+  // Last, so it goes first: its countdown threads, which reach the Core, end before anything else.
+  std::unique_ptr<actions::PostActions> post_actions_;
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

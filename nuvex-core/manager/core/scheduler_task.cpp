@@ -1,9 +1,13 @@
 #include "nuvex-core/manager/core/scheduler_task.hpp"
 
 #include <chrono>
+#include <variant>
 
 #include "nuvex-base/concurrency/periodic.hpp"
+#include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/schedule/tick_plan.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -13,7 +17,28 @@ constexpr auto kSchedulerPeriod = std::chrono::seconds(1);
 
 }  // namespace
 
-void scheduler_tick(Core& core) { core.pump_queues(); }
+void scheduler_tick(Core& core) {
+  const platform::LocalDateTime now = core.local_now();
+  schedule::TickPlan plan;
+  {
+    std::lock_guard lock(core.state_mutex_);
+    const platform::LocalDateTime previous = std::exchange(core.state_.last_tick, now);
+    plan = schedule::plan_tick(core.state_.queues, previous, now);
+  }
+  for (const std::string& id : plan.start) {
+    log::info(kLogTarget, "schedule: starting queue", {{"queue", id}});
+    core.start_queue(id);
+  }
+  for (const schedule::ScheduledStop& stop : plan.stop) {
+    log::info(kLogTarget, "schedule: stopping queue", {{"queue", stop.queue_id}});
+    core.stop_queue(stop.queue_id);
+    if (std::holds_alternative<store::post::None>(stop.on_complete)) continue;
+    log::info(kLogTarget, "schedule: finish action after the stop time", {{"queue", stop.queue_id}});
+    core.run_post_action(stop.on_complete);
+  }
+  core.pump_queues();
+  core.finish_queues();
+}
 
 void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, std::stop_token stop) {
   concurrency::run_periodic(clock, kSchedulerPeriod, std::move(stop), [&] {

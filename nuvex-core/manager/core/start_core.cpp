@@ -136,6 +136,9 @@ struct Core::Parts {
   std::shared_ptr<platform::KeepAwake> keep_awake;
   engine::core::SourceKindRegistry sources;
   const concurrency::Clock* clock = &concurrency::steady_clock();
+  LocalClock local_clock;
+  std::shared_ptr<platform::Power> power;
+  std::shared_ptr<platform::WakeTimers> wake_timers;
 };
 
 Core::Core(Parts parts)
@@ -152,7 +155,17 @@ Core::Core(Parts parts)
       download_dir_(std::move(parts.download_dir)),
       keep_awake_(std::move(parts.keep_awake)),
       sources_(std::move(parts.sources)),
-      clock_(parts.clock) {
+      clock_(parts.clock),
+      local_clock_(std::move(parts.local_clock)),
+      wake_timers_(std::move(parts.wake_timers)) {
+  actions::PostActionHooks hooks{
+      .pending = [this](const store::PostAction& action,
+                        std::uint32_t seconds) { emit(event::PostActionPending{action, seconds}); },
+      .exit_requested = [this] { emit(event::ExitRequested{}); },
+      .play_queue_sound = [this] { emit(event::PlaySound{"queue"}); },
+      .checkpoint_jobs = [this] { checkpoint_jobs(); },
+  };
+  post_actions_ = std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *clock_);
   ExtensionVersion version = read_extension_version(data_dir_);
   extension_version_ = std::move(version.version);
   extension_install_type_ = std::move(version.install_type);
@@ -186,7 +199,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
   state.items = std::move(items->items);
-  state.last_tick = options.local_clock ? options.local_clock() : std::chrono::system_clock::now();
+  if (!options.local_clock) options.local_clock = [] { return std::chrono::system_clock::now(); };
+  state.last_tick = platform::to_local(options.local_clock());
 
   std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
                                             std::move(*store), std::move(state), std::move(options.clipboard_watcher),
@@ -196,7 +210,12 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                                : platform::system_keep_awake(),
                                             options.sources ? std::move(*options.sources)
                                                             : engine::transfer::segmented_source_kinds(),
-                                            options.steady_clock}));
+                                            options.steady_clock, std::move(options.local_clock),
+                                            options.power ? std::move(options.power)
+                                                          : std::make_shared<platform::SystemPower>(),
+                                            options.wake_timers ? std::move(options.wake_timers)
+                                                                : std::shared_ptr<platform::WakeTimers>(
+                                                                      platform::make_alarm_wake_timers())}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));

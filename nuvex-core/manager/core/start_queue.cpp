@@ -2,6 +2,7 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/queue_work.hpp"
 #include "nuvex-core/manager/core/detail/status_groups.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 
@@ -32,14 +33,7 @@ void Core::start_queue(std::string_view id) {
   std::optional<store::Queue> finished;
   {
     std::lock_guard lock(state_mutex_);
-    bool work = false;
-    for (const auto& [item_id, item] : state_.items) {
-      if (item.queue_id == id && !item.trashed && (detail::is_busy(item.status) || state_.jobs.contains(item_id))) {
-        work = true;
-        break;
-      }
-    }
-    if (work) {
+    if (detail::queue_has_work(state_, id)) {
       state_.started_queues.emplace(id);
     } else {
       for (store::Queue& queue : state_.queues) {

@@ -186,6 +186,23 @@ TEST(CoreHarness, ShutdownRepliesExitsWithZeroAndEmptiesTheDatabaseLog) {
   EXPECT_TRUE(fs::exists(data / "nuvex.db"));
 }
 
+// The schedule commands: the preview lists every queue (null where its schedule is off) and a
+// cancel with no countdown waiting answers false.
+TEST(CoreHarness, NextScheduleRunsAndCancelPostAction) {
+  if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
+  auto work = fixtures::TempDir::create("harness-work");
+  ASSERT_TRUE(work);
+  const std::string script = "printf 'next_schedule_runs\\ncancel_post_action\\n' | XDG_STATE_HOME=" +
+                             quoted((work->path() / "state").string()) + " " + quoted(kHarness.string()) +
+                             " --data-dir " + quoted((work->path() / "data").string());
+  auto ran = nuvex::testing::launchers::run_command({"/bin/sh", "-c", script}, std::chrono::seconds(60));
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->exit_code, 0) << ran->err;
+  EXPECT_EQ(ran->out,
+            "{\"reply\":\"next_schedule_runs\",\"ok\":true,\"result\":[[\"main\",null]]}\n"
+            "{\"reply\":\"cancel_post_action\",\"ok\":true,\"result\":false}\n");
+}
+
 // A slow download through the harness: every progress event carries one JobProgress of the item
 // with its keys in order, the bytes never go down, and the details after the end hold the speed
 // samples and no live progress.

@@ -21,6 +21,9 @@ CoreOptions CoreHome::options() const {
   o.download_dir = settings::fixed_download_dir(dir.path() / "downloads");
   o.protection = protection;
   o.keep_awake = keep_awake;
+  o.power = power;
+  o.wake_timers = wake_timers;
+  o.local_clock = [wall = wall] { return wall->now(); };
   return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-base/platform/keep_awake.hpp"
+#include "nuvex-base/platform/power.hpp"
+#include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -37,6 +40,24 @@ class FakeVideoTools final : public VideoTools {
   std::optional<std::filesystem::path> ffmpeg_;
 };
 
+// The local clock of a Core, set by the test: it stands where it was set.
+class WallClock {
+ public:
+  std::chrono::system_clock::time_point now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void set(std::chrono::system_clock::time_point t) {
+    std::lock_guard lock(mutex_);
+    now_ = t;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // "wall clock lock"
+  // 2026-06-01 10:00 UTC: a Core that does not set it sees one fixed moment.
+  std::chrono::system_clock::time_point now_ = std::chrono::sys_days(std::chrono::year{2026} / 6 / 1) + std::chrono::hours(10);
+};
+
 // A temporary home for one Core: its data folder "data", a key for the store's secrets, and
 // options that never reach the network or the machine's folders.
 struct CoreHome {
@@ -45,6 +66,10 @@ struct CoreHome {
   std::filesystem::path data;
   // Every Core of the home keeps awake through this fake, never the system.
   std::shared_ptr<platform::RecordingKeepAwake> keep_awake = std::make_shared<platform::RecordingKeepAwake>();
+  // Nor does it ever suspend, shut down or lock the computer, or set a wake alarm.
+  std::shared_ptr<platform::RecordingPower> power = std::make_shared<platform::RecordingPower>();
+  std::shared_ptr<platform::RecordingWakeTimers> wake_timers = std::make_shared<platform::RecordingWakeTimers>();
+  std::shared_ptr<WallClock> wall = std::make_shared<WallClock>();
 
   static CoreHome make();
   CoreOptions options() const;
