@@ -15,7 +15,7 @@
 // loopback endpoint's port or null), shutdown (the Core's shutdown: jobs saved and paused, the
 // endpoint stopped with its ipc.json, the database log folded in; then the harness ends with 0),
 // quit (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
-// PATH, export_list PATH, export_diagnostics PATH (files written 0600 through a temporary sibling);
+// PATH, export_list PATH, import_list PATH (the number added), export_diagnostics PATH (files written 0600 through a temporary sibling);
 // add URL [QUEUE] (a new item, as the add paths build it), start_items ID..., pause_items ID...,
 // pause_all, resume_all, redownload ID ("-" again the item added last), delete_items [--files]
 // [--permanent] ID... (into the trash, or for good), remove_deleted_files (the number removed),

@@ -1,6 +1,7 @@
 #include "tools/vandu-core-harness/settings_commands.hpp"
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string_view>
 
@@ -24,11 +25,17 @@ void reply_written(EventLog& events, std::string_view cmd, const std::string& pa
   reply_ok(events, cmd, "null");
 }
 
-void import_settings(EventLog& events, std::string_view cmd, Core& core, const std::string& path) {
+// The whole file; none when it cannot be read.
+std::optional<std::string> read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return reply_error(events, cmd, "cannot read " + path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto imported = core.import_settings(text);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void import_settings(EventLog& events, std::string_view cmd, Core& core, const std::string& path) {
+  std::optional<std::string> text = read_whole(path);
+  if (!text) return reply_error(events, cmd, "cannot read " + path);
+  auto imported = core.import_settings(*text);
   if (!imported) return reply_error(events, cmd, imported.error().chain());
   reply_record(events, cmd, *imported);
 }
@@ -46,7 +53,7 @@ bool run_settings_command(const std::vector<std::string>& words, Core& core, Eve
     return true;
   }
   bool known = cmd == "update_settings" || cmd == "export_settings" || cmd == "import_settings" ||
-               cmd == "export_list" || cmd == "export_diagnostics";
+               cmd == "export_list" || cmd == "import_list" || cmd == "export_diagnostics";
   if (!known) return false;
   if (words.size() < 2) {
     reply_error(events, cmd, "usage: " + cmd + (cmd == "update_settings" ? " JSON" : " PATH"));
@@ -68,6 +75,14 @@ bool run_settings_command(const std::vector<std::string>& words, Core& core, Eve
     import_settings(events, cmd, core, arg);
   } else if (cmd == "export_list") {
     reply_written(events, cmd, arg, core.export_list());
+  } else if (cmd == "import_list") {
+    if (std::optional<std::string> text = read_whole(arg); !text) {
+      reply_error(events, cmd, "cannot read " + arg);
+    } else if (auto added = core.import_list(*text); added) {
+      reply_ok(events, cmd, std::to_string(*added));
+    } else {
+      reply_error(events, cmd, added.error());
+    }
   } else if (auto written = core.export_diagnostics(arg); written) {
     reply_ok(events, cmd, "null");
   } else {

@@ -324,6 +324,13 @@ class Core : public std::enable_shared_from_this<Core> {
   // announced. No state lock is held across a store write or an event.
   std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> specs,
                                                                          const capture::StartMode& mode);
+  // Adds the downloads of a list file's text (an exported list, or one address a line) as new,
+  // unstarted items in one call: address, file name, description ("" when absent) and the folder
+  // when it is absolute without ".." (else the category's). The number added; the store's message.
+  std::expected<std::size_t, std::string> import_list(std::string_view text);
+  // Whether the extension is older than this program: never for the "admin" and "normal" install
+  // types, nor without a reported version.
+  bool extension_outdated() const;
 
   // --- Deleting items and the trash -------------------------------------------------------------
   // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the

@@ -55,6 +55,38 @@ TEST(CoreHarness, AddStartAndWaitForCompletion) {
   EXPECT_TRUE(found);
 }
 
+// A three-line list file: the reply is 3, then one itemsAdded with three idle items.
+TEST(CoreHarness, ImportListOfThreeLines) {
+  if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
+  auto work = fixtures::TempDir::create("harness-import");
+  ASSERT_TRUE(work);
+  ASSERT_TRUE(fixtures::write_text_file(work->path() / "list.txt",
+                                        "https://example.test/a.zip\nhttps://example.test/b.zip\nftp://example.test/c.iso\n"));
+  ASSERT_TRUE(fixtures::write_text_file(work->path() / "input", "import_list " + (work->path() / "list.txt").string() +
+                                                                    "\nwait_for itemsAdded 10\nquit\n"));
+  const std::string script = "XDG_STATE_HOME=" + quoted((work->path() / "state").string()) + " " +
+                             quoted(kHarness.string()) + " --data-dir " + quoted((work->path() / "data").string()) +
+                             " --download-dir " + quoted((work->path() / "dl").string()) + " < " +
+                             quoted((work->path() / "input").string());
+  auto ran = nuvex::testing::launchers::run_command({"/bin/sh", "-c", script}, std::chrono::seconds(60));
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->exit_code, 0) << ran->err;
+  EXPECT_NE(ran->out.find(R"({"reply":"import_list","ok":true,"result":3})"), std::string::npos) << ran->out;
+  std::size_t added_events = 0;
+  std::istringstream lines(ran->out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(R"({"type":"itemsAdded")", 0) != 0) continue;
+    ++added_events;
+    auto value = json::parse(line);
+    ASSERT_TRUE(value);
+    const auto* items = value->find("payload")->as_array();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 3U);
+    for (const auto& item : *items) EXPECT_EQ(*item.find("status")->as_string(), "idle");
+  }
+  EXPECT_EQ(added_events, 1U) << ran->out;
+}
+
 // The editing commands: a patch with a key given twice is refused whole, a rename is replied with
 // the item, and a move gives the two counts.
 TEST(CoreHarness, UpdateItemAndMoveToFolder) {
