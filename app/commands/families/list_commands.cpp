@@ -1,11 +1,12 @@
+#include <cstdint>
 #include <string>
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/commands/families/text_file.hpp"
 #include "nuvex-base/platform/atomic_file.hpp"
 
-// The download list file: the Core builds its text, the command owns the file. Reading a list
-// back waits for the Core's reader; until then `import_list` reads its arguments and refuses.
+// The download list file: the Core builds and reads its text, the commands own the file.
 namespace nuvex::app::commands {
 
 namespace {
@@ -22,8 +23,19 @@ Handled<NoValue> export_list(CommandContext& c, const PathArgs& a) {
   return NoValue{};
 }
 
+// The file read on the blocking pool (the system's text, or "not valid UTF-8"), then its downloads
+// added, unstarted; the number of entries read.
+Handled<std::uint64_t> import_list(CommandContext& c, const PathArgs& a) {
+  auto text = c.app.blocking_pool().run([path = a.path] { return read_text_file(path); });
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (!*text) return std::unexpected(std::move(text->error()));
+  auto added = c.core->import_list(**text);
+  if (!added) return std::unexpected(std::move(added.error()));
+  return static_cast<std::uint64_t>(*added);
+}
+
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<PathArgs>("import_list"),
+    command<&import_list>("import_list", Runs::async),
     command<&export_list>("export_list", Runs::async),
 };
 

@@ -1,13 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
-#include "nuvex-base/text/utf8.hpp"
+#include "app/commands/families/text_file.hpp"
 #include "nuvex-core/settings/exchange.hpp"
 
 // Settings and application state: the state a window starts from, settings changes, the settings
@@ -24,29 +19,6 @@ struct PatchArgs {
 };
 constexpr auto json_record(std::type_identity<PatchArgs>) {
   return json::record<PatchArgs>("PatchArgs", json::field<ObjectCodec>("patch", &PatchArgs::patch));
-}
-
-// The whole file as text: the system's message when it cannot be read, the path and "not valid
-// UTF-8" when its bytes are not UTF-8.
-Handled<std::string> read_text_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::generic_category().message(errno));
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int code = errno;
-      ::close(fd);
-      return std::unexpected(std::generic_category().message(code));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!text::is_valid_utf8(text)) return std::unexpected(path + ": not valid UTF-8");
-  return text;
 }
 
 Handled<Bootstrap> bootstrap(CommandContext& c, const NoArgs&) { return c.core->bootstrap(); }

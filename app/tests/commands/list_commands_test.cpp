@@ -59,6 +59,26 @@ TEST(ExportListCommand, AMissingFolderAnswersTheSystemsText) {
             "No such file or directory");
 }
 
+// An exported list read back adds its downloads anew; a missing file, bytes that are not UTF-8
+// and a text without links answer as the file system, the reader and the count say.
+TEST(ImportListCommand, ReadsTheFileAndAnswersTheNumberAdded) {
+  CoreApp c = CoreApp::make();
+  add_idle_item(*c.core, "kept.bin", c.dir.path() / "dl", "first");
+  const fs::path list = c.dir.path() / "list.json";
+  ASSERT_EQ(json_of(call(c.app, "export_list", path_args(list))), "null");
+  EXPECT_EQ(json_of(call(c.app, "import_list", path_args(list))), "1");
+  EXPECT_EQ(c.core->bootstrap().items.size(), 2U);
+
+  EXPECT_EQ(error_of(call(c.app, "import_list", path_args(c.dir.path() / "missing.txt"))), "No such file or directory");
+  const fs::path latin1 = c.dir.path() / "latin1.txt";
+  std::ofstream(latin1, std::ios::binary) << "https://example.test/caf\xe9.zip\n";
+  EXPECT_EQ(error_of(call(c.app, "import_list", path_args(latin1))), latin1.string() + ": not valid UTF-8");
+  const fs::path words = c.dir.path() / "words.txt";
+  std::ofstream(words, std::ios::binary) << "no links here\n";
+  EXPECT_EQ(json_of(call(c.app, "import_list", path_args(words))), "0");
+  EXPECT_EQ(c.core->bootstrap().items.size(), 2U);
+}
+
 // A full disk part-way through: the earlier export stays whole and no temporary file is left.
 TEST(ExportListCommand, AFailedWriteKeepsTheEarlierFileByteForByte) {
   CoreApp c = CoreApp::make();

@@ -91,7 +91,7 @@ TEST(Shutdown, NothingStartsOnceItHasBegun) {
   // The pump, the scheduler's tick and item starts launch nothing: the items wait, queued.
   q.core->pump_queues();
   q.tick();
-  ASSERT_TRUE(q.clock.wait_blocked(1));  // the tick has run
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kCoreClockTasks));  // the tick has run
   q.core->start_items({"c"});
   EXPECT_EQ(q.core->start_item("c").has_value(), true);
   EXPECT_EQ(q.core->item("b")->status, DownloadStatus::queued);
