@@ -1,14 +1,17 @@
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
 // Queues, schedules and categories: each body calls one Core operation and answers the list
-// after it, or null. `move_to_folder` hands its whole work to the blocking pool. The schedule
-// preview, the wake timers and the finish action come with the scheduler.
+// after it, or null. `move_to_folder` hands its whole work to the blocking pool; a queue's edit or
+// removal re-arms the wake timers.
 namespace nuvex::app::commands {
 
 namespace {
@@ -75,15 +78,28 @@ Handled<NoValue> move_in_queue(CommandContext& c, const MoveInQueueArgs& a) {
   return NoValue{};
 }
 
+// The wake timers follow an edited or removed schedule at once.
 Handled<std::vector<Queue>> upsert_queue(CommandContext& c, const QueueArgs& a) {
-  return c.core->upsert_queue(a.queue);
+  auto queues = c.core->upsert_queue(a.queue);
+  c.core->arm_wake_timers();
+  return queues;
 }
 
 Handled<std::vector<Queue>> delete_queue(CommandContext& c, const IdArgs& a) {
   auto queues = c.core->delete_queue(a.id);
   if (!queues) return std::unexpected(std::move(queues.error().message));
+  c.core->arm_wake_timers();
   return std::move(*queues);
 }
+
+// Each queue's id with its next start ("%Y-%m-%d %H:%M") or null, in list order.
+Handled<std::vector<std::pair<std::string, std::optional<std::string>>>> next_schedule_runs(CommandContext& c,
+                                                                                           const NoArgs&) {
+  return c.core->next_schedule_runs();
+}
+
+// Whether a power countdown was waiting (it is ended).
+Handled<bool> cancel_post_action(CommandContext& c, const NoArgs&) { return c.core->cancel_post_action(); }
 
 Handled<NoValue> start_queue(CommandContext& c, const IdArgs& a) {
   c.core->start_queue(a.id);
@@ -115,8 +131,8 @@ constexpr CommandDescriptor kCommands[] = {
     command<&delete_queue>("delete_queue", Runs::async),
     command<&start_queue>("start_queue", Runs::async),
     command<&stop_queue>("stop_queue", Runs::async),
-    unavailable("next_schedule_runs"),
-    unavailable("cancel_post_action"),
+    command<&next_schedule_runs>("next_schedule_runs", Runs::async),
+    command<&cancel_post_action>("cancel_post_action", Runs::async),
     command<&upsert_category>("upsert_category", Runs::async),
     command<&delete_category>("delete_category", Runs::async),
 };

@@ -140,6 +140,12 @@ TEST(QueueCommands, UpsertQueueKeepsMaxConcurrentWithinOneToThirtyTwo) {
   }
 }
 
+TEST(QueueCommands, TheScheduleCommandsAnswerFromTheScheduler) {
+  CoreApp c = CoreApp::make();
+  EXPECT_EQ(json_of(call(c.app, "next_schedule_runs", "{}")), R"([["main",null]])");
+  EXPECT_EQ(json_of(call(c.app, "cancel_post_action", "{}")), "false");  // no countdown waiting
+}
+
 TEST(QueueCommands, UpsertCategoryWithAnEmptyIdListsItUnderANewHexId) {
   CoreApp c = CoreApp::make();
   Category category;
