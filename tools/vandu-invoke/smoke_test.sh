@@ -1,17 +1,22 @@
 #!/bin/sh
 # vandu-invoke end to end: bootstrap answers the version, an unknown name gets the bridge's
-# answer, an unbuilt command refuses, and a sound file comes back as count and digest.
+# answer, an unbuilt command refuses, a sound file comes back as count and digest, a three-line
+# text list imports its two links and exports them, and the main queue cannot be deleted.
 set -eu
 invoke="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'RIFF' > "$work/done.wav"
+printf 'https://example.test/a.zip\nsome words\nmagnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567\n' > "$work/list.txt"
 out=$(XDG_STATE_HOME="$work/state" "$invoke" --data-dir "$work/D" --download-dir "$work/dl" 2>"$work/err" <<EOT
 {"cmd":"bootstrap"}
 {"cmd":"Bootstrap"}
 {"cmd":"hf_search","args":{"query":"x"}}
 {"cmd":"update_settings","args":{"patch":{"sounds":{"customComplete":"$work/done.wav"}}}}
 {"cmd":"read_sound_file","args":{"path":"$work/done.wav"}}
+{"cmd":"import_list","args":{"path":"$work/list.txt"}}
+{"cmd":"export_list","args":{"path":"$work/list.json"}}
+{"cmd":"delete_queue","args":{"id":"main"}}
 EOT
 )
 line() { printf '%s\n' "$out" | sed -n "$1p"; }
@@ -27,3 +32,7 @@ case "$(line 4)" in
 esac
 digest=$(sha256sum "$work/done.wav" | cut -d' ' -f1)
 [ "$(line 5)" = "{\"ok\":true,\"value\":{\"bytes\":4,\"sha256\":\"$digest\"}}" ] || { echo "unexpected: $(line 5)"; exit 1; }
+[ "$(line 6)" = '{"ok":true,"value":2}' ] || { echo "unexpected import reply: $(line 6)"; exit 1; }
+[ "$(line 7)" = '{"ok":true,"value":null}' ] || { echo "unexpected export reply: $(line 7)"; exit 1; }
+[ "$(grep -c '"url"' "$work/list.json")" = 2 ] || { echo "the export does not hold the two downloads"; cat "$work/list.json"; exit 1; }
+[ "$(line 8)" = '{"ok":false,"error":"The main queue cannot be deleted"}' ] || { echo "unexpected: $(line 8)"; exit 1; }
