@@ -53,7 +53,9 @@ TEST(ResumeAfterRestart, StartsTheActiveItemsQueuesTheWaitingOnesAndLeavesTheRes
   auto rows = q.home.open_store().load_downloads();
   ASSERT_TRUE(rows);
   for (const store::DownloadItem& row : *rows) {
-    if (row.id == "b") EXPECT_EQ(row.status, DownloadStatus::queued);
+    if (row.id == "b") {
+      EXPECT_EQ(row.status, DownloadStatus::queued);
+    }
   }
 }
 
