@@ -22,9 +22,6 @@ namespace {
 using testing::QueueHome;
 using testing::RawSql;
 
-// The progress, checkpoint and scheduler tasks each wait on the clock between their passes.
-constexpr std::size_t kClockTasks = 3;
-
 // Counts every insert and update of a download row in the table `writes`.
 void count_row_writes(RawSql& sql) {
   sql.exec("CREATE TABLE writes(n INTEGER);"
@@ -48,13 +45,13 @@ std::optional<std::vector<std::uint32_t>> stored_checkpoints(QueueHome& q, const
 // Moves the clock one checkpoint period on and waits until every task has taken its ticks.
 void checkpoint_tick(QueueHome& q) {
   q.clock.advance(kCheckpointPeriod);
-  ASSERT_TRUE(q.clock.wait_blocked(kClockTasks));
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
 }
 
 TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(kClockTasks));
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
   RawSql sql(q.home.data / "nuvex.db");
   count_row_writes(sql);
   q.core->checkpoint_jobs();
@@ -65,7 +62,7 @@ TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
 TEST(CheckpointJobs, TheTaskStoresARunningJobsStateOncePerPeriod) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(kClockTasks));  // the first checkpoint ran, with no job
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the first checkpoint ran, with no job
   q.core->start_items({"a"});
   ASSERT_TRUE(q.held.wait_started(1));
   EXPECT_EQ(stored_checkpoints(q, "a"), std::nullopt);
@@ -129,7 +126,7 @@ TEST(CheckpointJobs, AnItemDeletedDuringCheckpointsNeverComesBack) {
 TEST(BackgroundTasks, AnIdleCorePublishesNoProgressWhileTheClockTasksKeepTheirPeriods) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(kClockTasks));
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
   auto listener = q.core->subscribe();
   RawSql sql(q.home.data / "nuvex.db");
   count_row_writes(sql);

@@ -147,7 +147,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
       auto added = run.reply("add", std::chrono::seconds(30));
       ASSERT_TRUE(added);
       std::smatch match;
-      ASSERT_TRUE(std::regex_search(*added, match, std::regex(R"("id":"([^"]+)")"))) << *added;
+      ASSERT_TRUE(std::regex_search(*added, match, std::regex(R"re("id":"([^"]+)")re"))) << *added;
       id = match[1].str();
     } else {
       before = stored_state(db, id);

@@ -46,8 +46,8 @@ struct StillCore {
     auto started = start_core(options);
     if (!started) throw std::runtime_error(started.error());
     core = *started;
-    // The Core's own first pass has been made once its task waits for the second.
-    EXPECT_TRUE(still.wait_blocked(1));
+    // The Core's own first passes have been made once its tasks wait for the second.
+    EXPECT_TRUE(still.wait_blocked(testing::kClockTasks));
   }
 
   // Puts a running engine job over `live` in the running-jobs map under the item's id.

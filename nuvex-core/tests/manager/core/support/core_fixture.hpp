@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ class FakeVideoTools final : public VideoTools {
   std::mutex mutex_;
   std::optional<std::filesystem::path> ffmpeg_;
 };
+
+// The Core's tasks on its clock (progress, checkpoint, scheduler): once this many wait on a manual
+// clock, each has made its first pass.
+inline constexpr std::size_t kClockTasks = 3;
 
 // A temporary home for one Core: its data folder "data", a key for the store's secrets, and
 // options that never reach the network or the machine's folders.

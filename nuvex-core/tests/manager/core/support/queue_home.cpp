@@ -39,8 +39,8 @@ void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::
   auto started = start_core(std::move(options));
   if (!started) throw std::runtime_error(started.error());
   core = *started;
-  // The scheduler's first tick comes at once; the tests move on from its first wait.
-  if (!clock.wait_blocked(1)) throw std::runtime_error("the scheduler does not wait on the clock");
+  // The clock tasks' first passes come at once; the tests move on once all wait for their second.
+  if (!clock.wait_blocked(kClockTasks)) throw std::runtime_error("the clock tasks do not wait on the clock");
   for (const store::Queue& queue : queues) core->upsert_queue(queue);
 }
 
