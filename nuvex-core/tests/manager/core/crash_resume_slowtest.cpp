@@ -102,10 +102,12 @@ std::optional<ResumeState> stored_state(const fs::path& db, const std::string& i
   return *state;
 }
 
+// The bytes the state counts as done: the file's size less what its segments still have to fetch
+// (a resumed job may cut its segments anew, so their starts move).
 std::uint64_t done_bytes(const ResumeState& state) {
-  std::uint64_t sum = 0;
-  for (const auto& segment : state.segments) sum += segment.pos - segment.start;
-  return sum;
+  std::uint64_t left = 0;
+  for (const auto& segment : state.segments) left += segment.end > segment.pos ? segment.end - segment.pos : 0;
+  return left < kSize ? kSize - left : 0;
 }
 
 // The start of every range asked for in the access log from byte `from` on.
@@ -184,6 +186,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
     // from (the harness writes one every 2 s).
     const std::uint64_t base = before ? done_bytes(*before) : 0;
     const std::uint64_t target = base + 12 * 1024 * 1024 + random() % (8 * 1024 * 1024);
+    ASSERT_LT(target, kSize) << "round " << round;
     ASSERT_TRUE(fixtures::eventually(
         [&] {
           auto state = stored_state(db, id);
