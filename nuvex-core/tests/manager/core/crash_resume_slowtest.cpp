@@ -131,7 +131,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
   auto root = fixtures::TempDir::create("crash-root");
   ASSERT_TRUE(root);
   fs::create_symlink(content->path, root->path() / "big.bin");
-  NUVEX_LAUNCH_OR_SKIP(nginx, launchers::Nginx::start({.root = root->path(), .limit_rate = 1024 * 1024, .tls = false}));
+  NUVEX_LAUNCH_OR_SKIP(nginx, launchers::Nginx::start({.root = root->path(), .limit_rate = 512 * 1024, .tls = false}));
   auto work = fixtures::TempDir::create("crash-work");
   ASSERT_TRUE(work);
   const fs::path db = work->path() / "data" / "nuvex.db";
@@ -182,10 +182,13 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
       (void)run.child->wait(std::chrono::seconds(30));
       break;
     }
-    // Killed once the store holds a checkpoint at least a random stretch past the one it resumed
-    // from (the harness writes one every 2 s).
+    // Killed once the store holds a checkpoint a random stretch past the one it resumed from (the
+    // harness writes one every 2 s).
     const std::uint64_t base = before ? done_bytes(*before) : 0;
-    const std::uint64_t target = base + 12 * 1024 * 1024 + random() % (8 * 1024 * 1024);
+    // A random share of what is left for each kill still to come, so the last one comes before the end
+    // (a checkpoint can overshoot it by what 2 s bring).
+    const std::uint64_t share = (kSize - base) / static_cast<std::uint64_t>(kKills - round + 1);
+    const std::uint64_t target = base + std::max<std::uint64_t>(4 * 1024 * 1024, share * (40 + random() % 31) / 100);
     ASSERT_LT(target, kSize) << "round " << round;
     ASSERT_TRUE(fixtures::eventually(
         [&] {
