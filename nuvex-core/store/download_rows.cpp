@@ -169,15 +169,19 @@ Result<void> Store::upsert_download(const DownloadItem& item) {
   return upsert_download_row(locked.db(), *protection_, item);
 }
 
-Result<void> Store::upsert_downloads(const std::vector<DownloadItem>& items) {
-  auto locked = lock();
-  auto& db = locked.db();
+Result<void> upsert_download_rows(sqlite::Database& db, const platform::DataProtection& protection,
+                                  const std::vector<DownloadItem>& items) {
   auto tx = sqlite::Transaction::begin(db);
   if (!tx) return std::unexpected(tx.error());
   for (const auto& item : items) {
-    if (auto r = upsert_download_row(db, *protection_, item); !r) return r;
+    if (auto r = upsert_download_row(db, protection, item); !r) return r;
   }
   return tx->commit();
+}
+
+Result<void> Store::upsert_downloads(const std::vector<DownloadItem>& items) {
+  auto locked = lock();
+  return upsert_download_rows(locked.db(), *protection_, items);
 }
 
 Result<void> delete_download_row(sqlite::Database& db, std::string_view id) {

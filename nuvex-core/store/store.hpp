@@ -24,6 +24,10 @@ class Store;
 // Writes one item on a connection whose store lock the caller holds.
 Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProtection& protection,
                                  const DownloadItem& item);
+// Writes the items in order in one transaction, all of them or none, on a connection whose store
+// lock the caller holds.
+Result<void> upsert_download_rows(sqlite::Database& db, const platform::DataProtection& protection,
+                                  const std::vector<DownloadItem>& items);
 // Deletes one item's row on a connection whose store lock the caller holds; an id without a row
 // is no error.
 Result<void> delete_download_row(sqlite::Database& db, std::string_view id);

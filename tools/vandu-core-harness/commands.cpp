@@ -139,6 +139,9 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
   } else if (cmd == "ipc_port") {
     auto port = core.ipc_port();
     reply_ok(events, cmd, port ? std::to_string(*port) : "null");
+  } else if (cmd == "checkpoint") {
+    core.checkpoint_jobs();
+    reply_ok(events, cmd, "null");
   } else if (cmd == "shutdown") {
     core.shutdown();
     reply_ok(events, cmd, "null");

@@ -12,7 +12,8 @@
 //
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
-// loopback endpoint's port or null), shutdown (the Core's shutdown: jobs saved and paused, the
+// loopback endpoint's port or null), checkpoint (one run of the Core's checkpoint; the reply comes
+// once its rows are written), shutdown (the Core's shutdown: jobs saved and paused, the
 // endpoint stopped with its ipc.json, the database log folded in; then the harness ends with 0),
 // quit (or end of input); update_settings JSON, toggle_speed_limiter, export_settings PATH, import_settings
 // PATH, export_list PATH, import_list PATH (the number added), export_diagnostics PATH (files written 0600 through a temporary sibling);

@@ -1,7 +1,9 @@
+#include <type_traits>
 #include <utility>
+#include <variant>
 
-#include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/checkpoint_record.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 
@@ -9,40 +11,62 @@ namespace nuvex::core::manager::core {
 
 namespace {
 
-// The engine job's resume state as the item keeps it; none when the job gives none or it cannot
-// be written.
-std::optional<json::Value> checkpoint_value(const engine::core::JobHandle& job) {
+// The state a job's writer confirmed; none when it gives none or cannot be reached.
+std::optional<engine::records::ResumeState> checkpoint_state(const engine::core::JobHandle& job) {
   auto state = job.checkpoint();
   if (!state || !*state) return std::nullopt;
-  auto value = json::write_value(**state);
-  if (!value) return std::nullopt;
-  return std::move(*value);
+  return std::move(**state);
+}
+
+// The job's resume value: an engine job's state, a video job's streams record over its engine
+// jobs (the list copied under its own lock), nothing for a torrent job.
+std::optional<json::Value> resume_value(const jobs::RunningJob& job) {
+  return std::visit(
+      [](const auto& kind) -> std::optional<json::Value> {
+        using Kind = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<Kind, jobs::running_job::Engine>) {
+          if (!kind.entry || !kind.entry->job()) return std::nullopt;
+          return engine_resume_value(checkpoint_state(*kind.entry->job()));
+        } else if constexpr (std::is_same_v<Kind, jobs::running_job::Video>) {
+          if (!kind.control) return std::nullopt;
+          std::vector<std::optional<engine::records::ResumeState>> states;
+          for (const auto& handle : kind.control->engine_jobs()) {
+            states.push_back(handle ? checkpoint_state(*handle) : std::nullopt);
+          }
+          return streams_resume_value(states);
+        } else {
+          return std::nullopt;
+        }
+      },
+      job.kind);
 }
 
 }  // namespace
 
 void Core::checkpoint_jobs() {
-  std::vector<std::pair<std::string, std::shared_ptr<engine::core::JobHandle>>> running;
+  std::vector<std::pair<std::string, jobs::RunningJob>> running;
   {
     std::lock_guard lock(state_mutex_);
     for (const auto& [id, slot] : state_.jobs) {
-      if (!slot.job) continue;  // still being launched
-      if (auto handle = slot.job->engine_job()) running.emplace_back(id, std::move(handle));
+      if (slot.job) running.emplace_back(id, *slot.job);  // a slot without a job is still being launched
     }
   }
-  // The writers are asked without the state lock: each answer waits for its part file's flush.
-  std::vector<std::pair<std::string, json::Value>> states;
-  for (const auto& [id, handle] : running) {
-    if (auto value = checkpoint_value(*handle)) states.emplace_back(id, std::move(*value));
+  // The jobs are asked without the state lock: each answer waits for its part file's flush.
+  std::vector<std::pair<std::string, json::Value>> values;
+  for (const auto& [id, job] : running) {
+    if (auto value = resume_value(job)) values.emplace_back(id, std::move(*value));
   }
 
-  // Under the store lock, so the rows keep the order of the item updates.
+  // Under the store lock, so the rows keep the order of the item updates, and an item deleted for
+  // good (its row removed under this lock) is never written back.
   store::Store::Locked locked = store_.lock();
   std::vector<store::DownloadItem> copies;
   {
     std::lock_guard lock(state_mutex_);
+    // Ids marked after this wait for the next run. An item that got a new state is written too,
+    // so a state never waits in memory for a progress pass that has not marked its item yet.
     std::set<std::string, std::less<>> ids = std::exchange(state_.changed_items, {});
-    for (auto& [id, value] : states) {
+    for (auto& [id, value] : values) {
       auto it = state_.items.find(id);
       if (it == state_.items.end()) continue;  // deleted meanwhile
       it->second.resume = std::move(value);
@@ -52,16 +76,10 @@ void Core::checkpoint_jobs() {
       if (auto it = state_.items.find(id); it != state_.items.end()) copies.push_back(it->second);
     }
   }
-  if (copies.empty()) return;
-  auto write = [&]() -> store::Result<void> {
-    auto tx = store::sqlite::Transaction::begin(locked.db());
-    if (!tx) return std::unexpected(tx.error());
-    for (const store::DownloadItem& item : copies) {
-      if (auto put = store::upsert_download_row(locked.db(), store_.protection(), item); !put) return put;
-    }
-    return tx->commit();
-  };
-  if (auto written = write(); !written) log::error(kLogTarget, "checkpoint failed: " + written.error().message());
+  if (copies.empty()) return;  // the store is not touched
+  if (auto written = store::upsert_download_rows(locked.db(), store_.protection(), copies); !written) {
+    log::error(kLogTarget, "checkpoint failed: " + written.error().message());
+  }
 }
 
 }  // namespace nuvex::core::manager::core

@@ -37,6 +37,7 @@
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
+#include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
@@ -56,6 +57,9 @@ class TorrentSession;
 namespace nuvex::core::manager::core {
 
 class Core;
+
+// What an update that closed the program leaves in the data folder for the next start.
+inline constexpr std::string_view kResumeAfterRestartFile = "resume-after-restart.json";
 
 // Capacity of the event broadcast: a listener further behind loses the oldest events.
 inline constexpr std::size_t kEventSlots = 1024;
@@ -429,6 +433,21 @@ class Core : public std::enable_shared_from_this<Core> {
   void arm_wake_timers();
   // Each queue's id and next start as "%Y-%m-%d %H:%M", or none, in list order.
   std::vector<std::pair<std::string, std::optional<std::string>>> next_schedule_runs() const;
+  // --- Restart, torrent start and checkpoints -----------------------------------------------
+  // (checkpoint_jobs above; its task in checkpoint_task.hpp.)
+  // Reads and deletes kResumeAfterRestartFile (the [id, waiting] pairs an update left): waiting
+  // items become queued (saved and announced), the others go to `start_items` in file order
+  // ("continuing N download(s) after restart"); completed, trashed and unknown ids are passed
+  // over, and a missing or unreadable file does nothing. Called once by start_core.
+  void resume_after_restart();
+  // The torrent items' info hashes, lower case, by completed or not, trashed ones included.
+  TorrentHashes torrent_hashes() const;
+  // The torrent session, started when it is not yet running. Until torrents are built in: "start
+  // torrent session: torrent downloads are not available in this build".
+  std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> torrent_session();
+  // When a torrent item outside the trash exists, a task that starts the session and logs a
+  // failure at warn ("torrent session failed to start: <error>"). Called once by start_core.
+  void spawn_torrent_start();
 
  private:
   friend void scheduler_tick(Core& core);

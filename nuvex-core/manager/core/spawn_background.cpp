@@ -5,8 +5,9 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
-#include "nuvex-core/manager/core/scheduler_task.hpp"
+#include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/progress_task.hpp"
+#include "nuvex-core/manager/core/scheduler_task.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -38,8 +39,8 @@ void Core::spawn_background() {
   if (!started) log::error(kLogTarget, "job-finished loop not started: " + started.error().message);
   // The periodic tasks on the Core's clock, awaited when the Core goes.
   using ClockBody = void (*)(const std::weak_ptr<Core>&, const concurrency::Clock&, std::stop_token);
-  const std::pair<const char*, ClockBody> periodic[] = {{"nuvex-progress", progress_task},
-                                                         {"nuvex-scheduler", scheduler_task}};
+  const std::pair<const char*, ClockBody> periodic[] = {
+      {"nuvex-progress", progress_task}, {"nuvex-checkpt", checkpoint_task}, {"nuvex-scheduler", scheduler_task}};
   for (const auto& [name, body] : periodic) {
     ClockTask task;
     auto started = concurrency::spawn_detached(

@@ -232,6 +232,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
     }
   }
   if (options.watch_clipboard) core->start_clipboard_watcher();
+  core->spawn_torrent_start();
+  core->resume_after_restart();
   core->spawn_start_tasks();
   return core;
 }

@@ -5,6 +5,29 @@
 
 namespace nuvex::core::manager::core {
 
+void Core::spawn_torrent_start() {
+  bool wanted = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    for (const auto& [id, item] : state_.items) {
+      if (item.kind == engine::records::DownloadKind::torrent && !item.trashed) {
+        wanted = true;
+        break;
+      }
+    }
+  }
+  if (!wanted) return;
+  // It holds the Core only while it works.
+  auto session = concurrency::spawn_detached("nuvex-torrent", kLogTarget, [weak = weak_from_this()] {
+    std::shared_ptr<Core> core = weak.lock();
+    if (!core) return;
+    if (auto started = core->torrent_session(); !started) {
+      log::warn(kLogTarget, "torrent session failed to start: " + started.error());
+    }
+  });
+  if (!session) log::error(kLogTarget, "torrent start task not started: " + session.error().message);
+}
+
 void Core::spawn_start_tasks() {
   // Where the video tools are now; it holds the Core only while it works.
   auto tools = concurrency::spawn_detached("nuvex-tools", kLogTarget, [weak = weak_from_this()] {

@@ -46,8 +46,8 @@ struct StillCore {
     auto started = start_core(options);
     if (!started) throw std::runtime_error(started.error());
     core = *started;
-    // The Core's own first passes have been made once its clock tasks wait for their second.
-    EXPECT_TRUE(still.wait_blocked(testing::kCoreClockTasks));
+    // The Core's own first passes have been made once its tasks wait for the second.
+    EXPECT_TRUE(still.wait_blocked(testing::kClockTasks));
   }
 
   // Puts a running engine job over `live` in the running-jobs map under the item's id.

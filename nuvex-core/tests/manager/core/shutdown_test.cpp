@@ -67,14 +67,17 @@ TEST(Shutdown, AJobThatIgnoresThePauseEndsTheWaitAfterTheTwentiethSleepAndTheSec
   EXPECT_TRUE(q.core->running_job("a"));
   EXPECT_FALSE(q.home.keep_awake->is_on());
 
-  // Each checkpoint asked the job once: the row holds the second answer.
+  // Each checkpoint asked the job once. The checkpoint task's 2 s tick falls on the twentieth
+  // sleep and may run beside the second checkpoint, so the row holds the second or the third answer.
   auto rows = q.home.open_store().load_downloads();
   ASSERT_TRUE(rows);
   ASSERT_TRUE(rows->front().resume);
   auto state = json::read_value<engine::records::ResumeState>(*rows->front().resume);
   ASSERT_TRUE(state) << state.error().message();
   ASSERT_TRUE(state->media);
-  EXPECT_EQ(state->media->completed, (std::vector<std::uint32_t>{1, 2}));
+  const std::vector<std::uint32_t> second{1, 2};
+  const std::vector<std::uint32_t> third{1, 2, 3};
+  EXPECT_TRUE(state->media->completed == second || state->media->completed == third);
 }
 
 TEST(Shutdown, NothingStartsOnceItHasBegun) {
@@ -91,7 +94,7 @@ TEST(Shutdown, NothingStartsOnceItHasBegun) {
   // The pump, the scheduler's tick and item starts launch nothing: the items wait, queued.
   q.core->pump_queues();
   q.tick();
-  ASSERT_TRUE(q.clock.wait_blocked(testing::kCoreClockTasks));  // the tick has run
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the tick has run
   q.core->start_items({"c"});
   EXPECT_EQ(q.core->start_item("c").has_value(), true);
   EXPECT_EQ(q.core->item("b")->status, DownloadStatus::queued);

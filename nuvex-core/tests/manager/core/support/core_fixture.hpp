@@ -19,10 +19,6 @@
 
 namespace nuvex::core::manager::core::testing {
 
-// The Core's own tasks that wait on its steady clock between passes: the progress task and the
-// scheduler. A test on a manual clock knows the Core is idle once this many wait.
-inline constexpr std::size_t kCoreClockTasks = 2;
-
 // Video tools whose ffmpeg the test moves.
 class FakeVideoTools final : public VideoTools {
  public:
@@ -57,6 +53,9 @@ class WallClock {
   // 2026-06-01 10:00 UTC: a Core that does not set it sees one fixed moment.
   std::chrono::system_clock::time_point now_ = std::chrono::sys_days(std::chrono::year{2026} / 6 / 1) + std::chrono::hours(10);
 };
+// The Core's tasks on its clock (progress, checkpoint, scheduler): once this many wait on a manual
+// clock, each has made its first pass.
+inline constexpr std::size_t kClockTasks = 3;
 
 // A temporary home for one Core: its data folder "data", a key for the store's secrets, and
 // options that never reach the network or the machine's folders.

@@ -39,13 +39,13 @@ void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::
   auto started = start_core(std::move(options));
   if (!started) throw std::runtime_error(started.error());
   core = *started;
-  // The clock tasks' first ticks come at once; the tests move on from their first waits.
-  if (!clock.wait_blocked(kCoreClockTasks)) throw std::runtime_error("the Core's tasks do not wait on the clock");
+  // The clock tasks' first passes come at once; the tests move on once all wait for their second.
+  if (!clock.wait_blocked(kClockTasks)) throw std::runtime_error("the clock tasks do not wait on the clock");
   for (const store::Queue& queue : queues) core->upsert_queue(queue);
 }
 
 void QueueHome::tick() {
-  (void)clock.wait_blocked(kCoreClockTasks);
+  (void)clock.wait_blocked(kClockTasks);
   clock.advance(std::chrono::seconds(1));
 }
 

@@ -1,0 +1,76 @@
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+struct ResumePair {
+  std::string id;
+  bool waiting = false;
+};
+
+std::optional<std::string> file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(text).str();
+}
+
+// The [id, waiting] pairs of the file's text; none when it is not such a list.
+std::optional<std::vector<ResumePair>> read_pairs(std::string_view text) {
+  auto value = json::parse(text);
+  if (!value) return std::nullopt;
+  const json::Array* list = value->as_array();
+  if (!list) return std::nullopt;
+  std::vector<ResumePair> pairs;
+  for (const json::Value& entry : *list) {
+    const json::Array* pair = entry.as_array();
+    if (!pair || pair->size() != 2) return std::nullopt;
+    const std::string* id = (*pair)[0].as_string();
+    const bool* waiting = (*pair)[1].as_bool();
+    if (!id || !waiting) return std::nullopt;
+    pairs.push_back({*id, *waiting});
+  }
+  return pairs;
+}
+
+}  // namespace
+
+void Core::resume_after_restart() {
+  const std::filesystem::path path = data_dir_ / kResumeAfterRestartFile;
+  std::optional<std::string> text = file_text(path);
+  if (!text) return;  // the common case: no update left one
+  // Gone before it is used, so a crash while resuming does not resume the same downloads again.
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  std::optional<std::vector<ResumePair>> pairs = read_pairs(*text);
+  if (!pairs) return;
+
+  std::vector<std::string> starts;
+  for (const ResumePair& pair : *pairs) {
+    std::optional<store::DownloadItem> found = item(pair.id);
+    if (!found || found->trashed || found->status == store::DownloadStatus::completed) continue;
+    if (!pair.waiting) {
+      starts.push_back(pair.id);
+      continue;
+    }
+    // Back in line for the queue pump, like any queued item.
+    (void)save_item(pair.id, [](store::DownloadItem& waiting) { waiting.status = store::DownloadStatus::queued; });
+  }
+  if (starts.empty()) return;
+  log::info(kLogTarget, fmt::format("continuing {} download(s) after restart", starts.size()));
+  start_items(starts);
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,10 @@
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> Core::torrent_session() {
+  if (std::shared_ptr<torrent::TorrentSession> started = torrent_session_if_started()) return started;
+  return std::unexpected("start torrent session: torrent downloads are not available in this build");
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "support/core_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "support/queue_home.hpp"
+
+namespace nuvex::core::manager::core {
+namespace {
+
+namespace fs = std::filesystem;
+using store::DownloadStatus;
+using testing::QueueHome;
+
+constexpr std::string_view kStartFailure =
+    "torrent session failed to start: start torrent session: torrent downloads are not available in this build";
+
+store::DownloadItem torrent_item(std::string id, const fs::path& dir, DownloadStatus status,
+                                 std::optional<std::string> hash, bool trashed = false) {
+  store::DownloadItem item = testing::plain_item(std::move(id), dir);
+  item.kind = engine::records::DownloadKind::torrent;
+  item.status = status;
+  item.trashed = trashed;
+  json::Object request;
+  if (hash) request.emplace("infoHash", json::Value(*hash));
+  item.request = json::Value(std::move(request));
+  return item;
+}
+
+TEST(TorrentHashes, LowerCasesEachHashIntoItsSetAndFlagsAnUnfinishedItemWithoutOne) {
+  QueueHome q;
+  const fs::path dir = q.home.dir.path();
+  log::CapturedLog log;
+  q.start({torrent_item("t1", dir, DownloadStatus::completed, "ABCDEF01"),
+           torrent_item("t2", dir, DownloadStatus::paused, "abcdef01"),
+           torrent_item("t3", dir, DownloadStatus::completed, std::nullopt, true)});
+  TorrentHashes hashes = q.core->torrent_hashes();
+  EXPECT_EQ(hashes.completed, (std::set<std::string, std::less<>>{"abcdef01"}));
+  EXPECT_EQ(hashes.unfinished, (std::set<std::string, std::less<>>{"abcdef01"}));
+  EXPECT_FALSE(hashes.hash_missing);  // the item without a hash is completed
+  EXPECT_FALSE(q.core->torrent_session());
+}
+
+TEST(TorrentHashes, AnUnfinishedItemWithoutAHashSetsTheFlag) {
+  QueueHome q;
+  q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, std::nullopt, true)});
+  EXPECT_TRUE(q.core->torrent_hashes().hash_missing);
+}
+
+TEST(TorrentStartTask, ATorrentOutsideTheTrashStartsTheSessionAndItsFailureIsOneWarnLine) {
+  QueueHome q;
+  log::CapturedLog log;
+  q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, "abc")});
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return log.contains(kStartFailure); }));
+  log::flush();
+  const auto records = log.sink().records();
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const log::Record& r) { return r.level == log::Level::warn && r.message.find("torrent session") != std::string::npos; }),
+            1);
+}
+
+TEST(TorrentStartTask, TorrentsOnlyInTheTrashStartNoSession) {
+  QueueHome q;
+  log::CapturedLog log;
+  q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, "abc", true),
+           torrent_item("u", q.home.dir.path(), DownloadStatus::completed, "abd", true)});
+  // The start decides before it returns: with no torrent outside the trash no task is started.
+  log::flush();
+  EXPECT_FALSE(log.contains("torrent session"));
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::core
