@@ -58,19 +58,22 @@ void Core::resume_after_restart() {
   if (!pairs) return;
 
   std::vector<std::string> starts;
+  std::vector<std::string> waiting;
   for (const ResumePair& pair : *pairs) {
     std::optional<store::DownloadItem> found = item(pair.id);
     if (!found || found->trashed || found->status == store::DownloadStatus::completed) continue;
-    if (!pair.waiting) {
-      starts.push_back(pair.id);
-      continue;
-    }
-    // Back in line for the queue pump, like any queued item.
-    (void)save_item(pair.id, [](store::DownloadItem& waiting) { waiting.status = store::DownloadStatus::queued; });
+    (pair.waiting ? waiting : starts).push_back(pair.id);
   }
-  if (starts.empty()) return;
-  log::info(kLogTarget, fmt::format("continuing {} download(s) after restart", starts.size()));
-  start_items(starts);
+  // The downloads that ran take their places first: a waiting one queued before them could be
+  // started by the queue pump (already running) in a place that was theirs.
+  if (!starts.empty()) {
+    log::info(kLogTarget, fmt::format("continuing {} download(s) after restart", starts.size()));
+    start_items(starts);
+  }
+  // Back in line for the queue pump, like any queued item.
+  for (const std::string& id : waiting) {
+    (void)save_item(id, [](store::DownloadItem& item) { item.status = store::DownloadStatus::queued; });
+  }
 }
 
 }  // namespace nuvex::core::manager::core

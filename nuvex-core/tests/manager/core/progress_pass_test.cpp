@@ -14,6 +14,7 @@
 #include "nuvex-core/manager/core/progress_task.hpp"
 #include "nuvex-core/tests/manager/jobs/support/live_job.hpp"
 #include "support/core_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core {
 namespace {
@@ -49,6 +50,16 @@ struct StillCore {
     // The Core's own first passes have been made once its tasks wait for the second.
     EXPECT_TRUE(still.wait_blocked(testing::kClockTasks));
   }
+
+  // A start task may still hold the Core a moment after the test lets go: the Core's end, which
+  // waits for its clock tasks, must come before the clock goes.
+  ~StillCore() {
+    std::weak_ptr<Core> gone = core;
+    core.reset();
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return gone.expired(); }));
+  }
+  StillCore(const StillCore&) = delete;
+  StillCore& operator=(const StillCore&) = delete;
 
   // Puts a running engine job over `live` in the running-jobs map under the item's id.
   std::uint64_t run(const std::string& id, const LiveJob& live) const {

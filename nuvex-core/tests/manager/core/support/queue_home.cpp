@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "support/job_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core::testing {
 
@@ -24,7 +25,13 @@ QueueHome::QueueHome() : clock(lasting_clock()) {}
 
 QueueHome::~QueueHome() {
   held.release_all();
-  if (core) (void)settle(*core, ids);
+  if (!core) return;
+  (void)settle(*core, ids);
+  // A start task may still hold the Core a moment after the test lets go: the Core's end, which
+  // waits for its clock tasks, must come before the clock goes.
+  std::weak_ptr<Core> gone = core;
+  core.reset();
+  (void)nuvex::testing::fixtures::eventually([&] { return gone.expired(); });
 }
 
 void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::vector<store::Queue>& queues) {
