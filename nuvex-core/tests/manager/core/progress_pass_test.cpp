@@ -34,7 +34,7 @@ using testing::drain;
 // its first pass at start (with nothing running) and then waits, so the test alone drives passes.
 struct StillCore {
   CoreHome home = CoreHome::make();
-  concurrency::ManualClock still;  // outlives the Core, whose end waits for its progress task
+  concurrency::ManualClock& still = testing::lasting_clock();  // outlives the Core and its tasks
   std::shared_ptr<Core> core;
 
   explicit StillCore(const std::vector<store::DownloadItem>& items = {}) {
@@ -50,16 +50,6 @@ struct StillCore {
     // The Core's own first passes have been made once its tasks wait for the second.
     EXPECT_TRUE(still.wait_blocked(testing::kClockTasks));
   }
-
-  // A start task may still hold the Core a moment after the test lets go: the Core's end, which
-  // waits for its clock tasks, must come before the clock goes.
-  ~StillCore() {
-    std::weak_ptr<Core> gone = core;
-    core.reset();
-    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return gone.expired(); }));
-  }
-  StillCore(const StillCore&) = delete;
-  StillCore& operator=(const StillCore&) = delete;
 
   // Puts a running engine job over `live` in the running-jobs map under the item's id.
   std::uint64_t run(const std::string& id, const LiveJob& live) const {

@@ -1,5 +1,7 @@
 #include "support/core_fixture.hpp"
 
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 
 #include "nuvex-core/settings/download_dir_source.hpp"
@@ -44,6 +46,13 @@ std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem
   auto core = start_core(options());
   if (!core) throw std::runtime_error(core.error());
   return *core;
+}
+
+concurrency::ManualClock& lasting_clock() {
+  static std::mutex mutex;
+  static std::deque<concurrency::ManualClock> clocks;
+  std::lock_guard lock(mutex);
+  return clocks.emplace_back();
 }
 
 store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir) {

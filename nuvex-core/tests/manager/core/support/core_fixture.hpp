@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-base/platform/keep_awake.hpp"
 #include "nuvex-base/platform/power.hpp"
@@ -77,6 +78,11 @@ struct CoreHome {
   // Stores the items, then starts a Core on the folder.
   std::shared_ptr<Core> start_with(const std::vector<store::DownloadItem>& items) const;
 };
+
+// A manual clock for a Core's steady clock. The Core may end a moment after the test lets go of it
+// (a start task can hold the last reference), and its tasks touch the clock on the way out: the
+// clocks live until the process ends.
+concurrency::ManualClock& lasting_clock();
 
 // A plain HTTP item with the id, saved in `dir`.
 store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir);

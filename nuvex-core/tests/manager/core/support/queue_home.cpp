@@ -8,30 +8,12 @@
 
 namespace nuvex::core::manager::core::testing {
 
-namespace {
-
-// The detached tasks of a Core end soon after it goes, but may still touch its clock on the way
-// out: the clocks live until the process ends.
-concurrency::ManualClock& lasting_clock() {
-  static std::mutex mutex;
-  static std::deque<concurrency::ManualClock> clocks;
-  std::lock_guard lock(mutex);
-  return clocks.emplace_back();
-}
-
-}  // namespace
-
 QueueHome::QueueHome() : clock(lasting_clock()) {}
 
 QueueHome::~QueueHome() {
   held.release_all();
   if (!core) return;
   (void)settle(*core, ids);
-  // A start task may still hold the Core a moment after the test lets go: the Core's end, which
-  // waits for its clock tasks, must come before the clock goes.
-  std::weak_ptr<Core> gone = core;
-  core.reset();
-  (void)nuvex::testing::fixtures::eventually([&] { return gone.expired(); });
 }
 
 void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::vector<store::Queue>& queues) {
