@@ -1,4 +1,4 @@
-// bench-add-items [specs] [rounds]: Core::add_items of `specs` (10,000 by default) new downloads in
+// bench-add-items [downloads] [rounds]: Core::add_items of `downloads` (10,000 by default) new downloads in
 // one call (mode later) over a Core in a temporary data folder, each round in a fresh folder. For
 // each round it prints the wall time of the call, the time of the same items' store write alone
 // (Store::upsert_downloads into a fresh store) and of a bare prepared INSERT of the same rows in one
@@ -28,18 +28,18 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-std::vector<core::manager::capture::NewDownload> make_specs(int count) {
-  std::vector<core::manager::capture::NewDownload> specs;
-  specs.reserve(static_cast<std::size_t>(count));
+std::vector<core::manager::capture::NewDownload> make_downloads(int count) {
+  std::vector<core::manager::capture::NewDownload> downloads;
+  downloads.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    core::manager::capture::NewDownload spec;
-    spec.url = "https://files.example.test/releases/v" + std::to_string(i) + "/archive-" + std::to_string(i) +
+    core::manager::capture::NewDownload download;
+    download.url = "https://files.example.test/releases/v" + std::to_string(i) + "/archive-" + std::to_string(i) +
                (i % 3 == 0 ? ".tar.gz" : i % 3 == 1 ? ".mp4" : ".pdf");
-    spec.referer = "https://example.test/page/" + std::to_string(i);
-    spec.description = "benchmark item";
-    specs.push_back(std::move(spec));
+    download.referer = "https://example.test/page/" + std::to_string(i);
+    download.description = "benchmark item";
+    downloads.push_back(std::move(download));
   }
-  return specs;
+  return downloads;
 }
 
 // The same rows through one prepared statement in one transaction: texts and numbers only, no
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", core.error().c_str());
       return 1;
     }
-    auto specs = make_specs(count);
+    auto downloads = make_downloads(count);
     auto start = Clock::now();
-    auto items = (*core)->add_items(std::move(specs), core::manager::capture::start_mode::Later{});
+    auto items = (*core)->add_items(std::move(downloads), core::manager::capture::start_mode::Later{});
     const double call = ms_since(start);
     if (!items) {
       std::fprintf(stderr, "add_items: %s\n", items.error().c_str());
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     writes.push_back(write);
     bares.push_back(bare);
   }
-  std::printf("%d specs: add_items median %.1f ms; store write %.1f ms = %.2f x the bare insert (%.1f ms)\n", count,
+  std::printf("%d downloads: add_items median %.1f ms; store write %.1f ms = %.2f x the bare insert (%.1f ms)\n", count,
               median(calls), median(writes), median(writes) / median(bares), median(bares));
   fs::remove_all(dir);
   return 0;

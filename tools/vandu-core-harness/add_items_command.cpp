@@ -14,8 +14,8 @@ namespace {
 
 namespace mcap = core::manager::capture;
 
-// The harness's JSON form of a spec: the fields a test run needs.
-struct SpecLine {
+// The harness's JSON form of a download: the fields a test run needs.
+struct DownloadLine {
   std::string url;
   std::optional<std::string> file_name;
   std::optional<std::filesystem::path> save_dir;
@@ -29,10 +29,10 @@ struct SpecLine {
   std::vector<std::string> mirrors;
 };
 
-constexpr auto json_record(std::type_identity<SpecLine>) {
+constexpr auto json_record(std::type_identity<DownloadLine>) {
   using json::field;
-  using S = SpecLine;
-  return json::record<S>("SpecLine", field("url", &S::url), field("fileName", &S::file_name),
+  using S = DownloadLine;
+  return json::record<S>("DownloadLine", field("url", &S::url), field("fileName", &S::file_name),
                          field("saveDir", &S::save_dir), field("category", &S::category), field("size", &S::size),
                          field("description", &S::description).or_default(), field("referer", &S::referer),
                          field("method", &S::method), field("body", &S::body), field("checksum", &S::checksum),
@@ -40,31 +40,31 @@ constexpr auto json_record(std::type_identity<SpecLine>) {
 }
 
 struct AddItemsLine {
-  std::vector<SpecLine> specs;
+  std::vector<DownloadLine> downloads;
   mcap::StartMode mode{mcap::start_mode::Now{}};
 };
 
 constexpr auto json_record(std::type_identity<AddItemsLine>) {
   using json::field;
-  return json::record<AddItemsLine>("AddItemsLine", field("specs", &AddItemsLine::specs),
+  return json::record<AddItemsLine>("AddItemsLine", field("downloads", &AddItemsLine::downloads),
                                     field("mode", &AddItemsLine::mode))
       .defaulted();
 }
 
-mcap::NewDownload spec_of(SpecLine line) {
-  mcap::NewDownload spec;
-  spec.url = std::move(line.url);
-  spec.file_name = std::move(line.file_name);
-  spec.save_dir = std::move(line.save_dir);
-  spec.category = std::move(line.category);
-  spec.size = line.size;
-  spec.description = std::move(line.description);
-  spec.referer = std::move(line.referer);
-  spec.method = std::move(line.method);
-  spec.body = std::move(line.body);
-  spec.checksum = std::move(line.checksum);
-  spec.mirrors = std::move(line.mirrors);
-  return spec;
+mcap::NewDownload download_of(DownloadLine line) {
+  mcap::NewDownload download;
+  download.url = std::move(line.url);
+  download.file_name = std::move(line.file_name);
+  download.save_dir = std::move(line.save_dir);
+  download.category = std::move(line.category);
+  download.size = line.size;
+  download.description = std::move(line.description);
+  download.referer = std::move(line.referer);
+  download.method = std::move(line.method);
+  download.body = std::move(line.body);
+  download.checksum = std::move(line.checksum);
+  download.mirrors = std::move(line.mirrors);
+  return download;
 }
 
 }  // namespace
@@ -73,9 +73,9 @@ std::expected<std::vector<core::store::DownloadItem>, std::string> add_items_fro
                                                                                        std::string_view text) {
   auto line = json::read_text<AddItemsLine>(text);
   if (!line) return std::unexpected(line.error().message());
-  std::vector<mcap::NewDownload> specs;
-  for (SpecLine& spec : line->specs) specs.push_back(spec_of(std::move(spec)));
-  return core.add_items(std::move(specs), line->mode);
+  std::vector<mcap::NewDownload> downloads;
+  for (DownloadLine& download : line->downloads) downloads.push_back(download_of(std::move(download)));
+  return core.add_items(std::move(downloads), line->mode);
 }
 
 }  // namespace nuvex::tools::core_harness

@@ -1,13 +1,13 @@
 #!/bin/sh
-# add_items: two specs added later (a trailing "/" names the file by its host, an empty name gives
-# "download"), announced once; a spec without its url is refused with the reader's message.
+# add_items: two downloads added later (a trailing "/" names the file by its host, an empty name gives
+# "download"), announced once; a download without its url is refused with the reader's message.
 set -eu
 harness="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$(printf '%s\n' \
-  'add_items {"specs":[{"url":"https://h.example/dir/"},{"url":"https://h.example/a.zip","fileName":""}],"mode":{"type":"later"}}' \
-  'add_items {"specs":[{"fileName":"x"}]}' \
+  'add_items {"downloads":[{"url":"https://h.example/dir/"},{"url":"https://h.example/a.zip","fileName":""}],"mode":{"type":"later"}}' \
+  'add_items {"downloads":[{"fileName":"x"}]}' \
   'quit' |
   XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" 2>"$work/err")
 reply=$(printf '%s\n' "$out" | grep '^{"reply":"add_items","ok":true' || true)

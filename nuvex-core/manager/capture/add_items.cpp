@@ -20,41 +20,41 @@ namespace {
 using capture::NewDownload;
 using engine::records::DownloadKind;
 
-// What request_value_for_capture reads of a spec.
-jobs::LinkRecord link_of(const NewDownload& spec, const std::optional<std::string>& file_name) {
+// What request_value_for_capture reads of a download.
+jobs::LinkRecord link_of(const NewDownload& download, const std::optional<std::string>& file_name) {
   jobs::LinkRecord link;
-  link.url = spec.url;
-  link.mirrors = spec.mirrors;
-  link.headers = spec.headers;
+  link.url = download.url;
+  link.mirrors = download.mirrors;
+  link.headers = download.headers;
   link.file_name = file_name;
-  link.save_dir = spec.save_dir;
-  link.referer = spec.referer;
-  link.cookies = spec.cookies;
-  link.user_agent = spec.user_agent;
-  link.method = spec.method.value_or("");
-  link.body = spec.body;
-  link.username = spec.username;
-  link.password = spec.password;
-  link.checksum = spec.checksum;
-  link.conflict = spec.conflict.value_or(settings::ConflictAction::ask);
+  link.save_dir = download.save_dir;
+  link.referer = download.referer;
+  link.cookies = download.cookies;
+  link.user_agent = download.user_agent;
+  link.method = download.method.value_or("");
+  link.body = download.body;
+  link.username = download.username;
+  link.password = download.password;
+  link.checksum = download.checksum;
+  link.conflict = download.conflict.value_or(settings::ConflictAction::ask);
   return link;
 }
 
 // The stored request: a ready one unchanged, else built, with the stream variant on a built object;
 // then, for a fetched torrent link, the address (trimmed) as its source where none is given.
-json::Value stored_request(const NewDownload& spec, DownloadKind kind, const std::optional<std::string>& file_name) {
+json::Value stored_request(const NewDownload& download, DownloadKind kind, const std::optional<std::string>& file_name) {
   json::Value request;
-  if (spec.request) {
-    request = *spec.request;
+  if (download.request) {
+    request = *download.request;
   } else {
-    request = jobs::request_value_for_capture(link_of(spec, file_name));
-    if (json::Object* object = request.as_object(); object && spec.variant) (*object)["variant"] = spec.variant->to_value();
+    request = jobs::request_value_for_capture(link_of(download, file_name));
+    if (json::Object* object = request.as_object(); object && download.variant) (*object)["variant"] = download.variant->to_value();
   }
   json::Object* object = request.as_object();
-  if (object && kind == DownloadKind::torrent && capture_rules::is_torrent_link(spec.url)) {
+  if (object && kind == DownloadKind::torrent && capture_rules::is_torrent_link(download.url)) {
     auto source = object->find(engine::records::torrent_source_key);
     if (source == object->end() || source->second.is_null()) {
-      const engine::records::TorrentSource from_link{engine::records::torrent_source::Url{std::string(text::trim(spec.url))}};
+      const engine::records::TorrentSource from_link{engine::records::torrent_source::Url{std::string(text::trim(download.url))}};
       (*object)[std::string(engine::records::torrent_source_key)] = from_link.to_value();
     }
   }
@@ -63,7 +63,7 @@ json::Value stored_request(const NewDownload& spec, DownloadKind kind, const std
 
 }  // namespace
 
-std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std::vector<capture::NewDownload> specs,
+std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std::vector<capture::NewDownload> downloads,
                                                                              const capture::StartMode& mode) {
   const settings::Settings snapshot = settings();
   const auto* queued_to = std::get_if<capture::start_mode::Queue>(&mode);
@@ -72,23 +72,23 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std
   const std::int64_t added_at = unix_millis_now();
 
   std::vector<store::DownloadItem> items;
-  items.reserve(specs.size());
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    NewDownload& spec = specs[i];
+  items.reserve(downloads.size());
+  for (std::size_t i = 0; i < downloads.size(); ++i) {
+    NewDownload& download = downloads[i];
     store::DownloadItem item;
     item.id = platform::new_uuid();
-    item.kind = spec.kind.value_or(DownloadKind::from_url(spec.url));
+    item.kind = download.kind.value_or(DownloadKind::from_url(download.url));
     std::optional<std::string> given_name;
-    if (spec.file_name) given_name = engine::naming::sanitize_file_name(*spec.file_name);
-    item.file_name = given_name ? *given_name : capture_rules::file_name_from_url(spec.url);
-    if (spec.category) {
-      item.category = *spec.category;
+    if (download.file_name) given_name = engine::naming::sanitize_file_name(*download.file_name);
+    item.file_name = given_name ? *given_name : capture_rules::file_name_from_url(download.url);
+    if (download.category) {
+      item.category = *download.category;
     } else {
       std::lock_guard lock(state_mutex_);
       item.category = placement::pick_category(state_.categories, item.file_name);
     }
-    if (spec.save_dir) {
-      item.save_dir = *spec.save_dir;
+    if (download.save_dir) {
+      item.save_dir = *download.save_dir;
     } else {
       std::lock_guard lock(state_mutex_);
       const store::Category* category = nullptr;
@@ -98,18 +98,18 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std
       item.save_dir = placement::category_save_dir(category, snapshot.downloads.default_dir,
                                                    snapshot.downloads.use_category_folders);
     }
-    item.request = stored_request(spec, item.kind, given_name);
-    item.url = std::move(spec.url);
-    item.size = spec.size;
+    item.request = stored_request(download, item.kind, given_name);
+    item.url = std::move(download.url);
+    item.size = download.size;
     item.queue_id = target;
     item.position = first + static_cast<std::int64_t>(i);
-    item.description = std::move(spec.description);
-    item.referer = std::move(spec.referer);
-    item.checksum = std::move(spec.checksum);
-    item.mirrors = std::move(spec.mirrors);
-    item.grabber_project = std::move(spec.grabber_project);
-    if (spec.media && spec.media->section) item.resumable = false;
-    item.media = std::move(spec.media);
+    item.description = std::move(download.description);
+    item.referer = std::move(download.referer);
+    item.checksum = std::move(download.checksum);
+    item.mirrors = std::move(download.mirrors);
+    item.grabber_project = std::move(download.grabber_project);
+    if (download.media && download.media->section) item.resumable = false;
+    item.media = std::move(download.media);
     item.added_at = added_at;
     item.connections = snapshot.downloads.default_connections;
     items.push_back(std::move(item));

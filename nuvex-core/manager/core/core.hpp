@@ -319,14 +319,14 @@ class Core : public std::enable_shared_from_this<Core> {
   std::expected<std::vector<store::DownloadItem>, std::string> insert_new_items(std::vector<store::DownloadItem> items);
 
   // --- Adding items (nuvex-core/manager/capture/, area nuvex-core-manager-capture) ----------------
-  // The one ending of every add path. Each spec becomes an idle item (a new id; the kind, file
+  // The one ending of every add path. Each download becomes an idle item (a new id; the kind, file
   // name, category and folder it leaves open chosen; its stored request; the first free position
   // of the mode's queue + its index), all are stored in one transaction, kept and announced
   // (itemsAdded); then `now` hands them to start_items, `later` leaves them, and `queue` marks
   // them queued (saved and announced one by one) when that queue exists and runs. Gives the items
   // as first built (idle); the store's message when the write fails, and then nothing is kept or
   // announced. No state lock is held across a store write or an event.
-  std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> specs,
+  std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> downloads,
                                                                          const capture::StartMode& mode);
   // Adds the downloads of a list file's text (an exported list, or one address a line) as new,
   // unstarted items in one call: address, file name, description ("" when absent) and the folder

@@ -59,14 +59,14 @@ TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   auto core = home.start_with({});
   auto listener = core->subscribe();
 
-  std::vector<NewDownload> specs;
+  std::vector<NewDownload> downloads;
   for (std::size_t i = 0; i < files.size(); ++i) {
     NewDownload s;
     s.url = nginx.url((i < 2 ? "/slow/" : "/") + files[i].path.filename().string());
     s.save_dir = home.dir.path() / "dl";
-    specs.push_back(std::move(s));
+    downloads.push_back(std::move(s));
   }
-  auto items = core->add_items(std::move(specs), start_mode::Now{});
+  auto items = core->add_items(std::move(downloads), start_mode::Now{});
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 3U);
   for (const DownloadItem& item : *items) EXPECT_EQ(item.status, DownloadStatus::idle);

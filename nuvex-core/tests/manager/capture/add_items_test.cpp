@@ -23,15 +23,15 @@ using core::testing::CoreHome;
 using store::DownloadItem;
 using store::DownloadStatus;
 
-NewDownload spec(std::string url) {
+NewDownload download(std::string url) {
   NewDownload s;
   s.url = std::move(url);
   return s;
 }
 
-std::vector<NewDownload> specs(std::initializer_list<const char*> urls) {
+std::vector<NewDownload> downloads(std::initializer_list<const char*> urls) {
   std::vector<NewDownload> out;
-  for (const char* url : urls) out.push_back(spec(url));
+  for (const char* url : urls) out.push_back(download(url));
   return out;
 }
 
@@ -73,7 +73,7 @@ TEST(AddItems, AnEmptyListWritesAndAnnouncesNothing) {
 
 TEST(AddItems, StoresAnnouncesAndKeepsTheItemsInOrder) {
   Added added;
-  auto items = added.core->add_items(specs({"https://h.example/a.zip", "https://h.example/b.mp4"}), start_mode::Later{});
+  auto items = added.core->add_items(downloads({"https://h.example/a.zip", "https://h.example/b.mp4"}), start_mode::Later{});
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 2U);
   EXPECT_EQ(added.event_types(), std::vector<std::string>{"itemsAdded"});
@@ -96,8 +96,8 @@ TEST(AddItems, PositionsFollowTheLastOfTheTargetQueue) {
   seventh.position = 7;
   seventh.trashed = true;  // trashed items count too
   Added added({seventh});
-  auto fresh = added.core->add_items(specs({"https://h/1", "https://h/2", "https://h/3"}), start_mode::Queue{"new"});
-  auto after = added.core->add_items(specs({"https://h/4", "https://h/5", "https://h/6"}), start_mode::Queue{"q7"});
+  auto fresh = added.core->add_items(downloads({"https://h/1", "https://h/2", "https://h/3"}), start_mode::Queue{"new"});
+  auto after = added.core->add_items(downloads({"https://h/4", "https://h/5", "https://h/6"}), start_mode::Queue{"q7"});
   ASSERT_TRUE(fresh && after);
   std::vector<std::int64_t> positions;
   for (const auto* list : {&*fresh, &*after}) {
@@ -107,7 +107,7 @@ TEST(AddItems, PositionsFollowTheLastOfTheTargetQueue) {
   EXPECT_EQ((*after)[0].queue_id, "q7");
 }
 
-TEST(AddItems, ChoosesWhatTheSpecLeavesOpen) {
+TEST(AddItems, ChoosesWhatTheDownloadLeavesOpen) {
   store::Category clips;
   clips.id = "clips";
   clips.name = "Clips";
@@ -121,13 +121,13 @@ TEST(AddItems, ChoosesWhatTheSpecLeavesOpen) {
 
   struct Case {
     const char* what;
-    NewDownload spec;
+    NewDownload download;
     const char* file_name;
     const char* category;
     fs::path save_dir;
   };
   auto with = [](const char* url, auto edit) {
-    NewDownload s = spec(url);
+    NewDownload s = download(url);
     edit(s);
     return s;
   };
@@ -135,17 +135,17 @@ TEST(AddItems, ChoosesWhatTheSpecLeavesOpen) {
       {"an empty name", with("https://h/x.zip", [](NewDownload& s) { s.file_name = ""; }), "download", "other", defaults},
       {"a given name made safe", with("https://h/x", [](NewDownload& s) { s.file_name = "../a:b.clip"; }), "a_b.clip",
        "clips", "/own/clips"},
-      {"a trailing slash", spec("https://Host.Example/dir/"), "host.example", "other", defaults},
-      {"a host that is a path step", spec("http://../"), "download", "other", defaults},
+      {"a trailing slash", download("https://Host.Example/dir/"), "host.example", "other", defaults},
+      {"a host that is a path step", download("http://../"), "download", "other", defaults},
       {"an unknown category", with("https://h/a.mp4", [](NewDownload& s) { s.category = "no-such"; }), "a.mp4",
        "no-such", defaults},
       {"a given folder", with("https://h/a.clip", [](NewDownload& s) { s.save_dir = "/given"; }), "a.clip", "clips",
        "/given"},
-      {"a category's own folder", spec("https://h/a.clip"), "a.clip", "clips", "/own/clips"},
-      {"a category folder", spec("https://h/a.mp4"), "a.mp4", "video", defaults / "Video"},
+      {"a category's own folder", download("https://h/a.clip"), "a.clip", "clips", "/own/clips"},
+      {"a category folder", download("https://h/a.mp4"), "a.mp4", "video", defaults / "Video"},
   };
   std::vector<NewDownload> all;
-  for (const Case& c : cases) all.push_back(c.spec);
+  for (const Case& c : cases) all.push_back(c.download);
   auto items = core->add_items(std::move(all), start_mode::Later{});
   ASSERT_TRUE(items) << items.error();
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -153,22 +153,22 @@ TEST(AddItems, ChoosesWhatTheSpecLeavesOpen) {
     EXPECT_EQ(item.file_name, cases[i].file_name) << cases[i].what;
     EXPECT_EQ(item.category, cases[i].category) << cases[i].what;
     EXPECT_EQ(item.save_dir, cases[i].save_dir) << cases[i].what;
-    EXPECT_EQ(item.url, cases[i].spec.url) << cases[i].what;
+    EXPECT_EQ(item.url, cases[i].download.url) << cases[i].what;
   }
 }
 
 TEST(AddItems, BuildsTheStoredRequest) {
   Added added;
-  NewDownload magnet = spec("  magnet:?xt=urn:btih:abc  ");
+  NewDownload magnet = download("  magnet:?xt=urn:btih:abc  ");
   magnet.kind = engine::records::DownloadKind::torrent;
-  NewDownload ready_torrent = spec("https://h/t.torrent");
+  NewDownload ready_torrent = download("https://h/t.torrent");
   ready_torrent.request = *json::parse(R"({"source":{"type":"file","value":"ZDQ6aW5mb2Vl"}})");
-  NewDownload ready_variant = spec("https://h/live.m3u8");
+  NewDownload ready_variant = download("https://h/live.m3u8");
   ready_variant.request = *json::parse(R"({"custom":1})");
   ready_variant.variant = engine::records::VariantSelection{engine::records::variant_selection::Best{}};
-  NewDownload built_variant = spec("https://h/live.m3u8");
+  NewDownload built_variant = download("https://h/live.m3u8");
   built_variant.variant = engine::records::VariantSelection{engine::records::variant_selection::MaxHeight{720}};
-  NewDownload post = spec("https://h/form");
+  NewDownload post = download("https://h/form");
   post.method = "POST";
   post.body = "a=1";
   post.description = "a form";
@@ -197,7 +197,7 @@ TEST(AddItems, BuildsTheStoredRequest) {
 
 TEST(AddItems, ATimeSectionMakesTheItemNotResumable) {
   Added added;
-  NewDownload cut = spec("https://h/v");
+  NewDownload cut = download("https://h/v");
   cut.kind = engine::records::DownloadKind::video;
   cut.media = video::records::MediaInfo{};
   cut.media->section = video::records::Section{1, 2};
@@ -228,7 +228,7 @@ TEST(AddItems, QueueModeQueuesOnlyInARunningQueue) {
                         Case{"no-such", {"itemsAdded"}, DownloadStatus::idle},
                         Case{"running", {"itemsAdded", "itemUpdated", "itemUpdated"}, DownloadStatus::queued}}) {
     auto listener = core->subscribe();
-    auto items = core->add_items(specs({"https://h/a", "https://h/b"}), start_mode::Queue{c.queue});
+    auto items = core->add_items(downloads({"https://h/a", "https://h/b"}), start_mode::Queue{c.queue});
     ASSERT_TRUE(items) << items.error();
     auto events = core::testing::drain(listener);
     EXPECT_EQ(core::testing::types_of(events), c.events) << c.queue;
@@ -261,7 +261,7 @@ TEST(AddItems, AFailedRowWriteWhileQueuingKeepsTheOthersGoing) {
   // New rows go in; every later write of a row is refused.
   sql.exec("CREATE TRIGGER refuse BEFORE UPDATE ON downloads BEGIN SELECT RAISE(ABORT, 'no updates'); END;");
   auto listener = core->subscribe();
-  auto items = core->add_items(specs({"https://h/a", "https://h/b"}), start_mode::Queue{"running"});
+  auto items = core->add_items(downloads({"https://h/a", "https://h/b"}), start_mode::Queue{"running"});
   ASSERT_TRUE(items) << items.error();
   EXPECT_EQ(core::testing::types_of(core::testing::drain(listener)),
             (std::vector<std::string>{"itemsAdded", "itemUpdated", "itemUpdated"}));
@@ -273,7 +273,7 @@ TEST(AddItems, AFailedStoreWriteLeavesNothing) {
   Added added;
   core::testing::RawSql sql(added.home.data / "nuvex.db");
   sql.exec("CREATE TRIGGER refuse BEFORE INSERT ON downloads BEGIN SELECT RAISE(ABORT, 'the disk refused'); END;");
-  auto items = added.core->add_items(specs({"https://h/a", "https://h/b"}), start_mode::Now{});
+  auto items = added.core->add_items(downloads({"https://h/a", "https://h/b"}), start_mode::Now{});
   ASSERT_FALSE(items);
   EXPECT_NE(items.error().find("the disk refused"), std::string::npos) << items.error();
   EXPECT_EQ(sql.number("SELECT count(*) FROM downloads"), 0);
