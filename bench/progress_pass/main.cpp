@@ -1,9 +1,13 @@
-// bench-manager-progress [items] [running] [passes]: over a Core holding `items` downloads (10,000
-// by default), `running` of them with a live engine job (50), the time one progress pass holds the
-// state lock (`Core::publish_progress`, which holds it from start to end; `passes` passes, 2000 by
-// default, every second one sampling speeds), and the time of `Core::bootstrap`. Prints the
-// median, the 99th percentile and the largest of each. The Core's own progress task runs on a
-// clock that never moves, so only the passes measured here take the lock.
+// bench-manager-progress [items] [running] [passes] [checkpointed]: over a Core holding `items`
+// downloads (10,000 by default), first the time of one checkpoint pass (`Core::checkpoint_jobs`:
+// every running job's confirmed state into its row, one transaction in the real database) with
+// `checkpointed` live engine jobs (20; 200 passes), then with `running` live engine jobs (50) the
+// time one progress pass holds the state lock (`Core::publish_progress`, which holds it from start
+// to end; `passes` passes, 2000 by default, every second one sampling speeds), and the time of
+// `Core::bootstrap`. Prints the median, the 99th percentile and the largest of each. The Core's own
+// clock tasks run on a clock that never moves, so only the passes measured here run. A real job's
+// writer flushes its part file before it answers a checkpoint; the sources here answer at once, so
+// the checkpoint figure is the manager's own share.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,8 +42,15 @@ class BenchSource final : public engine::core::SegmentedSource {
     }
     return out;
   }
-  engine::core::Result<std::vector<engine::records::SegmentState>> written_segments() const override { return {}; }
-  engine::core::Result<std::vector<engine::records::SegmentState>> flushed_segments() const override { return {}; }
+  engine::core::Result<std::vector<engine::records::SegmentState>> written_segments() const override {
+    return flushed_segments();
+  }
+  engine::core::Result<std::vector<engine::records::SegmentState>> flushed_segments() const override {
+    std::lock_guard lock(mutex_);
+    std::vector<engine::records::SegmentState> segments;
+    for (std::uint64_t s = 0; s < 8; ++s) segments.push_back({s * 1048576, s * 1048576 + 4096 * s, (s + 1) * 1048576});
+    return segments;
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -91,8 +102,9 @@ int main(int argc, char** argv) {
   const int items = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int running = argc > 2 ? std::atoi(argv[2]) : 50;
   const int passes = argc > 3 ? std::atoi(argv[3]) : 2000;
-  if (items <= 0 || running < 0 || running > items || passes <= 0) {
-    std::fprintf(stderr, "usage: bench-manager-progress [items] [running <= items] [passes]\n");
+  const int checkpointed = argc > 4 ? std::atoi(argv[4]) : 20;
+  if (items <= 0 || running < 0 || running > items || passes <= 0 || checkpointed < 0 || checkpointed > running) {
+    std::fprintf(stderr, "usage: bench-manager-progress [items] [running <= items] [passes] [checkpointed <= running]\n");
     return 2;
   }
   char pattern[] = "/tmp/vandu-bench-manager-XXXXXX";
@@ -120,7 +132,7 @@ int main(int argc, char** argv) {
 
   std::vector<engine::core::JobHandle::Created> jobs;
   jobs.reserve(static_cast<std::size_t>(running));
-  for (int i = 0; i < running; ++i) {
+  const auto install = [&](int i) {
     const std::string id = "item-" + std::to_string(i * (items / std::max(running, 1)));
     jobs.push_back(engine::core::JobHandle::create("https://files.example.test/f", engine::core::JobKind::Http, 0));
     auto& job = jobs.back().job;
@@ -130,11 +142,28 @@ int main(int argc, char** argv) {
       (*meta)->total = 8 * 1048576;
       (*meta)->speed = 262144;
       (*meta)->active_connections = 4;
+      (*meta)->part_path = dir / "downloads" / (id + ".tar.gz.vandupart");
+      (*meta)->final_path = dir / "downloads" / (id + ".tar.gz");
     }
     auto generation = core->reserve_job(id);
-    if (!generation) return 1;
+    if (!generation) return false;
     auto entry = std::make_shared<core::manager::jobs::EngineJobEntry>(job);
     core->install_job(id, *generation, core::manager::jobs::RunningJob{core::manager::jobs::running_job::Engine{entry}});
+    return true;
+  };
+
+  int installed = 0;
+  for (; installed < checkpointed; ++installed) {
+    if (!install(installed)) return 1;
+  }
+  std::vector<double> checkpoint_times;
+  for (int p = 0; p < 200; ++p) checkpoint_times.push_back(time_ms([&] { core->checkpoint_jobs(); }));
+  const Figures checkpoint = figures_of(checkpoint_times);
+  std::printf("checkpoint pass, %d items, %d running, 200 passes: median %.3f ms, p99 %.3f ms, largest %.3f ms\n",
+              items, checkpointed, checkpoint.median, checkpoint.p99, checkpoint.largest);
+
+  for (; installed < running; ++installed) {
+    if (!install(installed)) return 1;
   }
 
   std::vector<double> pass_times;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,34 @@ TEST(QueueCommands, TheScheduleCommandsAnswerFromTheScheduler) {
   CoreApp c = CoreApp::make();
   EXPECT_EQ(json_of(call(c.app, "next_schedule_runs", "{}")), R"([["main",null]])");
   EXPECT_EQ(json_of(call(c.app, "cancel_post_action", "{}")), "false");  // no countdown waiting
+}
+
+// A daily 02:00 start seen from the minute before and from the minute itself (Berlin time).
+TEST(QueueCommands, TheNextRunOfADailyScheduleIsTodayBeforeItsMinuteAndTomorrowFromIt) {
+  ::setenv("TZ", "Europe/Berlin", 1);
+  ::tzset();
+  using namespace std::chrono;
+  // 16 October 2026 is a Friday; Berlin is at UTC+2 then.
+  const auto local = [](int hour, int minute) {
+    return sys_days{year{2026} / 10 / 16} + hours{hour - 2} + minutes{minute};
+  };
+  auto now = std::make_shared<std::atomic<system_clock::time_point>>(local(1, 59));
+  {
+    CoreApp c = CoreApp::make([now] { return now->load(); });
+    Queue night;
+    night.id = "night";
+    night.name = "Night";
+    night.max_concurrent = 1;
+    night.schedule.enabled = true;
+    night.schedule.start_time = "02:00";
+    const Reply upserted = call(c.app, "upsert_queue", "{\"queue\":" + *json::write_text(night) + "}");
+    ASSERT_TRUE(std::holds_alternative<JsonReply>(upserted)) << error_of(upserted);
+    EXPECT_EQ(json_of(call(c.app, "next_schedule_runs", "{}")), R"([["main",null],["night","2026-10-16 02:00"]])");
+    now->store(local(2, 0));
+    EXPECT_EQ(json_of(call(c.app, "next_schedule_runs", "{}")), R"([["main",null],["night","2026-10-17 02:00"]])");
+  }
+  ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(QueueCommands, UpsertCategoryWithAnEmptyIdListsItUnderANewHexId) {

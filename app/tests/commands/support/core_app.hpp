@@ -20,7 +20,8 @@ struct CoreApp {
 
   std::filesystem::path data() const { return dir.path() / "data"; }
 
-  static CoreApp make() {
+  // `local_clock` stands in for the wall clock the scheduler reads (the system's when empty).
+  static CoreApp make(core::manager::core::LocalClock local_clock = {}) {
     auto dir = nuvex::testing::fixtures::TempDir::create("commands");
     if (!dir) throw std::runtime_error(dir.error());
     auto key = platform::KeyFileProtection::open(dir->path() / "key");
@@ -29,6 +30,7 @@ struct CoreApp {
     options.data_dir = dir->path() / "data";
     options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
     options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+    if (local_clock) options.local_clock = std::move(local_clock);
     auto core = core::manager::core::start_core(std::move(options));
     if (!core) throw std::runtime_error(core.error());
     auto app = std::make_shared<HeadlessApp>(*core);
