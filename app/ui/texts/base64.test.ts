@@ -12,5 +12,6 @@ test.each([
 
 test('bytes across the chunk boundaries encode as one text', () => {
   const bytes = new Uint8Array(32768 * 3 + 7).map((_, i) => (i * 31) % 256);
-  expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
+  const decoded = Uint8Array.from(atob(toBase64(bytes)), (c) => c.charCodeAt(0));
+  expect(decoded).toEqual(bytes);
 });
