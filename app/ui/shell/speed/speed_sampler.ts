@@ -2,7 +2,7 @@
 // when a value changed, so an idle window does no rendering work.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Relay } from './relay_store';
-import { IDLE_SPEEDS, sameSpeeds, speedStep, type ProgressSource, type SpeedState, type StepMemory } from './speed_step';
+import { START_SPEEDS, sameSpeeds, speedStep, type ProgressSource, type SpeedState, type StepMemory } from './speed_step';
 
 export const SAMPLE_EVERY_MS = 250;
 
@@ -15,7 +15,7 @@ export interface SpeedSampler {
 }
 
 export function createSpeedSampler(relay: Relay, readProgress: () => ProgressSource): SpeedSampler {
-  const store = createStore<SpeedState>(() => IDLE_SPEEDS);
+  const store = createStore<SpeedState>(() => START_SPEEDS);
   let memory: StepMemory = { lastStepAt: null, zeroSince: null };
   let holders = 0;
   let ticker: ReturnType<typeof setInterval> | null = null;

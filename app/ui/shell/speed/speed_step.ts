@@ -47,9 +47,9 @@ export const PEAK_KEPT_MS = 30_000;
 const FIRST_STEP_S = 0.25;
 const LONGEST_STEP_S = 2;
 
-/** An idle window's state: what a step without progress or relay gives. */
-export const IDLE_SPEEDS: SpeedState = {
-  pc: 0, phone: null, usb: null, combined: 0, peak: 0, relay: false, sessions: 0, active: 0,
+/** Before the first step: nothing measured, so the first step takes the raw values as they are. */
+export const START_SPEEDS: SpeedState = {
+  pc: null, phone: null, usb: null, combined: null, peak: 0, relay: false, sessions: 0, active: 0,
   raw: { pc: 0, phone: null, usb: null, combined: 0 },
 };
 
