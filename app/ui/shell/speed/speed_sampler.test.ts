@@ -103,8 +103,14 @@ describe('peak', () => {
   });
 });
 
+interface RawRow extends ProgressSource {
+  why: string;
+  pc: number;
+  active: number;
+}
+
 describe('raw speeds from the progress map', () => {
-  test.each([
+  test.each<RawRow>([
     { why: 'speeds add up', progress: { a: downloading(100), b: downloading(50) }, items: {}, pc: 150, active: 2 },
     { why: 'a trashed item is left out', progress: { a: downloading(100), b: downloading(50) }, items: { b: { trashed: true } }, pc: 100, active: 1 },
     { why: 'an entry for an unknown item counts', progress: { x: downloading(70, 'connecting') }, items: { a: {} }, pc: 70, active: 1 },
