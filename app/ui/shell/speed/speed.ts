@@ -1,5 +1,6 @@
 // A window's relay store and speed sampler together, as the views reach them.
 import type { RelayBackend } from './relay_backend';
+import { relayItemSplitOf, type SpeedSplitValues } from './relay_item_split';
 import { createRelay, type Relay } from './relay_store';
 import { createSpeedSampler, type SpeedSampler } from './speed_sampler';
 import type { ProgressSource } from './speed_step';
@@ -7,6 +8,8 @@ import type { ProgressSource } from './speed_step';
 export interface Speed {
   relay: Relay;
   sampler: SpeedSampler;
+  /** One item's relay split now, or null (stale snapshot, no live relay download). */
+  relayItemSplit(itemId: string): SpeedSplitValues | null;
 }
 
 export interface SpeedSources {
@@ -18,5 +21,12 @@ export interface SpeedSources {
 
 export function createSpeed(sources: SpeedSources): Speed {
   const relay = createRelay(sources.backend, sources.now);
-  return { relay, sampler: createSpeedSampler(relay, sources.readProgress) };
+  return {
+    relay,
+    sampler: createSpeedSampler(relay, sources.readProgress),
+    relayItemSplit(itemId) {
+      const { snap, receivedAt } = relay.store.getState();
+      return relayItemSplitOf(snap, receivedAt, relay.now(), itemId);
+    },
+  };
 }

@@ -1,7 +1,7 @@
 // The hooks through which views hold the relay polling and the sampler and read their values.
 import { createContext, useContext, useEffect, useSyncExternalStore } from 'react';
 import { useStore } from 'zustand';
-import { relayItemSplitOf, type SpeedSplitValues } from './relay_item_split';
+import type { SpeedSplitValues } from './relay_item_split';
 import type { RelayDownload } from './relay_snapshot';
 import type { RelayState } from './relay_store';
 import type { Speed } from './speed';
@@ -49,11 +49,11 @@ export function useRelayDownloads(itemId: string): RelayDownload[] {
  * which drops when the snapshot grows stale.
  */
 export function useRelayItemSplit(itemId: string): SpeedSplitValues | null {
-  const { relay } = useSpeedContext();
-  const snap = useRelayState((s) => s.snap);
-  const receivedAt = useRelayState((s) => s.receivedAt);
+  const speed = useSpeedContext();
+  useRelayState((s) => s.snap);
+  useRelayState((s) => s.receivedAt);
   useSpeed((s) => s.relay);
-  return relayItemSplitOf(snap, receivedAt, relay.now(), itemId);
+  return speed.relayItemSplit(itemId);
 }
 
 const subscribeToReducedMotion = (onChange: () => void): (() => void) => {
