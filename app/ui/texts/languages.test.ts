@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, test } from 'vitest';
 import { formatLocale, LANGUAGES, resolveLanguage, setLanguage } from './languages';
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { render } from '@testing-library/react';
 import { afterEach, describe, expect, test } from 'vitest';
 import { setLanguage } from './languages';
@@ -26,6 +27,7 @@ describe('pickText', () => {
     { table: plain, key: 'Paused', count: 0, expected: 'متوقف', why: 'a plain text' },
     { table: plain, key: '{count} downloads added', count: 1, expected: '{count} download added', why: 'a missing key falls back to English' },
     { table: plain, key: 'Not in any table', count: 1, expected: 'Not in any table', why: 'the key itself' },
+    { table: plain, key: 'constructor', count: 1, expected: 'constructor', why: 'a key named like an object member' },
   ])('Arabic $key, $count → $expected ($why)', ({ table, key, count, expected }) => {
     expect(pickText(key, count, table, new Intl.PluralRules('ar'))).toBe(expected);
   });

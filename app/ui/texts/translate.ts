@@ -9,6 +9,11 @@ export type TextValues = Readonly<Record<string, unknown>>;
 const ENGLISH_RULES = new Intl.PluralRules('en');
 const PLACEHOLDER = /\{([^{}]+)\}/g;
 
+/** A table's own entry: keys such as "constructor" are texts, not members of every object. */
+function entryOf(table: LanguageTable | undefined, key: string): string | PluralText | undefined {
+  return table && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
 /**
  * The text of `key` for `count` in `table` (the language's own, if any), by `rules`:
  * the language's text, else the English table's, else the key itself.
@@ -19,12 +24,12 @@ export function pickText(
   table: LanguageTable | undefined,
   rules: Intl.PluralRules,
 ): string {
-  const entry = table?.[key] ?? ENGLISH[key];
+  const entry = entryOf(table, key) ?? entryOf(ENGLISH, key);
   if (entry === undefined) return key;
   if (typeof entry === 'string') return entry;
   const own = entry[rules.select(count)] ?? entry.other;
   if (own !== undefined) return own;
-  const english: PluralText | string | undefined = ENGLISH[key];
+  const english = entryOf(ENGLISH, key);
   if (english !== undefined && typeof english !== 'string') {
     return english[ENGLISH_RULES.select(count)] ?? english.other ?? key;
   }
