@@ -10,6 +10,7 @@ export {
   SpeedContext, useRelayDownloads, useRelayItemSplit, useRelayPolling, useRelayState, useSpeed, useSpeedSampler,
 } from './speed_hooks';
 export { SpeedSplit } from './speed_split';
+export { relaySplitTooltip, speedParts, speedValueText } from './speed_text';
 export { RelayItemSection } from './relay_item_section';
 export { TimeSavedBox, relaySavedText } from './time_saved';
 export { NetworkActivityCard } from './network_activity_card';

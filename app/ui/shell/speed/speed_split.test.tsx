@@ -4,7 +4,7 @@ import { describe, expect, test } from 'vitest';
 import { MB } from './fixtures/relay_fixtures';
 import { testSpeed } from './fixtures/test_speed';
 import { SpeedSplit } from './speed_split';
-import { speedParts, speedValueText } from './speed_text';
+import { relaySplitTooltip, speedParts, speedValueText } from './speed_text';
 
 describe('SpeedSplit', () => {
   test('shows nothing without live relay downloads', () => {
@@ -41,4 +41,11 @@ test.each([
   { value: 1.5 * MB, figure: '1.5', unit: 'MB/s' },
 ])('large digits of $value: $figure $unit', ({ value, figure, unit }) => {
   expect(speedParts(value)).toEqual({ figure, unit });
+});
+
+test.each([
+  { split: { pc: MB, phone: 3 * MB, combined: 4 * MB }, expected: 'PC 1.0 MB/s + Phone 3.0 MB/s' },
+  { split: { pc: 0, phone: null, combined: 0 }, expected: 'PC 0 B/s + Phone —' },
+])('the list tooltip of $split: $expected', ({ split, expected }) => {
+  expect(relaySplitTooltip(split)).toBe(expected);
 });

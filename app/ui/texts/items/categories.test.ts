@@ -32,6 +32,9 @@ describe('guessCategory', () => {
     { files: [{ path: 'x.flac', size: 5 }, { path: 'y.mkv', size: 5 }], expected: 'music', why: 'the first among equals' },
     { files: [{ path: 'notes.txt', size: 5 }], expected: 'other', why: 'no category has it' },
     { files: [{ path: '.hidden', size: 5 }], expected: 'other', why: 'a leading dot is no extension' },
+    { files: [{ path: 'clips/.flac', size: 5 }], expected: 'other', why: 'nor in a folder' },
+    { files: [{ path: 'v1.mkv\\README', size: 5 }], expected: 'other', why: "a folder's dot is no extension" },
+    { files: [{ path: 'a.b/song.FLAC', size: 5 }], expected: 'music', why: "the file's own extension" },
     { files: [], expected: 'other', why: 'no files' },
   ])('$why', ({ files, expected }) => {
     expect(guessCategory(files, categories)).toBe(expected);

@@ -49,12 +49,13 @@ export interface SizedFile {
 
 /**
  * The id of the first category whose extensions hold the extension of the largest file (the
- * first among equals); else `other`.
+ * first among equals); else `other`. The extension is its name's: a dot in a folder's name
+ * does not make one.
  */
 export function guessCategory(files: readonly SizedFile[], categories: readonly Pick<CategoryView, 'id' | 'extensions'>[]): string {
   let largest: SizedFile | undefined;
   for (const file of files) if (!largest || file.size > largest.size) largest = file;
-  const ext = largest ? fileExtension(largest.path) : '';
+  const ext = largest ? fileExtension(largest.path.split(/[\\/]/).pop() ?? '') : '';
   if (ext === '') return 'other';
   const found = categories.find((c) =>
     c.extensions.some((e) => e.replace(/^\./, '').toLowerCase() === ext));
