@@ -9,8 +9,8 @@ export { relayItemSplitOf, type SpeedSplitValues } from './relay_item_split';
 export {
   SpeedContext, useRelayDownloads, useRelayItemSplit, useRelayPolling, useRelayState, useSpeed, useSpeedSampler,
 } from './speed_hooks';
-export { SpeedSplit } from './speed_split';
+export { SpeedSplit } from './SpeedSplit';
 export { relaySplitTooltip, speedParts, speedValueText } from './speed_text';
-export { RelayItemSection } from './relay_item_section';
-export { TimeSavedBox, relaySavedText } from './time_saved';
-export { NetworkActivityCard } from './network_activity_card';
+export { RelayItemSection } from './RelayItemSection';
+export { TimeSavedBox, relaySavedText } from './TimeSavedBox';
+export { NetworkActivityCard } from './NetworkActivityCard';

@@ -4,7 +4,7 @@ import { Profiler, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { chunk, download, MB, runningSnapshot } from './fixtures/relay_fixtures';
 import { testSpeed } from './fixtures/test_speed';
-import { NetworkActivityCard } from './network_activity_card';
+import { NetworkActivityCard } from './NetworkActivityCard';
 import { useRelayItemSplit, useRelayPolling, useSpeed, useSpeedSampler } from './speed_hooks';
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 // PC + phone = total, shown while relay downloads are live.
 import { t } from '../../texts/translate';
-import { SplitFigures } from './split_figures';
+import { SplitFigures } from './SplitFigures';
 import { useSpeed } from './speed_hooks';
 import { speedValueText } from './speed_text';
 

@@ -3,7 +3,7 @@ import { act, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { chunk, download, MB, runningSnapshot } from './fixtures/relay_fixtures';
 import { testSpeed } from './fixtures/test_speed';
-import { NetworkActivityCard } from './network_activity_card';
+import { NetworkActivityCard } from './NetworkActivityCard';
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 2_000_000 });

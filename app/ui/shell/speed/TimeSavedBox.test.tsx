@@ -2,7 +2,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { TimeSaved } from './relay_snapshot';
-import { relaySavedText, TimeSavedBox } from './time_saved';
+import { relaySavedText, TimeSavedBox } from './TimeSavedBox';
 
 const saved = (over: Partial<TimeSaved>): TimeSaved => ({
   confidence: 'measured', withoutSecs: 300, withSecs: 200, savedSecs: 100, percent: 33.3, ...over,

@@ -3,7 +3,7 @@ import { screen } from '@testing-library/react';
 import { describe, expect, test } from 'vitest';
 import { MB } from './fixtures/relay_fixtures';
 import { testSpeed } from './fixtures/test_speed';
-import { SpeedSplit } from './speed_split';
+import { SpeedSplit } from './SpeedSplit';
 import { relaySplitTooltip, speedParts, speedValueText } from './speed_text';
 
 describe('SpeedSplit', () => {

@@ -2,9 +2,9 @@
 import { formatSize } from '../../texts/format/size';
 import { t } from '../../texts/translate';
 import type { RelayDownload } from './relay_snapshot';
-import { SplitFigures } from './split_figures';
+import { SplitFigures } from './SplitFigures';
 import { useRelayDownloads, useRelayItemSplit } from './speed_hooks';
-import { TimeSavedBox } from './time_saved';
+import { TimeSavedBox } from './TimeSavedBox';
 
 const sum = (downloads: readonly RelayDownload[], of: (d: RelayDownload) => number | null | undefined) =>
   downloads.reduce((total, d) => total + (of(d) ?? 0), 0);

@@ -4,7 +4,7 @@ import { formatSpeed } from '../../texts/format/size';
 import { t, tRich } from '../../texts/translate';
 import { BARS_DRAWN, CHART_SAMPLE_MS, chartBars, sameBars, SampleRing, type Bar } from './activity_chart';
 import { useSpeed, useSpeedContext } from './speed_hooks';
-import { SpeedSplit } from './speed_split';
+import { SpeedSplit } from './SpeedSplit';
 import { speedParts } from './speed_text';
 
 /** The bars, fed from the smoothed total every second; a state change only when a bar changes. */

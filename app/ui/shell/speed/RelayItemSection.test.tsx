@@ -3,7 +3,7 @@ import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { chunk, download, MB, runningSnapshot } from './fixtures/relay_fixtures';
 import { testSpeed } from './fixtures/test_speed';
-import { RelayItemSection } from './relay_item_section';
+import { RelayItemSection } from './RelayItemSection';
 
 beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 });
