@@ -114,7 +114,7 @@ describe('raw speeds from the progress map', () => {
     { why: 'speeds add up', progress: { a: downloading(100), b: downloading(50) }, items: {}, pc: 150, active: 2 },
     { why: 'a trashed item is left out', progress: { a: downloading(100), b: downloading(50) }, items: { b: { trashed: true } }, pc: 100, active: 1 },
     { why: 'an entry for an unknown item counts', progress: { x: downloading(70, 'connecting') }, items: { a: {} }, pc: 70, active: 1 },
-    { why: 'a downloading entry at 0 is active but fast to none', progress: { a: downloading(0) }, items: {}, pc: 0, active: 0 },
+    { why: 'a downloading entry at 0 B/s adds nothing and is not counted active', progress: { a: downloading(0) }, items: {}, pc: 0, active: 0 },
     { why: 'a missing speed is 0', progress: { a: { status: 'processing' } }, items: {}, pc: 0, active: 0 },
   ])('$why', ({ progress, items, pc, active }) => {
     const { sampler, state } = setup();
