@@ -1,0 +1,29 @@
+// The root of every window: the view of the route, swapped on every change of the fragment
+// without reloading the page.
+
+import { Suspense, useEffect, useState } from 'react';
+import { parseRoute, type Route } from './route';
+import { views } from './views';
+
+function useRoute(): Route {
+  const [route, setRoute] = useState(() => parseRoute(window.location.hash));
+  useEffect(() => {
+    const follow = () => setRoute(parseRoute(window.location.hash));
+    window.addEventListener('hashchange', follow);
+    return () => window.removeEventListener('hashchange', follow);
+  }, []);
+  return route;
+}
+
+export function App() {
+  const route = useRoute();
+  useEffect(() => {
+    document.documentElement.dataset.window = route.name;
+  }, [route.name]);
+  const View = views[route.name];
+  return (
+    <Suspense fallback={null}>
+      <View route={route} />
+    </Suspense>
+  );
+}
