@@ -22,6 +22,8 @@ export interface MockHook {
   hold(cmd: string): () => void;
   // How many times the command was called (held and failed calls count).
   calls(cmd: string): number;
+  // Ends live progress for good (a test's clean-up).
+  stop(): void;
   // Every call in order.
   readonly log: ReadonlyArray<{ cmd: string; args: unknown }>;
 }
@@ -35,6 +37,7 @@ export class MockBackend implements Transport {
   private readonly holds = new Map<string, Promise<void>>();
   private readonly log: { cmd: string; args: unknown }[] = [];
   private ticker: ReturnType<typeof setInterval> | undefined;
+  private stopped = false;
 
   constructor(start: Bootstrap = sampleBootstrap()) {
     this.state = new MockState(structuredClone(start), this.events);
@@ -50,6 +53,10 @@ export class MockBackend implements Transport {
           this.holds.delete(cmd);
           release();
         };
+      },
+      stop: () => {
+        this.stopped = true;
+        clearInterval(this.ticker);
       },
       calls: (cmd) => this.log.filter((call) => call.cmd === cmd).length,
       get log() {
@@ -84,7 +91,7 @@ export class MockBackend implements Transport {
 
   // The progress ticker runs while an item is active.
   private keepTicking(): void {
-    if (this.ticker !== undefined) return;
+    if (this.ticker !== undefined || this.stopped) return;
     if (![...this.state.items.values()].some((i) => activeStatuses.has(i.status))) return;
     this.ticker = setInterval(() => {
       tick(this.state);
