@@ -1,0 +1,9 @@
+// What the pages put on the window for tests (the mock's hook), seen from the scenarios.
+import type { MockHook } from '../../shell/bridge/mock/backend';
+
+declare global {
+  interface Window {
+    __vanduMock?: MockHook;
+    __vanduInvoke?: (cmd: string, args?: object) => Promise<unknown>;
+  }
+}
