@@ -1,8 +1,11 @@
-// The root of every window: the view of the route, swapped on every change of the fragment
-// without reloading the page.
+// The root of every window: the toast stack, and once the store holds the bootstrap, the view
+// of the route, swapped on every change of the fragment without reloading the page.
 
 import { Suspense, useEffect, useState } from 'react';
 import { parseRoute, type Route } from './route';
+import { itemStore, useItemStore } from './stores/item_store';
+import { toastOnError } from './stores/toast_store';
+import { Toasts } from './Toasts';
 import { views } from './views';
 
 function useRoute(): Route {
@@ -17,13 +20,22 @@ function useRoute(): Route {
 
 export function App() {
   const route = useRoute();
+  const ready = useItemStore((s) => s.ready);
+  useEffect(() => {
+    void toastOnError(itemStore.getState().init(), 'Vandu could not start');
+  }, []);
   useEffect(() => {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
   const View = views[route.name];
   return (
-    <Suspense fallback={null}>
-      <View route={route} />
-    </Suspense>
+    <>
+      {ready ? (
+        <Suspense fallback={null}>
+          <View route={route} />
+        </Suspense>
+      ) : null}
+      <Toasts />
+    </>
   );
 }

@@ -5,7 +5,7 @@ import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { suppressContextMenu } from './context_menu';
 import { parseRoute } from './route';
-import { markSidebar, startAppearance, startGraphics } from './startup_hooks';
+import { markSidebar, startAppearance, startGraphics } from './hooks';
 import '../styles/shell.css';
 
 const root = document.documentElement;

@@ -2,7 +2,7 @@
 
 import type { Category, Queue } from '../../records/provisional';
 import type { CommandTable } from './item_commands';
-import { mergePatch } from './merge_patch';
+import { mergePatch } from '../../settings/merge_patch';
 import type { MockState } from './state';
 
 const isObject = (value: unknown): value is Record<string, unknown> =>
