@@ -245,7 +245,7 @@ describe('wrappers', () => {
     ['accountProfile', (c) => c.accountProfile(), 'account_profile', {}],
   ];
 
-  test.each(rows)('%s sends %s', async (_name, call, cmd, args) => {
+  test.each(rows.map(([name, call, cmd, args]) => [name, cmd, args, call] as const))('%s sends %s with %j', async (_name, cmd, args, call) => {
     fakeWebKit(server());
     const { commands } = await freshPage();
     await call(commands).catch(() => {});
