@@ -36,7 +36,7 @@ describe.skipIf(!programPath)('against the real back end', () => {
   });
 
   test('an imported list of three downloads comes back in bootstrap; an unknown command rejects', async () => {
-    const page = await browser.context.newPage();
+    const page = await browser.newPage();
     await page.goto(backend.pageUrl('main', '#/'));
     await page.locator('[data-view="main"]').waitFor();
     const list = join(backend.work, 'list.json');

@@ -3,7 +3,7 @@
 
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { openBrowser } from './support/chromium';
 import { servePages, uiDir } from './support/page_server';
@@ -17,12 +17,10 @@ const viewNames = ['main', 'windows'].flatMap((folder) =>
 
 let pages: Awaited<ReturnType<typeof servePages>>;
 let browser: Awaited<ReturnType<typeof openBrowser>>;
-let context: BrowserContext;
 
 beforeAll(async () => {
   pages = await servePages();
   browser = await openBrowser();
-  context = browser.context;
 });
 
 afterAll(async () => {
@@ -31,7 +29,7 @@ afterAll(async () => {
 });
 
 async function open(fragment: string): Promise<{ page: Page; requests: string[]; errors: string[] }> {
-  const page = await context.newPage();
+  const page = await browser.newPage();
   const requests: string[] = [];
   const errors: string[] = [];
   page.on('request', (request) => requests.push(new URL(request.url()).pathname));

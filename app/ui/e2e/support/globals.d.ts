@@ -5,5 +5,6 @@ declare global {
   interface Window {
     __vanduMock?: MockHook;
     __vanduInvoke?: (cmd: string, args?: object) => Promise<unknown>;
+    __vanduMockSetup?: { fail?: Record<string, string> };
   }
 }

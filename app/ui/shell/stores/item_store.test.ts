@@ -22,7 +22,7 @@ async function freshWindow(): Promise<Modules> {
 }
 
 // The mock's hook, loaded by the client's first call.
-async function mockHook(m: Modules): Promise<MockHook> {
+async function mockHook(_m: Modules): Promise<MockHook> {
   const { invoke } = await import('../bridge/client');
   await invoke('native_material');
   return window.__vanduMock!;
