@@ -15,7 +15,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['{shell,main,windows}/**/*.test.{ts,tsx}'],
+    include: ['{shell,main,windows,texts}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
   },
 });

@@ -76,6 +76,18 @@ describe('routes', () => {
     await page.close();
   });
 
+  test('the main window sends its language at start and after a change of the setting', async () => {
+    const { page } = await open('#/');
+    await page.locator('[data-view="main"]').waitFor();
+    const sent = () =>
+      page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'set_ui_language').map((c) => c.args));
+    await expect.poll(sent).toEqual([{ language: 'en' }]);
+    await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { language: 'pt-BR' } } }));
+    await expect.poll(sent).toEqual([{ language: 'en' }, { language: 'pt' }]);
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('pt');
+    await page.close();
+  });
+
   test('the context menu is suppressed on the page but not in a text input or over selected text', async () => {
     const { page } = await open('#video/x');
     await page.locator('[data-view="video"]').waitFor();

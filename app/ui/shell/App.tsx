@@ -1,7 +1,9 @@
 // The root of every window: the toast stack, and once the store holds the bootstrap, the view
-// of the route, swapped on every change of the fragment without reloading the page.
+// of the route, swapped on every change of the fragment without reloading the page and made anew
+// in a newly chosen language.
 
 import { Suspense, useEffect, useState } from 'react';
+import { useLanguage } from './language';
 import { parseRoute, type Route } from './route';
 import { itemStore, useItemStore } from './stores/item_store';
 import { toastOnError } from './stores/toast_store';
@@ -27,12 +29,17 @@ export function App() {
   useEffect(() => {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
+  const language = useLanguage();
+  useEffect(() => {
+    document.documentElement.lang = language;
+    document.documentElement.dir = language === 'ar' ? 'rtl' : 'ltr';
+  }, [language]);
   const View = views[route.name];
   return (
     <>
       {ready ? (
         <Suspense fallback={null}>
-          <View route={route} />
+          <View key={language} route={route} />
         </Suspense>
       ) : null}
       <Toasts />
