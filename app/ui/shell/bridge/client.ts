@@ -16,18 +16,23 @@ export const inApp: boolean =
 
 let transport: Promise<Transport> | undefined;
 
-declare global {
-  interface Window {
-    // Outside a program window (the test bridge, the mock) tests call commands through this.
-    __vanduInvoke?: typeof invoke;
-  }
+// A window the program built: its handler and bridge object, and no test bridge asked for.
+const programWindow = (): boolean =>
+  socketParams(window.location.search) === null &&
+  window.webkit?.messageHandlers?.vandu !== undefined &&
+  window.__VANDU__ !== undefined;
+
+// Outside a program window (the test bridge, the mock) the page hands tests a few of its parts,
+// by name on the window (`__vanduInvoke`, `__vanduItemStore`); inside one it hands out nothing.
+export function exposeForTests(name: `__vandu${string}`, value: unknown): void {
+  if (!programWindow()) (window as unknown as Record<string, unknown>)[name] = value;
 }
 
 async function chooseTransport(): Promise<Transport> {
   const handler = window.webkit?.messageHandlers?.vandu;
   const params = socketParams(window.location.search);
-  if (!params && handler && window.__VANDU__) return webkitTransport(handler, window.__VANDU__);
-  window.__vanduInvoke = invoke;
+  if (programWindow() && handler && window.__VANDU__) return webkitTransport(handler, window.__VANDU__);
+  exposeForTests('__vanduInvoke', invoke);
   if (params) return socketTransport(params, window.location.host);
   const { mockTransport } = await import('./mock/mock_transport');
   return mockTransport();

@@ -5,7 +5,7 @@
 
 import { createStore, useStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
-import { onCoreEvent } from '../bridge/client';
+import { exposeForTests, onCoreEvent } from '../bridge/client';
 import { bootstrap, grabberProjects, nativeMaterial } from '../bridge/commands';
 import { applyAppearance, playSound } from '../hooks';
 import type { CoreEvent, DownloadItem, JobProgress, Settings } from '../records/provisional';
@@ -84,6 +84,7 @@ export function createItemStore() {
 
 // This window's store.
 export const itemStore = createItemStore();
+exposeForTests('__vanduItemStore', itemStore);
 
 export const useItemStore = <T>(selector: (s: ItemStore) => T): T => useStore(itemStore, selector);
 export const useItem = (id: string): DownloadItem | undefined => useStore(itemStore, (s) => s.items[id]);
