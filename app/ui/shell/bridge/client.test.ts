@@ -291,6 +291,8 @@ describe('transports', () => {
     const [boot, items] = await Promise.all([commands.bootstrap(), commands.bootstrap().then((b) => b.items.length)]);
     expect(boot).toEqual(await server().call('bootstrap', {}));
     expect(items).toBe(4);
+    // Tests reach into the page only outside a program window.
+    expect(window.__vanduInvoke !== undefined).toBe(name !== 'the message handler');
     await expect(client.invoke('nosuch')).rejects.toBe('Command nosuch not found');
     await expect(commands.updateItem('zz', {})).rejects.toBe('unknown item: zz');
     await expect(commands.deleteQueue('main')).rejects.toBe('The main queue cannot be deleted');

@@ -9,18 +9,16 @@ import { socketParams, socketTransport } from './socket';
 import type { Transport } from './transport';
 import { webkitTransport } from './webkit';
 
-// True inside a program window or on the test bridge.
-export const inApp: boolean =
-  socketParams(window.location.search) !== null ||
-  (window.__VANDU__ !== undefined && window.webkit?.messageHandlers?.vandu !== undefined);
-
-let transport: Promise<Transport> | undefined;
-
 // A window the program built: its handler and bridge object, and no test bridge asked for.
 const programWindow = (): boolean =>
   socketParams(window.location.search) === null &&
   window.webkit?.messageHandlers?.vandu !== undefined &&
   window.__VANDU__ !== undefined;
+
+// True inside a program window or on the test bridge.
+export const inApp: boolean = programWindow() || socketParams(window.location.search) !== null;
+
+let transport: Promise<Transport> | undefined;
 
 // Outside a program window (the test bridge, the mock) the page hands tests a few of its parts,
 // by name on the window (`__vanduInvoke`, `__vanduItemStore`); inside one it hands out nothing.
@@ -29,10 +27,9 @@ export function exposeForTests(name: `__vandu${string}`, value: unknown): void {
 }
 
 async function chooseTransport(): Promise<Transport> {
-  const handler = window.webkit?.messageHandlers?.vandu;
-  const params = socketParams(window.location.search);
-  if (programWindow() && handler && window.__VANDU__) return webkitTransport(handler, window.__VANDU__);
+  if (programWindow()) return webkitTransport(window.webkit!.messageHandlers!.vandu!, window.__VANDU__!);
   exposeForTests('__vanduInvoke', invoke);
+  const params = socketParams(window.location.search);
   if (params) return socketTransport(params, window.location.host);
   const { mockTransport } = await import('./mock/mock_transport');
   return mockTransport();
