@@ -17,5 +17,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['{shell,main,windows,texts}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // A bound for a test that hangs, not a measure: a loaded two-core machine runs jsdom slowly.
+    testTimeout: 30000,
   },
 });
