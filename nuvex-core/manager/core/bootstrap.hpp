@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -24,7 +25,7 @@ struct Bootstrap {
   settings::Settings settings;
   std::vector<store::GrabberProject> grabber_projects;
   std::filesystem::path data_dir;
-  std::vector<json::Value> captures;  // the pending captures' records arrive with the capture flow
+  std::vector<nuvex::core::capture::PendingCapture> captures;  // every pending capture, in no particular order
 };
 
 constexpr auto json_record(std::type_identity<Bootstrap>) {
