@@ -29,6 +29,7 @@ namespace fixtures = nuvex::testing::fixtures;
 namespace rules = nuvex::core::capture;
 using core::CoreEvent;
 using core::testing::CoreHome;
+using core::testing::wait_for_count;
 using engine::records::DownloadKind;
 using nuvex::testing::http_server::Content;
 using nuvex::testing::http_server::Reply;
@@ -75,20 +76,6 @@ struct InstalledLog {
   ~InstalledLog() { log::remove_sink(lines); }
 };
 
-// Receives events until `count` of the type have come (true) or 20 s have passed.
-bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
-                    std::vector<CoreEvent>& seen) {
-  const concurrency::Clock& clock = concurrency::steady_clock();
-  const auto deadline = clock.now() + std::chrono::seconds(20);
-  std::size_t hits = 0;
-  while (hits < count) {
-    auto event = listener.recv_until(clock, deadline);
-    if (!event) return false;
-    hits += core::event_type(*event) == type;
-    seen.push_back(std::move(*event));
-  }
-  return true;
-}
 
 std::size_t count_of(const std::vector<CoreEvent>& events, std::string_view type) {
   std::size_t n = 0;

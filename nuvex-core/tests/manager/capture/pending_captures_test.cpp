@@ -7,6 +7,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 
@@ -24,15 +25,7 @@ using rules::CaptureSource;
 using rules::PendingCapture;
 using store::DownloadItem;
 
-struct Fixture {
-  CoreHome home = CoreHome::make();
-  std::shared_ptr<core::Core> core = home.start_with({});
-  concurrency::BroadcastReceiver<CoreEvent> listener = core->subscribe();
-
-  std::vector<CoreEvent> events() { return core::testing::drain(listener); }
-  std::vector<std::string> event_types() { return core::testing::types_of(events()); }
-  fs::path folder_of(std::string_view category) { return core->category_folder(core->settings(), category); }
-};
+using Fixture = testing::CaptureHome;
 
 NewDownload spec_of(std::string url) {
   NewDownload spec;

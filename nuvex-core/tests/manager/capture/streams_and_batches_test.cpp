@@ -8,6 +8,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
 #include "support/raw_sql.hpp"
 
@@ -27,15 +28,7 @@ bool is_id(const std::string& id) {
   return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); });
 }
 
-// A Core over a real store in a temporary data folder, with a listener from the start.
-struct Fixture {
-  CoreHome home = CoreHome::make();
-  std::shared_ptr<core::Core> core = home.start_with({});
-  concurrency::BroadcastReceiver<CoreEvent> listener = core->subscribe();
-
-  std::vector<CoreEvent> events() { return core::testing::drain(listener); }
-  std::vector<std::string> event_types() { return core::testing::types_of(events()); }
-};
+using Fixture = testing::CaptureHome;
 
 // --- Core::add_stream ----------------------------------------------------------------------------
 
