@@ -9,9 +9,9 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -32,10 +32,10 @@ constexpr RecordEntry entries[] = {
     record_entry<m::jobs::JobProgress>("JobProgress"),
     record_entry<m::core::ItemDetails>("ItemDetails"),
     record_entry<m::core::ZipEntry>("ZipEntry"),
-    record_entry<m::core::CaptureSource>("CaptureSource"),
-    record_entry<m::core::PendingCapture>("PendingCapture"),
-    record_entry<m::core::PendingBatch>("PendingBatch"),
-    record_entry<m::core::PendingVideo>("PendingVideo"),
+    record_entry<nuvex::core::capture::CaptureSource>("CaptureSource"),
+    record_entry<nuvex::core::capture::PendingCapture>("PendingCapture"),
+    record_entry<nuvex::core::capture::PendingBatch>("PendingBatch"),
+    record_entry<nuvex::core::capture::PendingVideo>("PendingVideo"),
     record_entry<m::core::CoreEvent>("CoreEvent"),
     record_entry<m::core::event::PendingPostAction>("PendingPostAction"),
     record_entry<s::Category>("Category"),

@@ -3,9 +3,9 @@
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -16,9 +16,9 @@ namespace nuvex::app::commands {
 
 namespace {
 
-using core::manager::core::PendingBatch;
-using core::manager::core::PendingCapture;
-using core::manager::core::PendingVideo;
+using core::capture::PendingBatch;
+using core::capture::PendingCapture;
+using core::capture::PendingVideo;
 using core::manager::core::ZipEntry;
 using core::store::DownloadItem;
 

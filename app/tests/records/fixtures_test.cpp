@@ -16,8 +16,8 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -67,9 +67,9 @@ constexpr RecordKind kKinds[] = {
     {"JobProgress", &round_trip<m::jobs::JobProgress>},
     {"ItemDetails", &round_trip<m::core::ItemDetails>},
     {"ZipEntry", &round_trip<m::core::ZipEntry>},
-    {"PendingCapture", &round_trip<m::core::PendingCapture>},
-    {"PendingBatch", &round_trip<m::core::PendingBatch>},
-    {"PendingVideo", &round_trip<m::core::PendingVideo>},
+    {"PendingCapture", &round_trip<nuvex::core::capture::PendingCapture>},
+    {"PendingBatch", &round_trip<nuvex::core::capture::PendingBatch>},
+    {"PendingVideo", &round_trip<nuvex::core::capture::PendingVideo>},
     {"CoreEvent", &round_trip<m::core::CoreEvent>},
     {"PendingPostAction", &round_trip<m::core::event::PendingPostAction>},
     {"Category", &round_trip<s::Category>},
