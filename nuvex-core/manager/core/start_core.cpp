@@ -139,6 +139,7 @@ struct Core::Parts {
   LocalClock local_clock;
   std::shared_ptr<platform::Power> power;
   std::shared_ptr<platform::WakeTimers> wake_timers;
+  std::chrono::milliseconds link_check_limit;
 };
 
 Core::Core(Parts parts)
@@ -157,7 +158,8 @@ Core::Core(Parts parts)
       sources_(std::move(parts.sources)),
       clock_(parts.clock),
       local_clock_(std::move(parts.local_clock)),
-      wake_timers_(std::move(parts.wake_timers)) {
+      wake_timers_(std::move(parts.wake_timers)),
+      link_check_limit_(parts.link_check_limit) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PostActionPending{action, seconds}); },
@@ -215,7 +217,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                           : std::make_shared<platform::SystemPower>(),
                                             options.wake_timers ? std::move(options.wake_timers)
                                                                 : std::shared_ptr<platform::WakeTimers>(
-                                                                      platform::make_alarm_wake_timers())}));
+                                                                      platform::make_alarm_wake_timers()),
+                                            options.link_check_limit}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));
