@@ -42,7 +42,7 @@ struct ProbeOptions {
   std::chrono::nanoseconds deadline = std::chrono::seconds(20);
   const concurrency::Clock* clock = &concurrency::steady_clock();  // the deadline runs on it
   // Raised by the caller: the request is abandoned at once, as at the deadline.
-  std::stop_token stop;
+  std::stop_token stop{};
 };
 
 // Asks the server about a link before it becomes an item: one first request through the engine
