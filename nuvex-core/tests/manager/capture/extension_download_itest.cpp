@@ -96,11 +96,19 @@ TEST(CapturedDownload, TheAddressAndCookiesAfterRedirectsCountOnlyTogether) {
   const std::string first = server->url("/f.bin");
   const std::string after = server->url("/f.bin?after=1");
 
-  auto alone = capturing.item_of(
-      capturing.send({{"finalUrl", json::Value(after)}, {"cookies", json::Value("c=plain")}}));
+  json::Array headers{json::Value(json::Object{{"name", json::Value("X-Tab")}, {"value", json::Value("7")}}),
+                      json::Value(json::Object{{"name", json::Value("Bad Name")}, {"value", json::Value("x")}})};
+  auto alone = capturing.item_of(capturing.send({{"finalUrl", json::Value(after)},
+                                                 {"cookies", json::Value("c=plain")},
+                                                 {"pageUrl", json::Value("https://page.test/")},
+                                                 {"headers", json::Value(std::move(headers))}}));
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->url, after);
   EXPECT_EQ(request_text(*alone, "cookies"), "c=plain");
+  EXPECT_EQ(request_text(*alone, "referer"), "https://page.test/") << "the page stands in for the referrer";
+  const json::Value* kept = alone->request->find("headers");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(json::to_text(*kept), R"([["X-Tab","7"]])") << "a pair that cannot be a header line is dropped";
 
   auto both = capturing.item_of(capturing.send({{"url", json::Value(first)},
                                                 {"finalUrl", json::Value(after)},
