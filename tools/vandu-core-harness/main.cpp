@@ -46,6 +46,7 @@
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/folders.hpp"
 #include "nuvex-base/platform/power.hpp"
+#include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "tools/vandu-core-harness/commands.hpp"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   mc::CoreOptions options;
   options.data_dir = data;
   options.serve_endpoint = endpoint || background;
+  options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = clipboard;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);

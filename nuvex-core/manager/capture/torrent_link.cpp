@@ -45,7 +45,7 @@ std::string torrent_name(std::string_view name) {
 // The body behind the link within the Core's limits, or why there is none.
 std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, const capture::NewDownload& spec,
                                                                   const settings::Settings& settings) {
-  auto request = jobs::request_for_capture(capture::link_record_of(spec, spec.file_name), settings);
+  auto request = jobs::request_for_capture(capture::link_record(spec, spec.file_name), settings);
   if (!request) return std::unexpected(std::string("Invalid address"));
   std::stop_source stop;
   std::atomic<bool> timed_out{false};

@@ -142,6 +142,7 @@ struct Core::Parts {
   std::chrono::nanoseconds capture_probe_limit;
   std::chrono::nanoseconds torrent_fetch_limit;
   std::uint64_t torrent_fetch_bytes = 0;
+  std::chrono::milliseconds link_check_limit;
 };
 
 Core::Core(Parts parts)
@@ -163,7 +164,9 @@ Core::Core(Parts parts)
       wake_timers_(std::move(parts.wake_timers)),
       capture_probe_limit_(parts.capture_probe_limit),
       torrent_fetch_limit_(parts.torrent_fetch_limit),
-      torrent_fetch_bytes_(parts.torrent_fetch_bytes) {
+      torrent_fetch_bytes_(parts.torrent_fetch_bytes),
+
+      link_check_limit_(parts.link_check_limit) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
@@ -223,7 +226,9 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                                 : std::shared_ptr<platform::WakeTimers>(
                                                                       platform::make_alarm_wake_timers()),
                                             options.capture_probe_limit, options.torrent_fetch_limit,
-                                            options.torrent_fetch_bytes}));
+                                            options.torrent_fetch_bytes,
+
+                                            options.link_check_limit}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));
