@@ -4,7 +4,9 @@
 import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
 import { after } from '../../shell/clock';
 import type { Category } from '../../shell/records/provisional';
-import { useItem, useItemStore, useProgress } from '../../shell/stores/item_store';
+import { useShallow } from 'zustand/react/shallow';
+import type { JobProgress } from '../../shell/records/provisional';
+import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { Cell } from './cells';
 import type { ColumnKey } from './columns';
@@ -51,6 +53,15 @@ function useCompletedFlash(status: string | undefined): boolean {
   return flash;
 }
 
+const NO_PROGRESS = {} as JobProgress;
+
+// The row's progress entry, kept while a newer entry holds the same values, so a progress event
+// that repeats a row's figures does not render it.
+function useLiveProgress(id: string): JobProgress | undefined {
+  const entry = useItemStore(useShallow((s) => s.progress[id] ?? NO_PROGRESS));
+  return entry === NO_PROGRESS ? undefined : entry;
+}
+
 // Quick buttons, shown on hover.
 function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
   const first =
@@ -74,7 +85,7 @@ function QuickButtons({ id, status, handlers }: { id: string; status: string; ha
 export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
   const setup = useContext(RowContext)!;
   const item = useItem(id);
-  const live = useProgress(id);
+  const live = useLiveProgress(id);
   const selected = useItemStore((s) => s.selection.includes(id));
   const status = live?.status ?? item?.status;
   const flash = useCompletedFlash(status);
