@@ -44,7 +44,7 @@ describe('the download list', () => {
     await expect.poll(() => progressOf(page, name), { timeout: 10_000 }).toBeGreaterThan(first);
     const row = page.locator('[data-row-id="s2"]');
     await expect.poll(() => row.locator('.cell--speed').textContent()).toBe('4.0 MB/s');
-    expect(await page.locator('.title-row__counts').textContent()).toMatch(/^20 items · 5 downloading · .* total$/);
+    expect(await page.locator('.title-row__counts').textContent()).toMatch(/^20 items · [45] downloading · 17.5 GB total$/);
     const shots = join(uiDir, 'e2e', 'screenshots');
     mkdirSync(shots, { recursive: true });
     await page.mouse.move(600, 500);

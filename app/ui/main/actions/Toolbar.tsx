@@ -8,6 +8,7 @@ import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { uiStore } from '../../shell/stores/ui_store';
 import { canPause, canResume, formatSize, t, translatedName } from '../../texts';
+import { Icon } from '../icons';
 import { SearchBox } from '../list/SearchBox';
 import { itemActions } from './item_actions';
 import { toolbarQueue } from './toolbar_queue';
@@ -29,7 +30,7 @@ function ToolButton({ label, icon, run, disabled, kbd, tip, wide, primary, press
   return (
     <button type="button" className={className} onClick={run} disabled={disabled} data-tip={tip ?? label} data-kbd={kbd} title={kbd ? `${tip ?? label} (${kbd})` : (tip ?? label)}
       aria-pressed={pressed === undefined ? undefined : pressed} aria-label={label}>
-      <span className="tool__icon" aria-hidden="true">{icon}</span>
+      <Icon name={icon} />
       <span className="tool__label">{label}</span>
     </button>
   );
@@ -60,28 +61,28 @@ export function Toolbar() {
   const { queueId, queueName } = state;
   return (
     <div className="toolbar" role="toolbar" aria-label={t('Download actions')} data-drag-region="">
-      <ToolButton label={t('Add URL')} icon="+" primary tip={t('Add a download address')} kbd="Ctrl+N" run={() => void itemActions.openAddUrl()} />
-      <ToolButton label={t('Resume')} icon="▶" kbd="Space" disabled={!state.canResume} run={() => void itemActions.resume(selection())} />
-      <ToolButton label={t('Pause')} icon="❚❚" kbd="Space" disabled={!state.canPause} run={() => void itemActions.pause(selection())} />
-      <ToolButton label={t('Stop all')} icon="■" run={() => void itemActions.pauseAll()} />
-      <ToolButton label={t('Delete')} icon="✕" kbd="Del" disabled={!state.selected} run={() => void itemActions.requestDelete(selection())} />
-      <ToolButton label={t('Remove completed from the list')} icon="✓" disabled={!state.anyCompleted}
+      <ToolButton label={t('Add URL')} icon="plus" primary tip={t('Add a download address')} kbd="Ctrl+N" run={() => void itemActions.openAddUrl()} />
+      <ToolButton label={t('Resume')} icon="play" kbd="Space" disabled={!state.canResume} run={() => void itemActions.resume(selection())} />
+      <ToolButton label={t('Pause')} icon="pause" kbd="Space" disabled={!state.canPause} run={() => void itemActions.pause(selection())} />
+      <ToolButton label={t('Stop all')} icon="stop" run={() => void itemActions.pauseAll()} />
+      <ToolButton label={t('Delete')} icon="trash" kbd="Del" disabled={!state.selected} run={() => void itemActions.requestDelete(selection())} />
+      <ToolButton label={t('Remove completed from the list')} icon="broom" disabled={!state.anyCompleted}
         run={() => void toastOnError(removeCompleted(), t('Could not remove completed downloads'))} />
       <span className="toolbar__gap" />
-      <ToolButton label={queueName ? t('Start {name}', { name: queueName }) : t('Start queue')} icon="▷"
+      <ToolButton label={queueName ? t('Start {name}', { name: queueName }) : t('Start queue')} icon="queue-start"
         disabled={queueId === undefined || state.queueRunning} run={() => queueId && void toastOnError(startQueue(queueId))} />
-      <ToolButton label={queueName ? t('Stop {name}', { name: queueName }) : t('Stop queue')} icon="□"
+      <ToolButton label={queueName ? t('Stop {name}', { name: queueName }) : t('Stop queue')} icon="queue-stop"
         disabled={queueId === undefined || !state.queueRunning} run={() => queueId && void toastOnError(stopQueue(queueId))} />
-      <ToolButton label={t('Scheduler')} icon="◷"
+      <ToolButton label={t('Scheduler')} icon="clock"
         run={() => uiStore.getState().openSheet(queueId ? { kind: 'scheduler', queueId } : { kind: 'scheduler' })} />
-      <ToolButton label={t('Batch download')} icon="≡" wide run={() => uiStore.getState().openDialog({ kind: 'batch' })} />
+      <ToolButton label={t('Batch download')} icon="list" wide run={() => uiStore.getState().openDialog({ kind: 'batch' })} />
       <ToolButton label={state.limiterOn ? t('Speed limiter on · {limit}', { limit: `${formatSize(state.limit)}/s` }) : t('Speed limiter off')}
-        icon="◔" wide kbd="Ctrl+L" pressed={state.limiterOn} run={() => void itemActions.toggleLimiter()} />
-      <ToolButton label={t('Mini window')} icon="▭" wide kbd="Ctrl+Shift+M" run={() => void itemActions.toggleMini()} />
+        icon="gauge" wide kbd="Ctrl+L" pressed={state.limiterOn} run={() => void itemActions.toggleLimiter()} />
+      <ToolButton label={t('Mini window')} icon="window" wide kbd="Ctrl+Shift+M" run={() => void itemActions.toggleMini()} />
       <SearchBox />
-      {state.quitShown ? <ToolButton label={t('Quit Vandu')} icon="⎋" run={() => void toastOnError(quit())} /> : null}
+      {state.quitShown ? <ToolButton label={t('Quit Vandu')} icon="power" run={() => void toastOnError(quit())} /> : null}
       {state.compactView
-        ? <ToolButton label={t('Settings')} icon="⚙" kbd="Ctrl ," run={() => uiStore.getState().openSheet({ kind: 'settings' })} />
+        ? <ToolButton label={t('Settings')} icon="settings" kbd="Ctrl ," run={() => uiStore.getState().openSheet({ kind: 'settings' })} />
         : null}
     </div>
   );

@@ -8,6 +8,7 @@ import { useShallow } from 'zustand/react/shallow';
 import type { JobProgress } from '../../shell/records/provisional';
 import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
+import { Icon } from '../icons';
 import { Cell } from './cells';
 import type { ColumnKey } from './columns';
 
@@ -65,17 +66,17 @@ function useLiveProgress(id: string): JobProgress | undefined {
 // Quick buttons, shown on hover.
 function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
   const first =
-    status === 'completed' ? { label: t('Open'), icon: '↗', run: () => handlers.open(id) }
-    : canPause(status) ? { label: t('Pause'), icon: '❚❚', run: () => handlers.pause(id) }
-    : { label: t('Resume'), icon: '▶', run: () => handlers.resume(id) };
-  const buttons = [first, { label: t('Show in folder'), icon: '▤', run: () => handlers.reveal(id) },
-    { label: t('Copy link'), icon: '⧉', run: () => handlers.copyLink(id) }];
+    status === 'completed' ? { label: t('Open'), icon: 'open', run: () => handlers.open(id) }
+    : canPause(status) ? { label: t('Pause'), icon: 'pause', run: () => handlers.pause(id) }
+    : { label: t('Resume'), icon: 'play', run: () => handlers.resume(id) };
+  const buttons = [first, { label: t('Show in folder'), icon: 'folder', run: () => handlers.reveal(id) },
+    { label: t('Copy link'), icon: 'link', run: () => handlers.copyLink(id) }];
   return (
     <span className="row__quick">
       {buttons.map((b) => (
         <button key={b.label} type="button" className="icon-button" aria-label={b.label} data-tip={b.label} tabIndex={-1}
           onPointerDown={(e) => e.stopPropagation()} onClick={b.run}>
-          <span aria-hidden="true">{b.icon}</span>
+          <Icon name={b.icon} />
         </button>
       ))}
     </span>
@@ -92,10 +93,10 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
   if (!item) return null;
   const { handlers } = setup;
   const isNew = setup.firstIds !== null && !setup.firstIds.has(id);
-  const className = ['row', selected && 'row--selected', flash && 'row--completed', isNew && 'row--new', `row--${status}`]
+  const className = ['row', selected && 'row--selected', flash && 'row--just-completed', isNew && 'row--new']
     .filter(Boolean).join(' ');
   return (
-    <div role="row" className={className} aria-selected={selected} aria-rowindex={index + 2} data-row-id={id}
+    <div role="row" className={className} aria-selected={selected} aria-rowindex={index + 2} data-row-id={id} data-status={status}
       style={{ transform: `translateY(${start}px)`, height, gridTemplateColumns: setup.template }}
       onPointerDown={(e) => handlers.press(e, id)} onDoubleClick={() => handlers.activate(id)}
       onContextMenu={(e) => handlers.contextMenu(e, id)}>
@@ -113,7 +114,7 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
         <QuickButtons id={id} status={status ?? item.status} handlers={handlers} />
         <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
           onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
-          <span aria-hidden="true">⋯</span>
+          <Icon name="more" />
         </button>
       </div>
     </div>

@@ -5,6 +5,7 @@ import { useEffect, useRef } from 'react';
 import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { useUiStore } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
+import { Icon } from '../icons';
 
 export function SearchBox() {
   const search = useItemStore((s) => s.search);
@@ -17,7 +18,7 @@ export function SearchBox() {
   }, [focusRequest]);
   return (
     <div className="search" role="search">
-      <span className="search__icon" aria-hidden="true">⌕</span>
+      <span className="search__icon"><Icon name="search" size={14} /></span>
       <input ref={input} type="search" className="search__input" placeholder={t('Search downloads')} aria-label={t('Search downloads')}
         value={search} onChange={(e) => itemStore.getState().setSearch(e.target.value)}
         onKeyDown={(e) => {
