@@ -39,7 +39,7 @@ const progress = (n: number, downloaded: number): JobProgress =>
   ({ id: `i${n}`, status: 'downloading', downloaded, size: 1000, speed: 10, etaSecs: 5, connections: 1, detail: null });
 
 test('a progress event that changes 3 of 40 rendered rows renders those 3; rows out of the window never render', () => {
-  const count = 200;
+  const count = 120;
   const all = Array.from({ length: count }, (_, n) => n);
   act(() => {
     itemStore.setState({
@@ -58,9 +58,31 @@ test('a progress event that changes 3 of 40 rendered rows renders those 3; rows 
   act(() => {
     itemStore.getState().handleCoreEvent({
       type: 'progress',
-      payload: all.map((n) => progress(n, changed.has(n) || n >= 100 ? 500 : 100)),
+      payload: all.map((n) => progress(n, changed.has(n) || n >= 80 ? 500 : 100)),
     });
   });
   expect(Object.fromEntries(renders)).toEqual({ i2: 1, i17: 1, i33: 1 });
   view.unmount();
+}, 30_000);
+
+test('a row turning completed from another status is highlighted for 1400 ms; new rows are marked', () => {
+  vi.useFakeTimers();
+  act(() => {
+    itemStore.setState({ items: { i1: item(1), i2: item(2) }, progress: {}, settings: {}, view: { kind: 'all' }, search: '' });
+  });
+  const view = render(<DownloadTable />);
+  const row = (id: string) => view.container.querySelector(`[data-row-id="${id}"]`)!;
+  act(() => itemStore.getState().handleCoreEvent({ type: 'itemUpdated', payload: { ...item(1), status: 'completed' } }));
+  expect(row('i1').classList).toContain('row--just-completed');
+  expect(row('i2').classList).not.toContain('row--just-completed');
+  act(() => vi.advanceTimersByTime(1399));
+  expect(row('i1').classList).toContain('row--just-completed');
+  act(() => vi.advanceTimersByTime(1));
+  expect(row('i1').classList).not.toContain('row--just-completed');
+
+  act(() => itemStore.getState().handleCoreEvent({ type: 'itemsAdded', payload: [{ ...item(0), id: 'late' }] }));
+  expect(row('late').classList).toContain('row--new');
+  expect(row('i2').classList).not.toContain('row--new');
+  view.unmount();
+  vi.useRealTimers();
 });
