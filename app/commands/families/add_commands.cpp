@@ -1,11 +1,26 @@
+#include <optional>
+#include <vector>
+
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "nuvex-core/manager/core/pending_batch.hpp"
+#include "nuvex-core/manager/core/pending_capture.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/store/record_json.hpp"
 
 // Adding downloads: links, captures, batches, videos, streams, torrents, ZIP entries, model files,
-// media jobs and the video tools. Not in this build: each command reads its arguments and refuses.
+// media jobs and the video tools. Not in this build: each command reads its arguments and refuses;
+// those whose answer's record exists name it.
 namespace nuvex::app::commands {
 
 namespace {
+
+using core::manager::core::PendingBatch;
+using core::manager::core::PendingCapture;
+using core::manager::core::PendingVideo;
+using core::manager::core::ZipEntry;
+using core::store::DownloadItem;
 
 struct ReprobeArgs {
   std::string id;
@@ -67,28 +82,28 @@ constexpr auto json_record(std::type_identity<PathsArgs>) {
 }
 
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<ObjectArgs>("add_url"),
-    unavailable<IdArgs>("get_capture"),
-    unavailable<DecisionArgs>("confirm_capture"),
+    unavailable<ObjectArgs, PendingCapture>("add_url"),
+    unavailable<IdArgs, std::optional<PendingCapture>>("get_capture"),
+    unavailable<DecisionArgs, DownloadItem>("confirm_capture"),
     unavailable<IdArgs>("cancel_capture"),
     unavailable<ReprobeArgs>("reprobe_capture"),
-    unavailable<IdArgs>("zip_contents"),
+    unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
-    unavailable<PatternArgs>("batch_from_pattern"),
-    unavailable<TextArgs>("batch_from_text"),
-    unavailable<IdArgs>("get_batch"),
+    unavailable<PatternArgs, PendingBatch>("batch_from_pattern"),
+    unavailable<TextArgs, PendingBatch>("batch_from_text"),
+    unavailable<IdArgs, PendingBatch>("get_batch"),
     unavailable<DecisionArgs>("confirm_batch"),
     unavailable<IdArgs>("cancel_batch"),
-    unavailable<IdArgs>("get_video"),
-    unavailable<UrlArgs>("open_video_url"),
+    unavailable<IdArgs, PendingVideo>("get_video"),
+    unavailable<UrlArgs, PendingVideo>("open_video_url"),
     unavailable<UrlArgs>("probe_video"),
     unavailable<DecisionArgs>("confirm_video"),
     unavailable<IdArgs>("cancel_video"),
-    unavailable<ObjectArgs>("add_stream"),
+    unavailable<ObjectArgs, DownloadItem>("add_stream"),
     unavailable<SourceArgs>("inspect_torrent"),
     unavailable<PathArgs>("read_torrent_file"),
-    unavailable<ObjectArgs>("add_torrent"),
+    unavailable<ObjectArgs, DownloadItem>("add_torrent"),
     unavailable("hf_context"),
     unavailable<ObjectArgs>("hf_present"),
     unavailable<ObjectArgs>("hf_add"),

@@ -177,7 +177,7 @@ TEST_F(PageBridgeTest, AWindowClosedDuringASlowCommandLeavesTheOthersWorking) {
 
   gtk_widget_destroy(GTK_WIDGET(closing->gtk_window()));
   ASSERT_TRUE(spin_until([&] { return closing->view() == nullptr; }));
-  EXPECT_EQ(invoke(*staying, "data_dir").substr(0, 3), "ok ");
+  EXPECT_EQ(run(staying->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
 
   const std::string list = "http://127.0.0.1:9/slow.bin\n";
   ASSERT_EQ(::write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));

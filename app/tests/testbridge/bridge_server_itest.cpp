@@ -47,16 +47,25 @@ class BridgeServerTest : public ::testing::Test {
     server_ = std::move(*server);
   }
 
-  // A WebSocket handshake with this target and Origin; the HTTP status of the answer.
-  unsigned handshake(websocket::stream<tcp::socket>& ws, const std::string& target, const std::string& origin) {
+  // The HTTP status of a WebSocket upgrade request with this target and Origin (none: no Origin).
+  unsigned upgrade_status(const std::string& target, const std::string& origin) {
+    tcp::socket socket(io_);
     tcp::resolver resolver(io_);
-    net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(server_->port())));
-    ws.set_option(websocket::stream_base::decorator(
-        [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
-    websocket::response_type response;
+    net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(server_->port())));
+    http::request<http::empty_body> request{http::verb::get, target, 11};
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(server_->port()));
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    request.set(http::field::sec_websocket_version, "13");
+    if (!origin.empty()) request.set(http::field::origin, origin);
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response_parser<http::empty_body> parser;
+    parser.skip(true);  // a 101 has no body to wait for
     beast::error_code ec;
-    ws.handshake(response, "127.0.0.1:" + std::to_string(server_->port()), target, ec);
-    return response.result_int();
+    http::read_header(socket, buffer, parser, ec);
+    return ec ? 0U : parser.get().result_int();
   }
 
   std::string bridge_target(const std::string& token, const std::string& label = "main") {
@@ -65,7 +74,11 @@ class BridgeServerTest : public ::testing::Test {
 
   std::unique_ptr<websocket::stream<tcp::socket>> connect_page() {
     auto ws = std::make_unique<websocket::stream<tcp::socket>>(io_);
-    EXPECT_EQ(handshake(*ws, bridge_target(token_), server_->origin()), 101U);
+    tcp::resolver resolver(io_);
+    net::connect(ws->next_layer(), resolver.resolve("127.0.0.1", std::to_string(server_->port())));
+    ws->set_option(websocket::stream_base::decorator(
+        [origin = server_->origin()](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    ws->handshake("127.0.0.1:" + std::to_string(server_->port()), bridge_target(token_));
     return ws;
   }
 
@@ -120,8 +133,7 @@ TEST_F(BridgeServerTest, ABridgeConnectionNeedsTheTokenTheServersOwnOriginAndALa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    websocket::stream<tcp::socket> ws(io_);
-    EXPECT_EQ(handshake(ws, c.target, c.origin), c.status);
+    EXPECT_EQ(upgrade_status(c.target, c.origin), c.status);
   }
 }
 
@@ -148,7 +160,7 @@ TEST_F(BridgeServerTest, CallsAreAnsweredByIdWithTheValueOrTheError) {
 
 TEST_F(BridgeServerTest, EventsReachThePagesOfTheirLabel) {
   auto ws = connect_page();
-  ws->write(net::buffer(std::string(R"({"id":1,"cmd":"data_dir"})")));
+  ws->write(net::buffer(std::string(R"({"id":1,"cmd":"bootstrap"})")));
   ASSERT_EQ(*next_frame(*ws).find("ok"), json::Value(true));  // the page is registered by now
   events_.emit_to("other", "core", R"({"type":"showMain"})");
   events_.emit_all("core", R"({"type":"showMain"})");

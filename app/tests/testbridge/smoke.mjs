@@ -2,7 +2,10 @@
 // list naming one file, start it, and follow its "core" events until it completes. Prints one
 // JSON line with what the page saw.
 // Usage: node smoke.mjs <bridge URL> <token> <list file>
-import { chromium } from 'playwright-core';
+import { createRequire } from 'node:module';
+
+// playwright-core comes from the pages' package (app/ui), installed by `npm ci` there.
+const { chromium } = createRequire(new URL('../../ui/package.json', import.meta.url))('playwright-core');
 
 const [bridge, token, list] = process.argv.slice(2);
 const browser = await chromium.launch({

@@ -4,7 +4,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import type { DownloadItem } from '../shell/records/provisional';
+import type { DownloadItem } from '../shell/records/generated';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { openBrowser } from './support/chromium';
 import { servePages, uiDir } from './support/page_server';
@@ -26,7 +26,7 @@ afterAll(async () => {
 async function mainWindow(items: DownloadItem[], size = { width: 1200, height: 760 }): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewportSize(size);
-  await page.addInitScript((setup) => (window.__vanduMockSetup = setup), { items });
+  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
   await page.goto(`${pages.origin}/index.html#/`);
   await page.locator('[role="grid"][aria-label="Downloads"] [role="row"][data-row-id]').first().waitFor();
   return page;
@@ -92,7 +92,15 @@ describe('the download list', () => {
     await expect.poll(() => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'pause_items').map((c) => c.args)))
       .toEqual([{ ids: ['s2', 's3'] }]);
     await page.keyboard.press('Delete');
+    await page.locator('[data-placeholder="dialog-delete"]').waitFor();
+    expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toEqual(
+      { kind: 'delete', ids: ['s2', 's3'], trash: false, withFiles: false });
+    await page.getByRole('button', { name: 'Close' }).click();
+    await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { confirmDelete: false } } }));
+    await page.keyboard.press('Delete');
     await expect.poll(() => page.locator('[data-row-id]').count()).toBe(18);
+    await page.locator('[data-table="downloads"]').press('Delete');
+    expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toBeNull();
     await page.close();
   });
 });

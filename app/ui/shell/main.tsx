@@ -6,6 +6,7 @@ import { App } from './App';
 import { suppressContextMenu } from './context_menu';
 import { parseRoute } from './route';
 import { markSidebar, startAppearance, startGraphics } from './hooks';
+import '../styles/fonts.css';
 import '../styles/shell.css';
 
 const root = document.documentElement;

@@ -8,7 +8,8 @@ import type { AddressInfo } from 'node:net';
 import { extname, join, normalize, sep } from 'node:path';
 
 export const uiDir = new URL('../..', import.meta.url).pathname;
-export const distDir = join(uiDir, 'dist');
+// The built pages: VANDU_PAGES_DIR when set (the CTest run's own build), else dist/.
+export const distDir = process.env.VANDU_PAGES_DIR || join(uiDir, 'dist');
 
 // The program's content policy of its pages, read from the one place that states it.
 export function pageContentPolicy(): string {

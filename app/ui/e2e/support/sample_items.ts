@@ -1,6 +1,6 @@
 // Downloads for list scenarios: realistic names and addresses in every status.
 
-import type { DownloadItem } from '../../shell/records/provisional';
+import type { DownloadItem } from '../../shell/records/generated';
 
 type Status = DownloadItem['status'];
 

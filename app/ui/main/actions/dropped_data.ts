@@ -2,7 +2,7 @@
 // then the links of the dropped link list, else of the plain text.
 
 import * as commands from '../../shell/bridge/commands';
-import type { Category } from '../../shell/records/provisional';
+import type { Category } from '../../shell/records/generated';
 import { toast, toastOnError } from '../../shell/stores/toast_store';
 import { extractLinks, guessCategory, t, toBase64 } from '../../texts';
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { invoke } from '../../shell/bridge/client';
-import type { DownloadItem } from '../../shell/records/provisional';
+import type { DownloadItem } from '../../shell/records/generated';
 import { createItemStore } from '../../shell/stores/item_store';
 import { toastStore } from '../../shell/stores/toast_store';
 import { createUiStore } from '../../shell/stores/ui_store';
@@ -9,6 +9,11 @@ import { toolbarQueue } from './toolbar_queue';
 
 const item = (id: string, status: DownloadItem['status'], more: Partial<DownloadItem> = {}) =>
   ({ id, status, url: `https://x.example/${id}`, saveDir: '/old', trashed: false, queueId: null, ...more }) as DownloadItem;
+
+// The mock's downloads, set before the client starts it.
+window.__vanduMockSetup = {
+  items: [item('a1', 'downloading'), item('a2', 'completed'), item('a3', 'paused'), item('a4', 'completed')],
+};
 
 let items: ReturnType<typeof createItemStore>;
 let ui: ReturnType<typeof createUiStore>;
@@ -89,7 +94,6 @@ describe('requestDelete', () => {
 
 describe('messages', () => {
   test('moving three items of which one runs: "2 moved, 1 stayed"', async () => {
-    await invoke('start_items', { ids: ['a1'] });
     given([item('a1', 'downloading', { saveDir: '/start' }), item('a2', 'completed'), item('a3', 'paused')]);
     picked = '/new';
     await actions().moveToFolder(['a1', 'a2', 'a3']);

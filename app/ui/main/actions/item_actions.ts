@@ -6,7 +6,7 @@ import type { StoreApi } from 'zustand';
 import * as commands from '../../shell/bridge/commands';
 import { clipboardWrite } from '../../shell/clipboard';
 import { pickFolder } from '../../shell/pickers';
-import type { DownloadItem } from '../../shell/records/provisional';
+import type { DownloadItem } from '../../shell/records/generated';
 import { itemStore, type ItemStore } from '../../shell/stores/item_store';
 import { toast, toastOnError } from '../../shell/stores/toast_store';
 import { uiStore, type UiStore } from '../../shell/stores/ui_store';
@@ -23,8 +23,9 @@ export interface ActionDeps {
 const resumable = (item: DownloadItem) => canResume(item.status) || item.status === 'queued';
 const pausable = (item: DownloadItem) => canPause(item.status);
 
+// A setting read defensively: a window may hold a partial tree.
 const setting = (settings: ItemStore['settings'], section: string, key: string): unknown =>
-  (settings?.[section] as Record<string, unknown> | undefined)?.[key];
+  ((settings as unknown as Record<string, Record<string, unknown> | undefined> | null)?.[section])?.[key];
 
 export function createItemActions(deps: ActionDeps) {
   const known = (ids: readonly string[]): DownloadItem[] => {
@@ -57,13 +58,13 @@ export function createItemActions(deps: ActionDeps) {
       await actions.delete(ids, false, setting(settings, 'general', 'useTrash') === false);
     },
     delete: async (ids: readonly string[], deleteFiles: boolean, permanent: boolean) => {
-      await toastOnError(commands.deleteItems(ids, deleteFiles, permanent), t('Could not delete'));
+      await toastOnError(commands.deleteItems([...ids], deleteFiles, permanent), t('Could not delete'));
       deps.items.getState().select([], null);
     },
     restore: async (ids: readonly string[]) => {
       const unfinished = known(ids).filter((item) => item.status !== 'completed').length;
       try {
-        await commands.restoreItems(ids);
+        await commands.restoreItems([...ids]);
       } catch (error) {
         await toastOnError(Promise.reject(error), t('Could not restore'));
         return;
@@ -95,7 +96,7 @@ export function createItemActions(deps: ActionDeps) {
       const first = known(ids)[0];
       const dir = await deps.pickFolder(first?.saveDir ?? null);
       if (dir === null) return;
-      const result = await toastOnError(commands.moveToFolder(ids, dir), t('Could not move the downloads'));
+      const result = await toastOnError(commands.moveToFolder([...ids], dir), t('Could not move the downloads'));
       if (!result) return;
       const [moved, kept] = result;
       if (kept > 0) {
@@ -107,10 +108,10 @@ export function createItemActions(deps: ActionDeps) {
       }
     },
     moveToQueue: async (ids: readonly string[], queueId: string | null) => {
-      await toastOnError(commands.assignToQueue(ids, queueId), t('Could not move to queue'));
+      await toastOnError(commands.assignToQueue([...ids], queueId), t('Could not move to queue'));
     },
     moveInQueue: async (ids: readonly string[], delta: -1 | 1) => {
-      await toastOnError(commands.moveInQueue(ids, delta), t('Could not reorder'));
+      await toastOnError(commands.moveInQueue([...ids], delta), t('Could not reorder'));
     },
     activate: (id: string) => {
       const item = deps.items.getState().items[id];

@@ -1,6 +1,6 @@
 // The item menu (context menu, "More actions", the context-menu key) for a list of ids.
 
-import type { DownloadItem } from '../../shell/records/provisional';
+import type { DownloadItem } from '../../shell/records/generated';
 import type { ItemData } from '../../shell/stores/item_data';
 import type { MenuEntry, UiStore } from '../../shell/stores/ui_store';
 import { canPause, canResume, t, translatedName } from '../../texts';

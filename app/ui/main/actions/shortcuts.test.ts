@@ -1,5 +1,5 @@
 import { beforeEach, expect, test, vi } from 'vitest';
-import type { DownloadItem } from '../../shell/records/provisional';
+import type { DownloadItem } from '../../shell/records/generated';
 import { createItemStore } from '../../shell/stores/item_store';
 import { createUiStore, type UiData } from '../../shell/stores/ui_store';
 import type { ItemActions } from './item_actions';

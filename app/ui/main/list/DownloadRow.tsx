@@ -3,9 +3,9 @@
 
 import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
 import { after } from '../../shell/clock';
-import type { Category } from '../../shell/records/provisional';
+import type { Category } from '../../shell/records/generated';
 import { useShallow } from 'zustand/react/shallow';
-import type { JobProgress } from '../../shell/records/provisional';
+import type { JobProgress } from '../../shell/records/generated';
 import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { Icon } from '../icons';

@@ -1,7 +1,7 @@
 // The table renders only the rows whose item or progress changed, and only the visible ones.
 import { act, render } from '@testing-library/react';
 import { afterAll, beforeAll, expect, test, vi } from 'vitest';
-import type { DownloadItem, JobProgress } from '../../shell/records/provisional';
+import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
 
 const renders = new Map<string, number>();
@@ -45,7 +45,7 @@ test('a progress event that changes 3 of 40 rendered rows renders those 3; rows 
     itemStore.setState({
       ready: true, items: Object.fromEntries(all.map((n) => [`i${n}`, item(n)])),
       progress: Object.fromEntries(all.map((n) => [`i${n}`, progress(n, 100)])),
-      settings: {}, view: { kind: 'all' }, sort: { key: 'added', direction: -1 }, search: '', selection: [],
+      settings: null, view: { kind: 'all' }, sort: { key: 'added', direction: -1 }, search: '', selection: [],
     });
   });
   const view = render(<DownloadTable />);
@@ -68,7 +68,7 @@ test('a progress event that changes 3 of 40 rendered rows renders those 3; rows 
 test('a row turning completed from another status is highlighted for 1400 ms; new rows are marked', () => {
   vi.useFakeTimers();
   act(() => {
-    itemStore.setState({ items: { i1: item(1), i2: item(2) }, progress: {}, settings: {}, view: { kind: 'all' }, search: '' });
+    itemStore.setState({ items: { i1: item(1), i2: item(2) }, progress: {}, settings: null, view: { kind: 'all' }, search: '' });
   });
   const view = render(<DownloadTable />);
   const row = (id: string) => view.container.querySelector(`[data-row-id="${id}"]`)!;

@@ -1,7 +1,7 @@
 // The cells of a download row, one component per column.
 
 import { now } from '../../shell/clock';
-import type { Category, DownloadItem, JobProgress } from '../../shell/records/provisional';
+import type { Category, DownloadItem, JobProgress } from '../../shell/records/generated';
 import {
   describeStatus, fileExtension, fileIcon, formatDate, formatDuration, formatEta, formatPercent, formatSize, formatSpeed,
   itemProgress, itemSubtitle, sizeText, t, translatedName, NO_VALUE, type MediaView,

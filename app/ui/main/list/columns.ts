@@ -1,7 +1,6 @@
 // The columns of the download list: their table, which are shown, and the grid's template.
 
 import { markText } from '../../texts';
-import type { Settings } from '../../shell/records/provisional';
 
 export type ColumnKey =
   | 'name' | 'size' | 'status' | 'progress' | 'speed' | 'eta' | 'lastTry' | 'added' | 'saveDir' | 'category' | 'description';
@@ -37,8 +36,8 @@ const byKey = new Map(COLUMNS.map((c) => [c.key, c]));
 export const columnOf = (key: ColumnKey): Column => byKey.get(key)!;
 
 /** The keys of `appearance.visibleColumns` in table order with `name`; the defaults when empty or missing. */
-export function visibleColumns(settings: Settings | null): ColumnKey[] {
-  const stored = (settings?.appearance as { visibleColumns?: unknown } | undefined)?.visibleColumns;
+export function visibleColumns(settings: { appearance?: { visibleColumns?: unknown } } | null): ColumnKey[] {
+  const stored = settings?.appearance?.visibleColumns;
   const wanted = Array.isArray(stored) ? new Set(stored.filter((k): k is string => typeof k === 'string')) : new Set<string>();
   if (wanted.size === 0) return [...DEFAULT_COLUMNS];
   return COLUMNS.filter((c) => c.key === 'name' || wanted.has(c.key)).map((c) => c.key);

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { DownloadItem, JobProgress } from '../../shell/records/provisional';
+import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import type { ListView, SortOrder } from '../../shell/stores/item_data';
 import { filterByChip, listItems, nextSort, viewCounts, viewTitle, type ListState } from './list_model';
 

@@ -2,7 +2,7 @@
 // chip applied, the counts and the title of the title row.
 
 import { matchesChip, markText, t, translatedName, type StatusChip } from '../../texts';
-import type { DownloadItem, JobProgress } from '../../shell/records/provisional';
+import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import type { ItemData, ListView, SortOrder } from '../../shell/stores/item_data';
 import { isActive } from '../../shell/stores/core_events';
 

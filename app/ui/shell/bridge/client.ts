@@ -3,24 +3,22 @@
 // ?bridge=ws&label=L&token=T uses the test bridge's socket; a page with neither talks to the
 // in-page mock back end, loaded only then.
 
-import type { CoreEvent } from '../records/provisional';
+import type { CommandName, Commands, CoreEvent } from '../records/generated';
 import type { Handler } from './listeners';
 import { socketParams, socketTransport } from './socket';
 import type { Transport } from './transport';
 import { webkitTransport } from './webkit';
-
-// True inside a program window or on the test bridge.
-export const inApp: boolean =
-  socketParams(window.location.search) !== null ||
-  (window.__VANDU__ !== undefined && window.webkit?.messageHandlers?.vandu !== undefined);
-
-let transport: Promise<Transport> | undefined;
 
 // A window the program built: its handler and bridge object, and no test bridge asked for.
 const programWindow = (): boolean =>
   socketParams(window.location.search) === null &&
   window.webkit?.messageHandlers?.vandu !== undefined &&
   window.__VANDU__ !== undefined;
+
+// True inside a program window or on the test bridge.
+export const inApp: boolean = programWindow() || socketParams(window.location.search) !== null;
+
+let transport: Promise<Transport> | undefined;
 
 // Outside a program window (the test bridge, the mock) the page hands tests a few of its parts,
 // by name on the window (`__vanduInvoke`, `__vanduItemStore`); inside one it hands out nothing.
@@ -29,10 +27,9 @@ export function exposeForTests(name: `__vandu${string}`, value: unknown): void {
 }
 
 async function chooseTransport(): Promise<Transport> {
-  const handler = window.webkit?.messageHandlers?.vandu;
-  const params = socketParams(window.location.search);
-  if (programWindow() && handler && window.__VANDU__) return webkitTransport(handler, window.__VANDU__);
+  if (programWindow()) return webkitTransport(window.webkit!.messageHandlers!.vandu!, window.__VANDU__!);
   exposeForTests('__vanduInvoke', invoke);
+  const params = socketParams(window.location.search);
   if (params) return socketTransport(params, window.location.host);
   const { mockTransport } = await import('./mock/mock_transport');
   return mockTransport();
@@ -48,6 +45,14 @@ function current(): Promise<Transport> {
 // text.
 export async function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
   return (await current()).call(cmd, args) as Promise<T>;
+}
+
+// The argument object of a command of the command table.
+export type Args<K extends CommandName> = Commands[K]['args'];
+
+// A command of the command table with its arguments and result as the records say.
+export function call<K extends CommandName>(cmd: K, ...args: Commands[K]['args'] extends Record<string, never> ? [] : [Commands[K]['args']]): Promise<Commands[K]['result']> {
+  return invoke<Commands[K]['result']>(cmd, args[0] ?? {});
 }
 
 // Subscribes to any other named back-end event; resolves with the unsubscribe function.

@@ -2,7 +2,7 @@
 // event to the fields that change (null when nothing does).
 
 import { now } from '../clock';
-import type { CoreEvent, DownloadItem, DownloadStatus, JobProgress } from '../records/provisional';
+import type { CoreEvent, DownloadItem, DownloadStatus, JobProgress } from '../records/generated';
 import type { ItemData } from './item_data';
 
 const activeStatuses: ReadonlySet<DownloadStatus> = new Set(['connecting', 'downloading', 'retrying', 'processing']);

@@ -1,6 +1,6 @@
 // The mock's item commands, each followed by the events the real back end sends.
 
-import type { DownloadItem } from '../../records/provisional';
+import type { DownloadItem } from '../../records/generated';
 import { activeStatuses, type MockState } from './state';
 
 export type Args = Record<string, unknown>;

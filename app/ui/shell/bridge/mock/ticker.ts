@@ -1,7 +1,7 @@
 // The mock's live progress: every 250 ms each active item moves on and one `progress` event
 // carries them all; an item that reaches its size completes as a real download would.
 
-import type { JobProgress } from '../../records/provisional';
+import type { JobProgress } from '../../records/generated';
 import { activeStatuses, type MockState } from './state';
 
 export const tickMs = 250;
