@@ -5,6 +5,7 @@
 import { useEffect } from 'react';
 import { itemStore } from '../shell/stores/item_store';
 import { uiStore } from '../shell/stores/ui_store';
+import { markOnce, RenderProbe } from '../shell/render_probe';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
 import { installShortcuts } from './actions/shortcuts';
@@ -22,11 +23,13 @@ import './main.css';
 const mac = typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);
 
 export default function MainWindow({ route }: ViewProps) {
+  markOnce('store:filled');
   useEffect(subscribeCoreToasts, []);
   useEffect(() => installShortcuts({ items: itemStore, ui: uiStore, actions: itemActions, mac }), []);
   useWindowDrop();
   useSendUiLanguage();
   return (
+    <RenderProbe id="main">
     <div className="main-window" data-view={route.name}>
       <ViewPicker />
       <main className="main-sheet">
@@ -40,5 +43,6 @@ export default function MainWindow({ route }: ViewProps) {
       <DialogHost />
       <MenuLayer />
     </div>
+    </RenderProbe>
   );
 }

@@ -8,6 +8,7 @@ import { useShallow } from 'zustand/react/shallow';
 import type { JobProgress } from '../../shell/records/generated';
 import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
+import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
 import { Cell } from './cells';
 import type { ColumnKey } from './columns';
@@ -96,6 +97,7 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
   const className = ['row', selected && 'row--selected', flash && 'row--just-completed', isNew && 'row--new']
     .filter(Boolean).join(' ');
   return (
+    <RenderProbe id="row">
     <div role="row" className={className} aria-selected={selected} aria-rowindex={index + 2} data-row-id={id} data-status={status}
       style={{ transform: `translateY(${start}px)`, height, gridTemplateColumns: setup.template }}
       onPointerDown={(e) => handlers.press(e, id)} onDoubleClick={() => handlers.activate(id)}
@@ -118,5 +120,6 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
         </button>
       </div>
     </div>
+    </RenderProbe>
   );
 });

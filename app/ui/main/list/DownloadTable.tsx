@@ -5,6 +5,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { itemStore, useItemList, useItemStore } from '../../shell/stores/item_store';
+import { markFirstPaint } from '../../shell/render_probe';
 import { uiStore, useUiStore } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
 import { itemActions } from '../actions/item_actions';
@@ -62,6 +63,7 @@ export function DownloadTable() {
   // The rows shown at the first render that had any; rows that come later are marked new.
   const [firstIds, setFirstIds] = useState<ReadonlySet<string> | null>(null);
   useEffect(() => {
+    if (ids.length > 0) markFirstPaint('list:painted');
     if (firstIds === null && ids.length > 0) setFirstIds(new Set(Object.keys(itemStore.getState().items)));
   }, [ids, firstIds]);
 

@@ -8,6 +8,7 @@ import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { uiStore, useUiStore, type Chip, type MenuEntry } from '../../shell/stores/ui_store';
 import { formatSize, markText, t } from '../../texts';
+import { RenderProbe } from '../../shell/render_probe';
 import { COLUMNS, toggledColumns, visibleColumns } from './columns';
 import { CHIPS, viewCounts, viewTitle } from './list_model';
 
@@ -68,11 +69,14 @@ export function TitleRow() {
   const compact = useItemStore((s) => (s.settings?.appearance as { density?: unknown } | undefined)?.density === 'compact');
   return (
     <div className="title-row" data-region="title-row">
-      <div className="title-row__heading">
-        <h1 className="title-row__title">{title}</h1>
-        <div className="title-row__counts">{countsLine(counts.count, counts.downloading, counts.totalSize)}</div>
-      </div>
+      <RenderProbe id="title">
+        <div className="title-row__heading">
+          <h1 className="title-row__title">{title}</h1>
+          <div className="title-row__counts">{countsLine(counts.count, counts.downloading, counts.totalSize)}</div>
+        </div>
+      </RenderProbe>
       <div className="title-row__buttons"><ViewButtons /></div>
+      <RenderProbe id="chips">
       <div className="chips" role="radiogroup" aria-label={t('Filter by status')}>
         {CHIPS.map((c) => (
           <button key={c} type="button" role="radio" aria-checked={chip === c} className={`chip${chip === c ? ' chip--on' : ''}`}
@@ -82,6 +86,7 @@ export function TitleRow() {
           </button>
         ))}
       </div>
+      </RenderProbe>
       <button type="button" className="button button--quiet"
         onClick={() => void saveSettings({ appearance: { density: compact ? 'comfortable' : 'compact' } })}>
         {compact ? t('Comfortable rows') : t('Compact rows')}

@@ -105,16 +105,43 @@ export const CHIPS: readonly StatusChip[] = ['all', 'active', 'queued', 'complet
 
 /** The title row's figures over the view's members (no search, no chip). */
 export function viewCounts(state: Pick<ListState, 'items' | 'progress' | 'view'>): ViewCounts {
-  const counts: ViewCounts = { count: 0, downloading: 0, totalSize: 0, chips: { all: 0, active: 0, queued: 0, completed: 0, failed: 0 } };
-  for (const item of Object.values(state.items)) {
-    if (!inView(item, state.view)) continue;
+  return withLiveChips(storedCounts(state.items, state.view), state);
+}
+
+type StoredCounts = ViewCounts & { items: unknown; view: unknown };
+let lastStored: StoredCounts | null = null;
+
+const emptyChips = (): Record<StatusChip, number> => ({ all: 0, active: 0, queued: 0, completed: 0, failed: 0 });
+
+function addChips(chips: Record<StatusChip, number>, status: string, by: number): void {
+  for (const chip of CHIPS) if (matchesChip(status, chip)) chips[chip] += by;
+}
+
+// The counts by the stored statuses, remembered while the items and the view stay the same.
+function storedCounts(items: ListState['items'], view: ListView): StoredCounts {
+  if (lastStored && lastStored.items === items && lastStored.view === view) return lastStored;
+  const counts: StoredCounts = { count: 0, downloading: 0, totalSize: 0, chips: emptyChips(), items, view };
+  for (const item of Object.values(items)) {
+    if (!inView(item, view)) continue;
     counts.count += 1;
     if (isActive(item)) counts.downloading += 1;
     if (item.size !== null && item.size > 0) counts.totalSize += item.size;
-    const status = chipStatus(item, state.progress[item.id]);
-    for (const chip of CHIPS) if (matchesChip(status, chip)) counts.chips[chip] += 1;
+    addChips(counts.chips, item.status, 1);
   }
+  lastStored = counts;
   return counts;
+}
+
+// The chips moved to the live statuses of the items with progress (few: only active ones have any).
+function withLiveChips(stored: StoredCounts, state: Pick<ListState, 'items' | 'progress' | 'view'>): ViewCounts {
+  const chips = { ...stored.chips };
+  for (const [id, live] of Object.entries(state.progress)) {
+    const item = state.items[id];
+    if (!item || live.status === item.status || !inView(item, state.view)) continue;
+    addChips(chips, item.status, -1);
+    addChips(chips, live.status, 1);
+  }
+  return { count: stored.count, downloading: stored.downloading, totalSize: stored.totalSize, chips };
 }
 
 /** The name of the view's category, queue or grabber project as stored; undefined when it is gone. */
@@ -145,7 +172,14 @@ export function nextSort(sort: SortOrder, key: string): SortOrder {
 }
 
 const mainListItems = createListItems();
+let lastShown: { list: DownloadItem[]; progress: unknown; chip: StatusChip; ids: string[] } | null = null;
 
-/** The ids the main window's list shows (view, search and chip applied). */
-export const shownIds = (state: ListState, chip: StatusChip): string[] =>
-  filterByChip(mainListItems(state), state.progress, chip);
+/** The ids the main window's list shows (view, search and chip applied), computed again only when those change. */
+export function shownIds(state: ListState, chip: StatusChip): string[] {
+  const list = mainListItems(state);
+  const progress = chip === 'all' ? null : state.progress;
+  if (lastShown && lastShown.list === list && lastShown.progress === progress && lastShown.chip === chip) return lastShown.ids;
+  const ids = filterByChip(list, state.progress, chip);
+  lastShown = { list, progress, chip, ids };
+  return ids;
+}
