@@ -93,7 +93,7 @@ function ProgressCell({ item, live, compact, statusShown }: CellProps) {
       <div className={`bar bar--${status.bar}${indeterminate ? ' bar--indeterminate' : ''}`} role="progressbar"
         aria-label={t('{name} progress', { name: item.fileName })} aria-valuemin={0} aria-valuemax={100}
         aria-valuenow={indeterminate ? undefined : Math.round(value)}>
-        <span className="bar__fill" style={indeterminate ? undefined : { width: `${value}%` }} />
+        <span className="bar__fill" style={indeterminate ? undefined : { transform: `scaleX(${value / 100})` }} />
       </div>
     </div>
   );
