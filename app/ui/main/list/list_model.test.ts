@@ -103,6 +103,14 @@ describe('views and search', () => {
       chips: { all: 2, active: 1, queued: 0, completed: 1, failed: 0 } });
   });
 
+  test('the chips follow live statuses, kept apart from the stored counts', () => {
+    const s = state([item('a', { status: 'queued' }), item('b', { status: 'downloading' })],
+      { progress: { a: live('a', { status: 'connecting' }) } });
+    expect(viewCounts(s).chips).toEqual({ all: 2, active: 2, queued: 0, completed: 0, failed: 0 });
+    expect(viewCounts({ ...s, progress: {} }).chips).toEqual({ all: 2, active: 1, queued: 1, completed: 0, failed: 0 });
+    expect(viewCounts({ ...s, view: { kind: 'trash' } }).count).toBe(0);
+  });
+
   test.each<[ListView, string]>([
     [{ kind: 'all' }, 'All downloads'], [{ kind: 'trash' }, 'Trash'], [{ kind: 'status', id: 'finished' }, 'Finished'],
     [{ kind: 'status', id: 'unfinished' }, 'Unfinished'], [{ kind: 'queue', id: 'q' }, 'Nightly'], [{ kind: 'queue', id: 'old' }, 'Queue'],
