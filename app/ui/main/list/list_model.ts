@@ -4,7 +4,7 @@
 import { matchesChip, markText, t, translatedName, type StatusChip } from '../../texts';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import type { ItemData, ListView, SortOrder } from '../../shell/stores/item_data';
-import { isActive } from '../../shell/stores/core_events';
+import { isActive } from '../../shell/records/active';
 
 export type ListState = Pick<ItemData, 'items' | 'progress' | 'view' | 'search' | 'sort' | 'categories' | 'queues' | 'grabberProjects'>;
 

@@ -9,7 +9,8 @@ import type { Transport } from '../transport';
 import { type Args, type CommandTable, itemCommands } from './item_commands';
 import { listCommands } from './list_commands';
 import { fixtureBootstrap } from './fixtures';
-import { activeStatuses, MockState } from './state';
+import { activeStatuses } from '../../records/active';
+import { MockState } from './state';
 import { tick, tickMs } from './ticker';
 
 // What tests may do to the mock.

@@ -2,7 +2,8 @@
 // carries them all; an item that reaches its size completes as a real download would.
 
 import type { JobProgress } from '../../records/generated';
-import { activeStatuses, type MockState } from './state';
+import { activeStatuses } from '../../records/active';
+import type { MockState } from './state';
 
 export const tickMs = 250;
 const bytesPerSecond = 4_194_304;
