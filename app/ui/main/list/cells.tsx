@@ -65,7 +65,7 @@ export function StatusChip({ item, live, text }: { item: DownloadItem; live: Job
     <span className={`status-chip status-chip--${status.tone}`} data-status={status.status}
       data-tip={status.detail !== shown ? status.detail : undefined} title={status.detail !== shown ? status.detail : undefined}>
       <span className="status-chip__dot" aria-hidden="true" />
-      {shown}
+      <span className="status-chip__text">{shown}</span>
     </span>
   );
 }
