@@ -28,7 +28,8 @@ async function mainWindow(shown = '[data-view="main"]', setup?: object): Promise
   if (setup) await page.addInitScript((s) => (window.__vanduMockSetup = s), setup);
   await page.goto(`${pages.origin}/index.html#/`);
   await page.locator(shown).waitFor();
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
+  // A little ahead of the page's time, which runs on while this call travels.
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   return page;
 }
 
