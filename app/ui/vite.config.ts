@@ -19,5 +19,7 @@ export default defineConfig(({ mode }) => ({
     environment: 'jsdom',
     include: ['{shell,main,windows,texts}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // jsdom tests of a few hundred milliseconds take seconds on a loaded machine.
+    testTimeout: 20_000,
   },
 }));
