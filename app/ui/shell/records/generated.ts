@@ -490,6 +490,14 @@ export interface TorrentPeerRow {
   speed: number;  // u64
 }
 
+export interface ZipEntry {
+  index: number;  // u32
+  path: string;
+  size: number;  // u64
+  encrypted: boolean;
+  extractable: boolean;
+}
+
 export interface Commands {
   account_oauth: {
     args: {
@@ -529,19 +537,19 @@ export interface Commands {
     args: {
       args: JsonObject;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   add_torrent: {
     args: {
       args: JsonObject;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   add_url: {
     args: {
       args: JsonObject;
     };
-    result: unknown;
+    result: PendingCapture;
   };
   app_run_id: {
     args: Record<string, never>;
@@ -558,13 +566,13 @@ export interface Commands {
     args: {
       pattern: string;
     };
-    result: unknown;
+    result: PendingBatch;
   };
   batch_from_text: {
     args: {
       text: string;
     };
-    result: unknown;
+    result: PendingBatch;
   };
   bootstrap: {
     args: Record<string, never>;
@@ -623,7 +631,7 @@ export interface Commands {
     args: {
       decision: JsonObject;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   confirm_video: {
     args: {
@@ -731,19 +739,19 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingBatch;
   };
   get_capture: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingCapture | null;
   };
   get_video: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingVideo;
   };
   grabber_projects: {
     args: Record<string, never>;
@@ -920,7 +928,7 @@ export interface Commands {
     args: {
       url: string;
     };
-    result: unknown;
+    result: PendingVideo;
   };
   open_window: {
     args: {
@@ -1152,7 +1160,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: ZipEntry[];
   };
 }
 
