@@ -2,7 +2,7 @@
 // (RECORD.CASE.json) as a constant of its generated record type, so that the type check (tsc)
 // fails when a fixture and the generated types disagree. Run by `npm run typecheck`; the output is
 // not checked in.
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -35,4 +35,8 @@ if (failures.length) {
   console.error(failures.join('\n'));
   process.exit(1);
 }
-writeFileSync(join(here, 'fixture_check.gen.ts'), lines.join('\n') + '\n');
+// Through a temporary sibling, so that a type check running beside this one (the unit and the
+// end-to-end tests start one each) never reads a half-written file.
+const target = join(here, 'fixture_check.gen.ts');
+writeFileSync(`${target}.${process.pid}.tmp`, lines.join('\n') + '\n');
+renameSync(`${target}.${process.pid}.tmp`, target);
