@@ -2,7 +2,7 @@
 // (RECORD.CASE.json) as a constant of its generated record type, so that the type check (tsc)
 // fails when a fixture and the generated types disagree. Run by `npm run typecheck`; the output is
 // not checked in.
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -12,8 +12,6 @@ const generated = readFileSync(join(here, 'generated.ts'), 'utf8');
 
 // Records whose type the generated module names differently.
 const aliases = { NextRuns: "R.Commands['next_schedule_runs']['result']" };
-// Records the generated module has no type for yet, with the reason.
-const unchecked = { ZipEntry: 'zip_contents answers `unknown` in the command table; no ZipEntry type is generated' };
 
 const lines = [
   '// Written by write_fixture_check.mjs for the type check; not checked in.',
@@ -27,11 +25,7 @@ for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort
   let type = aliases[record];
   if (!type && new RegExp(`^export (interface|type) ${record}\\b`, 'm').test(generated)) type = `R.${record}`;
   if (!type) {
-    if (unchecked[record]) {
-      lines.push(`// ${file}: not checked (${unchecked[record]})`);
-      continue;
-    }
-    failures.push(`${file}: no generated type ${record}`);
+    failures.push(`${file}: the generated records have no type ${record}`);
     continue;
   }
   const text = readFileSync(join(fixtures, file), 'utf8').trim();
@@ -41,4 +35,8 @@ if (failures.length) {
   console.error(failures.join('\n'));
   process.exit(1);
 }
-writeFileSync(join(here, 'fixture_check.gen.ts'), lines.join('\n') + '\n');
+// Through a temporary sibling, so that a type check running beside this one (the unit and the
+// end-to-end tests start one each) never reads a half-written file.
+const target = join(here, 'fixture_check.gen.ts');
+writeFileSync(`${target}.${process.pid}.tmp`, lines.join('\n') + '\n');
+renameSync(`${target}.${process.pid}.tmp`, target);
