@@ -51,7 +51,8 @@ TEST(PageRecords, AStoredRequestReachesThePagesWithoutItsSecrets) {
   download.request = *json::parse(
       R"({"url":"http://127.0.0.1:9/s.bin","auth":{"user":"u","password":"pa55word"},"cookies":"sid=c00kie",)"
       R"("headers":[["Authorization","Bearer t0ken"],["Accept","*/*"]]})");
-  auto added = c.core->add_items({download}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
+  namespace capture = core::manager::capture;
+  auto added = c.core->add_items({download}, capture::StartMode{capture::start_mode::Later{}});
   ASSERT_TRUE(added.has_value() && added->size() == 1);
   const std::string id = added->front().id;
   auto listener = c.core->subscribe();

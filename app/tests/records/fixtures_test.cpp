@@ -101,7 +101,8 @@ class ContractFixture : public testing::TestWithParam<std::string> {};
 TEST_P(ContractFixture, ReadsAndWritesBackByteForByte) {
   const std::string& name = GetParam();
   std::string_view record = std::string_view(name).substr(0, name.find('.'));
-  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const RecordKind& k) { return k.name == record; });
+  const auto* kind =
+      std::find_if(std::begin(kKinds), std::end(kKinds), [&](const RecordKind& k) { return k.name == record; });
   ASSERT_NE(kind, std::end(kKinds)) << "no record named " << record;
   std::string text = file_text(kFixtures / name);
   ASSERT_FALSE(text.empty());
