@@ -8,6 +8,7 @@
 
 #include "nuvex-base/json/enumeration.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-engine/records/download_kind.hpp"
 
@@ -62,5 +63,8 @@ constexpr auto json_record(std::type_identity<PendingCapture>) {
                          field("probeError", &C::probe_error), field("exists", &C::exists),
                          field("needsAuth", &C::needs_auth));
 }
+
+// Whether the proposed folder can be written (is UTF-8); a list leaves the capture out otherwise.
+inline bool paths_are_utf8(const PendingCapture& capture) { return text::is_valid_utf8(capture.save_dir.native()); }
 
 }  // namespace nuvex::core::capture
