@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -124,7 +125,7 @@ TEST_F(PageBridgeTest, EventsFromManyThreadsReachEveryWindowInOneOrder) {
 
   constexpr int kThreads = 3;
   constexpr int kEach = 334;
-  bool done = false;
+  std::atomic<bool> done{false};
   std::thread emitters([&] {
     std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -137,7 +138,7 @@ TEST_F(PageBridgeTest, EventsFromManyThreadsReachEveryWindowInOneOrder) {
     threads.clear();
     done = true;
   });
-  ASSERT_TRUE(spin_until([&] { return done; }));
+  ASSERT_TRUE(spin_until([&] { return done.load(); }));
   emitters.join();
   for (auto* window : {first.get(), second.get()}) {
     ASSERT_TRUE(spin_until([&] { return run(window->view(), "return String(seen.length);") == "1000"; }));
@@ -172,8 +173,10 @@ TEST_F(PageBridgeTest, AWindowClosedDuringASlowCommandLeavesTheOthersWorking) {
   // The command now waits in its read of the pipe: opening the other end waits for it.
   std::atomic<int> writer{-1};
   std::thread opener([&] { writer = ::open(fifo.c_str(), O_WRONLY); });
-  ASSERT_TRUE(spin_until([&] { return writer.load() >= 0; }));
+  const bool reading = spin_until([&] { return writer.load() >= 0; });
+  if (!reading) ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // lets the opener go
   opener.join();
+  ASSERT_TRUE(reading) << "the command never opened the pipe";
 
   gtk_widget_destroy(GTK_WIDGET(closing->gtk_window()));
   ASSERT_TRUE(spin_until([&] { return closing->view() == nullptr; }));
