@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-engine/records/resume_state.hpp"
 #include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -40,10 +43,13 @@ using namespace std::chrono_literals;
 
 constexpr int kItems = 20;
 constexpr int kKills = 20;
-constexpr std::size_t kRate = 64 * 1024;  // bytes a second per connection
+// One connection a download, so whatever nginx sends beyond the files is what the kills cost (with
+// more, a slow segment's end is fetched twice on purpose); three downloads run at a time.
+constexpr std::size_t kRate = 256 * 1024;  // bytes a second per connection
+constexpr std::string_view kOneConnection = R"({"downloads":{"defaultConnections":1}})";
 
 std::string file_name(int index) { return "f" + std::to_string(100 + index).substr(1) + ".bin"; }
-std::uint64_t file_size(int index) { return (6ULL + static_cast<std::uint64_t>(index * 7 % 9)) * 1024 * 1024; }
+std::uint64_t file_size(int index) { return (8ULL + static_cast<std::uint64_t>(index * 7 % 9)) * 1024 * 1024; }
 
 std::uint64_t seed_of_run() {
   if (const char* given = std::getenv("VANDU_CRASH_SEED"); given != nullptr && *given != '\0') {
@@ -76,6 +82,29 @@ void expect_sound_database(const fs::path& db, const std::set<std::string>& ids)
   for (const std::string& id : ids) {
     EXPECT_EQ(sql.number("SELECT count(*) FROM downloads WHERE id='" + id + "'"), 1) << id;
   }
+}
+
+// The bytes the rows count as kept: a completed file whole, else what its resume state has done.
+std::uint64_t stored_bytes(const fs::path& db) {
+  testing::RawSql sql(db);
+  std::uint64_t kept = static_cast<std::uint64_t>(
+      std::max(0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE status='completed'")));
+  for (int row = 0;; ++row) {
+    auto text = sql.text("SELECT resume FROM downloads WHERE status!='completed' ORDER BY id LIMIT 1 OFFSET " +
+                         std::to_string(row));
+    if (!text) {
+      if (sql.number("SELECT count(*) FROM downloads WHERE status!='completed'") <= row) break;
+      continue;
+    }
+    auto value = json::parse(*text);
+    if (!value) continue;
+    auto state = json::read_value<engine::records::ResumeState>(*value);
+    if (!state || !state->total_size) continue;
+    std::uint64_t left = 0;
+    for (const auto& segment : state->segments) left += segment.end > segment.pos ? segment.end - segment.pos : 0;
+    if (!state->segments.empty()) kept += *state->total_size - std::min(left, *state->total_size);
+  }
+  return kept;
 }
 
 long long completed_count(const fs::path& db) {
@@ -126,6 +155,9 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started());
     if (round == 0) {
+      auto updated = run.ask("update_settings " + std::string(kOneConnection), 30s);
+      ASSERT_TRUE(updated);
+      ASSERT_NE(updated->find(R"("ok":true)"), std::string::npos) << *updated;
       for (int index = 0; index < kItems; ++index) {
         auto added = run.ask("add " + nginx.url("/slow/" + file_name(index)) + " main", 30s);
         ASSERT_TRUE(added);
@@ -161,6 +193,10 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     // A shutdown that finished first ends the harness on its own.
     EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << "exit " << code.value_or(-1);
     expect_sound_database(db, ids);
+    // What the server sent against what the rows keep: the gap is what the next runs fetch again.
+    const fs::path access_log = nginx.folder() / "access.log";
+    std::cout << "round " << round << ": moment " << kind << " count " << count << ", sent "
+              << bytes_sent(access_log) << ", kept " << stored_bytes(db) << std::endl;
   }
 
   // Every file whole under its own name, nothing beside it.
