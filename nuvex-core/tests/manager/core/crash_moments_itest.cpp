@@ -16,7 +16,7 @@
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
-#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/launch_error.hpp"
 #include "testing/launchers/nginx.hpp"
 
 namespace nuvex::core::manager::core {
@@ -82,8 +82,12 @@ class CrashMoment : public ::testing::Test {
     auto work = fixtures::TempDir::create("crash-moment-work");
     ASSERT_TRUE(work) << work.error();
     work_.emplace(std::move(*work));
-    NUVEX_LAUNCH_OR_SKIP(server, launchers::Nginx::start({.root = root_->path(), .limit_rate = rate(), .tls = false}));
-    nginx_ = std::move(*server_launch);
+    auto server = launchers::Nginx::start({.root = root_->path(), .limit_rate = rate(), .tls = false});
+    if (!server && server.error().kind == launchers::LaunchError::Kind::missing_binary) {
+      GTEST_SKIP() << server.error().message;
+    }
+    ASSERT_TRUE(server) << server.error().message;
+    nginx_ = std::move(*server);
   }
 
   fs::path work() const { return work_->path(); }

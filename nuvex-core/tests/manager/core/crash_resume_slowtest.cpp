@@ -42,7 +42,8 @@ std::string file_text(const fs::path& path) {
   return std::move(text).str();
 }
 
-// The item's stored resume state; none before the first checkpoint wrote one.
+// The item's stored resume state; none before the first checkpoint wrote one (the state the row
+// gets when the part file is made has no segments yet).
 std::optional<ResumeState> stored_state(const fs::path& db, const std::string& id) {
   testing::RawSql sql(db);
   auto text = sql.text("SELECT resume FROM downloads WHERE id='" + id + "'");
@@ -50,7 +51,7 @@ std::optional<ResumeState> stored_state(const fs::path& db, const std::string& i
   auto value = json::parse(*text);
   if (!value) return std::nullopt;
   auto state = json::read_value<ResumeState>(*value);
-  if (!state) return std::nullopt;
+  if (!state || state->segments.empty()) return std::nullopt;
   return *state;
 }
 
