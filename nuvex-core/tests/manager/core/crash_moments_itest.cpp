@@ -156,7 +156,8 @@ TEST_F(CrashMoment, AnItemKilledBeforeItsFirstCheckpointStartsOverInItsOwnPartFi
 }
 
 // Held after one step of its finish and killed there, the item comes back completed (file in
-// place) or finishes what it missed (file still under its part name): one file, its own name.
+// place, stamped with the server's time) or finishes what it missed (file still under its part
+// name): one file, its own name, the server's time.
 class CrashWhileFinishing : public CrashMoment, public ::testing::WithParamInterface<const char*> {
  protected:
   std::uint64_t size() const override { return 1024ULL * 1024; }
@@ -168,6 +169,8 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
   {
     HarnessRun run(work(), 0, {"--hold-finish", step});
     ASSERT_TRUE(run.started());
+    auto stamped = run.ask(R"(update_settings {"downloads":{"useServerTimestamp":true}})", 30s);
+    ASSERT_TRUE(stamped && stamped->find(R"("ok":true)") != std::string::npos);
     auto added = add_item(run, url("/big.bin"));
     ASSERT_TRUE(added);
     id = *added;
@@ -191,6 +194,13 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
       << "status " << stored_status(db(), id).value_or("none");
   EXPECT_EQ(run.quit(), 0);
   expect_one_whole_file();
+  // The server's time too, also when the kill came between the move and the stamp.
+  const auto seconds = [](const fs::path& path) {
+    return std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path).time_since_epoch()).count();
+  };
+  const auto files = files_under(downloads());
+  ASSERT_EQ(files.size(), 1U);
+  EXPECT_EQ(seconds(files[0]), seconds(content_.path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileFinishing, ::testing::Values("checked", "moved", "stamped"));
