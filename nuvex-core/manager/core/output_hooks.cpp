@@ -17,7 +17,9 @@ namespace {
 
 // The item takes the file's name and folder, so its row names the file the job works on.
 void take_place(store::DownloadItem& item, const std::filesystem::path& final_path) {
-  if (final_path.has_filename()) item.file_name = engine::naming::plain_component(text::to_valid_utf8(final_path.filename().string()));
+  if (final_path.has_filename()) {
+    item.file_name = engine::naming::plain_component(text::to_valid_utf8(final_path.filename().string()));
+  }
   if (final_path.has_parent_path()) item.save_dir = final_path.parent_path();
 }
 
