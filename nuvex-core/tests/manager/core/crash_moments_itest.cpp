@@ -183,10 +183,11 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
 
   HarnessRun run(work(), 1);
   ASSERT_TRUE(run.started());
+  // Its first answer comes once the Core has started (the database is not read before that).
+  auto item = run.ask("item " + id, 30s);
+  ASSERT_TRUE(item);
   if (step == "checked") {
     // The file is still its part file: the item waits paused and finishes when started.
-    auto item = run.ask("item " + id, 30s);
-    ASSERT_TRUE(item);
     EXPECT_NE(item->find(R"("status":"paused")"), std::string::npos) << *item;
     ASSERT_TRUE(run.ask("start_items " + id, 30s));
   }
