@@ -56,6 +56,7 @@
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/engine.hpp"
+#include "nuvex-engine/core/job/output_hooks.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
 #include "nuvex-video/records/video_info.hpp"
@@ -594,6 +595,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);
+  // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
+  engine::core::OutputHooks output_hooks(const std::string& id);
 
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
