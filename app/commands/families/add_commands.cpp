@@ -1,22 +1,12 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
 
-// Adding downloads: links, captures, batches, videos, streams, torrents, ZIP entries, model files,
-// media jobs and the video tools. Not in this build: each command reads its arguments and refuses.
+// Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
+// torrents, ZIP entries, model files, media jobs and the video tools. Not in this build: each
+// command reads its arguments and refuses.
 namespace nuvex::app::commands {
 
 namespace {
-
-struct ReprobeArgs {
-  std::string id;
-  std::string username;
-  std::string password;
-};
-constexpr auto json_record(std::type_identity<ReprobeArgs>) {
-  using A = ReprobeArgs;
-  return json::record<A>("ReprobeArgs", json::field("id", &A::id), json::field("username", &A::username),
-                         json::field("password", &A::password));
-}
 
 struct ZipEntryArgs {
   std::string id;
@@ -38,20 +28,6 @@ constexpr auto json_record(std::type_identity<ExtractZipFileArgs>) {
                          json::field<json::UsizeCodec>("index", &A::index), json::field("dir", &A::dir));
 }
 
-struct PatternArgs {
-  std::string pattern;
-};
-constexpr auto json_record(std::type_identity<PatternArgs>) {
-  return json::record<PatternArgs>("PatternArgs", json::field("pattern", &PatternArgs::pattern));
-}
-
-struct TextArgs {
-  std::string text;
-};
-constexpr auto json_record(std::type_identity<TextArgs>) {
-  return json::record<TextArgs>("TextArgs", json::field("text", &TextArgs::text));
-}
-
 struct SourceArgs {
   json::Value source;
 };
@@ -67,25 +43,11 @@ constexpr auto json_record(std::type_identity<PathsArgs>) {
 }
 
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<ObjectArgs>("add_url"),
-    unavailable<IdArgs>("get_capture"),
-    unavailable<DecisionArgs>("confirm_capture"),
-    unavailable<IdArgs>("cancel_capture"),
-    unavailable<ReprobeArgs>("reprobe_capture"),
     unavailable<IdArgs>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
-    unavailable<PatternArgs>("batch_from_pattern"),
-    unavailable<TextArgs>("batch_from_text"),
-    unavailable<IdArgs>("get_batch"),
-    unavailable<DecisionArgs>("confirm_batch"),
-    unavailable<IdArgs>("cancel_batch"),
-    unavailable<IdArgs>("get_video"),
-    unavailable<UrlArgs>("open_video_url"),
     unavailable<UrlArgs>("probe_video"),
     unavailable<DecisionArgs>("confirm_video"),
-    unavailable<IdArgs>("cancel_video"),
-    unavailable<ObjectArgs>("add_stream"),
     unavailable<SourceArgs>("inspect_torrent"),
     unavailable<PathArgs>("read_torrent_file"),
     unavailable<ObjectArgs>("add_torrent"),

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/add/link_words.hpp"
+#include "app/commands/add/typed_address.hpp"
+
+// The two text rules of the add commands: the typed address of add_url and the links of pasted
+// text.
+namespace nuvex::app::commands::add {
+namespace {
+
+struct TypedCase {
+  std::string_view typed;
+  std::string_view address;  // empty: refused with `error`
+  std::string_view error;
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class TypedAddress : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedAddress, IsTrimmedThenChecked) {
+  const TypedCase& c = GetParam();
+  auto got = typed_address(c.typed);
+  if (c.address.empty()) {
+    ASSERT_FALSE(got.has_value()) << *got;
+    EXPECT_EQ(got.error(), c.error);
+  } else {
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_EQ(*got, c.address);
+  }
+}
+
+const TypedCase kTyped[] = {
+    {" \t\r\nhttps://h/f.zip \n\t", "https://h/f.zip", ""},
+    {"\xC2\xA0https://h/f\xE3\x80\x80", "https://h/f", ""},  // U+00A0, U+3000
+    {"", "", kEnterAnAddress},
+    {" \t\n\xE2\x80\xA8", "", kEnterAnAddress},
+    {"example.com/a.zip", "", kAddressMustStart},
+    {"magnet:?xt=urn:btih:abc", "magnet:?xt=urn:btih:abc", ""},
+    {"ftps://h/f", "ftps://h/f", ""},
+    {"HTTP://H/F", "HTTP://H/F", ""},
+    {"see: http://x/y", "see: http://x/y", ""},
+    {"MAGNET:?xt=urn:btih:abc", "", kAddressMustStart},
+    {"Magnet:?xt", "", kAddressMustStart},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, TypedAddress, ::testing::ValuesIn(kTyped));
+
+struct LinksCase {
+  std::string_view text;
+  std::vector<std::string> links;
+};
+void PrintTo(const LinksCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class LinkWords : public ::testing::TestWithParam<LinksCase> {};
+
+TEST_P(LinkWords, AreTheWordsThatLookLikeLinksUnchanged) { EXPECT_EQ(link_words(GetParam().text), GetParam().links); }
+
+const LinksCase kLinks[] = {
+    {"", {}},
+    {" \n\t ", {}},
+    {"no links here, just words", {}},
+    {"http://x/a,http://x/b", {"http://x/a,http://x/b"}},
+    {"<http://x/a> \"http://x/a\" (http://x/a) http://x/a.", {"<http://x/a>", "\"http://x/a\"", "(http://x/a)", "http://x/a."}},
+    {"Magnet:?xt=1 MAGNET:?xt=2 magnet:?xt=3 Magnet:x://y", {"magnet:?xt=3", "Magnet:x://y"}},
+    {"magnet: :// a", {"magnet:", "://"}},
+    {"foo+bar://q text://in-the-middle x-y://z", {"foo+bar://q", "text://in-the-middle", "x-y://z"}},
+    {"http://x/a\xC2\xA0http://x/b\xE3\x80\x80http://x/c", {"http://x/a", "http://x/b", "http://x/c"}},
+    {"http://x/a\nhttp://x/a\r\nhttp://x/a", {"http://x/a", "http://x/a", "http://x/a"}},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, LinkWords, ::testing::ValuesIn(kLinks));
+
+}  // namespace
+}  // namespace nuvex::app::commands::add
