@@ -10,6 +10,7 @@
 #include "nuvex-base/json/codec.hpp"
 #include "nuvex-base/json/messages.hpp"
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-base/json/shape.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/json/value_input.hpp"
 
@@ -31,6 +32,7 @@ struct ObjectCodec {
     return json::Codec<json::Value>::read(in, out);
   }
   static json::Status write(json::Output& out, const json::Value& v) { return json::Codec<json::Value>::write(out, v); }
+  static json::shape::Shape shape(json::shape::Catalog&) { return json::shape::Shape{json::shape::Kind::object, {}, {}, {}}; }
 };
 using OptionalObjectCodec = json::OptionalCodec<ObjectCodec>;
 

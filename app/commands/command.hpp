@@ -11,6 +11,7 @@
 #include "app/commands/arguments.hpp"
 #include "app/commands/invocation.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/json/shape.hpp"
 
 // One command: its name, how it runs, the context it takes, its argument record, its result record
 // and its handler, all in one descriptor. Each family lists its descriptors in its own file; the
@@ -39,6 +40,15 @@ struct RawBytes {
 template <typename T>
 using Handled = std::expected<T, std::string>;
 
+// What a command reads and answers, as shapes of the record codec (the pages' types are made
+// from these).
+struct CommandSignature {
+  enum class Answer : std::uint8_t { json, null, bytes, unknown };
+  std::vector<json::shape::FieldShape> args;
+  Answer answer = Answer::unknown;
+  json::shape::Shape result;  // for json
+};
+
 struct CommandDescriptor {
   std::string_view name;
   Runs runs = Runs::async;
@@ -46,6 +56,8 @@ struct CommandDescriptor {
   // Resolves the context and the arguments, runs the body and gives the reply. May throw: the
   // dispatcher catches at its edge.
   Reply (*run)(const CommandDescriptor&, Invocation&) = nullptr;
+  // The argument keys and the result, entering the records they name into the catalog.
+  CommandSignature (*signature)(json::shape::Catalog&) = nullptr;
 };
 
 namespace detail {
@@ -91,6 +103,28 @@ Reply run_handler(const CommandDescriptor& d, Invocation& invocation) {
   return reply_of(*result);
 }
 
+template <typename Args, typename Result>
+CommandSignature signature_of(json::shape::Catalog& catalog) {
+  CommandSignature s{json::shape::fields_of<Args>(catalog), CommandSignature::Answer::unknown, {}};
+  if constexpr (std::is_same_v<Result, void>) {
+    s.answer = CommandSignature::Answer::unknown;
+  } else if constexpr (std::is_same_v<Result, NoValue>) {
+    s.answer = CommandSignature::Answer::null;
+  } else if constexpr (std::is_same_v<Result, RawBytes>) {
+    s.answer = CommandSignature::Answer::bytes;
+  } else {
+    s.answer = CommandSignature::Answer::json;
+    s.result = json::shape::describe<Result>(catalog);
+  }
+  return s;
+}
+
+template <auto Handler>
+CommandSignature handler_signature(json::shape::Catalog& catalog) {
+  using Traits = HandlerTraits<decltype(Handler)>;
+  return signature_of<typename Traits::Args, typename Traits::Result>(catalog);
+}
+
 template <typename Args>
 Reply run_unavailable(const CommandDescriptor& d, Invocation& invocation) {
   auto args = read_arguments<Args>(invocation.args, d.name);
@@ -103,14 +137,15 @@ Reply run_unavailable(const CommandDescriptor& d, Invocation& invocation) {
 // A command whose body is `Handler`: Handled<Result> (*)(CommandContext&, const Args&).
 template <auto Handler>
 constexpr CommandDescriptor command(std::string_view name, Runs runs, bool takes_core = true) {
-  return CommandDescriptor{name, runs, takes_core, &detail::run_handler<Handler>};
+  return CommandDescriptor{name, runs, takes_core, &detail::run_handler<Handler>, &detail::handler_signature<Handler>};
 }
 
 // A command of a subsystem this build lacks: it reads its declared arguments, then refuses with
-// "NAME is not available in this build".
-template <typename Args = NoArgs>
+// "NAME is not available in this build". `Result`, where its record exists already, is what the
+// command will answer (the pages' types name it); void leaves it unknown.
+template <typename Args = NoArgs, typename Result = void>
 constexpr CommandDescriptor unavailable(std::string_view name, Runs runs = Runs::async) {
-  return CommandDescriptor{name, runs, false, &detail::run_unavailable<Args>};
+  return CommandDescriptor{name, runs, false, &detail::run_unavailable<Args>, &detail::signature_of<Args, Result>};
 }
 
 }  // namespace nuvex::app::commands

@@ -14,12 +14,14 @@ WindowSpec main_window_spec() {
   return WindowSpec{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
 }
 
-WebWindow::WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close)
-    : main_(main), shape_(std::move(shape)), opener_(opener), on_close_(std::move(on_close)) {}
+WebWindow::WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close,
+                     std::optional<PageBridge> bridge)
+    : main_(main), shape_(std::move(shape)), opener_(opener), on_close_(std::move(on_close)), bridge_(std::move(bridge)) {}
 
 std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
-                                             host::Opener& opener, CloseRequest on_close) {
-  std::shared_ptr<WebWindow> self(new WebWindow(main, shape, opener, std::move(on_close)));
+                                             host::Opener& opener, CloseRequest on_close,
+                                             std::optional<PageBridge> bridge) {
+  std::shared_ptr<WebWindow> self(new WebWindow(main, shape, opener, std::move(on_close), std::move(bridge)));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   self->window_ = GTK_WINDOW(window);
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&self->window_));
@@ -27,7 +29,16 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   gtk_window_set_default_size(self->window_, shape.width, shape.height);
   gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
 
-  GtkWidget* view = webkit_web_view_new_with_context(context.get());
+  // Each window has a user content manager of its own: the bridge's script carries its label,
+  // and only the windows the host builds with a bridge have the handler.
+  self->content_ = webkit_user_content_manager_new();
+  if (self->bridge_) {
+    install_page_bridge(self->content_, shape.label);
+    g_signal_connect(self->content_, "script-message-with-reply-received::vandu", G_CALLBACK(&WebWindow::on_page_call),
+                     self.get());
+  }
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                                            self->content_, nullptr));
   self->view_ = WEBKIT_WEB_VIEW(view);
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&self->view_));
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
@@ -46,11 +57,23 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   // GTK window lives, and the handlers are disconnected in the destructor.
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebWindow::on_delete), self.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), self.get());
+  if (self->bridge_ && self->bridge_->events) {
+    std::weak_ptr<WebWindow> weak = self;
+    self->page_id_ = self->bridge_->events->add_page(
+        shape.label, [weak](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+          if (auto window = weak.lock()) deliver_page_event(window->view_, name, *payload);
+        });
+  }
   webkit_web_view_load_uri(self->view_, shape.address.c_str());
   return self;
 }
 
 WebWindow::~WebWindow() {
+  if (page_id_ != 0) bridge_->events->remove_page(page_id_);
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -80,6 +103,13 @@ void WebWindow::hide() {
   main_.run_on_main([self = shared_from_this()] {
     if (self->window_) gtk_widget_hide(GTK_WIDGET(self->window_));
   });
+}
+
+gboolean WebWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                 gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  take_page_call(window->main_, *window->bridge_, window->view_, window->shape_.label, message, reply);
+  return TRUE;
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

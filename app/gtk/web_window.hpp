@@ -4,9 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/gtk/page_bridge.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/host/app_host.hpp"
 #include "app/host/opener.hpp"
@@ -32,11 +35,14 @@ using CloseRequest = std::function<bool(const std::string& label)>;
 
 // A GTK window holding one web view of the pages. Its frames follow the navigation policy: they
 // load only vandu://app/, web links the user follows go to the opener, nothing else goes anywhere.
+// With a page bridge its page gets `window.__VANDU__`, invokes commands through the handler
+// "vandu" and receives the events of the bridge's `PageEvents` under its label.
 class WebWindow final : public host::AppWindow, public std::enable_shared_from_this<WebWindow> {
  public:
   // Builds the window, hidden, and starts loading its address (main thread).
   static std::shared_ptr<WebWindow> create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
-                                           host::Opener& opener, CloseRequest on_close);
+                                           host::Opener& opener, CloseRequest on_close,
+                                           std::optional<PageBridge> bridge = std::nullopt);
   ~WebWindow() override;
 
   std::string label() const override { return shape_.label; }
@@ -49,10 +55,13 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   WebKitWebView* view() const { return view_; }
 
  private:
-  WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close);
+  WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close,
+            std::optional<PageBridge> bridge);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  static gboolean on_page_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self);
 
   host::MainThread& main_;
   WindowSpec shape_;
@@ -60,6 +69,9 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   CloseRequest on_close_;
   GtkWindow* window_ = nullptr;  // cleared by GTK when the window is destroyed
   WebKitWebView* view_ = nullptr;
+  std::optional<PageBridge> bridge_;
+  WebKitUserContentManager* content_ = nullptr;  // owned
+  std::uint64_t page_id_ = 0;                    // in the bridge's PageEvents, when there is one
 };
 
 }  // namespace nuvex::app::gtk

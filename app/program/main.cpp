@@ -24,7 +24,11 @@
 #include "app/shell/launch_flags.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/setup.hpp"
+#include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
+#ifdef VANDU_TEST_BRIDGE
+#include "app/testbridge/test_bridge.hpp"
+#endif
 #include "nuvex-base/log/file_sink.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
@@ -39,6 +43,7 @@ using namespace nuvex;
 namespace mc = nuvex::core::manager::core;
 namespace gtk = nuvex::app::gtk;
 namespace shell = nuvex::app::shell;
+namespace host = nuvex::app::host;
 
 constexpr const char* kApplicationId = "org.vandu.Vandu";
 constexpr const char* kVersion = "1.0.9";
@@ -104,18 +109,21 @@ struct Program {
   shell::TaskPool tasks{std::max(4u, std::thread::hardware_concurrency())};
   shell::ManagedState managed;
   gtk::GioOpener opener;
+  host::PageEvents page_events{host};
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
   shell::ShellContext context;
   std::unique_ptr<gtk::WebContext> web;
   bool build_failed = false;
 };
 
-std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program) {
+std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true) {
   auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
   if (!key) return std::unexpected("data protection: " + key.error());
   mc::CoreOptions options;
   options.data_dir = program.data_dir;
-  options.serve_endpoint = true;
-  options.watch_clipboard = true;
+  // The test bridge's run has no desktop: no loopback endpoint, no clipboard watcher.
+  options.serve_endpoint = desktop;
+  options.watch_clipboard = desktop;
   options.download_dir = core::settings::download_dir_from(program.env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
   return mc::start_core(std::move(options));
@@ -137,7 +145,8 @@ void on_startup(GApplication*, gpointer data) {
                                                          program->context,
                                                          {label, shell::WindowEventKind::CloseRequested}) ==
                                                      shell::CloseDecision::Refuse;
-                                            });
+                                            },
+                                            gtk::PageBridge{program->app, &program->page_events});
   gtk_application_add_window(program->host.application(), main_window->gtk_window());
   program->host.add_window(main_window);
 
@@ -185,11 +194,30 @@ int main(int argc, char** argv) {
   context.host = &program->host;
   context.tasks = &program->tasks;
   context.managed = &program->managed;
+  context.pages = &program->page_events;
   context.env = &program->env;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store
   // checkpointed (`Core::shutdown`), on the quit paths and the quit signals alike.
   context.shutdown_core = [](mc::Core& core) { core.shutdown(); };
+
+#ifdef VANDU_TEST_BRIDGE
+  if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
+    nuvex::app::testbridge::TestBridgeRun run;
+    run.address = *address;
+    run.files = [bundle = std::make_shared<gtk::PageBundle>(std::move(*program->pages))](
+                    const std::string& path) -> std::optional<std::string> {
+      auto bytes = bundle->read(path);
+      if (!bytes) return std::nullopt;
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes->get(), &size));
+      return std::string(data, size);
+    };
+    run.context = context;
+    run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
+  }
+#endif
 
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());

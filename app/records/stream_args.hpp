@@ -5,13 +5,13 @@
 #include <type_traits>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-core/manager/capture/sniffed_stream.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
 
 // One detected stream of a page to add as a download of its own.
 namespace nuvex::app::records {
 
 struct StreamArgs {
-  core::manager::capture::SniffedStream stream;  // required
+  core::manager::core::SniffedStream stream;  // required
   std::optional<std::string> page_url;           // becomes the referrer
   std::optional<std::string> title;              // names the file
 

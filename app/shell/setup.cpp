@@ -54,6 +54,8 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   context.managed->register_account(account);
   set_account_slot(account);
 
+  if (context.pages) context.forwarder = std::make_shared<CoreEventForwarder>(*context.pages, *core);
+
   const core::settings::Settings settings = (*core)->settings();
   start_main_window(context, start_hidden, settings);
 

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/host/app_host.hpp"
+#include "app/host/page_events.hpp"
 #include "app/host/tasks.hpp"
+#include "app/shell/core_event_forwarder.hpp"
 #include "app/shell/managed_state.hpp"
 #include "app/shell/shutdown.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
@@ -23,6 +25,8 @@ struct ShellContext {
   host::AppHost* host = nullptr;
   host::Tasks* tasks = nullptr;
   ManagedState* managed = nullptr;
+  // The pages' events; none: nothing forwards the Core's events (tests of setup alone).
+  host::PageEvents* pages = nullptr;
   const platform::Environment* env = nullptr;
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.
@@ -33,11 +37,14 @@ struct ShellContext {
   concurrency::Clock::duration show_check_delay = std::chrono::milliseconds(1500);
   concurrency::Clock::duration shutdown_limit = kShutdownLimit;
   QuitFlag* quit_flag = &quitting();
+  // Set by setup: the forwarder of the Core's events to the pages, for the rest of the run.
+  std::shared_ptr<CoreEventForwarder> forwarder;
 };
 
 // Builds the running application once, on the main thread: starts the Core ("VANDU failed to
 // start: " and the cause when it cannot), the account folder, device id and HTTP client, decides
-// whether the main window shows, and starts the start-up tasks.
+// whether the main window shows, and starts the start-up tasks; the forwarder of the Core's events
+// to the pages starts once the Core is there.
 std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden);
 
 // The exit plan of the context: the registered Core's shutdown within the limit, then exit 0.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/json/shape.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-core/store/rows.hpp"
 
@@ -31,12 +34,39 @@ struct DownloadKindCodec {
     out.string(v.name());
     return {};
   }
+  static json::shape::Shape shape(json::shape::Catalog& c);
 };
 
 // A stored request, written with its sealed members dropped.
 struct ShownRequestCodec {
   static json::Status read(json::Input& in, std::optional<json::Value>& out);
   static json::Status write(json::Output& out, const std::optional<json::Value>& v);
+};
+
+// Whether every path of the item can be written (is UTF-8).
+bool paths_are_utf8(const DownloadItem& item);
+
+// Logs at warn that the `record` with this id was left out of a list for a path that is not UTF-8.
+void log_left_out(std::string_view record, std::string_view id);
+
+// A list in which a record whose path cannot be written is left out (logged with its id), so one
+// bad path never empties a whole list; read as any list. T has an `id` and a `paths_are_utf8`
+// overload; a single record with such a path still fails its write.
+template <typename T>
+struct ListLeavingOutBadPaths {
+  static json::Status read(json::Input& in, std::vector<T>& out) { return json::Codec<std::vector<T>>::read(in, out); }
+  static json::Status write(json::Output& out, const std::vector<T>& v) {
+    out.begin_array();
+    for (const T& e : v) {
+      if (!paths_are_utf8(e)) {
+        log_left_out(json::Codec<T>::descriptor.name, e.id);
+        continue;
+      }
+      NUVEX_JSON_TRY(json::Codec<T>::write(out, e));
+    }
+    out.end_array();
+    return {};
+  }
 };
 
 constexpr auto json_record(std::type_identity<DownloadItem>) {
@@ -60,15 +90,15 @@ constexpr auto json_record(std::type_identity<Queue>) {
   return json::record<Queue>("Queue", field("id", &Queue::id), field("name", &Queue::name),
                              field("maxConcurrent", &Queue::max_concurrent), field("speedLimit", &Queue::speed_limit),
                              field("position", &Queue::position), field("builtin", &Queue::builtin),
-                             field("running", &Queue::running), field("schedule", &Queue::schedule));
+                             field("schedule", &Queue::schedule), field("running", &Queue::running));
 }
 
 constexpr auto json_record(std::type_identity<Category>) {
   using json::field;
   return json::record<Category>("Category", field("id", &Category::id), field("name", &Category::name),
                                 field("icon", &Category::icon), field("extensions", &Category::extensions),
-                                field("saveDir", &Category::save_dir), field("position", &Category::position),
-                                field("builtin", &Category::builtin));
+                                field("saveDir", &Category::save_dir), field("builtin", &Category::builtin),
+                                field("position", &Category::position));
 }
 
 constexpr auto json_record(std::type_identity<GrabberProject>) {

@@ -19,7 +19,9 @@
   X(video)                       \
   X(grabber)                     \
   X(media)                       \
-  X(store)
+  X(store)                       \
+  X(pages)                       \
+  X(ts)
 
 namespace nuvex::tools::records {
 

@@ -1,12 +1,19 @@
+#include <vector>
+
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/store/record_json.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
 // torrents, ZIP entries, model files, media jobs and the video tools. Not in this build: each
-// command reads its arguments and refuses.
+// command reads its arguments and refuses; those whose answer's record exists name it.
 namespace nuvex::app::commands {
 
 namespace {
+
+using core::manager::core::ZipEntry;
+using core::store::DownloadItem;
 
 struct ZipEntryArgs {
   std::string id;
@@ -43,14 +50,14 @@ constexpr auto json_record(std::type_identity<PathsArgs>) {
 }
 
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<IdArgs>("zip_contents"),
+    unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
     unavailable<UrlArgs>("probe_video"),
     unavailable<DecisionArgs>("confirm_video"),
     unavailable<SourceArgs>("inspect_torrent"),
     unavailable<PathArgs>("read_torrent_file"),
-    unavailable<ObjectArgs>("add_torrent"),
+    unavailable<ObjectArgs, DownloadItem>("add_torrent"),
     unavailable("hf_context"),
     unavailable<ObjectArgs>("hf_present"),
     unavailable<ObjectArgs>("hf_add"),

@@ -12,7 +12,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/sniffed_stream.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 
 // The argument records of the add windows and the properties dialog, read from the contract
@@ -23,7 +23,7 @@ namespace {
 
 using core::manager::capture::BatchDecision;
 using core::manager::capture::CaptureDecision;
-using core::manager::capture::SniffedStream;
+using core::manager::core::SniffedStream;
 using core::manager::core::ItemPatch;
 
 std::string fixture(std::string_view name) {
@@ -94,9 +94,9 @@ const Case kSniffedStreams[] = {
     {"SniffedStream.twoValues.json",
      "error: invalid length 2, expected struct SniffedStream with 5 elements at line 1 column 26",
      "error: invalid length 2, expected struct SniffedStream with 5 elements"},
-    {"SniffedStream.twoValuesAndNulls.json", R"({"url":"https://h/a.m3u8","kind":"hls","label":null,"size":null,"mime":null})"},
+    {"SniffedStream.twoValuesAndNulls.json", R"({"url":"https://h/a.m3u8","kind":"hls","mime":null,"size":null,"label":null})"},
     {"SniffedStream.full.json",
-     R"({"url":"https://h/v.mpd","kind":"dash","label":"1080p","size":1048576,"mime":"application/dash+xml"})"},
+     R"({"url":"https://h/v.mpd","kind":"dash","mime":"application/dash+xml","size":1048576,"label":"1080p"})"},
     {"SniffedStream.noKind.json", "error: missing field `kind` at line 1 column 26", "error: missing field `kind`"},
     {"SniffedStream.negativeSize.json", "error: invalid value: integer `-1`, expected u64 at line 1 column 48",
      "error: invalid value: integer `-1`, expected u64"},
@@ -107,9 +107,9 @@ class StreamArgsReading : public ::testing::TestWithParam<Case> {};
 TEST_P(StreamArgsReading, FollowsTheContract) { check<StreamArgs>(GetParam()); }
 const Case kStreamArgs[] = {
     {"StreamArgs.objectStream.json",
-     R"({"stream":{"url":"https://h/a.m3u8","kind":"hls","label":null,"size":null,"mime":null},"pageUrl":"https://h/page","title":"A film"})"},
+     R"({"stream":{"url":"https://h/a.m3u8","kind":"hls","mime":null,"size":null,"label":null},"pageUrl":"https://h/page","title":"A film"})"},
     {"StreamArgs.arrayStream.json",
-     R"({"stream":{"url":"https://h/a.mp4","kind":"other","label":null,"size":null,"mime":null},"pageUrl":null,"title":null})"},
+     R"({"stream":{"url":"https://h/a.mp4","kind":"other","mime":null,"size":null,"label":null},"pageUrl":null,"title":null})"},
     {"StreamArgs.shortArray.json", "error: invalid length 1, expected struct StreamArgs with 3 elements at line 1 column 41",
      "error: invalid length 1, expected struct StreamArgs with 3 elements"},
     {"StreamArgs.noStream.json", "error: missing field `stream` at line 1 column 28", "error: missing field `stream`"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <stdexcept>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "support/fakes.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::shell {
@@ -88,6 +91,30 @@ TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
   EXPECT_EQ(main->shows.load(), 1) << "a page that never shows itself is shown by the check";
   EXPECT_EQ(home.releases.load(), 0);
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"main-window-check"}) << "no tool check with autoUpdate off";
+}
+
+// With the pages' events, setup starts the forwarder on the Core it started: the Core's events
+// reach every page as "core".
+TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
+  ShellHome home;
+  host::PageEvents pages(home.host);
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+    std::lock_guard lock(mutex);
+    seen.push_back(name + " " + *payload);
+  });
+  auto context = home.context();
+  context.pages = &pages;
+  ASSERT_TRUE(setup_app(context, true).has_value());
+  ASSERT_NE(context.forwarder, nullptr);
+  home.managed.core()->emit(mc::event::ShowMain{});
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
+    std::lock_guard lock(mutex);
+    return !seen.empty();
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
 }
 
 TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {

@@ -23,22 +23,21 @@ struct Queue {
   std::string queue_id;
   bool operator==(const Queue&) const = default;
 };
-constexpr auto json_record(std::type_identity<Queue>) {
-  return json::record<Queue>("Queue", json::field("queueId", &Queue::queue_id));
-}
 }  // namespace start_mode
 
 // What happens to new items once stored. In JSON {"type": "now"}, {"type": "later"} or
-// {"type": "queue", "queueId": id}; the array [tag, id] is read too (["now"], ["queue", "q1"]).
+// {"type": "queue", "queueId": id}, read like a queue's finish action: the tag as a name or a
+// one-key object holding null, `queueId` required for "queue" and absent or null otherwise, and
+// the array [tag, queueId] (["now", null], ["queue", "q1"]).
 struct StartMode : std::variant<start_mode::Now, start_mode::Later, start_mode::Queue> {
   using variant::variant;
 };
 
 constexpr auto json_union(std::type_identity<StartMode>) {
   using namespace start_mode;
-  return json::internal_union<StartMode>("StartMode", "type", json::unit_variant<Now>("now", "Now"),
+  return json::adjacent_union<StartMode>("StartMode", "type", "queueId", json::unit_variant<Now>("now", "Now"),
                                          json::unit_variant<Later>("later", "Later"),
-                                         json::record_variant<Queue>("queue", "Queue"));
+                                         json::content_variant("queue", "Queue", &Queue::queue_id));
 }
 
 }  // namespace nuvex::core::manager::capture

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-core/manager/core/pending_batch.hpp"
+#include "nuvex-core/manager/core/pending_capture.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -15,8 +18,8 @@
 
 // What the Core tells its listeners (the windows, the shell, the headless harness). Written as
 // {"type":<name>,"payload":<content>}; `showMain` and `exitRequested` carry only `type`. Records
-// whose own types arrive with later areas (pending captures, batches and videos, media jobs,
-// grabber events) travel as JSON trees until then.
+// whose own types arrive with later areas (media jobs, grabber events) travel as JSON trees until
+// then.
 namespace nuvex::core::manager::core {
 
 namespace event {
@@ -27,23 +30,24 @@ struct Progress { std::vector<jobs::JobProgress> entries; };
 struct QueuesChanged { std::vector<store::Queue> queues; };
 struct CategoriesChanged { std::vector<store::Category> categories; };
 struct SettingsChanged { settings::Settings settings; };
-struct CaptureRequested { json::Value capture; };
-struct CaptureUpdated { json::Value capture; };
+struct CaptureRequested { PendingCapture capture; };
+struct CaptureUpdated { PendingCapture capture; };
 struct ZipProgress {
   std::string capture_id;
   std::uint32_t index = 0;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
 };
-struct BatchRequested { json::Value batch; };
-struct VideoRequested { json::Value video; };
+struct BatchRequested { PendingBatch batch; };
+struct VideoRequested { PendingVideo video; };
 struct Completed { store::DownloadItem item; };
 struct Failed { store::DownloadItem item; };
 struct QueueFinished {
   std::string queue_id;
   std::string name;
 };
-struct PostActionPending {
+// A finish action announced before it is carried out.
+struct PendingPostAction {
   store::PostAction action;
   std::uint32_t seconds = 0;
 };
@@ -80,10 +84,10 @@ constexpr auto json_record(std::type_identity<QueueFinished>) {
   return json::record<QueueFinished>("QueueFinished", field("queue_id", &QueueFinished::queue_id),
                                      field("name", &QueueFinished::name));
 }
-constexpr auto json_record(std::type_identity<PostActionPending>) {
+constexpr auto json_record(std::type_identity<PendingPostAction>) {
   using json::field;
-  return json::record<PostActionPending>("PostActionPending", field("action", &PostActionPending::action),
-                                         field("seconds", &PostActionPending::seconds));
+  return json::record<PendingPostAction>("PendingPostAction", field("action", &PendingPostAction::action),
+                                         field("seconds", &PendingPostAction::seconds));
 }
 constexpr auto json_record(std::type_identity<PlaySound>) {
   return json::record<PlaySound>("PlaySound", json::field("kind", &PlaySound::kind));
@@ -103,7 +107,8 @@ constexpr auto json_record(std::type_identity<OpenModel>) {
 }
 constexpr auto json_record(std::type_identity<Grabber>) {
   using json::field;
-  return json::record<Grabber>("Grabber", field("project_id", &Grabber::project_id), field("event", &Grabber::event));
+  return json::record<Grabber>("GrabberProjectEvent", field("project_id", &Grabber::project_id),
+                               field("event", &Grabber::event));
 }
 constexpr auto json_record(std::type_identity<ToolsProgress>) {
   using json::field;
@@ -117,7 +122,7 @@ struct CoreEvent
     : std::variant<event::ItemsAdded, event::ItemUpdated, event::ItemsRemoved, event::Progress, event::QueuesChanged,
                    event::CategoriesChanged, event::SettingsChanged, event::CaptureRequested, event::CaptureUpdated,
                    event::ZipProgress, event::BatchRequested, event::VideoRequested, event::Completed, event::Failed,
-                   event::QueueFinished, event::PostActionPending, event::PlaySound, event::Notify,
+                   event::QueueFinished, event::PendingPostAction, event::PlaySound, event::Notify,
                    event::LeftToBrowser, event::OpenTorrent, event::OpenModel, event::ClipboardUrls, event::Grabber,
                    event::ToolsProgress, event::MediaJob, event::ShowMain, event::ExitRequested> {
   using variant::variant;
@@ -130,7 +135,8 @@ constexpr auto json_union(std::type_identity<CoreEvent>) {
   using json::unit_variant;
   namespace e = event;
   return json::adjacent_union<CoreEvent>(
-      "CoreEvent", "type", "payload", content_variant("itemsAdded", "ItemsAdded", &e::ItemsAdded::items),
+      "CoreEvent", "type", "payload", content_variant<store::ListLeavingOutBadPaths<store::DownloadItem>>("itemsAdded", "ItemsAdded",
+                                                                           &e::ItemsAdded::items),
       content_variant("itemUpdated", "ItemUpdated", &e::ItemUpdated::item),
       content_variant("itemsRemoved", "ItemsRemoved", &e::ItemsRemoved::ids),
       content_variant("progress", "Progress", &e::Progress::entries),
@@ -145,7 +151,7 @@ constexpr auto json_union(std::type_identity<CoreEvent>) {
       content_variant("completed", "Completed", &e::Completed::item),
       content_variant("failed", "Failed", &e::Failed::item),
       record_variant<e::QueueFinished>("queueFinished", "QueueFinished"),
-      record_variant<e::PostActionPending>("postActionPending", "PostActionPending"),
+      record_variant<e::PendingPostAction>("postActionPending", "PendingPostAction"),
       record_variant<e::PlaySound>("playSound", "PlaySound"), record_variant<e::Notify>("notify", "Notify"),
       record_variant<e::LeftToBrowser>("leftToBrowser", "LeftToBrowser"),
       record_variant<e::OpenTorrent>("openTorrent", "OpenTorrent"),

@@ -160,7 +160,7 @@ Core::Core(Parts parts)
       wake_timers_(std::move(parts.wake_timers)) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
-                        std::uint32_t seconds) { emit(event::PostActionPending{action, seconds}); },
+                        std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
       .exit_requested = [this] { emit(event::ExitRequested{}); },
       .play_queue_sound = [this] { emit(event::PlaySound{"queue"}); },
       .checkpoint_jobs = [this] { checkpoint_jobs(); },

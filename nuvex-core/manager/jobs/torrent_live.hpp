@@ -31,17 +31,30 @@ constexpr auto json_record(std::type_identity<TorrentPeerRow>) {
                          field("downloaded", &R::downloaded), field("speed", &R::speed));
 }
 
-// The peers of a running torrent and its piece map (present pieces counted in at most 160
-// buckets).
+// The pieces of a running torrent: how many, how many are complete, and the completed share (0
+// to 1) of each of at most 160 equal parts of the torrent, first to last. JSON keys in this order.
+struct TorrentPieces {
+  std::uint32_t total = 0;
+  std::uint32_t done = 0;
+  std::vector<float> map;
+  bool operator==(const TorrentPieces&) const = default;
+};
+constexpr auto json_record(std::type_identity<TorrentPieces>) {
+  using json::field;
+  using P = TorrentPieces;
+  return json::record<P>("TorrentPieces", field("total", &P::total), field("done", &P::done), field("map", &P::map));
+}
+
+// The pieces of a running torrent (none until its metadata is known) and its peers.
 struct TorrentLive {
+  std::optional<TorrentPieces> pieces;
   std::vector<TorrentPeerRow> peers;
-  std::vector<std::uint32_t> pieces;
   bool operator==(const TorrentLive&) const = default;
 };
 constexpr auto json_record(std::type_identity<TorrentLive>) {
   using json::field;
-  return json::record<TorrentLive>("TorrentLive", field("peers", &TorrentLive::peers),
-                                   field("pieces", &TorrentLive::pieces));
+  return json::record<TorrentLive>("TorrentLive", field("pieces", &TorrentLive::pieces),
+                                   field("peers", &TorrentLive::peers));
 }
 
 // The buckets of a piece map.

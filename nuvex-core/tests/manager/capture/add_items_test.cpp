@@ -327,7 +327,10 @@ TEST(StartModeRecord, ReadsTheObjectAndTheArrayForms) {
                         Case{R"({"type":"later"})", StartMode{start_mode::Later{}}},
                         Case{R"({"queueId":"q1","type":"queue"})", StartMode{start_mode::Queue{"q1"}}},
                         Case{R"(["queue","q1"])", StartMode{start_mode::Queue{"q1"}}},
-                        Case{R"(["now"])", StartMode{start_mode::Now{}}}, Case{R"({"type":"queue"})", std::nullopt},
+                        Case{R"(["now",null])", StartMode{start_mode::Now{}}},
+                        Case{R"({"type":{"later":null}})", StartMode{start_mode::Later{}}},
+                        Case{R"(["now"])", std::nullopt}, Case{R"({"type":"now","queueId":"q1"})", std::nullopt},
+                        Case{R"({"type":"queue"})", std::nullopt},
                         Case{R"({"type":"soon"})", std::nullopt}, Case{"3", std::nullopt}}) {
     auto read = json::read_text<StartMode>(c.text);
     EXPECT_EQ(read ? std::optional<StartMode>(*read) : std::nullopt, c.mode) << c.text;

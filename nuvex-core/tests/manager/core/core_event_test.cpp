@@ -100,15 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"itemsRemoved", event::ItemsRemoved{{"a", "b"}}, R"({"type":"itemsRemoved","payload":["a","b"]})"},
         GoldenCase{"queuesChanged", event::QueuesChanged{{main_queue()}},
                    R"({"type":"queuesChanged","payload":[{"id":"main","name":"Main queue","maxConcurrent":3,)"
-                   R"("speedLimit":0,"position":0,"builtin":true,"running":false,"schedule":{"enabled":false,)"
+                   R"("speedLimit":0,"position":0,"builtin":true,"schedule":{"enabled":false,)"
                    R"("startTime":null,"stopTime":null,"days":[],"onceDate":null,"retryFailed":false,)"
-                   R"("onComplete":{"type":"none"},"wake":false}}]})"},
+                   R"("onComplete":{"type":"none"},"wake":false},"running":false}]})"},
         GoldenCase{"categoriesChanged", event::CategoriesChanged{{other_category()}},
                    R"({"type":"categoriesChanged","payload":[{"id":"other","name":"Other","icon":"cat-other",)"
-                   R"("extensions":[],"saveDir":null,"position":6,"builtin":true}]})"},
+                   R"("extensions":[],"saveDir":null,"builtin":true,"position":6}]})"},
         GoldenCase{"queueFinished", event::QueueFinished{"main", "Main queue"},
                    R"({"type":"queueFinished","payload":{"queue_id":"main","name":"Main queue"}})"},
-        GoldenCase{"postActionPending", event::PostActionPending{store::post::Command{"echo hi"}, 60},
+        GoldenCase{"postActionPending", event::PendingPostAction{store::post::Command{"echo hi"}, 60},
                    R"({"type":"postActionPending","payload":{"action":{"type":"command","value":"echo hi"},)"
                    R"("seconds":60}})"},
         GoldenCase{"playSound", event::PlaySound{"complete"}, R"({"type":"playSound","payload":{"kind":"complete"}})"},

@@ -110,7 +110,7 @@ TEST_F(CoreFinishActions, AShutdownCountdownIsAnnouncedAndACancelStopsIt) {
   q.core->run_post_action(store::post::Shutdown{});
   const auto events = testing::drain(listener);
   ASSERT_EQ(events.size(), 1U);
-  const auto* pending = std::get_if<event::PostActionPending>(&events.front());
+  const auto* pending = std::get_if<event::PendingPostAction>(&events.front());
   ASSERT_NE(pending, nullptr);
   EXPECT_EQ(pending->seconds, 30U);
   EXPECT_EQ(pending->action, store::PostAction(store::post::Shutdown{}));

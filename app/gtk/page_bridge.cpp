@@ -1,0 +1,158 @@
+#include "app/gtk/page_bridge.hpp"
+
+#include <expected>
+
+#include "app/commands/page_call.hpp"
+#include "app/shell/page_address.hpp"
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/log/redact.hpp"
+
+namespace nuvex::app::gtk {
+namespace {
+
+constexpr std::string_view kLogTarget = "VANDU::windows";
+
+// The page side of the bridge in a window; `__LABEL__` becomes the label as a JSON string.
+constexpr std::string_view kPageScript = R"JS((() => {
+  if (window.__VANDU__) return;
+  const handlers = new Map();
+  const bridge = {
+    label: __LABEL__,
+    listen(event, handler) {
+      const entry = { handler };
+      if (!handlers.has(event)) handlers.set(event, []);
+      handlers.get(event).push(entry);
+      return () => {
+        const list = handlers.get(event);
+        const at = list ? list.indexOf(entry) : -1;
+        if (at >= 0) list.splice(at, 1);
+      };
+    },
+    __emit(name, payloadText) {
+      const list = handlers.get(name);
+      if (!list || list.length === 0) return;
+      const payload = JSON.parse(payloadText);
+      for (const entry of list.slice()) {
+        try { entry.handler(payload); } catch (error) { console.error(error); }
+      }
+    },
+  };
+  Object.defineProperty(window, '__VANDU__', { value: Object.freeze(bridge), writable: false, configurable: false });
+})();
+)JS";
+
+constexpr const char* kEmitBody = "if (window.__VANDU__) window.__VANDU__.__emit(name, payload);";
+
+// One call's reply until the main thread settles it; freed on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {
+    g_weak_ref_init(&view_, view);
+  }
+  ~PendingReply() {
+    g_weak_ref_clear(&view_);
+    g_object_unref(context_);
+    webkit_script_message_reply_unref(reply_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(commands::Reply reply) {
+    GObject* view = static_cast<GObject*>(g_weak_ref_get(&view_));
+    if (!view) return;  // the window closed first: nobody waits for this reply
+    g_object_unref(view);
+    if (auto* error = std::get_if<commands::ErrorReply>(&reply)) {
+      webkit_script_message_reply_return_error_message(reply_, error->text.c_str());
+      return;
+    }
+    std::string text = commands::value_text(std::move(reply)).value_or("null");
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());  // JSON text holds no NUL
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  GWeakRef view_;
+};
+
+}  // namespace
+
+std::string page_bridge_script(std::string_view label) {
+  std::string script(kPageScript);
+  constexpr std::string_view kSlot = "__LABEL__";
+  script.replace(script.find(kSlot), kSlot.size(), json::quoted(label));
+  return script;
+}
+
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
+  std::string source = page_bridge_script(label);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+}
+
+void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
+                    JSCValue* message, WebKitScriptMessageReply* reply) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  std::string address = uri ? uri : "";
+  if (!address.starts_with(shell::kPageOrigin)) {
+    log::warn(kLogTarget, "a page outside vandu://app/ may not invoke commands",
+              {{"window", label}, {"url", log::redact_url(address)}});
+    webkit_script_message_reply_return_error_message(reply, std::string(kRefusedCallText).c_str());
+    return;
+  }
+  gchar* text = jsc_value_to_json(message, 0);
+  auto parsed = json::parse(text ? std::string_view(text) : std::string_view("null"));
+  g_free(text);
+  auto call = parsed ? commands::read_page_call(*parsed)
+                     : std::expected<commands::PageCall, std::string>(std::unexpected("bad call: " + parsed.error().message()));
+  if (!call) {
+    webkit_script_message_reply_return_error_message(reply, call.error().c_str());
+    return;
+  }
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), view);
+  commands::ReplyChannel channel([&main, pending = std::move(pending)](commands::Reply answer) mutable {
+    auto settle = [pending = std::move(pending), answer = std::move(answer)]() mutable {
+      pending->answer(std::move(answer));
+      pending.reset();
+    };
+    if (main.on_main()) {
+      settle();
+    } else {
+      main.run_on_main(std::move(settle));
+    }
+  });
+  commands::start_page_call(std::move(*call), label, bridge.app, std::move(channel));
+}
+
+void deliver_page_event(WebKitWebView* view, const std::string& name, const std::string& payload) {
+  if (!view) return;
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
+      !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
+    log::warn(kLogTarget, "an event that is not UTF-8 was dropped", {{"event", name}});
+    return;
+  }
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert_value(&args, "name", g_variant_new_string(name.c_str()));
+  g_variant_dict_insert_value(&args, "payload", g_variant_new_string(payload.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view, kEmitBody, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);  // a page that is gone or not listening: nothing to do
+      },
+      nullptr);
+}
+
+}  // namespace nuvex::app::gtk

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/commands/app_handle.hpp"
+#include "app/commands/reply.hpp"
+#include "app/host/main_thread.hpp"
+#include "app/host/page_events.hpp"
+
+// The web view's side of the page bridge: the script that gives a page `window.__VANDU__`, the
+// script-message handler "vandu" that takes its calls, and the delivery of events to it.
+namespace nuvex::app::gtk {
+
+// What the pages of the windows the host builds reach: the commands and the events.
+struct PageBridge {
+  std::shared_ptr<commands::AppHandle> app;
+  host::PageEvents* events = nullptr;
+};
+
+// The name of the script-message handler the pages post to.
+inline constexpr const char* kMessageHandler = "vandu";
+// The refusal a page outside vandu://app/ gets.
+inline constexpr std::string_view kRefusedCallText = "this page may not invoke commands";
+
+// The document-start script of a window: installs window.__VANDU__ with the window's label.
+std::string page_bridge_script(std::string_view label);
+
+// Gives the view's user content manager the page script and the handler; the handler's calls go
+// to `take_page_call` with `window` as its data.
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label);
+
+// Takes one page call posted by the view: refuses it (warn) unless the view shows vandu://app/,
+// reads `{cmd, args}` and starts it; the reply is settled on the main thread, once, and dropped
+// when the view is gone by then.
+void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
+                    JSCValue* message, WebKitScriptMessageReply* reply);
+
+// Calls the page's `__VANDU__.__emit(name, payload)` (main thread); the result is dropped.
+void deliver_page_event(WebKitWebView* view, const std::string& name, const std::string& payload);
+
+}  // namespace nuvex::app::gtk

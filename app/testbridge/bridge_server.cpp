@@ -1,0 +1,308 @@
+#include "app/testbridge/bridge_server.hpp"
+
+#include <utility>  // before Boost.Asio/Beast (1.74 misses it with GCC 12)
+
+#include <pthread.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "app/commands/page_call.hpp"
+#include "app/shell/page_address.hpp"
+#include "app/testbridge/bridge_request.hpp"
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/log/logger.hpp"
+
+namespace nuvex::app::testbridge {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr std::string_view kLogTarget = "VANDU";
+constexpr std::size_t kLargestRequest = 64 * 1024;
+constexpr std::size_t kLargestFrame = 64 * 1024 * 1024;
+
+struct Shared {
+  BridgeOptions options;
+  std::string origin;
+};
+
+std::string reply_frame(const std::string& id, commands::Reply reply) {
+  if (const auto* error = std::get_if<commands::ErrorReply>(&reply)) {
+    return "{\"id\":" + id + ",\"ok\":false,\"error\":" + json::quoted(error->text) + "}";
+  }
+  return "{\"id\":" + id + ",\"ok\":true,\"value\":" + commands::value_text(std::move(reply)).value_or("null") + "}";
+}
+
+// One connected page: its calls go to the main thread, its replies and events come back here.
+class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
+ public:
+  BridgeSession(beast::tcp_stream&& stream, std::shared_ptr<const Shared> shared, std::string label)
+      : ws_(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
+  ~BridgeSession() { leave(); }
+
+  void start(http::request<http::string_body> request) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(kLargestFrame);
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return;
+      self->join();
+      self->read();
+    });
+  }
+
+  // Queues a text frame; any thread.
+  void send(std::string frame) {
+    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+      self->outbox_.push_back(std::move(frame));
+      if (self->outbox_.size() == 1) self->write();
+    });
+  }
+
+ private:
+  void join() {
+    std::weak_ptr<BridgeSession> weak = shared_from_this();
+    page_id_ = shared_->options.events->add_page(
+        label_, [weak](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+          if (auto self = weak.lock()) self->send("{\"event\":" + json::quoted(name) + ",\"payload\":" + *payload + "}");
+        });
+  }
+
+  void leave() {
+    if (page_id_ != 0) shared_->options.events->remove_page(page_id_);
+    page_id_ = 0;
+  }
+
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->leave();
+        return;
+      }
+      std::string text = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      self->take(text);
+      self->read();
+    });
+  }
+
+  void take(const std::string& text) {
+    auto message = json::parse(text);
+    if (!message) {
+      send(reply_frame("null", commands::ErrorReply{"bad call: " + message.error().message()}));
+      return;
+    }
+    std::string id = "null";
+    if (const json::Value* given = message->is_object() ? message->find("id") : nullptr) {
+      if (auto written = json::write_text(*given)) id = std::move(*written);
+    }
+    auto call = commands::read_page_call(*message);
+    if (!call) {
+      send(reply_frame(id, commands::ErrorReply{call.error()}));
+      return;
+    }
+    // Calls start on the main thread, as a window's do; the reply finds its way back here.
+    std::weak_ptr<BridgeSession> weak = shared_from_this();
+    shared_->options.main->run_on_main([shared = shared_, label = label_, weak, id, call = std::move(*call)]() mutable {
+      commands::ReplyChannel reply([weak, id](commands::Reply answer) {
+        if (auto self = weak.lock()) self->send(reply_frame(id, std::move(answer)));
+      });
+      commands::start_page_call(std::move(call), label, shared->options.app, std::move(reply));
+    });
+  }
+
+  void write() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->outbox_.clear();
+        self->leave();
+        return;
+      }
+      self->outbox_.pop_front();
+      if (!self->outbox_.empty()) self->write();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  std::shared_ptr<const Shared> shared_;
+  std::string label_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  std::uint64_t page_id_ = 0;
+};
+
+// One HTTP connection: files of the bundle, or the upgrade to a bridge session.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket&& socket, std::shared_ptr<const Shared> shared)
+      : stream_(std::move(socket)), shared_(std::move(shared)) {}
+
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(kLargestRequest);
+    stream_.expires_after(std::chrono::seconds(30));
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->close();
+        return;
+      }
+      auto request = self->parser_->release();
+      if (websocket::is_upgrade(request)) {
+        self->upgrade(std::move(request));
+      } else {
+        self->respond(self->serve(request));
+      }
+    });
+  }
+
+ private:
+  http::response<http::string_body> plain(const http::request<http::string_body>& request, http::status status,
+                                          std::string text) {
+    http::response<http::string_body> response{status, request.version()};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.body() = std::move(text);
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    return response;
+  }
+
+  http::response<http::string_body> serve(const http::request<http::string_body>& request) {
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+      return plain(request, http::status::method_not_allowed, "only GET\n");
+    }
+    std::string_view target(request.target().data(), request.target().size());
+    if (target.empty() || target.front() != '/') return plain(request, http::status::bad_request, "bad target\n");
+    auto path = shell::page_path(std::string(shell::kPageOrigin) + std::string(target.substr(1)));
+    auto bytes = path ? shared_->options.files(*path) : std::nullopt;
+    if (!bytes) return plain(request, http::status::not_found, "not found\n");
+    http::response<http::string_body> response{http::status::ok, request.version()};
+    response.set(http::field::content_type, std::string(shell::page_mime_type(*path)));
+    response.set("Content-Security-Policy", std::string(shell::kPageContentPolicy));
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "no-store");
+    response.keep_alive(request.keep_alive());
+    if (request.method() == http::verb::get) response.body() = std::move(*bytes);
+    response.prepare_payload();
+    if (request.method() == http::verb::head) response.content_length(bytes->size());
+    return response;
+  }
+
+  void upgrade(http::request<http::string_body> request) {
+    BridgeTarget target = parse_target(std::string_view(request.target().data(), request.target().size()));
+    if (target.path != "/bridge") {
+      respond(plain(request, http::status::not_found, "not found\n"), true);
+      return;
+    }
+    std::string_view origin(request[http::field::origin].data(), request[http::field::origin].size());
+    std::string refusal;
+    if (origin != shared_->origin) {
+      refusal = "a foreign origin";
+    } else if (!same_token(target.query["token"], shared_->options.token)) {
+      refusal = "a wrong token";
+    } else if (target.query["label"].empty()) {
+      refusal = "no window label";
+    }
+    if (!refusal.empty()) {
+      log::warn(kLogTarget, "test bridge: a connection was refused: " + refusal);
+      respond(plain(request, http::status::forbidden, "refused\n"), true);
+      return;
+    }
+    stream_.expires_never();
+    std::make_shared<BridgeSession>(std::move(stream_), shared_, target.query["label"])->start(std::move(request));
+  }
+
+  void respond(http::response<http::string_body> response, bool last = false) {
+    if (last) response.keep_alive(false);
+    auto held = std::make_shared<http::response<http::string_body>>(std::move(response));
+    http::async_write(stream_, *held, [self = shared_from_this(), held](beast::error_code ec, std::size_t) {
+      if (ec || !held->keep_alive()) {
+        self->close();
+        return;
+      }
+      self->read();
+    });
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  beast::tcp_stream stream_;
+  std::shared_ptr<const Shared> shared_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+}  // namespace
+
+struct BridgeServer::Impl {
+  net::io_context io{1};
+  tcp::acceptor acceptor{io};
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  std::uint16_t port = 0;
+  std::thread thread;
+
+  void accept() {
+    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+      if (!acceptor.is_open()) return;
+      if (!ec) std::make_shared<HttpSession>(std::move(socket), shared)->read();
+      accept();
+    });
+  }
+};
+
+std::expected<std::unique_ptr<BridgeServer>, std::string> BridgeServer::start(BridgeOptions options) {
+  beast::error_code ec;
+  auto address = net::ip::make_address(options.address, ec);
+  if (ec || !address.is_loopback()) return std::unexpected("the test bridge serves loopback only, not " + options.address);
+  auto impl = std::make_unique<Impl>();
+  tcp::endpoint endpoint(address, options.port);
+  impl->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) impl->acceptor.bind(endpoint, ec);
+  if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return std::unexpected("the test bridge cannot listen on " + options.address + ": " + ec.message());
+  const std::uint16_t port = impl->port = impl->acceptor.local_endpoint().port();
+  std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  impl->shared->origin = "http://" + host + ":" + std::to_string(port);
+  impl->shared->options = std::move(options);
+  impl->accept();
+  impl->thread = std::thread([io = &impl->io] {
+    pthread_setname_np(pthread_self(), "vandu-bridge");
+    io->run();
+  });
+  return std::unique_ptr<BridgeServer>(new BridgeServer(std::move(impl)));
+}
+
+BridgeServer::BridgeServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+BridgeServer::~BridgeServer() {
+  net::post(impl_->io, [impl = impl_.get()] {
+    beast::error_code ignored;
+    impl->acceptor.close(ignored);
+  });
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::uint16_t BridgeServer::port() const { return impl_->port; }
+
+std::string BridgeServer::origin() const { return impl_->shared->origin; }
+
+}  // namespace nuvex::app::testbridge

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/commands/app_handle.hpp"
+#include "app/host/main_thread.hpp"
+#include "app/host/page_events.hpp"
+
+// The test bridge's server (Boost.Beast on a thread of its own, "vandu-bridge"): the page bundle
+// over HTTP, and the WebSocket /bridge?label=L&token=T on which a page invokes commands and
+// receives events as in a window (docs/architecture.md, "The page bridge").
+namespace nuvex::app::testbridge {
+
+// The bytes of a bundle path (as `shell::page_path` gives it); none when there is no such file.
+using PageFiles = std::function<std::optional<std::string>(const std::string& path)>;
+
+struct BridgeOptions {
+  std::string address = "127.0.0.1";  // a loopback address only
+  std::uint16_t port = 0;             // 0: any free port
+  std::string token;                  // required on every bridge connection
+  PageFiles files;
+  std::shared_ptr<commands::AppHandle> app;
+  host::MainThread* main = nullptr;   // where calls start (synchronous commands run there)
+  host::PageEvents* events = nullptr; // where the connected pages register; outlives the server
+};
+
+class BridgeServer {
+ public:
+  // Binds and starts serving; the failure's text when the address is not loopback or cannot be bound.
+  static std::expected<std::unique_ptr<BridgeServer>, std::string> start(BridgeOptions options);
+  ~BridgeServer();  // stops serving and waits for the thread
+  BridgeServer(const BridgeServer&) = delete;
+  BridgeServer& operator=(const BridgeServer&) = delete;
+
+  std::uint16_t port() const;
+  // The server's own origin, "http://127.0.0.1:PORT": the only Origin a bridge connection may carry.
+  std::string origin() const;
+
+  struct Impl;
+
+ private:
+  explicit BridgeServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nuvex::app::testbridge

@@ -1,0 +1,102 @@
+#include "app/testbridge/test_bridge.hpp"
+
+#include <glib-unix.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include "app/host/recording_opener.hpp"
+#include "app/shell/log_target.hpp"
+#include "app/shell/shell_app.hpp"
+#include "app/testbridge/bridge_request.hpp"
+#include "app/testbridge/loop_host.hpp"
+#include "nuvex-base/log/logger.hpp"
+
+namespace nuvex::app::testbridge {
+namespace {
+
+constexpr int kFailedStart = 101;
+constexpr std::string_view kFlag = "--test-bridge=";
+
+int fail(const std::string& message) {
+  log::error(shell::kLogTarget, message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return kFailedStart;
+}
+
+gboolean on_quit_signal(gpointer data) {
+  log::info(shell::kLogTarget, "quit signal received");
+  shell::request_exit(*static_cast<shell::ShellContext*>(data));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+std::optional<std::string> test_bridge_flag(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.starts_with(kFlag)) return arg.substr(kFlag.size());
+  }
+  return std::nullopt;
+}
+
+std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {
+  auto colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::unexpected("not HOST:PORT: " + address);
+  std::string port_text = address.substr(colon + 1);
+  if (port_text.empty() || port_text.size() > 5 || port_text.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(port_text) > 65535) {
+    return std::unexpected("not a port: " + port_text);
+  }
+  std::string host = address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return std::pair{host, static_cast<std::uint16_t>(std::stoul(port_text))};
+}
+
+// What runs until the process ends. It is never freed: the program ends with `_Exit` once the
+// loop is over, while a shutdown left behind may still hold the Core.
+struct Running {
+  LoopHost loop;
+  host::PageEvents pages{loop};
+  shell::ManagedState managed;
+  // The desktop is not the tests': files and folders the pages open are only recorded.
+  host::RecordingOpener opener;
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
+  shell::ShellContext context;
+  std::unique_ptr<BridgeServer> server;
+};
+
+int run_test_bridge(TestBridgeRun run) {
+  auto where = split_address(run.address);
+  if (!where) return fail("test bridge: " + where.error());
+
+  auto* running = new Running;
+  shell::ShellContext& context = running->context;
+  context = std::move(run.context);
+  context.host = &running->loop;
+  context.pages = &running->pages;
+  context.managed = &running->managed;
+  auto built = shell::setup_app(context, true);
+  if (!built) return fail("error while building VANDU: " + built.error());
+
+  BridgeOptions options;
+  options.address = where->first;
+  options.port = where->second;
+  options.token = new_bridge_token();
+  options.files = std::move(run.files);
+  options.app = running->app;
+  options.main = &running->loop;
+  options.events = &running->pages;
+  std::string token = options.token;
+  auto server = BridgeServer::start(std::move(options));
+  if (!server) return fail("test bridge: " + server.error());
+  running->server = std::move(*server);
+
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, &context);
+  std::printf("test-bridge %s/ token %s\n", running->server->origin().c_str(), token.c_str());
+  std::fflush(stdout);
+  log::info(shell::kLogTarget, "test bridge listening", {{"origin", running->server->origin()}});
+  return running->loop.run();
+}
+
+}  // namespace nuvex::app::testbridge

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell/setup.hpp"
+#include "app/testbridge/bridge_server.hpp"
+
+// `vandu --test-bridge=127.0.0.1:0`: the program's shell and dispatcher on a plain GLib loop,
+// without GTK or a display, its pages reached over the test bridge.
+namespace nuvex::app::testbridge {
+
+// The address of `--test-bridge=HOST:PORT` among the arguments; none without the flag.
+std::optional<std::string> test_bridge_flag(const std::vector<std::string>& args);
+
+// Splits "HOST:PORT" (PORT 0 to 65535).
+std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address);
+
+struct TestBridgeRun {
+  std::string address;  // HOST:PORT
+  PageFiles files;
+  // The shell's context without host, pages or managed state: the run fills those.
+  shell::ShellContext context;
+};
+
+// Runs setup on the loop's host, starts the server, prints
+// "test-bridge http://127.0.0.1:PORT/ token T" and runs the loop until the exit; gives the exit
+// code (101 when setup or the server fails, with the reason on standard error).
+int run_test_bridge(TestBridgeRun run);
+
+}  // namespace nuvex::app::testbridge

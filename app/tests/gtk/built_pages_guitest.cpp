@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <jsc/jsc.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/gtk/gtk_host.hpp"
+#include "app/gtk/page_bundle.hpp"
+#include "app/gtk/web_context.hpp"
+#include "app/gtk/web_window.hpp"
+#include "app/host/page_events.hpp"
+#include "app/host/recording_opener.hpp"
+#include "app/tests/commands/support/core_app.hpp"
+#include "support/main_loop.hpp"
+
+namespace nuvex::app::gtk {
+namespace {
+
+using testing::spin_until;
+
+constexpr const char* kBuiltPages = VANDU_SOURCE_DIR "/app/ui/dist";
+
+// The pages as `scripts/setup` builds them (app/ui/dist/), in program windows on a real Core:
+// their client talks to the WebKit message handler under the pages' content policy.
+class BuiltPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::filesystem::path(kBuiltPages) / "index.html")) {
+      GTEST_SKIP() << "needs the built pages in app/ui/dist (scripts/setup builds them)";
+    }
+    gtk_init(nullptr, nullptr);
+    auto bundle = PageBundle::folder(kBuiltPages);
+    ASSERT_TRUE(bundle.has_value()) << bundle.error();
+    context_ = std::make_unique<WebContext>(core_.data(), std::move(*bundle));
+  }
+
+  std::shared_ptr<WebWindow> open(const std::string& label, const std::string& address) {
+    WindowSpec shape = main_window_spec();
+    shape.label = label;
+    shape.address = address;
+    return WebWindow::create(host_, *context_, shape, opener_, {}, PageBridge{core_.app, &events_});
+  }
+
+  // Whether the expression is true in the page now (false while it cannot be evaluated).
+  static bool holds(WebWindow& window, const std::string& expression) {
+    struct Outcome {
+      bool done = false;
+      bool value = false;
+    } outcome;
+    const std::string script = "!!(" + expression + ")";
+    webkit_web_view_evaluate_javascript(
+        window.view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Outcome*>(data);
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (value) {
+            out->value = jsc_value_to_boolean(value);
+            g_object_unref(value);
+          }
+          out->done = true;
+        },
+        &outcome);
+    spin_until([&] { return outcome.done; });
+    return outcome.value;
+  }
+
+  // Waits until the expression holds, asking again every 20 ms (a page at rest sends no event).
+  static bool wait_for(WebWindow& window, const std::string& expression) {
+    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const bool held = spin_until([&] { return holds(window, expression); });
+    g_source_remove(tick);
+    return held;
+  }
+
+  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
+  GtkHost host_{"org.vandu.VanduTest"};
+  host::PageEvents events_{host_};
+  host::RecordingOpener opener_;
+  std::unique_ptr<WebContext> context_;
+};
+
+// The main view appears only once `bootstrap` answered through the handler; the mock back end is
+// never loaded, and no test hook is handed out.
+TEST_F(BuiltPagesTest, EachWindowShowsItsRoutesViewOnceTheBootstrapAnswered) {
+  auto main = open("main", "vandu://app/index.html");
+  ASSERT_TRUE(wait_for(*main, "document.querySelector('[data-view=\"main\"]')"));
+  EXPECT_TRUE(holds(*main, "document.documentElement.dataset.window === 'main'"));
+  EXPECT_TRUE(holds(*main, "window.__vanduInvoke === undefined && window.__vanduItemStore === undefined"));
+  EXPECT_FALSE(holds(*main, "performance.getEntriesByType('resource').some(r => r.name.includes('mock_transport'))"));
+
+  auto add = open("addurl", "vandu://app/index.html#addurl");
+  ASSERT_TRUE(wait_for(*add, "document.querySelector('[data-view=\"addurl\"]')"));
+  EXPECT_FALSE(holds(*add, "performance.getEntriesByType('resource').some(r => r.name.includes('MainWindow'))"));
+}
+
+}  // namespace
+}  // namespace nuvex::app::gtk

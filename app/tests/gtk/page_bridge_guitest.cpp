@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <jsc/jsc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/gtk/gtk_host.hpp"
+#include "app/gtk/page_bundle.hpp"
+#include "app/gtk/web_context.hpp"
+#include "app/gtk/web_window.hpp"
+#include "app/host/page_events.hpp"
+#include "app/host/recording_opener.hpp"
+#include "app/tests/commands/support/core_app.hpp"
+#include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
+#include "support/main_loop.hpp"
+
+namespace nuvex::app::gtk {
+namespace {
+
+using testing::spin_until;
+
+// Real Core in a temporary folder behind the dispatcher, the tests' minimal page in windows with
+// the page bridge.
+class PageBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gtk_init(nullptr, nullptr);
+    auto bundle = PageBundle::folder(VANDU_SOURCE_DIR "/app/tests/page");
+    ASSERT_TRUE(bundle.has_value()) << bundle.error();
+    context_ = std::make_unique<WebContext>(core_.data(), std::move(*bundle));
+  }
+
+  std::shared_ptr<WebWindow> open(const std::string& label) {
+    WindowSpec shape = main_window_spec();
+    shape.label = label;
+    auto window = WebWindow::create(host_, *context_, shape, opener_, {}, PageBridge{core_.app, &events_});
+    EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));
+    return window;
+  }
+
+  // The value of an async function body run in the page (a promise is awaited), as text.
+  static std::string run(WebKitWebView* view, const std::string& body) {
+    struct Outcome {
+      bool done = false;
+      std::string text;
+    } outcome;
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Outcome*>(data);
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value) {
+            gchar* text = jsc_value_to_string(value);
+            out->text = text;
+            g_free(text);
+            g_object_unref(value);
+          } else {
+            out->text = std::string("error: ") + (error ? error->message : "?");
+            if (error) g_error_free(error);
+          }
+          out->done = true;
+        },
+        &outcome);
+    EXPECT_TRUE(spin_until([&] { return outcome.done; }));
+    return outcome.text;
+  }
+
+  // A call through the page's client: "ok " and the value as JSON, or "rejected " and the text.
+  static std::string invoke(WebWindow& window, const std::string& cmd, const std::string& args_json = "{}") {
+    return run(window.view(), "return invoke(" + json::quoted(cmd) + ", " + args_json +
+                                  ").then(v => 'ok ' + JSON.stringify(v), e => 'rejected ' + e);");
+  }
+
+  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
+  GtkHost host_{"org.vandu.VanduTest"};
+  host::PageEvents events_{host_};
+  host::RecordingOpener opener_;
+  std::unique_ptr<WebContext> context_;
+};
+
+TEST_F(PageBridgeTest, ThePageInvokesCommandsAndGetsTheirAnswersOrTheBridgesErrors) {
+  auto window = open("main");
+  EXPECT_EQ(run(window->view(), "return window.__VANDU__.label;"), "main");
+  EXPECT_EQ(run(window->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
+  EXPECT_EQ(invoke(*window, "nosuch"), "rejected Command nosuch not found");
+  EXPECT_EQ(invoke(*window, "Bootstrap"), "rejected Command Bootstrap not found");
+  EXPECT_TRUE(invoke(*window, "update_settings").starts_with("rejected invalid args")) << invoke(*window, "update_settings");
+  EXPECT_EQ(run(window->view(),
+                "return window.webkit.messageHandlers.vandu.postMessage({cmd: 7}).then(() => 'resolved', e => e.message);"),
+            "bad call: `cmd` must be a text");
+}
+
+TEST_F(PageBridgeTest, RawBytesArriveAsBase64OfTheFilesBytes) {
+  const auto wav = core_.dir.path() / "chosen.wav";
+  std::string bytes = "RIFF";
+  for (int i = 0; bytes.size() < 1024; ++i) bytes.push_back(static_cast<char>((i * 37 + 11) & 0xff));
+  std::ofstream(wav, std::ios::binary) << bytes;
+  gchar* expected = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+
+  auto window = open("main");
+  std::string path = json::quoted(wav.string());
+  ASSERT_TRUE(invoke(*window, "update_settings", "{patch: {sounds: {customComplete: " + path + "}}}").starts_with("ok "));
+  EXPECT_EQ(run(window->view(), "return invoke('read_sound_file', {path: " + path + "}).then(v => v.$bytes);"),
+            expected);
+  g_free(expected);
+}
+
+// Events emitted from three threads reach two windows in one and the same order, each thread's
+// in the order it emitted them.
+TEST_F(PageBridgeTest, EventsFromManyThreadsReachEveryWindowInOneOrder) {
+  auto first = open("main");
+  auto second = open("progress-1");
+  const std::string listen = "window.seen = []; window.__VANDU__.listen('seq', p => seen.push(p.t + ':' + p.n)); return 'ok';";
+  ASSERT_EQ(run(first->view(), listen), "ok");
+  ASSERT_EQ(run(second->view(), listen), "ok");
+
+  constexpr int kThreads = 3;
+  constexpr int kEach = 334;
+  std::atomic<bool> done{false};
+  std::thread emitters([&] {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int n = 0; n < kEach - (t == 0 ? 2 : 0); ++n) {
+          events_.emit_all("seq", "{\"t\":" + std::to_string(t) + ",\"n\":" + std::to_string(n) + "}");
+        }
+      });
+    }
+    threads.clear();
+    done = true;
+  });
+  ASSERT_TRUE(spin_until([&] { return done.load(); }));
+  emitters.join();
+  for (auto* window : {first.get(), second.get()}) {
+    ASSERT_TRUE(spin_until([&] { return run(window->view(), "return String(seen.length);") == "1000"; }));
+  }
+  const std::string order = run(first->view(), "return seen.join(',');");
+  EXPECT_EQ(run(second->view(), "return seen.join(',');"), order);
+  EXPECT_EQ(run(first->view(), R"(
+    const last = {};
+    for (const entry of seen) {
+      const [t, n] = entry.split(':').map(Number);
+      if (last[t] !== undefined && n !== last[t] + 1) return 'out of order at ' + entry;
+      last[t] = n;
+    }
+    return 'in order';)"),
+            "in order");
+  // An event for one label reaches that window only; nobody listening drops it.
+  events_.emit_to("progress-1", "seq", R"({"t":9,"n":0})");
+  events_.emit_all("unheard", "{}");
+  ASSERT_TRUE(spin_until([&] { return run(second->view(), "return String(seen.length);") == "1001"; }));
+  EXPECT_EQ(run(first->view(), "return String(seen.length);"), "1000");
+}
+
+// A window closed while its command still runs drops the reply; the other window goes on.
+TEST_F(PageBridgeTest, AWindowClosedDuringASlowCommandLeavesTheOthersWorking) {
+  const auto fifo = core_.dir.path() / "slow-list";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto closing = open("main");
+  auto staying = open("details-1");
+  ASSERT_EQ(run(closing->view(), "invoke('import_list', {path: " + json::quoted(fifo.string()) +
+                                     "}).then(v => { window.answered = v; }); return 'started';"),
+            "started");
+  // The command now waits in its read of the pipe: opening the other end waits for it.
+  std::atomic<int> writer{-1};
+  std::thread opener([&] { writer = ::open(fifo.c_str(), O_WRONLY); });
+  const bool reading = spin_until([&] { return writer.load() >= 0; });
+  if (!reading) ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // lets the opener go
+  opener.join();
+  ASSERT_TRUE(reading) << "the command never opened the pipe";
+
+  gtk_widget_destroy(GTK_WIDGET(closing->gtk_window()));
+  ASSERT_TRUE(spin_until([&] { return closing->view() == nullptr; }));
+  EXPECT_EQ(run(staying->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
+
+  const std::string list = "http://127.0.0.1:9/slow.bin\n";
+  ASSERT_EQ(::write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  ::close(writer);
+  ASSERT_TRUE(spin_until([&] { return core_.core->bootstrap().items.size() == 1; }));
+  EXPECT_EQ(run(staying->view(), "return invoke('bootstrap').then(v => String(v.items.length));"), "1");
+}
+
+// Only pages of vandu://app/ may invoke: another page in a bridged window is refused, with a warning.
+TEST_F(PageBridgeTest, APageOutsideTheAppsPagesCannotInvoke) {
+  auto window = open("main");
+  // Test only: the window's navigation policy would never load this page.
+  g_signal_handlers_disconnect_matched(window->view(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window.get());
+  webkit_web_view_load_html(window->view(), "<html><body>elsewhere</body></html>", "http://127.0.0.1:9/");
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));
+  ASSERT_EQ(run(window->view(), "return location.href;"), "http://127.0.0.1:9/");
+
+  log::CapturedLog log;
+  EXPECT_EQ(run(window->view(), "return window.webkit.messageHandlers.vandu.postMessage({cmd: 'bootstrap', args: {}})"
+                                ".then(() => 'resolved', e => e.message);"),
+            "this page may not invoke commands");
+  int warnings = 0;
+  for (const auto& record : log.sink().records()) {
+    if (record.level == log::Level::warn && record.message.find("may not invoke") != std::string::npos) ++warnings;
+  }
+  EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
+}  // namespace nuvex::app::gtk

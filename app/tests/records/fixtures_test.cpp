@@ -1,0 +1,125 @@
+// The contract fixtures of app/records/fixtures/: one compact file per record case and event
+// variant, named RECORD.CASE.json. Each reads as its record and writes back byte for byte, and the
+// same through a value tree; the pages' type check and mock load the same files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/core/core_event.hpp"
+#include "nuvex-core/manager/core/item_details.hpp"
+#include "nuvex-core/manager/core/pending_batch.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/jobs/job_progress.hpp"
+#include "nuvex-core/store/record_json.hpp"
+
+namespace nuvex::app::records {
+namespace {
+
+namespace m = core::manager;
+namespace s = core::store;
+using NextRuns = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+const std::filesystem::path kFixtures = std::filesystem::path(VANDU_SOURCE_DIR) / "app/records/fixtures";
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return std::move(buf).str();
+}
+
+// Empty when the text reads as T and writes back the same by both roads; else what differs.
+template <typename T>
+std::string round_trip(const std::string& text) {
+  auto read = json::read_text<T>(text);
+  if (!read) return "read: " + read.error().message();
+  auto written = json::write_text(*read);
+  if (!written) return "write: " + written.error().message();
+  if (*written != text) return "wrote " + *written;
+  auto tree = json::parse(text);
+  if (!tree) return "parse: " + tree.error().message();
+  auto from_tree = json::read_value<T>(*tree);
+  if (!from_tree) return "read from the tree: " + from_tree.error().message();
+  auto value = json::write_value(*from_tree);
+  if (!value) return "write the tree: " + value.error().message();
+  if (*value != *tree) return "the tree written differs: " + json::to_text(*value);
+  return {};
+}
+
+struct RecordKind {
+  std::string_view name;
+  std::string (*check)(const std::string& text);
+};
+
+constexpr RecordKind kKinds[] = {
+    {"Bootstrap", &round_trip<m::core::Bootstrap>},
+    {"DownloadItem", &round_trip<s::DownloadItem>},
+    {"JobProgress", &round_trip<m::jobs::JobProgress>},
+    {"ItemDetails", &round_trip<m::core::ItemDetails>},
+    {"ZipEntry", &round_trip<m::core::ZipEntry>},
+    {"PendingCapture", &round_trip<m::core::PendingCapture>},
+    {"PendingBatch", &round_trip<m::core::PendingBatch>},
+    {"PendingVideo", &round_trip<m::core::PendingVideo>},
+    {"CoreEvent", &round_trip<m::core::CoreEvent>},
+    {"PendingPostAction", &round_trip<m::core::event::PendingPostAction>},
+    {"Category", &round_trip<s::Category>},
+    {"Queue", &round_trip<s::Queue>},
+    {"Schedule", &round_trip<s::Schedule>},
+    {"PostAction", &round_trip<s::PostAction>},
+    {"StartMode", &round_trip<m::capture::StartMode>},
+    {"NextRuns", &round_trip<NextRuns>},
+};
+
+std::vector<std::string> fixture_names() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(kFixtures)) {
+    if (e.path().extension() == ".json") names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ContractFixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(ContractFixture, ReadsAndWritesBackByteForByte) {
+  const std::string& name = GetParam();
+  std::string_view record = std::string_view(name).substr(0, name.find('.'));
+  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const RecordKind& k) { return k.name == record; });
+  ASSERT_NE(kind, std::end(kKinds)) << "no record named " << record;
+  std::string text = file_text(kFixtures / name);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(kind->check(text), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ContractFixture, testing::ValuesIn(fixture_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param.substr(0, info.param.size() - 5);
+                           std::replace(n.begin(), n.end(), '.', '_');
+                           return n;
+                         });
+
+TEST(ContractFixtures, EveryCoreEventVariantHasOneInTheDeclaredOrder) {
+  const auto& names = json::UnionCodec<m::core::CoreEvent>::names;
+  ASSERT_EQ(names.size(), 27u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(std::string(names[i]));
+    std::string text = file_text(kFixtures / ("CoreEvent." + std::string(names[i]) + ".json"));
+    auto event = json::read_text<m::core::CoreEvent>(text);
+    ASSERT_TRUE(event.has_value()) << (event ? "" : event.error().message());
+    EXPECT_EQ(event->index(), i);
+    EXPECT_EQ(text.rfind(R"({"type":")" + std::string(names[i]) + "\"", 0), 0u) << text;
+  }
+}
+
+}  // namespace
+}  // namespace nuvex::app::records

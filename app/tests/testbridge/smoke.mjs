@@ -1,0 +1,53 @@
+// Drives the tests' minimal page in Debian's Chromium over the test bridge: bootstrap, import a
+// list naming one file, start it, and follow its "core" events until it completes. Prints one
+// JSON line with what the page saw.
+// Usage: node smoke.mjs <bridge URL> <token> <list file>
+import { createRequire } from 'node:module';
+
+// playwright-core comes from the pages' package (app/ui), installed by `npm ci` there.
+const { chromium } = createRequire(new URL('../../ui/package.json', import.meta.url))('playwright-core');
+
+const [bridge, token, list] = process.argv.slice(2);
+const browser = await chromium.launch({
+  executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium',
+  args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+let status = 0;
+try {
+  const page = await browser.newPage();
+  page.on('console', (message) => console.error(`page: ${message.text()}`));
+  await page.goto(`${bridge}index.html?bridge=ws&label=main&token=${token}`);
+  const seen = await page.evaluate(async (listFile) => {
+    const events = [];
+    let wake = () => {};
+    window.__VANDU__.listen('core', (event) => { events.push(event); wake(); });
+    const until = async (test) => {
+      for (;;) {
+        const found = events.find(test);
+        if (found) return found;
+        await new Promise((resolve) => { wake = resolve; });
+      }
+    };
+    const boot = await invoke('bootstrap');
+    const added = await invoke('import_list', { path: listFile });
+    const addedEvent = await until((e) => e.type === 'itemsAdded' && e.payload.length > 0);
+    const id = addedEvent.payload[0].id;
+    await invoke('start_items', { ids: [id] });
+    const done = await until((e) => (e.type === 'completed' || e.type === 'failed') && e.payload.id === id);
+    const downloaded = [];
+    for (const e of events) {
+      if (e.type !== 'progress') continue;
+      for (const p of e.payload) if (p.id === id) downloaded.push(p.downloaded);
+    }
+    return { version: boot.version, added, id, outcome: done.type, error: done.payload.error ?? null,
+             saveDir: done.payload.saveDir, fileName: done.payload.fileName, downloaded };
+  }, list);
+  console.log(JSON.stringify(seen));
+} catch (error) {
+  console.error(`smoke: ${error.message}`);
+  status = 1;
+} finally {
+  await browser.close();
+}
+process.exit(status);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "nuvex-base/json/parse.hpp"
+#include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/child_process.hpp"
+#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/nginx.hpp"
+
+namespace nuvex::app::testbridge {
+namespace {
+
+namespace fs = std::filesystem;
+using nuvex::testing::fixtures::eventually;
+using nuvex::testing::fixtures::TempDir;
+using nuvex::testing::launchers::ChildProcess;
+using nuvex::testing::launchers::Nginx;
+
+constexpr std::uint64_t kFileSize = 64ULL * 1024 * 1024;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program's own run with its test bridge, in a home and data folder of its own.
+struct BridgedProgram {
+  std::optional<ChildProcess> child;
+  std::string url;
+  std::string token;
+};
+
+BridgedProgram start_program(const TempDir& dir) {
+  for (const char* folder : {"home", "data", "state", "config", "runtime"}) fs::create_directories(dir.path() / folder);
+  fs::permissions(dir.path() / "runtime", fs::perms::owner_all);
+  ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+  ::setenv("NUVEX_DATA_DIR", (dir.path() / "data").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (dir.path() / "runtime").c_str(), 1);
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  BridgedProgram out;
+  auto child = ChildProcess::spawn(
+      {{VANDU_PROGRAM, "--test-bridge=127.0.0.1:0", "--pages", VANDU_SOURCE_DIR "/app/tests/page"},
+       dir.path() / "out",
+       dir.path() / "err"});
+  EXPECT_TRUE(child.has_value()) << (child ? "" : child.error());
+  if (!child) return out;
+  out.child.emplace(std::move(*child));
+  std::string line;
+  EXPECT_TRUE(eventually(
+      [&] {
+        line = read_all(dir.path() / "out");
+        return line.find('\n') != std::string::npos || !out.child->running();
+      },
+      std::chrono::seconds(60)))
+      << read_all(dir.path() / "err");
+  std::istringstream words(line);
+  std::string word, token_word;
+  words >> word >> out.url >> token_word >> out.token;
+  EXPECT_EQ(word, "test-bridge") << line << read_all(dir.path() / "err");
+  EXPECT_TRUE(out.url.starts_with("http://127.0.0.1:")) << line;
+  EXPECT_EQ(token_word, "token") << line;
+  EXPECT_EQ(out.token.size(), 32U) << line;
+  return out;
+}
+
+// Without a display the program runs with its test bridge: it prints where, and answers only
+// with its token.
+TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
+  auto dir = TempDir::create("bridge").value();
+  BridgedProgram program = start_program(dir);
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
+  auto page = nuvex::testing::launchers::run_command({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                                      program.url + "index.html"});
+  ASSERT_TRUE(page.has_value()) << page.error();
+  EXPECT_EQ(page->out, "200");
+  EXPECT_EQ(program.child->stop(), 0) << "SIGTERM ends it through the one exit";
+}
+
+// The minimal page in Debian's Chromium over the test bridge: bootstrap, a list naming a 64 MiB
+// file on nginx, its start, its progress and completion as "core" events, and the file's bytes.
+TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
+  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
+  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
+  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
+  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  auto dir = TempDir::create("bridge-smoke").value();
+  fs::create_directories(dir.path() / "site");
+  auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 7);
+  ASSERT_TRUE(content.has_value()) << content.error();
+  // Sent at a bounded rate, so the download lasts several progress passes.
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site", .limit_rate = 4 * 1024 * 1024}));
+  const fs::path list = dir.path() / "list.txt";
+  std::ofstream(list) << nginx.url("/slow/big.bin") << "\n";
+
+  BridgedProgram program = start_program(dir);
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
+  ::setenv("VANDU_CHROMIUM", chromium, 1);
+  auto run = nuvex::testing::launchers::run_command(
+      {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/smoke.mjs", program.url, program.token, list.string()},
+      std::chrono::seconds(150));
+  ASSERT_TRUE(run.has_value()) << run.error();
+  ASSERT_EQ(run->exit_code, 0) << run->err << read_all(dir.path() / "err");
+  auto seen = json::parse(run->out);
+  ASSERT_TRUE(seen.has_value()) << run->out;
+
+  EXPECT_EQ(*seen->find("version"), json::Value("1.0.9"));
+  EXPECT_EQ(*seen->find("added"), json::Value(1));
+  ASSERT_EQ(*seen->find("outcome"), json::Value("completed")) << run->out;
+  const json::Array& downloaded = *seen->find("downloaded")->as_array();
+  ASSERT_GE(downloaded.size(), 2U) << "progress events came: " << run->out;
+  EXPECT_GT(*downloaded.back().as_u64(), *downloaded.front().as_u64()) << run->out;
+  for (std::size_t i = 1; i < downloaded.size(); ++i) {
+    EXPECT_GE(*downloaded[i].as_u64(), *downloaded[i - 1].as_u64()) << "downloaded never falls";
+  }
+  const fs::path file = fs::path(*seen->find("saveDir")->as_string()) / *seen->find("fileName")->as_string();
+  auto digest = nuvex::testing::fixtures::sha256_file_hex(file);
+  ASSERT_TRUE(digest.has_value()) << digest.error();
+  EXPECT_EQ(*digest, content->sha256);
+  EXPECT_EQ(program.child->stop(), 0);
+}
+
+}  // namespace
+}  // namespace nuvex::app::testbridge

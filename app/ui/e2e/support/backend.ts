@@ -1,0 +1,64 @@
+// The real back end for scenarios: the program's test bridge (`vandu --test-bridge=127.0.0.1:0`)
+// in a data folder and home of its own, serving the pages built here.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { distDir } from './page_server';
+
+export const programPath = process.env.VANDU_BIN ?? '';
+
+export type Backend = {
+  origin: string; // http://127.0.0.1:PORT/
+  token: string;
+  work: string; // a folder of the test's own
+  // The address of the pages for a window label and fragment.
+  pageUrl(label: string, fragment: string): string;
+  close(): Promise<void>;
+};
+
+export async function startBackend(): Promise<Backend> {
+  const work = await mkdtemp(join(tmpdir(), 'vandu-e2e-backend-'));
+  await mkdir(join(work, 'home'), { recursive: true });
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME', 'XDG_RUNTIME_DIR', 'DISPLAY', 'WAYLAND_DISPLAY']) {
+    delete env[name];
+  }
+  const child: ChildProcess = spawn(programPath, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
+    env,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const announced = await new Promise<{ origin: string; token: string }>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the test bridge did not start in 60 s:\n${output}`)), 60_000);
+    const read = (chunk: Buffer) => {
+      output += chunk.toString();
+      const found = /test-bridge (http:\/\/127\.0\.0\.1:\d+\/) token ([0-9a-f]+)/.exec(output);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ origin: found[1]!, token: found[2]! });
+      }
+    };
+    child.stdout!.on('data', read);
+    child.stderr!.on('data', read);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the program ended (${code}) before its test bridge started:\n${output}`));
+    });
+  });
+  return {
+    ...announced,
+    work,
+    pageUrl: (label, fragment) =>
+      `${announced.origin}index.html?bridge=ws&label=${encodeURIComponent(label)}&token=${announced.token}${fragment}`,
+    close: async () => {
+      if (child.exitCode === null) {
+        const ended = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await ended;
+      }
+      await rm(work, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,12 @@
+// What the pages put on the window for tests (the mock's hook), seen from the scenarios.
+import type { MockHook } from '../../shell/bridge/mock/backend';
+import type { itemStore } from '../../shell/stores/item_store';
+
+declare global {
+  interface Window {
+    __vanduMock?: MockHook;
+    __vanduInvoke?: (cmd: string, args?: object) => Promise<unknown>;
+    __vanduItemStore?: typeof itemStore;
+    __vanduMockSetup?: { fail?: Record<string, string> };
+  }
+}

@@ -1,0 +1,88 @@
+// nginx on 127.0.0.1 serving a folder, with /slow/ at a rate limit, for scenarios that need a
+// download to stay running.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export type Nginx = { root: string; url(path: string): string; close(): Promise<void> };
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address() as { port: number };
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function config(dir: string, root: string, port: number, rate: string): string {
+  // Workers of a master started as root would drop to "nobody", which cannot read test folders.
+  const user = process.getuid?.() === 0 ? 'user root;\n' : '';
+  return `${user}daemon off;
+master_process on;
+worker_processes 1;
+pid ${dir}/nginx.pid;
+error_log ${dir}/error.log info;
+events { worker_connections 64; }
+http {
+  default_type application/octet-stream;
+  access_log ${dir}/access.log;
+  client_body_temp_path ${dir}/client_body;
+  proxy_temp_path ${dir}/proxy;
+  fastcgi_temp_path ${dir}/fastcgi;
+  uwsgi_temp_path ${dir}/uwsgi;
+  scgi_temp_path ${dir}/scgi;
+  server {
+    listen 127.0.0.1:${port};
+    root ${root};
+    location /slow/ { alias ${root}/; limit_rate ${rate}; }
+  }
+}
+`;
+}
+
+// Waits until the port answers, or the server ends.
+async function answers(port: number, child: ChildProcess): Promise<boolean> {
+  for (let i = 0; i < 200 && child.exitCode === null; i++) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/`);
+      return true;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+  }
+  return false;
+}
+
+export async function startNginx(rate = '64k'): Promise<Nginx> {
+  const dir = await mkdtemp(join(tmpdir(), 'vandu-e2e-nginx-'));
+  const root = join(dir, 'root');
+  await mkdir(root);
+  // Another process may take a probed port first: a few tries.
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = await freePort();
+    await writeFile(join(dir, 'nginx.conf'), config(dir, root, port, rate));
+    const child = spawn(process.env.VANDU_NGINX ?? '/usr/sbin/nginx', ['-e', join(dir, 'error.log'), '-p', `${dir}/`, '-c', join(dir, 'nginx.conf')], {
+      stdio: 'ignore',
+    });
+    if (await answers(port, child)) {
+      return {
+        root,
+        url: (path) => `http://127.0.0.1:${port}${path}`,
+        close: async () => {
+          const ended = new Promise((resolve) => child.once('exit', resolve));
+          child.kill('SIGTERM');
+          await ended;
+          await rm(dir, { recursive: true, force: true });
+        },
+      };
+    }
+    child.kill('SIGKILL');
+  }
+  throw new Error(`nginx did not start (see ${dir}/error.log)`);
+}

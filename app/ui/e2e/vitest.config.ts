@@ -1,0 +1,14 @@
+// The end-to-end scenarios: the built pages in Debian's Chromium, driven by playwright-core.
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  test: {
+    root: new URL('..', import.meta.url).pathname,
+    include: ['e2e/**/*.e2e.ts'],
+    environment: 'node',
+    // Each scenario file starts its own browser; one at a time keeps a shared machine calm.
+    fileParallelism: false,
+    testTimeout: 60_000,
+    hookTimeout: 90_000,
+  },
+});

@@ -1,0 +1,55 @@
+// The main window's toasts about core events: failed downloads, finished queues, notices from the
+// back end and links copied to the clipboard.
+
+import { onCoreEvent } from '../shell/bridge/client';
+import { addUrl, batchFromText } from '../shell/bridge/commands';
+import type { CoreEvent, DownloadItem } from '../shell/records/provisional';
+import { toast, toastOnError } from '../shell/stores/toast_store';
+
+function clipboardToast(urls: string[]): void {
+  if (urls.length === 0) return;
+  const many = urls.length > 1;
+  toast(many ? `${urls.length} links copied` : 'Link copied', {
+    body: urls[0]!,
+    action: {
+      label: 'Download',
+      run: () =>
+        void (many
+          ? toastOnError(batchFromText(urls.join('\n')), 'Could not add the links')
+          : toastOnError(addUrl({ url: urls[0]! }), 'Could not add the link')),
+    },
+  });
+}
+
+export function showCoreToast(event: CoreEvent): void {
+  const payload = (event as { payload?: unknown }).payload;
+  switch (event.type) {
+    case 'failed': {
+      const item = payload as DownloadItem;
+      toast('Download failed', { kind: 'error', body: item.error ? `${item.fileName} — ${item.error}` : item.fileName });
+      return;
+    }
+    case 'queueFinished':
+      toast(`${String((payload as { name?: unknown }).name ?? '')} finished`, { kind: 'success' });
+      return;
+    case 'notify': {
+      const notice = payload as { title?: string; body?: string };
+      toast(notice.title ?? '', notice.body ? { body: notice.body } : {});
+      return;
+    }
+    case 'clipboardUrls':
+      if (Array.isArray(payload)) clipboardToast(payload.filter((url): url is string => typeof url === 'string'));
+      return;
+  }
+}
+
+// Subscribes for the life of the main window's view; the returned function ends it.
+export function subscribeCoreToasts(): () => void {
+  let unlisten: (() => void) | undefined;
+  let ended = false;
+  void onCoreEvent(showCoreToast).then((stop) => (ended ? stop() : (unlisten = stop)));
+  return () => {
+    ended = true;
+    unlisten?.();
+  };
+}

@@ -1,0 +1,44 @@
+// The root of every window: the toast stack, and once the store holds the bootstrap, the view
+// of the route, swapped on every change of the fragment without reloading the page and made anew
+// in a newly chosen language.
+
+import { Suspense, useEffect, useState } from 'react';
+import { useLanguage } from './language';
+import { parseRoute, type Route } from './route';
+import { itemStore, useItemStore } from './stores/item_store';
+import { toastOnError } from './stores/toast_store';
+import { Toasts } from './Toasts';
+import { views } from './views';
+
+function useRoute(): Route {
+  const [route, setRoute] = useState(() => parseRoute(window.location.hash));
+  useEffect(() => {
+    const follow = () => setRoute(parseRoute(window.location.hash));
+    window.addEventListener('hashchange', follow);
+    return () => window.removeEventListener('hashchange', follow);
+  }, []);
+  return route;
+}
+
+export function App() {
+  const route = useRoute();
+  const ready = useItemStore((s) => s.ready);
+  useEffect(() => {
+    void toastOnError(itemStore.getState().init(), 'Vandu could not start');
+  }, []);
+  useEffect(() => {
+    document.documentElement.dataset.window = route.name;
+  }, [route.name]);
+  const language = useLanguage();
+  const View = views[route.name];
+  return (
+    <>
+      {ready ? (
+        <Suspense fallback={null}>
+          <View key={language} route={route} />
+        </Suspense>
+      ) : null}
+      <Toasts />
+    </>
+  );
+}

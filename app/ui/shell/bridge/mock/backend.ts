@@ -1,0 +1,109 @@
+// An in-memory back end for pages outside the program and for tests: the item, queue, category
+// and settings commands with the events the real back end sends after them, and live progress.
+
+import type { Bootstrap, CoreEvent } from '../../records/provisional';
+import { windowCommands } from '../host_commands';
+import { Listeners } from '../listeners';
+import { errorText } from '../reply';
+import type { Transport } from '../transport';
+import { type Args, type CommandTable, itemCommands } from './item_commands';
+import { listCommands } from './list_commands';
+import { sampleBootstrap } from './sample';
+import { activeStatuses, MockState } from './state';
+import { tick, tickMs } from './ticker';
+
+// What tests may do to the mock.
+export interface MockHook {
+  // Sends a `core` event (or another named event) to the page.
+  emit(event: CoreEvent | unknown, name?: string): void;
+  // Makes every later call of the command fail with the text; null ends that.
+  fail(cmd: string, text: string | null): void;
+  // Holds the answers of the command's calls from now on until the returned release runs.
+  hold(cmd: string): () => void;
+  // How many times the command was called (held and failed calls count).
+  calls(cmd: string): number;
+  // Ends live progress for good (a test's clean-up).
+  stop(): void;
+  // Every call in order.
+  readonly log: ReadonlyArray<{ cmd: string; args: unknown }>;
+}
+
+export class MockBackend implements Transport {
+  readonly hook: MockHook;
+  private readonly events = new Listeners();
+  private readonly state: MockState;
+  private readonly commands: CommandTable;
+  private readonly failures = new Map<string, string>();
+  private readonly holds = new Map<string, Promise<void>>();
+  private readonly log: { cmd: string; args: unknown }[] = [];
+  private ticker: ReturnType<typeof setInterval> | undefined;
+  private stopped = false;
+
+  constructor(start: Bootstrap = sampleBootstrap()) {
+    this.state = new MockState(structuredClone(start), this.events);
+    this.commands = { ...itemCommands(this.state), ...listCommands(this.state), ...windowCommandTable };
+    const self = this;
+    this.hook = {
+      emit: (event, name = 'core') => this.events.emit(name, structuredClone(event)),
+      fail: (cmd, text) => (text === null ? this.failures.delete(cmd) : this.failures.set(cmd, text)),
+      hold: (cmd) => {
+        let release!: () => void;
+        this.holds.set(cmd, new Promise<void>((resolve) => (release = resolve)));
+        return () => {
+          this.holds.delete(cmd);
+          release();
+        };
+      },
+      stop: () => {
+        this.stopped = true;
+        clearInterval(this.ticker);
+      },
+      calls: (cmd) => this.log.filter((call) => call.cmd === cmd).length,
+      get log() {
+        return self.log;
+      },
+    };
+  }
+
+  async call(cmd: string, args: object): Promise<unknown> {
+    this.log.push({ cmd, args: structuredClone(args) });
+    const held = this.holds.get(cmd);
+    if (held) await held;
+    else await Promise.resolve();
+    const failure = this.failures.get(cmd);
+    if (failure !== undefined) throw failure;
+    const run = this.commands[cmd];
+    if (!run) throw `Command ${cmd} not found`;
+    let result: unknown;
+    try {
+      result = run((args ?? {}) as Args);
+    } catch (error) {
+      throw errorText(error);
+    }
+    this.keepTicking();
+    return result === undefined ? null : structuredClone(result);
+  }
+
+  listen(event: string, handler: (payload: unknown) => void): () => void {
+    this.keepTicking();
+    return this.events.listen(event, handler);
+  }
+
+  // The progress ticker runs while an item is active.
+  private keepTicking(): void {
+    if (this.ticker !== undefined || this.stopped) return;
+    if (![...this.state.items.values()].some((i) => activeStatuses.has(i.status))) return;
+    this.ticker = setInterval(() => {
+      tick(this.state);
+      if (![...this.state.items.values()].some((i) => activeStatuses.has(i.status))) {
+        clearInterval(this.ticker);
+        this.ticker = undefined;
+      }
+    }, tickMs);
+  }
+}
+
+// The window controls of the host answer nothing outside the program.
+const windowCommandTable: CommandTable = Object.fromEntries(
+  Object.values(windowCommands).map((cmd) => [cmd, () => (cmd === windowCommands.isMaximized ? false : null)]),
+);

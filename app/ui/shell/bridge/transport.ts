@@ -1,0 +1,28 @@
+// What the command client needs of a way to the back end.
+
+import type { Handler } from './listeners';
+
+export interface Transport {
+  // Sends one command; resolves with its result's JSON value, rejects with its error text.
+  call(cmd: string, args: object): Promise<unknown>;
+  // Adds a handler of a back-end event; the returned function removes it.
+  listen(event: string, handler: Handler): () => void;
+}
+
+// The bridge object the host's start-up script installs before any page script.
+export interface BridgeObject {
+  label: string;
+  listen(event: string, handler: Handler): () => void;
+  __emit(name: string, payloadText: string): void;
+}
+
+export interface MessageHandler {
+  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __VANDU__?: BridgeObject;
+    webkit?: { messageHandlers?: { vandu?: MessageHandler } };
+  }
+}

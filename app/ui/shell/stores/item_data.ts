@@ -1,0 +1,47 @@
+// The data of a window's item store (its operations are item_store.ts).
+
+import type { Category, DownloadItem, GrabberProject, JobProgress, Queue, Settings } from '../records/provisional';
+
+export type ListView = { kind: string; id?: string };
+export type SortOrder = { key: string; direction: 1 | -1 };
+export type PendingPostAction = { type: string; deadline: number };
+
+export interface ItemData {
+  ready: boolean;
+  version: string;
+  dataDir: string;
+  items: Record<string, DownloadItem>;
+  progress: Record<string, JobProgress>;
+  categories: Category[];
+  queues: Queue[];
+  settings: Settings | null;
+  grabberProjects: GrabberProject[];
+  view: ListView;
+  selection: string[];
+  anchor: string | null;
+  search: string;
+  sort: SortOrder;
+  postAction: PendingPostAction | null;
+  // How many `settingsChanged` events this window applied; a settings reply older than the latest
+  // of them is not applied.
+  settingsVersion: number;
+}
+
+export const emptyItemData = (): ItemData => ({
+  ready: false,
+  version: '',
+  dataDir: '',
+  items: {},
+  progress: {},
+  categories: [],
+  queues: [],
+  settings: null,
+  grabberProjects: [],
+  view: { kind: 'all' },
+  selection: [],
+  anchor: null,
+  search: '',
+  sort: { key: 'added', direction: -1 },
+  postAction: null,
+  settingsVersion: 0,
+});

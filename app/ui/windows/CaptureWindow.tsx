@@ -1,0 +1,8 @@
+// The window's view until it is built: a plain frame with the route's name.
+
+import { PlaceholderFrame } from '../shell/PlaceholderFrame';
+import type { ViewProps } from '../shell/views';
+
+export default function CaptureWindow({ route }: ViewProps) {
+  return <PlaceholderFrame name={route.name} />;
+}

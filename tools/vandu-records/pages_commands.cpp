@@ -1,0 +1,56 @@
+// The records of the pages: the start-up state, items, progress, core events, queues,
+// categories, schedules and start modes, pending additions and ZIP listings.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/core/core_event.hpp"
+#include "nuvex-core/manager/core/item_details.hpp"
+#include "nuvex-core/manager/core/pending_batch.hpp"
+#include "nuvex-core/manager/core/pending_capture.hpp"
+#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/jobs/job_progress.hpp"
+#include "nuvex-core/store/record_json.hpp"
+#include "tools/vandu-records/record_entry.hpp"
+
+namespace nuvex::tools::records {
+namespace {
+
+namespace m = core::manager;
+namespace s = core::store;
+// The answer of `next_schedule_runs`: [queue id, next start or null] per queue.
+using NextRuns = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+constexpr RecordEntry entries[] = {
+    record_entry<m::core::Bootstrap>("Bootstrap"),
+    record_entry<s::DownloadItem>("DownloadItem"),
+    record_entry<s::DownloadStatus>("DownloadStatus"),
+    record_entry<m::jobs::JobProgress>("JobProgress"),
+    record_entry<m::core::ItemDetails>("ItemDetails"),
+    record_entry<m::core::ZipEntry>("ZipEntry"),
+    record_entry<m::core::CaptureSource>("CaptureSource"),
+    record_entry<m::core::PendingCapture>("PendingCapture"),
+    record_entry<m::core::PendingBatch>("PendingBatch"),
+    record_entry<m::core::PendingVideo>("PendingVideo"),
+    record_entry<m::core::CoreEvent>("CoreEvent"),
+    record_entry<m::core::event::PendingPostAction>("PendingPostAction"),
+    record_entry<s::Category>("Category"),
+    record_entry<s::Queue>("Queue"),
+    record_entry<s::Schedule>("Schedule"),
+    record_entry<s::PostAction>("PostAction"),
+    record_entry<m::capture::StartMode>("StartMode"),
+    record_entry<NextRuns>("NextRuns"),
+};
+
+}  // namespace
+
+const Family& family_pages() {
+  static const Family f{"pages", {}, entries};
+  return f;
+}
+
+}  // namespace nuvex::tools::records
