@@ -27,7 +27,7 @@ using core::manager::core::SniffedStream;
 using core::manager::core::ItemPatch;
 
 std::string fixture(std::string_view name) {
-  std::filesystem::path path = std::filesystem::path(VANDU_SOURCE_DIR) / "app/records/fixtures" / std::string(name);
+  std::filesystem::path path = std::filesystem::path(VANDU_SOURCE_DIR) / "app/records/fixtures/arguments" / std::string(name);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("no fixture " + path.string());
   std::ostringstream text;
