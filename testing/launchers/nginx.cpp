@@ -32,6 +32,9 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           "events { worker_connections 256; }\n"
           "http {\n"
           "  default_type application/octet-stream;\n"
+          // A few of nginx's own types, so a file's Content-Type follows its extension.
+          "  types { application/pdf pdf; application/zip zip; video/mp4 mp4; image/jpeg jpg jpeg; "
+          "image/png png; }\n"
           // The combined format plus the Range asked for, so tests can tell what each request fetched.
           "  log_format with_range '$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent "
           "\"$http_referer\" \"$http_user_agent\" range=\"$http_range\"';\n"

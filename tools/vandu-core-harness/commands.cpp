@@ -12,6 +12,7 @@
 #include "nuvex-base/text/white_space.hpp"
 #include "tools/vandu-core-harness/queue_commands.hpp"
 #include "tools/vandu-core-harness/add_items_command.hpp"
+#include "tools/vandu-core-harness/capture_commands.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
@@ -174,6 +175,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     delete_items(words, core, events);
   } else if (cmd == "remove_deleted_files") {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
+  } else if (run_capture_command(words, core, events)) {
   } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&
              !run_item_edit_command(words, core, events, [&core](const std::string& id) { return resolve_id(core, id); }) &&

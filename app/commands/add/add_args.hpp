@@ -6,7 +6,7 @@
 
 #include "app/commands/arguments.hpp"
 #include "app/records/add_url_args.hpp"
-#include "app/records/stream_args.hpp"
+#include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
 
@@ -68,7 +68,7 @@ constexpr auto json_record(std::type_identity<PatternCall>) {
 
 // add_stream: `args`.
 struct StreamCall {
-  records::StreamArgs args;
+  nuvex::core::capture::StreamArgs args;
 };
 constexpr auto json_record(std::type_identity<StreamCall>) {
   return json::record<StreamCall>("StreamCall", json::field("args", &StreamCall::args));

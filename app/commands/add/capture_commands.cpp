@@ -1,27 +1,70 @@
-#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "app/commands/add/add_args.hpp"
 #include "app/commands/add/add_families.hpp"
+#include "app/commands/add/typed_address.hpp"
 #include "app/commands/families/common_args.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
-// add_url and the capture window ("Download file"): each reads its arguments, makes one Core call
-// and answers once.
+// add_url and the capture window ("Download file"): each takes the Core, reads its arguments, makes
+// one Core call and answers once. The capture flow itself (sorting, probing, the decision) is the
+// Core's.
 namespace nuvex::app::commands::add {
 
 namespace {
 
-using core::manager::core::PendingCapture;
+using nuvex::core::capture::CaptureSource;
+using nuvex::core::capture::PendingCapture;
+using core::manager::capture::NewDownload;
 using core::store::DownloadItem;
 
+// An empty text counts as not given.
+std::optional<std::string> unless_empty(const std::optional<std::string>& text) {
+  return text && !text->empty() ? text : std::nullopt;
+}
+
+// The typed address, trimmed and checked, as a download of the address, its name, referrer and
+// credentials alone; the capture flow probes it and holds it for the capture window.
+Handled<PendingCapture> add_url(CommandContext& c, const AddUrlCall& a) {
+  auto address = typed_address(a.args.url);
+  if (!address) return std::unexpected(std::move(address.error()));
+  NewDownload spec;
+  spec.url = std::move(*address);
+  spec.file_name = unless_empty(a.args.file_name);
+  spec.referer = a.args.referer;
+  spec.username = unless_empty(a.args.username);
+  spec.password = a.args.password;
+  return c.core->add_url(std::move(spec), CaptureSource::manual);
+}
+
+Handled<std::optional<PendingCapture>> get_capture(CommandContext& c, const IdArgs& a) {
+  return c.core->get_capture(a.id);
+}
+
+Handled<NoValue> reprobe_capture(CommandContext& c, const ReprobeCall& a) {
+  c.core->reprobe_capture(a.id, a.username, a.password);
+  return NoValue{};
+}
+
+// "capture expired" when no capture has the id, "nothing added", or the adding's error.
+Handled<DownloadItem> confirm_capture(CommandContext& c, const CaptureDecisionCall& a) {
+  return c.core->confirm_capture(a.decision);
+}
+
+Handled<NoValue> cancel_capture(CommandContext& c, const IdArgs& a) {
+  c.core->cancel_capture(a.id);
+  return NoValue{};
+}
+
 constexpr CommandDescriptor kCommands[] = {
-    unavailable<AddUrlCall, PendingCapture>("add_url"),
-    unavailable<IdArgs, std::optional<PendingCapture>>("get_capture"),
-    unavailable<ReprobeCall>("reprobe_capture"),
-    unavailable<CaptureDecisionCall, DownloadItem>("confirm_capture"),
-    unavailable<IdArgs>("cancel_capture"),
+    command<&add_url>("add_url", Runs::async),
+    command<&get_capture>("get_capture", Runs::async),
+    command<&reprobe_capture>("reprobe_capture", Runs::async),
+    command<&confirm_capture>("confirm_capture", Runs::async),
+    command<&cancel_capture>("cancel_capture", Runs::async),
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/add/link_words.hpp"
+#include "app/commands/add/extract_links.hpp"
 #include "app/commands/add/typed_address.hpp"
 
 // The two text rules of the add commands: the typed address of add_url and the links of pasted
@@ -54,9 +54,16 @@ struct LinksCase {
 };
 void PrintTo(const LinksCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class LinkWords : public ::testing::TestWithParam<LinksCase> {};
+class ExtractLinks : public ::testing::TestWithParam<LinksCase> {};
 
-TEST_P(LinkWords, AreTheWordsThatLookLikeLinksUnchanged) { EXPECT_EQ(link_words(GetParam().text), GetParam().links); }
+TEST_P(ExtractLinks, TakesTheWordsThatLookLikeLinksUnchanged) {
+  std::vector<std::string> urls;
+  for (const auto& entry : extract_links(GetParam().text)) {
+    urls.push_back(entry.url);
+    EXPECT_EQ(entry, (nuvex::core::capture::BatchEntry{.url = entry.url})) << "only the address is set";
+  }
+  EXPECT_EQ(urls, GetParam().links);
+}
 
 const LinksCase kLinks[] = {
     {"", {}},
@@ -70,7 +77,7 @@ const LinksCase kLinks[] = {
     {"http://x/a\xC2\xA0http://x/b\xE3\x80\x80http://x/c", {"http://x/a", "http://x/b", "http://x/c"}},
     {"http://x/a\nhttp://x/a\r\nhttp://x/a", {"http://x/a", "http://x/a", "http://x/a"}},
 };
-INSTANTIATE_TEST_SUITE_P(Texts, LinkWords, ::testing::ValuesIn(kLinks));
+INSTANTIATE_TEST_SUITE_P(Texts, ExtractLinks, ::testing::ValuesIn(kLinks));
 
 }  // namespace
 }  // namespace nuvex::app::commands::add

@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "app/records/add_url_args.hpp"
-#include "app/records/stream_args.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 
 // The argument records of the add windows and the properties dialog, read from the contract
@@ -23,7 +22,8 @@ namespace {
 
 using core::manager::capture::BatchDecision;
 using core::manager::capture::CaptureDecision;
-using core::manager::core::SniffedStream;
+using nuvex::core::capture::SniffedStream;
+using nuvex::core::capture::StreamArgs;
 using core::manager::core::ItemPatch;
 
 std::string fixture(std::string_view name) {
@@ -146,12 +146,6 @@ const Case kCaptureDecisions[] = {
      "error: invalid length 11, expected fewer elements in array"},
 };
 INSTANTIATE_TEST_SUITE_P(Fixtures, CaptureDecisionReading, ::testing::ValuesIn(kCaptureDecisions));
-
-TEST(CaptureDecisionReading, ANullConflictIsTheSameAsNone) {
-  auto with_null = json::read_text<CaptureDecision>(fixture("CaptureDecision.nullConflict.json"));
-  ASSERT_TRUE(with_null.has_value());
-  EXPECT_EQ(*with_null, CaptureDecision{.id = "c1"});
-}
 
 class BatchDecisionReading : public ::testing::TestWithParam<Case> {};
 TEST_P(BatchDecisionReading, FollowsTheContract) { check<BatchDecision>(GetParam()); }

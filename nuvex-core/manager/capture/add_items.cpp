@@ -20,26 +20,6 @@ namespace {
 using capture::NewDownload;
 using engine::records::DownloadKind;
 
-// What request_value_for_capture reads of a download.
-jobs::LinkRecord link_of(const NewDownload& download, const std::optional<std::string>& file_name) {
-  jobs::LinkRecord link;
-  link.url = download.url;
-  link.mirrors = download.mirrors;
-  link.headers = download.headers;
-  link.file_name = file_name;
-  link.save_dir = download.save_dir;
-  link.referer = download.referer;
-  link.cookies = download.cookies;
-  link.user_agent = download.user_agent;
-  link.method = download.method.value_or("");
-  link.body = download.body;
-  link.username = download.username;
-  link.password = download.password;
-  link.checksum = download.checksum;
-  link.conflict = download.conflict.value_or(settings::ConflictAction::ask);
-  return link;
-}
-
 // The stored request: a ready one unchanged, else built, with the stream variant on a built object;
 // then, for a fetched torrent link, the address (trimmed) as its source where none is given.
 json::Value stored_request(const NewDownload& download, DownloadKind kind, const std::optional<std::string>& file_name) {
@@ -47,7 +27,7 @@ json::Value stored_request(const NewDownload& download, DownloadKind kind, const
   if (download.request) {
     request = *download.request;
   } else {
-    request = jobs::request_value_for_capture(link_of(download, file_name));
+    request = jobs::request_value_for_capture(capture::link_record_of(download, file_name));
     if (json::Object* object = request.as_object(); object && download.variant) (*object)["variant"] = download.variant->to_value();
   }
   json::Object* object = request.as_object();

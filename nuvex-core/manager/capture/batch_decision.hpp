@@ -12,17 +12,16 @@
 
 namespace nuvex::core::manager::capture {
 
-// The batch window's choices for one pending batch. Every key has a default; only `saveDir`
-// takes null.
+// The batch window's answer: which of the batch's addresses to add, into one folder or each into
+// its category's, how to start them, and the names the user typed (by address).
 struct BatchDecision {
   std::string id;
-  std::vector<std::string> urls;  // the picked entries, by address
-  std::optional<std::filesystem::path> save_dir;  // none: each download to its category's folder
+  std::vector<std::string> urls;
+  std::optional<std::filesystem::path> save_dir;
   StartMode mode{start_mode::Now{}};
-  std::map<std::string, std::string> names;  // address -> the file name typed; taken as given here
-
-  bool operator==(const BatchDecision&) const = default;
+  std::map<std::string, std::string> names;
 };
+
 constexpr auto json_record(std::type_identity<BatchDecision>) {
   using json::field;
   using D = BatchDecision;

@@ -11,22 +11,21 @@
 
 namespace nuvex::core::manager::capture {
 
-// The capture window's choices for one pending capture. Every key has a default, so {} and []
-// are decisions with an empty id; `mode` has no null form (null is refused, a missing key is now).
+// The capture window's answer for one pending capture. A given text is used as it came, an empty
+// one included; an absent one keeps the capture's proposal.
 struct CaptureDecision {
   std::string id;
-  std::optional<std::string> file_name;  // taken as given here; sanitized where it names a file
+  std::optional<std::string> file_name;
   std::optional<std::filesystem::path> save_dir;
-  std::optional<std::string> category;  // an id
+  std::optional<std::string> category;
   std::optional<std::string> description;
   StartMode mode{start_mode::Now{}};
-  std::optional<std::string> username;
-  std::optional<std::string> password;
-  bool remember_dir = false;  // saveDir becomes the chosen category's folder from now on
-  std::optional<settings::ConflictAction> conflict;
-
-  bool operator==(const CaptureDecision&) const = default;
+  std::optional<std::string> username;  // given: replaces the user name and, with it, the password
+  std::optional<std::string> password;  // ignored without a user name
+  bool remember_dir = false;            // the folder becomes the chosen category's own
+  std::optional<settings::ConflictAction> conflict;  // none: rename
 };
+
 constexpr auto json_record(std::type_identity<CaptureDecision>) {
   using json::field;
   using D = CaptureDecision;

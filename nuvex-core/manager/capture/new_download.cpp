@@ -7,6 +7,25 @@
 
 namespace nuvex::core::manager::capture {
 
+jobs::LinkRecord link_record_of(const NewDownload& download, const std::optional<std::string>& file_name) {
+  jobs::LinkRecord link;
+  link.url = download.url;
+  link.mirrors = download.mirrors;
+  link.headers = download.headers;
+  link.file_name = file_name;
+  link.save_dir = download.save_dir;
+  link.referer = download.referer;
+  link.cookies = download.cookies;
+  link.user_agent = download.user_agent;
+  link.method = download.method.value_or("");
+  link.body = download.body;
+  link.username = download.username;
+  link.password = download.password;
+  link.checksum = download.checksum;
+  link.conflict = download.conflict.value_or(settings::ConflictAction::ask);
+  return link;
+}
+
 bool NewDownload::is_get() const { return !method || text::ascii_iequal(*method, "get"); }
 
 void NewDownload::apply_section(const video::records::Section& section) {

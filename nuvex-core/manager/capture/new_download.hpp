@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/jobs/link_record.hpp"
 #include "nuvex-core/settings/downloads.hpp"
 #include "nuvex-engine/records/download_kind.hpp"
 #include "nuvex-engine/records/variant_selection.hpp"
@@ -49,5 +50,8 @@ struct NewDownload {
   // are set. A request that is not an object stays as it is.
   void apply_section(const video::records::Section& section);
 };
+
+// What the request of a download is built from (request_value_for_capture), with this file name.
+jobs::LinkRecord link_record_of(const NewDownload& download, const std::optional<std::string>& file_name);
 
 }  // namespace nuvex::core::manager::capture

@@ -45,6 +45,8 @@ Bootstrap Core::bootstrap() {
   out.categories = state_.categories;
   out.queues = state_.queues;
   out.settings = state_.settings;
+  out.captures.reserve(state_.captures.size());
+  for (const auto& [id, entry] : state_.captures) out.captures.push_back(entry.capture);
   return out;
 }
 

@@ -39,8 +39,17 @@
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
+#include "nuvex-core/capture/sniffed_stream.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/capture_entry.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/probe_outcome.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -105,6 +114,12 @@ struct CoreOptions {
   std::shared_ptr<platform::Power> power;
   // The timers that wake the computer before scheduled starts; none: the system's alarms.
   std::shared_ptr<platform::WakeTimers> wake_timers;
+  // --- The capture flow's time limits ---
+  // The first request of a pending capture's probe.
+  std::chrono::nanoseconds capture_probe_limit = std::chrono::seconds(20);
+  // The fetch behind a torrent link (its body is held in memory up to torrent_fetch_bytes).
+  std::chrono::nanoseconds torrent_fetch_limit = std::chrono::seconds(30);
+  std::uint64_t torrent_fetch_bytes = 16 * 1024 * 1024;
 };
 
 // One entry of the running-jobs map: reserved by a start before its job is launched (no job yet),
@@ -127,6 +142,10 @@ struct CoreState {
   platform::LocalDateTime last_tick;  // the local time of the scheduler's previous tick
   std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
   std::uint64_t next_generation = kNoJob + 1;
+  // The pending additions, in memory only, until the window confirms or cancels them; by id.
+  std::map<std::string, capture::CaptureEntry, std::less<>> captures;
+  std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;
+  std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos;
 };
 
 // The one download manager of the process, shared by handle.
@@ -336,6 +355,75 @@ class Core : public std::enable_shared_from_this<Core> {
   // types, nor without a reported version.
   bool extension_outdated() const;
 
+  // --- Streams, batches, torrents and video requests (manager/capture/) -------------------------
+  // Adds one sniffed stream at once: "hls"/"dash" fix its kind, else the address does; an HLS or
+  // DASH stream is named by the title (else the address) without ".m3u8"/".mpd", sanitized, plus
+  // ".mp4"; another by the title with a media extension, else by the address. Started now, or put
+  // in the queue when one is given. "nothing added", or the error of add_items.
+  std::expected<store::DownloadItem, std::string> add_stream(const nuvex::core::capture::StreamArgs& args,
+                                                             std::optional<std::string> queue_id = std::nullopt);
+  // Keeps a list of found links for the batch window: empty names from the addresses, empty
+  // categories from the names, each address once (its first entry); stored under a new id and
+  // announced (batchRequested). Never fails; an empty list is a batch too.
+  nuvex::core::capture::PendingBatch open_batch(std::string title, std::optional<std::string> page_url,
+                                                std::vector<nuvex::core::capture::BatchEntry> entries);
+  // The addresses of an address pattern as a batch titled "Batch download"; the pattern's error
+  // stores and announces nothing.
+  std::expected<nuvex::core::capture::PendingBatch, std::string> batch_from_pattern(std::string_view pattern);
+  std::optional<nuvex::core::capture::PendingBatch> get_batch(std::string_view id) const;
+  void cancel_batch(std::string_view id);
+  // Takes the batch out (a second answer: "batch expired") and adds its picked entries in the
+  // batch's order in one add_items call: a typed name (trimmed, sanitized) that differs renames
+  // the entry and picks its category anew; no referrer of its own takes the batch's page.
+  std::expected<std::vector<store::DownloadItem>, std::string> confirm_batch(const capture::BatchDecision& decision);
+  // Adds one torrent item: the category when it exists (else "other"), the address (a link, or
+  // "torrent:" + the name for file bytes) and the stored request {"onlyFiles", "source"}.
+  std::expected<store::DownloadItem, std::string> add_torrent(const capture::TorrentAddition& torrent);
+  // Keeps a media page for the video window under a new id and announces it (videoRequested).
+  nuvex::core::capture::PendingVideo open_video_url(std::string page_url, std::optional<std::string> title,
+                                                    std::vector<nuvex::core::capture::SniffedStream> streams,
+                                                    std::optional<std::string> preselected,
+                                                    std::optional<nuvex::core::capture::BrowserContext> context);
+  std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
+  void cancel_video(std::string_view id);
+
+  // --- Pending captures and the add-URL flow (manager/capture/) ------------------------------
+  // Sorts one link: a model-hub repository address opens the model window (openModel), a video-site
+  // page (not from the browser) a video request, a torrent link the torrent hand-off; each gives a
+  // stub that is not stored. Anything else becomes a pending capture with its proposed name,
+  // category and folder, announced (captureRequested) and, for HTTP and FTP, probed in the
+  // background (or given the prefilled outcome at once). Never waits for the network.
+  nuvex::core::capture::PendingCapture add_url(capture::NewDownload spec, nuvex::core::capture::CaptureSource source,
+                                               std::optional<capture::ProbeOutcome> outcome = std::nullopt,
+                                               std::optional<std::string> fallback_name = std::nullopt);
+  // Applies a probe's outcome to the capture (a gone capture drops it) and announces it
+  // (captureUpdated).
+  void apply_capture_probe(std::string_view id, const capture::ProbeOutcome& outcome,
+                           const settings::Settings& settings);
+  // The folder category_save_dir gives for the category with that id under these settings.
+  std::filesystem::path category_folder(const settings::Settings& settings, std::string_view category_id) const;
+  // The torrent hand-off on its own task: a magnet link goes to the torrent window (or is added in
+  // the mode), a fetched .torrent body is kept and opened (or added); anything else becomes an
+  // ordinary capture (or download).
+  void open_torrent_link(capture::NewDownload spec, nuvex::core::capture::CaptureSource source,
+                         std::optional<capture::StartMode> mode);
+  std::optional<nuvex::core::capture::PendingCapture> get_capture(std::string_view id) const;
+  // Drops the capture; its running probe then finds nothing. An unknown id does nothing.
+  void cancel_capture(std::string_view id);
+  // Probes the capture again (with a user name: new credentials, the ZIP listing dropped).
+  void reprobe_capture(std::string_view id, std::optional<std::string> username, std::optional<std::string> password);
+  // Takes the capture out ("capture expired" when it is not there) and adds its download with the
+  // window's choices; a probed final address and resumable flag are put on the item afterwards.
+  std::expected<store::DownloadItem, std::string> confirm_capture(const capture::CaptureDecision& decision);
+  // confirm_capture with the capture's proposals, started now, renaming on a conflict; the file name.
+  std::expected<std::string, std::string> confirm_capture_silently(std::string_view id);
+  // Copied links: video-site pages go to video requests, the rest are added in one call, unstarted.
+  std::expected<std::vector<store::DownloadItem>, std::string> add_copied_links(const std::vector<std::string>& links);
+  // The capture flow's limits (CoreOptions).
+  std::chrono::nanoseconds capture_probe_limit() const { return capture_probe_limit_; }
+  std::chrono::nanoseconds torrent_fetch_limit() const { return torrent_fetch_limit_; }
+  std::uint64_t torrent_fetch_bytes() const { return torrent_fetch_bytes_; }
+
   // --- Deleting items and the trash -------------------------------------------------------------
   // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the
   // trash in use, `permanent` off, the item not trashed yet): without `delete_files` its job is
@@ -451,6 +539,11 @@ class Core : public std::enable_shared_from_this<Core> {
 
  private:
   friend void scheduler_tick(Core& core);
+  // The capture flow's background tasks (manager/capture/capture_tasks.hpp) read the pending
+  // captures' specs.
+  friend void capture_probe_task(std::shared_ptr<Core> core, std::string id);
+  friend void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec,
+                                nuvex::core::capture::CaptureSource source, std::optional<capture::StartMode> mode);
   // The tick's finished-queue step: every started queue without work stops running and is
   // reported (saved, "queue finished", `queueFinished`, the queue sound, its finish action, a
   // one-off schedule retired).
@@ -529,6 +622,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::shared_ptr<torrent::TorrentSession> torrent_;
   LocalClock local_clock_;
   std::shared_ptr<platform::WakeTimers> wake_timers_;
+  std::chrono::nanoseconds capture_probe_limit_;
+  std::chrono::nanoseconds torrent_fetch_limit_;
+  std::uint64_t torrent_fetch_bytes_;
   // Last, so it goes first: its countdown threads, which reach the Core, end before anything else.
   std::unique_ptr<actions::PostActions> post_actions_;
 };

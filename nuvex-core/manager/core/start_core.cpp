@@ -139,6 +139,9 @@ struct Core::Parts {
   LocalClock local_clock;
   std::shared_ptr<platform::Power> power;
   std::shared_ptr<platform::WakeTimers> wake_timers;
+  std::chrono::nanoseconds capture_probe_limit;
+  std::chrono::nanoseconds torrent_fetch_limit;
+  std::uint64_t torrent_fetch_bytes = 0;
 };
 
 Core::Core(Parts parts)
@@ -157,7 +160,10 @@ Core::Core(Parts parts)
       sources_(std::move(parts.sources)),
       clock_(parts.clock),
       local_clock_(std::move(parts.local_clock)),
-      wake_timers_(std::move(parts.wake_timers)) {
+      wake_timers_(std::move(parts.wake_timers)),
+      capture_probe_limit_(parts.capture_probe_limit),
+      torrent_fetch_limit_(parts.torrent_fetch_limit),
+      torrent_fetch_bytes_(parts.torrent_fetch_bytes) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
@@ -215,7 +221,9 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                           : std::make_shared<platform::SystemPower>(),
                                             options.wake_timers ? std::move(options.wake_timers)
                                                                 : std::shared_ptr<platform::WakeTimers>(
-                                                                      platform::make_alarm_wake_timers())}));
+                                                                      platform::make_alarm_wake_timers()),
+                                            options.capture_probe_limit, options.torrent_fetch_limit,
+                                            options.torrent_fetch_bytes}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));

@@ -1,0 +1,18 @@
+#include "app/commands/add/extract_links.hpp"
+
+#include <string>
+
+#include "app/commands/add/typed_address.hpp"
+#include "nuvex-base/text/white_space.hpp"
+
+namespace nuvex::app::commands::add {
+
+std::vector<nuvex::core::capture::BatchEntry> extract_links(std::string_view text) {
+  std::vector<nuvex::core::capture::BatchEntry> links;
+  for (std::string_view word : text::split_at_white_space(text)) {
+    if (looks_like_link(word)) links.push_back({.url = std::string(word)});
+  }
+  return links;
+}
+
+}  // namespace nuvex::app::commands::add

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace nuvex::core::hub {
+
+enum class RepoKind { model, dataset };
+
+// One repository: "owner/name", and from a folder link its revision and folder.
+struct HubRef {
+  std::string repo;
+  std::optional<std::string> revision;
+  std::optional<std::string> path;  // segments joined by "/", none leading or trailing
+  RepoKind kind = RepoKind::model;
+  bool operator==(const HubRef&) const = default;
+};
+
+// A link to one repository, or the download address made from a single file's page.
+struct RepoLink {
+  HubRef ref;
+  bool operator==(const RepoLink&) const = default;
+};
+struct FileLink {
+  std::string download_url;
+  bool operator==(const FileLink&) const = default;
+};
+using HubLink = std::variant<RepoLink, FileLink>;
+
+// 1 to 96 ASCII letters, digits, "-", "." and "_"; not starting with "-" or "."; no "..".
+bool is_repo_name_part(std::string_view text);
+
+// What a typed or pasted text names on the hub: a link (holding "://") on the public hub, its
+// short or mirror host or the endpoint's host (without "www."), or a bare "owner/name" or
+// "datasets/owner/name". A download link ("resolve") and anything unrecognised give none. Pure.
+std::optional<HubLink> parse_hub_link(std::string_view input, std::string_view endpoint);
+
+}  // namespace nuvex::core::hub

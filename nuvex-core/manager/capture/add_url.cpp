@@ -1,0 +1,110 @@
+#include <string>
+
+#include "nuvex-base/platform/random_id.hpp"
+#include "nuvex-core/capture/torrent_link.hpp"
+#include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/capture/video_sites.hpp"
+#include "nuvex-core/hub/hub_endpoint.hpp"
+#include "nuvex-core/hub/hub_link.hpp"
+#include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/capture/detail/entry_exists.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/placement/category_choice.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+namespace capture_rules = nuvex::core::capture;
+using capture_rules::CaptureSource;
+using capture_rules::PendingCapture;
+using engine::records::DownloadKind;
+
+// What a redirected link returns: its id and kind, the source and the address, nothing else.
+PendingCapture stub(std::string id, DownloadKind kind, CaptureSource source, std::string url) {
+  PendingCapture capture;
+  capture.id = std::move(id);
+  capture.kind = kind;
+  capture.source = source;
+  capture.url = std::move(url);
+  return capture;
+}
+
+}  // namespace
+
+std::filesystem::path Core::category_folder(const settings::Settings& settings, std::string_view category_id) const {
+  std::lock_guard lock(state_mutex_);
+  const store::Category* category = nullptr;
+  for (const store::Category& known : state_.categories) {
+    if (known.id == category_id) category = &known;
+  }
+  return placement::category_save_dir(category, settings.downloads.default_dir, settings.downloads.use_category_folders);
+}
+
+PendingCapture Core::add_url(capture::NewDownload spec, CaptureSource source, std::optional<capture::ProbeOutcome> outcome,
+                             std::optional<std::string> fallback_name) {
+  const settings::Settings snapshot = settings();
+  // Only a plain GET of a link whose kind is left open may be a hub or torrent link.
+  const bool plain = !spec.kind && spec.is_get();
+  if (plain) {
+    if (auto link = hub::parse_hub_link(spec.url, hub::hub_endpoint(snapshot.hugging_face))) {
+      if (auto* file = std::get_if<hub::FileLink>(&*link)) {
+        spec.url = std::move(file->download_url);
+        outcome.reset();  // it belonged to the file's page
+      } else if (spec.url.find("://") != std::string::npos) {
+        emit(event::OpenModel{spec.url});
+        return stub(platform::new_uuid(), DownloadKind::http, source, std::move(spec.url));
+      }
+    }
+  }
+  if (source != CaptureSource::browser && capture_rules::is_video_site_url(spec.url)) {
+    auto video = open_video_url(spec.url, std::nullopt, {}, std::nullopt, std::nullopt);
+    return stub(std::move(video.id), DownloadKind::video, source, std::move(spec.url));
+  }
+  if (plain && capture_rules::is_torrent_link(spec.url)) {
+    std::string url = spec.url;
+    open_torrent_link(std::move(spec), source, std::nullopt);
+    return stub(platform::new_uuid(), DownloadKind::torrent, source, std::move(url));
+  }
+
+  PendingCapture capture;
+  capture.id = platform::new_uuid();
+  capture.source = source;
+  capture.kind = spec.kind.value_or(DownloadKind::from_url(spec.url));
+  capture.url = spec.url;
+  if (spec.file_name) {
+    capture.file_name = engine::naming::sanitize_file_name(*spec.file_name);
+  } else if (fallback_name) {
+    capture.file_name = *fallback_name;
+  } else {
+    capture.file_name = capture_rules::file_name_from_url(spec.url);
+  }
+  {
+    std::lock_guard lock(state_mutex_);
+    capture.category = placement::pick_category(state_.categories, capture.file_name);
+  }
+  capture.save_dir = category_folder(snapshot, capture.category);
+  capture.exists = capture::detail::entry_exists(capture.save_dir / capture.file_name);
+  capture.size = spec.size;
+  capture.referer = spec.referer;
+  capture.description = spec.description;
+  capture.probing = capture.kind == DownloadKind::http || capture.kind == DownloadKind::ftp;
+  {
+    std::lock_guard lock(state_mutex_);
+    state_.captures.insert_or_assign(capture.id, capture::CaptureEntry{.capture = capture,
+                                                                       .spec = std::move(spec),
+                                                                       .fallback_name = std::move(fallback_name)});
+  }
+  emit(event::CaptureRequested{capture});
+  if (capture.probing) {
+    if (outcome) {
+      apply_capture_probe(capture.id, *outcome, settings());
+    } else {
+      start_capture_probe(shared_from_this(), capture.id);
+    }
+  }
+  return capture;
+}
+
+}  // namespace nuvex::core::manager::core

@@ -1,0 +1,131 @@
+#include <string>
+
+#include "nuvex-core/capture/video_sites.hpp"
+#include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace capture_rules = nuvex::core::capture;
+
+std::optional<capture_rules::PendingCapture> Core::get_capture(std::string_view id) const {
+  std::lock_guard lock(state_mutex_);
+  auto it = state_.captures.find(id);
+  if (it == state_.captures.end()) return std::nullopt;
+  return it->second.capture;
+}
+
+void Core::cancel_capture(std::string_view id) {
+  std::optional<capture::CaptureEntry> dropped;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.captures.find(id);
+    if (it == state_.captures.end()) return;
+    dropped = std::move(it->second);
+    state_.captures.erase(it);
+  }
+  dropped->zip_stop.request_stop(capture::CaptureStop::left_table);
+}
+
+void Core::reprobe_capture(std::string_view id, std::optional<std::string> username,
+                           std::optional<std::string> password) {
+  std::string key;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.captures.find(id);
+    if (it == state_.captures.end()) return;
+    capture::CaptureEntry& entry = it->second;
+    if (username) {
+      entry.spec.username = std::move(username);
+      entry.spec.password = std::move(password);
+      entry.zip_listing.reset();
+    }
+    entry.capture.probing = true;
+    entry.capture.probe_error.reset();
+    key = it->first;
+  }
+  start_capture_probe(shared_from_this(), std::move(key));
+}
+
+std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capture::CaptureDecision& decision) {
+  capture::CaptureEntry entry;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.captures.find(decision.id);
+    if (it == state_.captures.end()) return std::unexpected(std::string("capture expired"));
+    entry = std::move(it->second);
+    state_.captures.erase(it);
+  }
+  entry.zip_stop.request_stop(capture::CaptureStop::left_table);
+  const capture_rules::PendingCapture& capture = entry.capture;
+  const std::filesystem::path folder = decision.save_dir.value_or(capture.save_dir);
+  const std::string category = decision.category.value_or(capture.category);
+
+  if (decision.remember_dir) {
+    std::optional<store::Category> remembered;
+    {
+      std::lock_guard lock(state_mutex_);
+      for (const store::Category& known : state_.categories) {
+        if (known.id == category) remembered = known;
+      }
+    }
+    if (remembered) {
+      remembered->save_dir = folder;
+      if (auto stored = upsert_category(std::move(*remembered)); !stored) return std::unexpected(stored.error().message);
+    }
+  }
+
+  capture::NewDownload spec = std::move(entry.spec);
+  spec.file_name = decision.file_name.value_or(capture.file_name);
+  spec.save_dir = folder;
+  spec.category = category;
+  spec.size = capture.size;
+  if (decision.description) spec.description = *decision.description;
+  if (decision.username) {
+    spec.username = decision.username;
+    spec.password = decision.password;
+  }
+  spec.conflict = decision.conflict.value_or(settings::ConflictAction::rename);
+  std::vector<capture::NewDownload> downloads;
+  downloads.push_back(std::move(spec));
+  auto added = add_items(std::move(downloads), decision.mode);
+  if (!added) return std::unexpected(added.error());
+  if (added->empty()) return std::unexpected(std::string("nothing added"));
+  const store::DownloadItem& item = added->back();
+
+  if (capture.final_url) {
+    (void)save_item(item.id, [&capture](store::DownloadItem& held) {
+      held.final_url = capture.final_url;
+      held.resumable = capture.resumable;
+    });
+  }
+  if (auto current = this->item(item.id)) return *current;
+  return item;
+}
+
+std::expected<std::string, std::string> Core::confirm_capture_silently(std::string_view id) {
+  capture::CaptureDecision decision;
+  decision.id = std::string(id);
+  decision.mode = capture::start_mode::Now{};
+  decision.conflict = settings::ConflictAction::rename;
+  auto item = confirm_capture(decision);
+  if (!item) return std::unexpected(item.error());
+  return item->file_name;
+}
+
+std::expected<std::vector<store::DownloadItem>, std::string> Core::add_copied_links(const std::vector<std::string>& links) {
+  std::vector<capture::NewDownload> downloads;
+  for (const std::string& link : links) {
+    capture::NewDownload download;
+    download.url = link;
+    if (capture_rules::is_video_site_url(link)) {
+      (void)add_url(std::move(download), capture_rules::CaptureSource::clipboard);
+    } else {
+      downloads.push_back(std::move(download));
+    }
+  }
+  if (downloads.empty()) return std::vector<store::DownloadItem>{};
+  return add_items(std::move(downloads), capture::start_mode::Later{});
+}
+
+}  // namespace nuvex::core::manager::core

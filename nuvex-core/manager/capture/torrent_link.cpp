@@ -1,0 +1,129 @@
+#include <fmt/format.h>
+
+#include <atomic>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/concurrency/sleep.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/text/white_space.hpp"
+#include "nuvex-core/capture/kept_torrent_file.hpp"
+#include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/jobs/capture_request.hpp"
+#include "nuvex-engine/http/small_fetch.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
+#include "nuvex-engine/records/error_text.hpp"
+
+namespace nuvex::core::manager::core {
+
+namespace {
+
+namespace capture_rules = nuvex::core::capture;
+namespace records = engine::records;
+
+// A bencoded dictionary holding an info key, as BitTorrent metainfo files are.
+bool is_torrent_body(std::string_view body) {
+  return body.size() > 5 && body.front() == 'd' && body.find("4:info") != std::string_view::npos;
+}
+
+std::string torrent_name(std::string_view name) {
+  std::string clean = engine::naming::sanitize_file_name(name);
+  for (std::string_view end : {".torrent", ".TORRENT"}) {
+    if (clean.size() > end.size() && clean.ends_with(end)) {
+      clean.resize(clean.size() - end.size());
+      break;
+    }
+  }
+  return clean;
+}
+
+// The body behind the link within the Core's limits, or why there is none.
+std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, const capture::NewDownload& spec,
+                                                                  const settings::Settings& settings) {
+  auto request = jobs::request_for_capture(capture::link_record_of(spec, spec.file_name), settings);
+  if (!request) return std::unexpected(std::string("Invalid address"));
+  std::stop_source stop;
+  std::atomic<bool> timed_out{false};
+  const concurrency::Clock& clock = core.clock();
+  const auto deadline = clock.now() + std::chrono::duration_cast<concurrency::Clock::duration>(core.torrent_fetch_limit());
+  auto watcher = concurrency::spawn_scoped("torrent deadline", kLogTarget, [&](std::stop_token own) {
+    if (concurrency::sleep_until(clock, deadline, own)) {
+      timed_out.store(true);
+      stop.request_stop();
+    }
+  });
+  if (!watcher) return std::unexpected(watcher.error().message);
+  auto fetched = engine::http::fetch_small(*core.engine(), *request, core.torrent_fetch_bytes(), stop.get_token());
+  watcher->request_stop();
+  (void)watcher->wait();
+  if (timed_out.load()) return std::unexpected(std::string("the server did not answer in time"));
+  if (!fetched) return std::unexpected(records::short_text(fetched.error()));
+  return std::move(*fetched);
+}
+
+void add_logged(Core& core, capture::TorrentAddition torrent, std::string_view failure) {
+  if (auto added = core.add_torrent(torrent); !added) log::error(kLogTarget, fmt::format("{}: {}", failure, added.error()));
+}
+
+}  // namespace
+
+void Core::open_torrent_link(capture::NewDownload spec, capture_rules::CaptureSource source,
+                             std::optional<capture::StartMode> mode) {
+  auto task = concurrency::spawn_detached(
+      "nuvex-torrent", kLogTarget, [core = shared_from_this(), spec = std::move(spec), source, mode]() mutable {
+        torrent_link_task(std::move(core), std::move(spec), source, std::move(mode));
+      });
+  if (!task) log::error(kLogTarget, "torrent hand-off not started", {{"error", task.error().message}});
+}
+
+void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, capture_rules::CaptureSource source,
+                       std::optional<capture::StartMode> mode) {
+  const std::string address(text::trim(spec.url));
+  if (text::ascii_lower(address).starts_with("magnet:")) {
+    if (!mode) {
+      core->emit(event::OpenTorrent{address});
+    } else {
+      add_logged(*core, {.source = records::torrent_source::Url{address}, .name = "magnet", .mode = *mode},
+                 "could not add the magnet link");
+    }
+    return;
+  }
+  const std::string name = spec.file_name ? *spec.file_name : capture_rules::file_name_from_url(address);
+  auto fetched = fetch_torrent(*core, spec, core->settings());
+  std::string reason;
+  if (fetched && is_torrent_body(fetched->body)) {
+    const std::vector<std::uint8_t> bytes(fetched->body.begin(), fetched->body.end());
+    if (!mode) {
+      auto kept = capture_rules::keep_torrent_file(name, bytes);
+      if (!kept) {
+        log::error(kLogTarget, fmt::format("could not keep the .torrent file: {}", kept.error()));
+        return;
+      }
+      core->emit(event::OpenTorrent{kept->string()});
+    } else {
+      add_logged(*core, {.source = records::torrent_source::File{bytes}, .name = torrent_name(name), .mode = *mode},
+                 "could not add the torrent");
+    }
+    return;
+  }
+  reason = fetched ? fmt::format("the link gave {} instead of a torrent", fetched->content_type.value_or("something else"))
+                   : fetched.error();
+  log::info(kLogTarget, fmt::format("no torrent behind the link, downloading it as a file: {}", reason));
+  spec.kind = records::DownloadKind::http;
+  if (!mode) {
+    (void)core->add_url(std::move(spec), source, std::nullopt, std::nullopt);
+    return;
+  }
+  std::vector<capture::NewDownload> downloads;
+  downloads.push_back(std::move(spec));
+  if (auto added = core->add_items(std::move(downloads), *mode); !added) {
+    log::error(kLogTarget, fmt::format("could not add the download: {}", added.error()));
+  }
+}
+
+}  // namespace nuvex::core::manager::core
