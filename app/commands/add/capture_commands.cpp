@@ -18,26 +18,14 @@ namespace {
 
 using nuvex::core::capture::CaptureSource;
 using nuvex::core::capture::PendingCapture;
-using core::manager::capture::NewDownload;
 using core::store::DownloadItem;
 
-// An empty text counts as not given.
-std::optional<std::string> unless_empty(const std::optional<std::string>& text) {
-  return text && !text->empty() ? text : std::nullopt;
-}
-
-// The typed address, trimmed and checked, as a download of the address, its name, referrer and
-// credentials alone; the capture flow probes it and holds it for the capture window.
+// The typed address, trimmed and checked, with its name, referrer and credentials alone; the
+// capture flow probes it and holds it for the capture window.
 Handled<PendingCapture> add_url(CommandContext& c, const AddUrlCall& a) {
-  auto address = typed_address(a.args.url);
-  if (!address) return std::unexpected(std::move(address.error()));
-  NewDownload spec;
-  spec.url = std::move(*address);
-  spec.file_name = unless_empty(a.args.file_name);
-  spec.referer = a.args.referer;
-  spec.username = unless_empty(a.args.username);
-  spec.password = a.args.password;
-  return c.core->add_url(std::move(spec), CaptureSource::manual);
+  auto download = typed_download(a.args);
+  if (!download) return std::unexpected(std::move(download.error()));
+  return c.core->add_url(std::move(*download), CaptureSource::manual);
 }
 
 Handled<std::optional<PendingCapture>> get_capture(CommandContext& c, const IdArgs& a) {

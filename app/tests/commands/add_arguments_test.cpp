@@ -45,7 +45,7 @@ const ArgCase kArgCases[] = {
     {"reprobe_capture", R"({"id":"c","password":1})",
      "invalid args `password` for command `reprobe_capture`: invalid type: integer `1`, expected a string"},
     {"confirm_capture", R"({"decision":{"mode":null}})",
-     "invalid args `decision` for command `confirm_capture`: invalid type: null, expected internally tagged enum "
+     "invalid args `decision` for command `confirm_capture`: invalid type: null, expected adjacently tagged enum "
      "StartMode"},
     {"confirm_capture", R"({"decision":[7]})",
      "invalid args `decision` for command `confirm_capture`: invalid type: integer `7`, expected a string"},

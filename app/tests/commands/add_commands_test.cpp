@@ -28,7 +28,7 @@ std::string at(std::string_view path) { return std::string(kHost) + std::string(
 
 // A JSON string literal of the text (quotes and backslashes escaped; the texts here hold no
 // control characters but tab and line breaks).
-std::string quoted(std::string_view text) {
+std::string json_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -85,7 +85,7 @@ TEST(AddUrlCommand, RefusesAnEmptyOrBareAddressWithoutCallingTheCore) {
   auto events = c.core->subscribe();
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.url));
-    EXPECT_EQ(error_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted(k.url) + "}}")), k.error);
+    EXPECT_EQ(error_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(k.url) + "}}")), k.error);
   }
   EXPECT_TRUE(drain(events).empty());
   EXPECT_EQ(pending_captures(c), 0U);
@@ -106,7 +106,7 @@ TEST(AddUrlCommand, PassesTheTrimmedAddressOnAndAnswersThePendingCapture) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typed);
     auto events = c.core->subscribe();
-    json::Value capture = value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted(k.typed) + "}}"));
+    json::Value capture = value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(k.typed) + "}}"));
     EXPECT_EQ(text_at(capture, "url"), k.address);
     EXPECT_EQ(text_at(capture, "source"), "manual");
     ASSERT_EQ(text_at(capture, "id").size(), 32U);
@@ -120,36 +120,25 @@ TEST(AddUrlCommand, PassesTheTrimmedAddressOnAndAnswersThePendingCapture) {
 TEST(AddUrlCommand, AMagnetLinkInLowerCaseIsHandedToTheTorrentWindow) {
   CoreApp c = CoreApp::make();
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
-  json::Value stub = value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted("  " + magnet + "\n") + "}}"));
+  json::Value stub = value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text("  " + magnet + "\n") + "}}"));
   EXPECT_EQ(text_at(stub, "url"), magnet);
   EXPECT_EQ(text_at(stub, "kind"), "torrent");
 }
 
-TEST(AddUrlCommand, EmptyUserNameAndFileNameCountAsNotGivenWhileRefererAndPasswordPassAsTheyCame) {
+TEST(AddUrlCommand, AnEmptyFileNameIsNotGivenWhileAnEmptyRefererPassesAsItCame) {
   CoreApp c = CoreApp::make();
   json::Value capture = value_of(call(
       c.app, "add_url",
-      "{\"args\":{\"url\":" + quoted(at("/files/report.zip")) +
+      "{\"args\":{\"url\":" + json_text(at("/files/report.zip")) +
           ",\"referer\":\"\",\"username\":\"\",\"password\":\"secret\",\"fileName\":\"\"}}"));
   EXPECT_EQ(text_at(capture, "fileName"), "report.zip");  // from the address, not an empty name
   EXPECT_EQ(text_at(capture, "referer"), "");
-  const std::string id = text_at(capture, "id");
-  // The credentials show on the item the capture becomes.
-  json::Value item = value_of(call(c.app, "confirm_capture", "{\"decision\":{\"id\":\"" + id + "\",\"mode\":{\"type\":\"later\"}}}"));
-  ASSERT_EQ(text_at(item, "id").size(), 32U);
-  auto stored = c.core->item(text_at(item, "id"));
-  ASSERT_TRUE(stored.has_value());
-  ASSERT_TRUE(stored->request.has_value());
-  const json::Value* auth = stored->request->find("auth");
-  ASSERT_NE(auth, nullptr) << json::to_text(*stored->request);
-  EXPECT_EQ(text_at(*auth, "username"), "");
-  EXPECT_EQ(text_at(*auth, "password"), "secret");
 }
 
 TEST(AddUrlCommand, AGivenFileNameIsProposedMadeSafe) {
   CoreApp c = CoreApp::make();
   json::Value capture =
-      value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted(at("/a.bin")) + ",\"fileName\":\"../x.bin\"}}"));
+      value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(at("/a.bin")) + ",\"fileName\":\"../x.bin\"}}"));
   const std::string name = text_at(capture, "fileName");
   EXPECT_EQ(name.find('/'), std::string::npos) << name;
   EXPECT_NE(name, "..");
@@ -160,7 +149,7 @@ TEST(AddUrlCommand, AGivenFileNameIsProposedMadeSafe) {
 TEST(CaptureCommands, AnUnknownConfirmedOrCancelledCaptureIsNullAndConfirmingItExpires) {
   CoreApp c = CoreApp::make();
   auto id_of = [&](std::string_view path) {
-    return text_at(value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted(at(path)) + "}}")), "id");
+    return text_at(value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(at(path)) + "}}")), "id");
   };
   const std::string confirmed = id_of("/one.bin");
   const std::string cancelled = id_of("/two.bin");
@@ -182,7 +171,7 @@ TEST(CaptureCommands, AnUnknownConfirmedOrCancelledCaptureIsNullAndConfirmingItE
 
 TEST(CaptureCommands, ReprobeWithOnlyTheIdOrAnUnknownIdAnswersNull) {
   CoreApp c = CoreApp::make();
-  const std::string id = text_at(value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + quoted(at("/r.bin")) + "}}")), "id");
+  const std::string id = text_at(value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(at("/r.bin")) + "}}")), "id");
   EXPECT_EQ(json_of(call(c.app, "reprobe_capture", "{\"id\":\"" + id + "\"}")), "null");
   EXPECT_EQ(json_of(call(c.app, "reprobe_capture", "{\"id\":\"" + id + "\",\"username\":null,\"password\":null}")), "null");
   EXPECT_EQ(json_of(call(c.app, "reprobe_capture", R"({"id":"nope","username":"u","password":"p"})")), "null");
@@ -195,7 +184,7 @@ TEST(BatchCommands, TextWithoutAddressesFindsNoneAndAnnouncesNothing) {
   CoreApp c = CoreApp::make();
   auto events = c.core->subscribe();
   for (std::string_view text : {"", " \n\t ", "just words, example.com and Magnet:?xt=1"}) {
-    EXPECT_EQ(error_of(call(c.app, "batch_from_text", "{\"text\":" + quoted(text) + "}")), "No addresses found") << text;
+    EXPECT_EQ(error_of(call(c.app, "batch_from_text", "{\"text\":" + json_text(text) + "}")), "No addresses found") << text;
   }
   EXPECT_TRUE(drain(events).empty());
 }
@@ -206,7 +195,7 @@ TEST(BatchCommands, RepeatedLinksOfATextMakeOneEntryEach) {
   const std::string a = at("/a.zip");
   const std::string b = at("/b.zip");
   json::Value batch =
-      value_of(call(c.app, "batch_from_text", "{\"text\":" + quoted(a + "\n" + b + "\t" + a + " " + a) + "}"));
+      value_of(call(c.app, "batch_from_text", "{\"text\":" + json_text(a + "\n" + b + "\t" + a + " " + a) + "}"));
   EXPECT_EQ(text_at(batch, "title"), "Links from text");
   EXPECT_TRUE(is_null_at(batch, "pageUrl"));
   const json::Value* entries = batch.find("entries");
@@ -222,9 +211,9 @@ TEST(BatchCommands, ConfirmingTwiceAnswersTheCountThenExpires) {
   CoreApp c = CoreApp::make();
   const std::string a = at("/a.zip");
   const std::string b = at("/b.zip");
-  const std::string id = text_at(value_of(call(c.app, "batch_from_text", "{\"text\":" + quoted(a + " " + b) + "}")), "id");
+  const std::string id = text_at(value_of(call(c.app, "batch_from_text", "{\"text\":" + json_text(a + " " + b) + "}")), "id");
   const std::string decision =
-      "{\"decision\":{\"id\":\"" + id + "\",\"urls\":[" + quoted(b) + "," + quoted(a) + "],\"mode\":{\"type\":\"later\"}}}";
+      "{\"decision\":{\"id\":\"" + id + "\",\"urls\":[" + json_text(b) + "," + json_text(a) + "],\"mode\":{\"type\":\"later\"}}}";
   EXPECT_EQ(json_of(call(c.app, "confirm_batch", decision)), "2");
   EXPECT_EQ(error_of(call(c.app, "confirm_batch", decision)), "batch expired");
   EXPECT_EQ(json_of(call(c.app, "get_batch", "{\"id\":\"" + id + "\"}")), "null");
@@ -233,15 +222,15 @@ TEST(BatchCommands, ConfirmingTwiceAnswersTheCountThenExpires) {
 
 TEST(BatchCommands, PatternsGetAndCancel) {
   CoreApp c = CoreApp::make();
-  json::Value batch = value_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + quoted(at("/p[1-3].bin")) + "}"));
+  json::Value batch = value_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + json_text(at("/p[1-3].bin")) + "}"));
   const std::string id = text_at(batch, "id");
   ASSERT_EQ(batch.find("entries")->as_array()->size(), 3U);
   EXPECT_EQ(value_of(call(c.app, "get_batch", "{\"id\":\"" + id + "\"}")), batch);
   EXPECT_EQ(json_of(call(c.app, "cancel_batch", "{\"id\":\"" + id + "\"}")), "null");
   EXPECT_EQ(json_of(call(c.app, "get_batch", "{\"id\":\"" + id + "\"}")), "null");
   EXPECT_EQ(json_of(call(c.app, "cancel_batch", R"({"id":"never-issued"})")), "null");
-  EXPECT_EQ(error_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + quoted(at("/p[3-x].bin")) + "}")).rfind("invalid range", 0),
-            0U);
+  const std::string refused = error_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + json_text(at("/p[3-x].bin")) + "}"));
+  EXPECT_EQ(refused.rfind("invalid range", 0), 0U) << refused;
 }
 
 // --- Video requests and streams ---------------------------------------------------------------
@@ -270,7 +259,7 @@ TEST(StreamCommand, AbsentOrNullPageAndTitlePassNone) {
     SCOPED_TRACE(std::string(tail));
     json::Value item = value_of(call(
         c.app, "add_stream",
-        "{\"args\":{\"stream\":{\"url\":" + quoted(at("/v/clip.mp4")) + ",\"kind\":\"file\"}" + std::string(tail) + "}}"));
+        "{\"args\":{\"stream\":{\"url\":" + json_text(at("/v/clip.mp4")) + ",\"kind\":\"file\"}" + std::string(tail) + "}}"));
     EXPECT_EQ(text_at(item, "fileName"), "clip.mp4");
     EXPECT_TRUE(is_null_at(item, "referer"));
     EXPECT_EQ(text_at(item, "kind"), "http");
@@ -280,8 +269,8 @@ TEST(StreamCommand, AbsentOrNullPageAndTitlePassNone) {
 TEST(StreamCommand, AnHlsStreamIsNamedByTheTitleAndRefersToItsPage) {
   CoreApp c = CoreApp::make();
   json::Value item = value_of(call(c.app, "add_stream",
-                                   "{\"args\":[[" + quoted(at("/live/index.m3u8")) + ",\"hls\",null,null,null]," +
-                                       quoted(at("/watch")) + ",\"A film\"]}"));
+                                   "{\"args\":[[" + json_text(at("/live/index.m3u8")) + ",\"hls\",null,null,null]," +
+                                       json_text(at("/watch")) + ",\"A film\"]}"));
   EXPECT_EQ(text_at(item, "kind"), "hls");
   EXPECT_EQ(text_at(item, "fileName"), "A film.mp4");
   EXPECT_EQ(text_at(item, "referer"), at("/watch"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,37 @@ const TypedCase kTyped[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Texts, TypedAddress, ::testing::ValuesIn(kTyped));
 
+TEST(TypedDownload, HoldsOnlyTheAddressNameReferrerAndCredentials) {
+  records::AddUrlArgs args{.url = "\t https://h/f.zip\n",
+                           .referer = "",
+                           .username = "",
+                           .password = "secret",
+                           .file_name = ""};
+  auto download = typed_download(args);
+  ASSERT_TRUE(download.has_value()) << download.error();
+  core::manager::capture::NewDownload expected;
+  expected.url = "https://h/f.zip";
+  expected.referer = "";           // passed as it came
+  expected.password = "secret";    // without a user name
+  EXPECT_EQ(download->url, expected.url);
+  EXPECT_EQ(download->referer, expected.referer);
+  EXPECT_EQ(download->username, std::nullopt);
+  EXPECT_EQ(download->password, expected.password);
+  EXPECT_EQ(download->file_name, std::nullopt);
+  EXPECT_FALSE(download->kind || download->save_dir || download->category || download->size || download->checksum);
+  EXPECT_TRUE(download->description.empty() && download->headers.empty() && download->mirrors.empty());
+
+  args.username = "user";
+  args.file_name = "../name.zip";  // made safe where it names a file, not here
+  download = typed_download(args);
+  ASSERT_TRUE(download.has_value());
+  EXPECT_EQ(download->username, "user");
+  EXPECT_EQ(download->file_name, "../name.zip");
+
+  args.url = " \t";
+  EXPECT_EQ(typed_download(args).error(), kEnterAnAddress);
+}
+
 struct LinksCase {
   std::string_view text;
   std::vector<std::string> links;
@@ -60,7 +92,9 @@ TEST_P(ExtractLinks, TakesTheWordsThatLookLikeLinksUnchanged) {
   std::vector<std::string> urls;
   for (const auto& entry : extract_links(GetParam().text)) {
     urls.push_back(entry.url);
-    EXPECT_EQ(entry, (nuvex::core::capture::BatchEntry{.url = entry.url})) << "only the address is set";
+    nuvex::core::capture::BatchEntry only_the_address;
+    only_the_address.url = entry.url;
+    EXPECT_EQ(entry, only_the_address);
   }
   EXPECT_EQ(urls, GetParam().links);
 }

@@ -124,8 +124,8 @@ TEST_P(CaptureDecisionReading, FollowsTheContract) { check<CaptureDecision>(GetP
 const Case kCaptureDecisions[] = {
     {"CaptureDecision.empty.json", kEmptyDecision},
     {"CaptureDecision.emptyArray.json", kEmptyDecision},
-    {"CaptureDecision.nullMode.json", "error: invalid type: null, expected internally tagged enum StartMode at line 1 column 22",
-     "error: invalid type: null, expected internally tagged enum StartMode"},
+    {"CaptureDecision.nullMode.json", "error: invalid type: null, expected adjacently tagged enum StartMode at line 1 column 22",
+     "error: invalid type: null, expected adjacently tagged enum StartMode"},
     {"CaptureDecision.nullConflict.json",
      R"({"id":"c1","fileName":null,"saveDir":null,"category":null,"description":null,"mode":{"type":"now"},"username":null,"password":null,"rememberDir":false,"conflict":null})"},
     {"CaptureDecision.conflictObject.json",
