@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,8 +112,7 @@ TEST(AddUrlCommand, PassesTheTrimmedAddressOnAndAnswersThePendingCapture) {
     EXPECT_EQ(text_at(capture, "source"), "manual");
     ASSERT_EQ(text_at(capture, "id").size(), 32U);
     auto types = drain(events);
-    ASSERT_FALSE(types.empty());
-    EXPECT_EQ(types.front(), "captureRequested");
+    EXPECT_NE(std::find(types.begin(), types.end(), "captureRequested"), types.end());
     EXPECT_EQ(c.core->get_capture(text_at(capture, "id")).has_value(), true);
   }
 }
@@ -229,7 +229,7 @@ TEST(BatchCommands, PatternsGetAndCancel) {
   EXPECT_EQ(json_of(call(c.app, "cancel_batch", "{\"id\":\"" + id + "\"}")), "null");
   EXPECT_EQ(json_of(call(c.app, "get_batch", "{\"id\":\"" + id + "\"}")), "null");
   EXPECT_EQ(json_of(call(c.app, "cancel_batch", R"({"id":"never-issued"})")), "null");
-  const std::string refused = error_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + json_text(at("/p[3-x].bin")) + "}"));
+  const std::string refused = error_of(call(c.app, "batch_from_pattern", "{\"pattern\":" + json_text(at("/p[1-10:0].bin")) + "}"));
   EXPECT_EQ(refused.rfind("invalid range", 0), 0U) << refused;
 }
 

@@ -56,6 +56,7 @@ std::string tree_road(std::string_view name) {
 }
 
 struct Case {
+  constexpr Case(std::string_view f, std::string_view t, std::string_view v = {}) : fixture(f), text(t), tree(v) {}
   std::string_view fixture;
   std::string_view text;  // the text road's outcome
   std::string_view tree;  // the value tree's, when it differs (empty: the same)
