@@ -433,6 +433,34 @@ export type StartMode =
   | { type: "queue"; queueId: string };
 export const StartModeTypes = ["now", "later", "queue"] as const;
 
+export interface ItemPatch {
+  fileName?: string;
+  saveDir?: string;
+  description?: string;
+  category?: string;
+  queueId?: string | null;
+  url?: string;
+  connections?: number;  // u8
+  speedLimit?: number;  // u64
+  checksum?: string | null;
+  username?: string;
+  password?: string;
+}
+
+export interface StreamArgs {
+  stream: SniffedStream;
+  pageUrl: string | null;
+  title: string | null;
+}
+
+export interface AddUrlArgs {
+  url: string;
+  referer: string | null;
+  username: string | null;
+  password: string | null;
+  fileName: string | null;
+}
+
 export interface Bootstrap {
   version: string;
   items: DownloadItem[];
@@ -451,6 +479,27 @@ export interface GrabberProject {
   results: JsonValue;
   createdAt: number;  // i64
   updatedAt: number;  // i64
+}
+
+export interface BatchDecision {
+  id: string;
+  urls: string[];
+  saveDir: string | null;  // path
+  mode: StartMode;
+  names: Record<string, string>;
+}
+
+export interface CaptureDecision {
+  id: string;
+  fileName: string | null;
+  saveDir: string | null;  // path
+  category: string | null;
+  description: string | null;
+  mode: StartMode;
+  username: string | null;
+  password: string | null;
+  rememberDir: boolean;
+  conflict: ConflictAction | null;
 }
 
 export interface ItemDetails {
@@ -490,6 +539,14 @@ export interface TorrentPeerRow {
   speed: number;  // u64
 }
 
+export interface ZipEntry {
+  index: number;  // u32
+  path: string;
+  size: number;  // u64
+  encrypted: boolean;
+  extractable: boolean;
+}
+
 export interface Commands {
   account_oauth: {
     args: {
@@ -527,21 +584,21 @@ export interface Commands {
   };
   add_stream: {
     args: {
-      args: JsonObject;
+      args: StreamArgs;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   add_torrent: {
     args: {
       args: JsonObject;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   add_url: {
     args: {
-      args: JsonObject;
+      args: AddUrlArgs;
     };
-    result: unknown;
+    result: PendingCapture;
   };
   app_run_id: {
     args: Record<string, never>;
@@ -558,13 +615,13 @@ export interface Commands {
     args: {
       pattern: string;
     };
-    result: unknown;
+    result: PendingBatch;
   };
   batch_from_text: {
     args: {
       text: string;
     };
-    result: unknown;
+    result: PendingBatch;
   };
   bootstrap: {
     args: Record<string, never>;
@@ -574,13 +631,13 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_capture: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_post_action: {
     args: Record<string, never>;
@@ -590,7 +647,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_zip_file: {
     args: {
@@ -615,15 +672,15 @@ export interface Commands {
   };
   confirm_batch: {
     args: {
-      decision: JsonObject;
+      decision: BatchDecision;
     };
-    result: unknown;
+    result: number;
   };
   confirm_capture: {
     args: {
-      decision: JsonObject;
+      decision: CaptureDecision;
     };
-    result: unknown;
+    result: DownloadItem;
   };
   confirm_video: {
     args: {
@@ -731,19 +788,19 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingBatch | null;
   };
   get_capture: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingCapture | null;
   };
   get_video: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: PendingVideo | null;
   };
   grabber_projects: {
     args: Record<string, never>;
@@ -920,7 +977,7 @@ export interface Commands {
     args: {
       url: string;
     };
-    result: unknown;
+    result: PendingVideo;
   };
   open_window: {
     args: {
@@ -1006,10 +1063,10 @@ export interface Commands {
   reprobe_capture: {
     args: {
       id: string;
-      username: string;
-      password: string;
+      username?: string | null;
+      password?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   restore_items: {
     args: {
@@ -1152,7 +1209,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: ZipEntry[];
   };
 }
 
