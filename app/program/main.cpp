@@ -34,6 +34,7 @@
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
@@ -123,6 +124,7 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   options.data_dir = program.data_dir;
   // The test bridge's run has no desktop: no loopback endpoint, no clipboard watcher.
   options.serve_endpoint = desktop;
+  options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = desktop;
   options.download_dir = core::settings::download_dir_from(program.env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs the pages' tests for CTest: `unit` (Vitest in jsdom) or `e2e` (the pages built into a
-# temporary folder, then the scenarios in Debian's Chromium; VANDU_BIN names the program for the
-# rows against the real back end). Exits 77 (skipped) when `npm ci` has not run here or Chromium is missing.
+# Runs the pages' tests for CTest: `unit` (the type check, then Vitest in jsdom) or `e2e` (the
+# pages built into a temporary folder, then the scenarios in Debian's Chromium; VANDU_BIN names
+# the program for the rows against the real back end). Exits 77 (skipped) when `npm ci` has not
+# run here or Chromium is missing.
 # Usage: run-tests.sh unit|e2e [filter]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +15,8 @@ if [ ! -d node_modules/vite ]; then
   exit 77
 fi
 case "$mode" in
-  unit) exec npm test --silent -- "$@" ;;
+  # The type check first: it holds the pages and the contract fixtures to the generated records.
+  unit) npm run typecheck --silent && exec npm test --silent -- "$@" ;;
   e2e)
     chromium=${VANDU_CHROMIUM:-/usr/bin/chromium}
     if [ ! -x "$chromium" ]; then

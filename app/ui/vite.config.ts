@@ -2,12 +2,14 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   // The pages are served from vandu://app/ and, in tests, from any folder of an HTTP server.
   base: './',
   plugins: [react()],
+  // The bench build renders with react-dom's profiling build, so the render probes count.
+  resolve: mode === 'bench' ? { alias: { 'react-dom/client': 'react-dom/profiling' } } : {},
   build: {
-    outDir: 'dist',
+    outDir: mode === 'bench' ? 'dist-bench' : 'dist',
     emptyOutDir: true,
     target: 'es2022',
     // The program embeds the files as they are; no inlined assets beside the content policy.
@@ -17,5 +19,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['{shell,main,windows,texts}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // A bound for a test that hangs, not a measure: a loaded two-core machine runs jsdom slowly.
+    testTimeout: 30000,
   },
-});
+}));

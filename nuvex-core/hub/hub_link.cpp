@@ -49,7 +49,10 @@ bool is_hub_host(const std::string& host, std::string_view endpoint) {
 std::optional<HubRef> repo_of(std::string_view owner, std::string_view name, RepoKind kind) {
   if (!is_repo_name_part(owner) || !is_repo_name_part(name)) return std::nullopt;
   if (std::find(kReservedNames.begin(), kReservedNames.end(), owner) != kReservedNames.end()) return std::nullopt;
-  return HubRef{.repo = std::string(owner) + "/" + std::string(name), .kind = kind};
+  HubRef ref;
+  ref.repo = std::string(owner) + "/" + std::string(name);
+  ref.kind = kind;
+  return ref;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {

@@ -6,11 +6,13 @@
 namespace nuvex::core::store {
 namespace {
 
-// The value reached by the object keys of `path`; none when one is missing.
-json::Value* member_at(json::Value& value, std::span<const std::string_view> path) {
-  json::Value* at = &value;
+// The value reached by the object keys of `path`; none when one is missing. V is json::Value or
+// const json::Value.
+template <typename V>
+V* member_at(V& value, std::span<const std::string_view> path) {
+  V* at = &value;
   for (std::string_view key : path) {
-    json::Object* object = at->as_object();
+    auto* object = at->as_object();
     if (object == nullptr) return nullptr;
     auto it = object->find(key);
     if (it == object->end()) return nullptr;
@@ -119,6 +121,25 @@ void unprotect_request(json::Value& request, const platform::DataProtection& pro
 }  // namespace nuvex::core::store
 
 namespace nuvex::core::store {
+
+bool holds_request_secrets(const json::Value& request) {
+  if (!request.is_object()) return false;
+  for (const MemberPath& path : kRequestSecrets) {
+    if (member_at(request, std::span<const std::string_view>(path)) != nullptr) return true;
+  }
+  for (std::initializer_list<std::string_view> where : {std::initializer_list<std::string_view>{"headers"},
+                                                          std::initializer_list<std::string_view>{"context", "headers"}}) {
+    const json::Value* at = member_at(request, std::span<const std::string_view>(where.begin(), where.size()));
+    const json::Array* pairs = at != nullptr ? at->as_array() : nullptr;
+    if (pairs == nullptr) continue;
+    for (const json::Value& pair : *pairs) {
+      const json::Array* items = pair.as_array();
+      const std::string* name = items != nullptr && !items->empty() ? (*items)[0].as_string() : nullptr;
+      if (name != nullptr && secret_header(*name)) return true;
+    }
+  }
+  return false;
+}
 
 void remove_request_secrets(json::Value& request) {
   if (!request.is_object()) return;

@@ -35,4 +35,7 @@ namespace nuvex::core::store {
 // go whole), so the request can be shown outside the store.
 void remove_request_secrets(json::Value& request);
 
+// Whether the request holds any member that `remove_request_secrets` drops.
+bool holds_request_secrets(const json::Value& request);
+
 }  // namespace nuvex::core::store

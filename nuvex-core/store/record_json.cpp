@@ -41,6 +41,11 @@ json::Status ShownRequestCodec::write(json::Output& out, const std::optional<jso
     out.null();
     return {};
   }
+  // Copied only when something must go: most requests carry no secret.
+  if (!holds_request_secrets(*v)) {
+    out.value(*v);
+    return {};
+  }
   json::Value shown = *v;
   remove_request_secrets(shown);
   out.value(shown);

@@ -1,7 +1,9 @@
 #include "nuvex-engine/segmented/finish_transfer.hpp"
 
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
@@ -22,6 +24,28 @@ std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
 
 RunResult failure(EngineError e) { return RunResult{std::unexpected(std::move(e)), std::nullopt}; }
 
+using StepObserver = std::function<void(FinishStep, const std::filesystem::path&)>;
+
+std::mutex& observer_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+StepObserver& observer_slot() {
+  static StepObserver observer;
+  return observer;
+}
+
+// Copied under its lock and called without it: an observer may block for good.
+void observe(FinishStep step, const std::filesystem::path& final_path) {
+  StepObserver observer;
+  {
+    std::lock_guard lock(observer_mutex());
+    observer = observer_slot();
+  }
+  if (observer) observer(step, final_path);
+}
+
 RunResult finish_complete(const FinishInputs& in) {
   if (auto s = in.job.change_status(core::StatusEvent::FinalChecks); !s) return failure(s.error());
   if (auto closed = in.writer.close(true); !closed) return failure(closed.error());
@@ -36,6 +60,10 @@ RunResult finish_complete(const FinishInputs& in) {
                                          std::to_string(**expected_total)));
   }
 
+  // The caller records the finish before the file moves, so a process killed from here on finds
+  // its record saying so (and the file under one of its two names).
+  if (in.finishing) in.finishing(in.final_path, length);
+
   // The checksum is compared while the file is still under its part name: a file that fails it
   // never replaces an existing file at the final path.
   ChecksumState checksum = ChecksumState::None;
@@ -46,10 +74,12 @@ RunResult finish_complete(const FinishInputs& in) {
     if (expected != *digest) return failure(EngineError::checksum_mismatch(expected, *digest, in.part_path));
     checksum = ChecksumState::Verified;
   }
+  observe(FinishStep::Checked, in.final_path);
 
   auto placed = storage::move_into_place(in.part_path, in.final_path, in.request.destination.conflict);
   if (!placed) return failure(placed.error());
   if (auto r = in.job.record_final_file(*placed, length); !r) return failure(r.error());
+  observe(FinishStep::Moved, *placed);
 
   if (in.request.use_server_timestamp) {
     auto stamp = in.job.last_modified();
@@ -60,6 +90,7 @@ RunResult finish_complete(const FinishInputs& in) {
       }
     }
   }
+  observe(FinishStep::Stamped, *placed);
 
   const auto elapsed = in.clock.now() - in.started;
   return RunResult{core::FinishedDownload{*placed, length, in.fetched,
@@ -97,6 +128,11 @@ RunResult finish_failed(const FinishInputs& in, const EngineError& error) {
 }
 
 }  // namespace
+
+void set_finish_step_observer(StepObserver observer) {
+  std::lock_guard lock(observer_mutex());
+  observer_slot() = std::move(observer);
+}
 
 RunResult finish_transfer(const FinishInputs& in) {
   struct Finish {

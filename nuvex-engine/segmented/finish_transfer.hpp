@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,15 @@ struct RunResult {
   std::optional<std::vector<SegmentState>> resume_ranges;
 };
 
+// Told the final path and length of a complete part file before it is checked and moved.
+using FinishingHook = std::function<void(const std::filesystem::path& final_path, std::uint64_t length)>;
+
+// The steps of finishing a complete file, in order, as a crash test sees them.
+enum class FinishStep { Checked, Moved, Stamped };
+// A process-wide observer of those steps, called on the job's thread after each one (a test
+// program holds the finish there to kill the process); none by default.
+void set_finish_step_observer(std::function<void(FinishStep step, const std::filesystem::path& final_path)> observer);
+
 struct FinishInputs {
   TransferEnd end;
   FinishingJob& job;
@@ -87,6 +97,7 @@ struct FinishInputs {
   std::uint64_t fetched = 0;
   concurrency::Clock::time_point started;
   const concurrency::Clock& clock = concurrency::steady_clock();
+  FinishingHook finishing = {};
 };
 
 // The last step of every segmented download: ends the writer and turns the verdict into the

@@ -354,7 +354,7 @@ RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs 
   }
   return finish_transfer(FinishInputs{std::move(verdict.end), *transfer->job, *transfer->writer, details.part_path,
                                       details.final_path, details.request, verdict.fetched, details.started,
-                                      *transfer->clock});
+                                      *transfer->clock, details.finishing});
 }
 
 }  // namespace nuvex::engine::segmented

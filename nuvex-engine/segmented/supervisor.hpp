@@ -71,6 +71,7 @@ struct FinishDetails {
   std::filesystem::path final_path;
   const records::DownloadRequest& request;
   concurrency::Clock::time_point started;
+  FinishingHook finishing = {};
 };
 
 // The whole run after the preparation: supervise, tell the relay, and finish the transfer.

@@ -40,8 +40,11 @@ std::expected<void, EngineError> create_folder(const std::filesystem::path& fold
 std::expected<PreparedOutput, EngineError> open_output(std::filesystem::path final_path,
                                                        std::string_view suffix, bool sized,
                                                        std::uint64_t total, bool exclusive,
-                                                       std::uint64_t needed) {
+                                                       std::uint64_t needed, const BeforePartFile& before_create) {
   std::filesystem::path part = naming::os_string_concat(final_path, suffix);
+  // Another download's part file is never announced as this one's, so it is looked for first.
+  if (exclusive && naming::entry_exists(part)) return std::unexpected(EngineError::file_exists(part));
+  if (before_create) before_create(final_path, part);
   auto file = open_part_file(part, sized, total, exclusive);
   if (!file) {
     if (exclusive && file.error() == std::errc::file_exists) {
@@ -57,13 +60,14 @@ std::expected<PreparedOutput, EngineError> open_output(std::filesystem::path fin
 std::expected<PreparedOutput, EngineError> open_free_name(const std::filesystem::path& dir,
                                                           const std::string& name,
                                                           std::string_view suffix, bool sized,
-                                                          std::uint64_t total, std::uint64_t needed) {
+                                                          std::uint64_t total, std::uint64_t needed,
+                                                          const BeforePartFile& before_create) {
   for (int attempt = 0; attempt < name_attempts; ++attempt) {
     auto free_path = naming::unique_file_name(dir, name, suffix);
     if (!free_path) {
       break;
     }
-    auto output = open_output(std::move(*free_path), suffix, sized, total, true, needed);
+    auto output = open_output(std::move(*free_path), suffix, sized, total, true, needed, before_create);
     if (output || !output.error().is(records::EngineErrorKind::FileExists)) {
       return output;
     }
@@ -74,10 +78,10 @@ std::expected<PreparedOutput, EngineError> open_free_name(const std::filesystem:
 // The free numbered name, noting the wanted name's part file when it was what stood in the way.
 std::expected<PreparedOutput, EngineError> open_beside(const std::filesystem::path& dir, const std::string& name,
                                                        std::string_view suffix, bool sized, std::uint64_t total,
-                                                       std::uint64_t needed) {
+                                                       std::uint64_t needed, const BeforePartFile& before_create) {
   const std::filesystem::path wanted_part = naming::os_string_concat(dir / name, suffix);
   const bool part_exists = naming::entry_exists(wanted_part);
-  auto output = open_free_name(dir, name, suffix, sized, total, needed);
+  auto output = open_free_name(dir, name, suffix, sized, total, needed, before_create);
   if (output && part_exists && output->final_path != dir / name) output->part_in_the_way = wanted_part;
   return output;
 }
@@ -92,7 +96,8 @@ std::optional<std::string> part_in_the_way_notice(const PreparedOutput& output) 
 
 std::expected<PreparedOutput, EngineError> prepare_output(
     const records::Destination& destination, std::string_view name, std::string_view suffix,
-    bool sized, std::uint64_t total, const std::optional<std::filesystem::path>& earlier_final_path) {
+    bool sized, std::uint64_t total, const std::optional<std::filesystem::path>& earlier_final_path,
+    const BeforePartFile& before_create) {
   const std::uint64_t needed = sized ? total : 0;
 
   if (earlier_final_path) {
@@ -102,7 +107,7 @@ std::expected<PreparedOutput, EngineError> prepare_output(
     if (auto room = check_free_space(earlier_final_path->parent_path(), needed); !room) {
       return std::unexpected(room.error());
     }
-    return open_output(*earlier_final_path, suffix, sized, total, false, needed);
+    return open_output(*earlier_final_path, suffix, sized, total, false, needed, before_create);
   }
 
   const std::filesystem::path& dir = destination.dir;
@@ -123,20 +128,20 @@ std::expected<PreparedOutput, EngineError> prepare_output(
       if (naming::entry_exists(final_path)) {
         return std::unexpected(EngineError::file_exists(final_path));
       }
-      return open_output(std::move(final_path), suffix, sized, total, true, needed);
+      return open_output(std::move(final_path), suffix, sized, total, true, needed, before_create);
     }
     case ConflictPolicy::Overwrite: {
       // The final file may be replaced later; a part file under the name is another download's.
-      auto output = open_output(dir / chosen, suffix, sized, total, true, needed);
+      auto output = open_output(dir / chosen, suffix, sized, total, true, needed, before_create);
       if (output || !output.error().is(records::EngineErrorKind::FileExists)) {
         return output;
       }
-      return open_beside(dir, chosen, suffix, sized, total, needed);
+      return open_beside(dir, chosen, suffix, sized, total, needed, before_create);
     }
     case ConflictPolicy::Rename:
       break;
   }
-  return open_beside(dir, chosen, suffix, sized, total, needed);
+  return open_beside(dir, chosen, suffix, sized, total, needed, before_create);
 }
 
 }  // namespace nuvex::engine::storage

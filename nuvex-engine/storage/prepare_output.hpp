@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,13 @@ std::optional<std::string> part_in_the_way_notice(const PreparedOutput& output);
 // take the next free numbered name (noted in `part_in_the_way`), fail gives FileExists {part
 // path}. Disk failures name the folder or the part file. Overwrite replaces the
 // final file only at the move. `earlier_final_path` (a restart that keeps its name) skips the name
-// choice and reuses that path, emptying its old part file.
+// choice and reuses that path, emptying its old part file. `before_create` is called with the final
+// and part path before each attempt at creating the part file.
+using BeforePartFile = std::function<void(const std::filesystem::path& final_path, const std::filesystem::path& part_path)>;
 std::expected<PreparedOutput, records::EngineError> prepare_output(
     const records::Destination& destination, std::string_view name, std::string_view suffix,
     bool sized, std::uint64_t total,
-    const std::optional<std::filesystem::path>& earlier_final_path = std::nullopt);
+    const std::optional<std::filesystem::path>& earlier_final_path = std::nullopt,
+    const BeforePartFile& before_create = {});
 
 }  // namespace nuvex::engine::storage

@@ -18,6 +18,7 @@
 #include "nuvex-engine/storage/prepare_output.hpp"
 #include "nuvex-engine/transfer/run_context_start.hpp"
 #include "nuvex-engine/transfer/ftp_saved_state.hpp"
+#include "nuvex-engine/transfer/part_file_notice.hpp"
 #include "nuvex-engine/transfer/reopen_part_file.hpp"
 #include "nuvex-engine/transfer/saved_state_check.hpp"
 #include "nuvex-engine/transfer/segmented_result.hpp"
@@ -70,8 +71,15 @@ std::expected<Prepared, Error> prepare_output_and_table(const core::SegmentedRun
     prepared.final_path = state.final_path;
   } else {
     const bool sized = probe.size.has_value() && probe.resumable;
+    records::ResumeState facts;
+    facts.kind = records::ResumeKind::Ftp;
+    facts.url = probe.url;
+    facts.final_url = probe.url;
+    facts.total_size = probe.size;
+    facts.last_modified = probe.last_modified;
     auto output = storage::prepare_output(run.request.destination, probe.file_name, config->part_suffix, sized,
-                                          probe.size.value_or(0), verdict.set_aside_final_path);
+                                          probe.size.value_or(0), verdict.set_aside_final_path,
+                                          part_file_notice(run.hooks, std::move(facts)));
     if (!output) return std::unexpected(output.error());
     if (auto notice = storage::part_in_the_way_notice(*output)) run.job->emit(core::job_event::Warning{*notice});
     file = std::move(output->file);
@@ -167,7 +175,8 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
     return std::make_unique<ftp::FtpSource>(target, std::nullopt, slabs, size, network);
   };
 
-  const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started};
+  const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started,
+                                         run.hooks.finishing};
   return segmented_result(*run.job, segmented::run_supervisor(transfer, std::move(inputs), details));
 }
 

@@ -14,6 +14,7 @@
 #include "nuvex-engine/storage/prepare_output.hpp"
 #include "nuvex-engine/transfer/http_range_source.hpp"
 #include "nuvex-engine/transfer/mirror_probe.hpp"
+#include "nuvex-engine/transfer/part_file_notice.hpp"
 #include "nuvex-engine/transfer/relay_offer.hpp"
 #include "nuvex-engine/transfer/resume_http.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
@@ -69,8 +70,16 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   auto info = std::make_shared<http::RemoteInfo>(opened->info);
   run.job->emit(core::job_event::Probed{info});
 
+  records::ResumeState facts;
+  facts.kind = records::ResumeKind::Http;
+  facts.url = run.request.url;
+  facts.final_url = info->final_url;
+  facts.total_size = total;
+  facts.etag = info->etag;
+  facts.last_modified = info->last_modified;
   auto output = storage::prepare_output(run.request.destination, info->file_name, config->part_suffix,
-                                        total.has_value() && ranged, total.value_or(0), set_aside);
+                                        total.has_value() && ranged, total.value_or(0), set_aside,
+                                        part_file_notice(run.hooks, std::move(facts)));
   if (!output) return std::unexpected(output.error());
   if (auto notice = storage::part_in_the_way_notice(*output)) run.job->emit(core::job_event::Warning{*notice});
   {
@@ -207,7 +216,8 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   };
   inputs.first = std::move(prepared->first);
 
-  const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started};
+  const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started,
+                                         run.hooks.finishing};
   auto result = segmented::run_supervisor(transfer, std::move(inputs), details);
 
   return segmented_result(*run.job, std::move(result));

@@ -54,8 +54,12 @@ health=$(curl -sS --max-time 10 -H "Authorization: Bearer $token" "http://127.0.
 [ "$health" = '{"app":"nuvex","ok":true,"version":"1.0.9"}' ] || fail "health with the token: $health"
 reply=$(curl -sS --max-time 10 -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
   --data '{"type":"ping","id":3}' "http://127.0.0.1:$port/v1/message")
-[ "$reply" = '{"error":{"code":"bad_request","message":"unknown message type '"'"'ping'"'"'"},"id":3,"ok":false}' ] ||
+[ "$reply" = '{"app":{"name":"Vandu","version":"1.0.9"},"captureEnabled":true,"id":3,"ok":true}' ] ||
   fail "message: $reply"
+reply=$(curl -sS --max-time 10 -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
+  --data '{"type":"PING","id":4}' "http://127.0.0.1:$port/v1/message")
+[ "$reply" = '{"error":{"code":"bad_request","message":"unknown message type '"'"'PING'"'"'"},"id":4,"ok":false}' ] ||
+  fail "unknown type: $reply"
 grep -q "$token" "$work/err" "$D/logs"/* && fail "the token was logged"
 [ "$(ask shutdown)" = null ] || fail "shutdown failed"
 # The harness ends after its shutdown, with status 0.

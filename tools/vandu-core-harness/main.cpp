@@ -27,10 +27,15 @@
 // cancel_batch ID, add_torrent JSON, open_video_url URL, get_video ID, cancel_video ID,
 // add_url URL [SOURCE], get_capture ID, reprobe_capture ID [USER [PASS]], confirm_capture JSON,
 // confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...
+//
+// --hold-finish STEP (checked, moved or stamped) holds every finishing download for good after
+// that step, printing {"held":"<step>","path":"<final path>"}: a crash test kills the harness there.
 #include <signal.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -39,6 +44,7 @@
 #include <CLI/CLI.hpp>
 
 #include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/file_sink.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -46,8 +52,10 @@
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/folders.hpp"
 #include "nuvex-base/platform/power.hpp"
+#include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-engine/segmented/finish_transfer.hpp"
 #include "tools/vandu-core-harness/commands.hpp"
 #include "tools/vandu-core-harness/event_log.hpp"
 
@@ -93,6 +101,29 @@ bool apply_settings_patch(mc::Core& core) {
   return true;
 }
 
+// The finishing step --hold-finish names.
+std::optional<engine::segmented::FinishStep> finish_step_named(const std::string& name) {
+  using engine::segmented::FinishStep;
+  if (name == "checked") return FinishStep::Checked;
+  if (name == "moved") return FinishStep::Moved;
+  if (name == "stamped") return FinishStep::Stamped;
+  return std::nullopt;
+}
+
+// Every finish reaching `step` prints where it is held and waits until the process is killed.
+void hold_finishes_at(engine::segmented::FinishStep step, const std::string& name,
+                      tools::core_harness::EventLog& events) {
+  engine::segmented::set_finish_step_observer(
+      [step, name, &events](engine::segmented::FinishStep reached, const std::filesystem::path& path) {
+        if (reached != step) return;
+        events.print("{\"held\":" + json::quoted(name) + ",\"path\":" + json::quoted(path.string()) + "}");
+        static std::mutex never_mutex;
+        static std::condition_variable never;
+        std::unique_lock lock(never_mutex);
+        never.wait(lock, [] { return false; });
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +134,7 @@ int main(int argc, char** argv) {
   bool clipboard = false;
   bool background = false;
   bool real_power = false;
+  std::optional<std::string> hold_finish;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
@@ -111,7 +143,13 @@ int main(int argc, char** argv) {
                "run as the program started by the browser's host: endpoint on, stdin ignored, until SIGTERM");
   app.add_flag("--real-power", real_power,
                "finish actions really suspend, hibernate, lock or shut down (else they are only recorded)");
+  app.add_option("--hold-finish", hold_finish, "hold finishing downloads for good after this step (checked, moved, stamped)");
   CLI11_PARSE(app, argc, argv);
+  const auto held_step = hold_finish ? finish_step_named(*hold_finish) : std::nullopt;
+  if (hold_finish && !held_step) {
+    std::fprintf(stderr, "vandu-core-harness: --hold-finish: unknown step %s\n", hold_finish->c_str());
+    return 2;
+  }
   const sigset_t stop_signals = block_stop_signals();
   if (!background) pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
 
@@ -132,6 +170,7 @@ int main(int argc, char** argv) {
   mc::CoreOptions options;
   options.data_dir = data;
   options.serve_endpoint = endpoint || background;
+  options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = clipboard;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);
@@ -146,6 +185,7 @@ int main(int argc, char** argv) {
   (*core)->arm_wake_timers();
 
   tools::core_harness::EventLog events;
+  if (held_step) hold_finishes_at(*held_step, *hold_finish, events);
   auto listener = (*core)->subscribe();
   std::jthread pump([&](std::stop_token stop) {
     while (true) {

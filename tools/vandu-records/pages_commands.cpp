@@ -15,9 +15,9 @@
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -38,10 +38,10 @@ constexpr RecordEntry entries[] = {
     record_entry<m::jobs::JobProgress>("JobProgress"),
     record_entry<m::core::ItemDetails>("ItemDetails"),
     record_entry<m::core::ZipEntry>("ZipEntry"),
-    record_entry<m::core::CaptureSource>("CaptureSource"),
-    record_entry<m::core::PendingCapture>("PendingCapture"),
-    record_entry<m::core::PendingBatch>("PendingBatch"),
-    record_entry<m::core::PendingVideo>("PendingVideo"),
+    record_entry<nuvex::core::capture::CaptureSource>("CaptureSource"),
+    record_entry<nuvex::core::capture::PendingCapture>("PendingCapture"),
+    record_entry<nuvex::core::capture::PendingBatch>("PendingBatch"),
+    record_entry<nuvex::core::capture::PendingVideo>("PendingVideo"),
     record_entry<m::core::CoreEvent>("CoreEvent"),
     record_entry<m::core::event::PendingPostAction>("PendingPostAction"),
     record_entry<s::Category>("Category"),
@@ -51,8 +51,8 @@ constexpr RecordEntry entries[] = {
     record_entry<m::capture::StartMode>("StartMode"),
     record_entry<NextRuns>("NextRuns"),
     record_entry<app::records::AddUrlArgs>("AddUrlArgs"),
-    record_entry<core::capture::SniffedStream>("SniffedStream"),
-    record_entry<core::capture::StreamArgs>("StreamArgs"),
+    record_entry<nuvex::core::capture::SniffedStream>("SniffedStream"),
+    record_entry<nuvex::core::capture::StreamArgs>("StreamArgs"),
     record_entry<m::capture::CaptureDecision>("CaptureDecision"),
     record_entry<m::capture::BatchDecision>("BatchDecision"),
     record_entry<m::core::ItemPatch>("ItemPatch"),

@@ -1,15 +1,13 @@
-// The page records as the commands and events carry them from a real Core: one item whose folder
-// is not UTF-8, and a stored request with secrets.
+// The page records as the commands and events carry them from a real Core: a stored request with
+// secrets.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-base/log/memory_sink.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "support/items.hpp"
@@ -17,12 +15,10 @@
 namespace nuvex::app::commands {
 namespace {
 
-namespace fs = std::filesystem;
 using core::manager::core::CoreEvent;
 using testing::add_idle_item;
 using testing::call;
 using testing::CoreApp;
-using testing::error_of;
 using testing::json_of;
 
 std::vector<std::string> item_ids(const std::string& bootstrap) {
@@ -46,27 +42,6 @@ std::optional<std::string> next_item_updated(Listener& listener) {
   return std::nullopt;
 }
 
-TEST(PageRecords, AnItemWithANonUtf8FolderIsLeftOutOfTheListAndOnlyItsOwnRecordFails) {
-  CoreApp c = CoreApp::make();
-  log::CapturedLog log;
-  std::string first = add_idle_item(*c.core, "a.bin", c.dir.path() / "dl");
-  std::string bad = add_idle_item(*c.core, "b.bin", c.dir.path() / "dl-\xff");
-  std::string last = add_idle_item(*c.core, "c.bin", c.dir.path() / "dl");
-
-  EXPECT_EQ(item_ids(json_of(call(c.app, "bootstrap"))), (std::vector<std::string>{first, last}));
-  EXPECT_TRUE(log.contains(bad)) << ::testing::PrintToString(log.sink().lines());
-  EXPECT_TRUE(log.contains("path contains invalid UTF-8 characters"));
-
-  EXPECT_EQ(error_of(call(c.app, "update_item", "{\"id\":\"" + bad + "\",\"patch\":{\"description\":\"x\"}}")),
-            "path contains invalid UTF-8 characters");
-  EXPECT_EQ(error_of(call(c.app, "item_details", "{\"id\":\"" + bad + "\"}")),
-            "path contains invalid UTF-8 characters");
-  auto event = json::write_text(CoreEvent{core::manager::core::event::ItemUpdated{*c.core->item(bad)}});
-  ASSERT_FALSE(event.has_value());
-  EXPECT_EQ(event.error().message(), "path contains invalid UTF-8 characters");
-  c.core->shutdown();
-}
-
 TEST(PageRecords, AStoredRequestReachesThePagesWithoutItsSecrets) {
   CoreApp c = CoreApp::make();
   core::manager::capture::NewDownload download;
@@ -76,7 +51,8 @@ TEST(PageRecords, AStoredRequestReachesThePagesWithoutItsSecrets) {
   download.request = *json::parse(
       R"({"url":"http://127.0.0.1:9/s.bin","auth":{"user":"u","password":"pa55word"},"cookies":"sid=c00kie",)"
       R"("headers":[["Authorization","Bearer t0ken"],["Accept","*/*"]]})");
-  auto added = c.core->add_items({download}, core::manager::capture::StartMode{core::manager::capture::start_mode::Later{}});
+  namespace capture = core::manager::capture;
+  auto added = c.core->add_items({download}, capture::StartMode{capture::start_mode::Later{}});
   ASSERT_TRUE(added.has_value() && added->size() == 1);
   const std::string id = added->front().id;
   auto listener = c.core->subscribe();

@@ -16,8 +16,8 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -38,7 +38,9 @@ std::string file_text(const std::filesystem::path& path) {
   return std::move(buf).str();
 }
 
-// Empty when the text reads as T and writes back the same by both roads; else what differs.
+// Empty when the text reads as T and writes back the same; else what differs. The value road too:
+// the record read from the parsed tree writes the same text, and the tree the record writes reads
+// back to it (compared as text, since an f32 widens in a tree: 0.6 becomes 0.6000000238418579).
 template <typename T>
 std::string round_trip(const std::string& text) {
   auto read = json::read_text<T>(text);
@@ -50,9 +52,14 @@ std::string round_trip(const std::string& text) {
   if (!tree) return "parse: " + tree.error().message();
   auto from_tree = json::read_value<T>(*tree);
   if (!from_tree) return "read from the tree: " + from_tree.error().message();
-  auto value = json::write_value(*from_tree);
+  auto again = json::write_text(*from_tree);
+  if (!again || *again != text) return "the record read from the tree wrote " + again.value_or("nothing");
+  auto value = json::write_value(*read);
   if (!value) return "write the tree: " + value.error().message();
-  if (*value != *tree) return "the tree written differs: " + json::to_text(*value);
+  auto back = json::read_value<T>(*value);
+  if (!back) return "read the written tree: " + back.error().message();
+  auto last = json::write_text(*back);
+  if (!last || *last != text) return "the written tree read back wrote " + last.value_or("nothing");
   return {};
 }
 
@@ -67,9 +74,9 @@ constexpr RecordKind kKinds[] = {
     {"JobProgress", &round_trip<m::jobs::JobProgress>},
     {"ItemDetails", &round_trip<m::core::ItemDetails>},
     {"ZipEntry", &round_trip<m::core::ZipEntry>},
-    {"PendingCapture", &round_trip<m::core::PendingCapture>},
-    {"PendingBatch", &round_trip<m::core::PendingBatch>},
-    {"PendingVideo", &round_trip<m::core::PendingVideo>},
+    {"PendingCapture", &round_trip<nuvex::core::capture::PendingCapture>},
+    {"PendingBatch", &round_trip<nuvex::core::capture::PendingBatch>},
+    {"PendingVideo", &round_trip<nuvex::core::capture::PendingVideo>},
     {"CoreEvent", &round_trip<m::core::CoreEvent>},
     {"PendingPostAction", &round_trip<m::core::event::PendingPostAction>},
     {"Category", &round_trip<s::Category>},
@@ -94,7 +101,8 @@ class ContractFixture : public testing::TestWithParam<std::string> {};
 TEST_P(ContractFixture, ReadsAndWritesBackByteForByte) {
   const std::string& name = GetParam();
   std::string_view record = std::string_view(name).substr(0, name.find('.'));
-  const auto* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const RecordKind& k) { return k.name == record; });
+  const auto* kind =
+      std::find_if(std::begin(kKinds), std::end(kKinds), [&](const RecordKind& k) { return k.name == record; });
   ASSERT_NE(kind, std::end(kKinds)) << "no record named " << record;
   std::string text = file_text(kFixtures / name);
   ASSERT_FALSE(text.empty());

@@ -21,14 +21,15 @@ afterAll(async () => {
 const start = Date.parse('2026-03-01T10:00:00Z');
 
 // The main window, once the selector shows, on a page clock that moves only when the test says
-// so (React reveals a loaded view on a timer, so the clock stops after that).
+// so. React reveals a loaded view on a timer, so the clock is stepped until the selector shows.
 async function mainWindow(shown = '[data-view="main"]', setup?: object): Promise<Page> {
   const page = await browser.newPage();
   await page.clock.install({ time: start });
+  await page.clock.pauseAt(start + 1000);
   if (setup) await page.addInitScript((s) => (window.__vanduMockSetup = s), setup);
   await page.goto(`${pages.origin}/index.html#/`);
+  for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
   await page.locator(shown).waitFor();
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
   return page;
 }
 

@@ -8,7 +8,9 @@ export default defineConfig({
     environment: 'node',
     // Each scenario file starts its own browser; one at a time keeps a shared machine calm.
     fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 90_000,
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
+    // Bounds of the waits on the page, roomy for a machine busy with other builds and tests.
+    expect: { poll: { timeout: 30_000 } },
   },
 });

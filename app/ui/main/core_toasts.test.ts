@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import type { CoreEvent } from '../shell/records/provisional';
+import type { CoreEvent } from '../shell/records/generated';
 
 type Modules = { toasts: typeof import('../shell/stores/toast_store'); core: typeof import('./core_toasts') };
 let m: Modules;

@@ -3,7 +3,7 @@
 
 import { onCoreEvent } from '../shell/bridge/client';
 import { addUrl, batchFromText } from '../shell/bridge/commands';
-import type { CoreEvent, DownloadItem } from '../shell/records/provisional';
+import type { CoreEvent, DownloadItem } from '../shell/records/generated';
 import { toast, toastOnError } from '../shell/stores/toast_store';
 
 function clipboardToast(urls: string[]): void {

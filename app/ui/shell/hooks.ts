@@ -1,7 +1,7 @@
 // The places that later parts of the pages fill: the appearance machinery, the graphics level and
 // pointer effects, the sidebar's folded state before the first render, and the sound player.
 
-import type { Settings } from './records/provisional';
+import type { Settings } from './records/generated';
 
 // Start-up: sets the root element's appearance attributes from the stored preferences.
 export function startAppearance(): void {}

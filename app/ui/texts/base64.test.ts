@@ -1,3 +1,5 @@
+// @vitest-environment node
+// Node's own btoa, as in the web view: jsdom's is a slow script that a loaded machine times out.
 import { expect, test } from 'vitest';
 import { toBase64 } from './base64';
 
@@ -12,6 +14,5 @@ test.each([
 
 test('bytes across the chunk boundaries encode as one text', () => {
   const bytes = new Uint8Array(32768 * 3 + 7).map((_, i) => (i * 31) % 256);
-  const decoded = Uint8Array.from(atob(toBase64(bytes)), (c) => c.charCodeAt(0));
-  expect(decoded).toEqual(bytes);
+  expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
 });

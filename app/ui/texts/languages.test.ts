@@ -22,6 +22,13 @@ describe('resolveLanguage', () => {
   ])('$setting with $preferred → $expected ($why)', ({ setting, preferred, expected }) => {
     expect(resolveLanguage(setting, preferred)).toBe(expected);
   });
+
+  test.each([
+    { preferred: [], single: 'ru-RU', expected: 'ru' },
+    { preferred: ['it'], single: 'ru-RU', expected: 'it' },
+  ])('the single language $single counts only when the list $preferred is empty', ({ preferred, single, expected }) => {
+    expect(resolveLanguage('', preferred, single)).toBe(expected);
+  });
 });
 
 describe('setLanguage', () => {

@@ -41,11 +41,11 @@ const TRADITIONAL_CHINESE = /^zh[-_](hant|tw|hk|mo)(?:$|[-_])/i;
 
 /**
  * The language for the setting `general.language` (empty: "Same as the system") and the
- * browser's preferred languages, in order.
+ * browser's preferred languages, in order (else the single language it names, when given).
  */
-export function resolveLanguage(setting: string, preferred: readonly string[]): LanguageCode {
+export function resolveLanguage(setting: string, preferred: readonly string[], single?: string): LanguageCode {
   if (setting !== '') return matchLanguage(setting) ?? 'en';
-  for (const entry of preferred) {
+  for (const entry of preferred.length > 0 ? preferred : single ? [single] : []) {
     if (TRADITIONAL_CHINESE.test(entry)) continue;
     const code = matchLanguage(entry);
     if (code) return code;

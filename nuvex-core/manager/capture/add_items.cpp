@@ -27,7 +27,7 @@ json::Value stored_request(const NewDownload& download, DownloadKind kind, const
   if (download.request) {
     request = *download.request;
   } else {
-    request = jobs::request_value_for_capture(capture::link_record_of(download, file_name));
+    request = jobs::request_value_for_capture(capture::link_record(download, file_name));
     if (json::Object* object = request.as_object(); object && download.variant) (*object)["variant"] = download.variant->to_value();
   }
   json::Object* object = request.as_object();

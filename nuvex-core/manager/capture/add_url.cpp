@@ -92,9 +92,10 @@ PendingCapture Core::add_url(capture::NewDownload spec, CaptureSource source, st
   capture.probing = capture.kind == DownloadKind::http || capture.kind == DownloadKind::ftp;
   {
     std::lock_guard lock(state_mutex_);
-    state_.captures.insert_or_assign(capture.id, capture::CaptureEntry{.capture = capture,
-                                                                       .spec = std::move(spec),
-                                                                       .fallback_name = std::move(fallback_name)});
+    capture::CaptureEntry& entry = state_.captures[capture.id];
+    entry.capture = capture;
+    entry.spec = std::move(spec);
+    entry.fallback_name = std::move(fallback_name);
   }
   emit(event::CaptureRequested{capture});
   if (capture.probing) {

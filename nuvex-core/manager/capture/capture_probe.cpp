@@ -54,7 +54,7 @@ void capture_probe_task(std::shared_ptr<Core> core, std::string id) {
   std::optional<std::string> name;
   if (spec.file_name) name = engine::naming::sanitize_file_name(*spec.file_name);
   const capture::ProbeOutcome outcome =
-      jobs::probe_link(*core->engine(), capture::link_record_of(spec, name), snapshot,
+      jobs::probe_link(*core->engine(), capture::link_record(spec, name), snapshot,
                        jobs::ProbeOptions{.deadline = core->capture_probe_limit(), .clock = &core->clock()});
   core->apply_capture_probe(id, outcome, snapshot);
 }

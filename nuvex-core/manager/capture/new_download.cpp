@@ -7,7 +7,7 @@
 
 namespace nuvex::core::manager::capture {
 
-jobs::LinkRecord link_record_of(const NewDownload& download, const std::optional<std::string>& file_name) {
+jobs::LinkRecord link_record(const NewDownload& download, const std::optional<std::string>& file_name) {
   jobs::LinkRecord link;
   link.url = download.url;
   link.mirrors = download.mirrors;

@@ -51,7 +51,8 @@ struct NewDownload {
   void apply_section(const video::records::Section& section);
 };
 
-// What the request of a download is built from (request_value_for_capture), with this file name.
-jobs::LinkRecord link_record_of(const NewDownload& download, const std::optional<std::string>& file_name);
+// What the request of a download is built from (request_value_for_capture, probe_link), with
+// `file_name` as its name.
+jobs::LinkRecord link_record(const NewDownload& download, const std::optional<std::string>& file_name);
 
 }  // namespace nuvex::core::manager::capture

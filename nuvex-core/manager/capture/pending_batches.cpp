@@ -76,7 +76,11 @@ std::expected<PendingBatch, std::string> Core::batch_from_pattern(std::string_vi
   if (!addresses) return std::unexpected(addresses.error().message());
   std::vector<BatchEntry> entries;
   entries.reserve(addresses->size());
-  for (std::string& address : *addresses) entries.push_back(BatchEntry{.url = std::move(address)});
+  for (std::string& address : *addresses) {
+    BatchEntry entry;
+    entry.url = std::move(address);
+    entries.push_back(std::move(entry));
+  }
   return open_batch("Batch download", std::nullopt, std::move(entries));
 }
 

@@ -45,7 +45,7 @@ std::string torrent_name(std::string_view name) {
 // The body behind the link within the Core's limits, or why there is none.
 std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, const capture::NewDownload& spec,
                                                                   const settings::Settings& settings) {
-  auto request = jobs::request_for_capture(capture::link_record_of(spec, spec.file_name), settings);
+  auto request = jobs::request_for_capture(capture::link_record(spec, spec.file_name), settings);
   if (!request) return std::unexpected(std::string("Invalid address"));
   std::stop_source stop;
   std::atomic<bool> timed_out{false};
@@ -66,7 +66,13 @@ std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, co
   return std::move(*fetched);
 }
 
-void add_logged(Core& core, capture::TorrentAddition torrent, std::string_view failure) {
+// Adds the torrent with only its source, name and mode, logging a failure under `failure`.
+void add_logged(Core& core, records::TorrentSource source, std::string name, const capture::StartMode& mode,
+                std::string_view failure) {
+  capture::TorrentAddition torrent;
+  torrent.source = std::move(source);
+  torrent.name = std::move(name);
+  torrent.mode = mode;
   if (auto added = core.add_torrent(torrent); !added) log::error(kLogTarget, fmt::format("{}: {}", failure, added.error()));
 }
 
@@ -88,8 +94,7 @@ void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, ca
     if (!mode) {
       core->emit(event::OpenTorrent{address});
     } else {
-      add_logged(*core, {.source = records::torrent_source::Url{address}, .name = "magnet", .mode = *mode},
-                 "could not add the magnet link");
+      add_logged(*core, records::torrent_source::Url{address}, "magnet", *mode, "could not add the magnet link");
     }
     return;
   }
@@ -106,8 +111,7 @@ void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, ca
       }
       core->emit(event::OpenTorrent{kept->string()});
     } else {
-      add_logged(*core, {.source = records::torrent_source::File{bytes}, .name = torrent_name(name), .mode = *mode},
-                 "could not add the torrent");
+      add_logged(*core, records::torrent_source::File{bytes}, torrent_name(name), *mode, "could not add the torrent");
     }
     return;
   }

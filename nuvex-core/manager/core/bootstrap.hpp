@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -26,7 +26,7 @@ struct Bootstrap {
   settings::Settings settings;
   std::vector<store::GrabberProject> grabber_projects;
   std::filesystem::path data_dir;
-  std::vector<PendingCapture> captures;  // waiting for a decision
+  std::vector<nuvex::core::capture::PendingCapture> captures;  // waiting for a decision
 };
 
 constexpr auto json_record(std::type_identity<Bootstrap>) {
@@ -38,7 +38,7 @@ constexpr auto json_record(std::type_identity<Bootstrap>) {
                          field("categories", &B::categories), field("queues", &B::queues),
                          field("settings", &B::settings), field("grabberProjects", &B::grabber_projects),
                          field("dataDir", &B::data_dir),
-                         field<ListLeavingOutBadPaths<PendingCapture>>("captures", &B::captures));
+                         field<ListLeavingOutBadPaths<nuvex::core::capture::PendingCapture>>("captures", &B::captures));
 }
 
 }  // namespace nuvex::core::manager::core

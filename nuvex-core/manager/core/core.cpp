@@ -51,18 +51,22 @@ Bootstrap Core::bootstrap() {
 }
 
 std::optional<std::string> Core::extension_version() const {
-  std::lock_guard lock(extension_mutex_);
+  std::lock_guard lock(extension_version_mutex_);
   return extension_version_;
 }
 
 std::optional<std::string> Core::extension_install_type() const {
-  std::lock_guard lock(extension_mutex_);
+  std::lock_guard lock(extension_install_type_mutex_);
   return extension_install_type_;
 }
 
 std::map<std::string, std::int64_t> Core::extension_browsers() const {
-  std::lock_guard lock(extension_mutex_);
+  std::lock_guard lock(extension_browsers_mutex_);
   return extension_browsers_;
+}
+
+std::int64_t Core::unix_now_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(local_clock_().time_since_epoch()).count();
 }
 
 std::optional<std::uint16_t> Core::ipc_port() const {

@@ -50,11 +50,13 @@
 #include "nuvex-core/manager/capture/probe_outcome.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/capture/torrent_addition.hpp"
+#include "nuvex-core/manager/jobs/probe_link.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/engine.hpp"
+#include "nuvex-engine/core/job/output_hooks.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
 #include "nuvex-video/records/video_info.hpp"
@@ -80,9 +82,9 @@ using ClipboardWatcherFactory = std::function<ClipboardStop(std::weak_ptr<Core>)
 // Starts the loopback endpoint for the Core, publishing it in `ipc_json`.
 using EndpointStarter = std::function<std::expected<endpoint::IpcServer, std::string>(
     const std::shared_ptr<Core>&, const std::filesystem::path& ipc_json)>;
-// The program's endpoint: the Core's message handler behind `start_ipc_server`, version
-// `kAppVersion`. Until the extension's requests are served the handler is the stand-in that
-// answers every message as an unknown type.
+// The endpoint of a Core that serves no extension requests: `start_ipc_server` with the stand-in
+// handler that answers every message as an unknown type, version `kAppVersion`. The programs give
+// `capture::start_extension_endpoint` (manager/capture), whose handler answers them.
 std::expected<endpoint::IpcServer, std::string> start_loopback_endpoint(const std::shared_ptr<Core>& core,
                                                                         const std::filesystem::path& ipc_json);
 // The local date and time now.
@@ -120,6 +122,10 @@ struct CoreOptions {
   // The fetch behind a torrent link (its body is held in memory up to torrent_fetch_bytes).
   std::chrono::nanoseconds torrent_fetch_limit = std::chrono::seconds(30);
   std::uint64_t torrent_fetch_bytes = 16 * 1024 * 1024;
+  // --- Browser extension requests ---
+  // How long a captured download's quick link check may take before the request goes on without
+  // it (on `steady_clock`).
+  std::chrono::milliseconds link_check_limit = std::chrono::milliseconds(2500);
 };
 
 // One entry of the running-jobs map: reserved by a start before its job is launched (no job yet),
@@ -181,6 +187,10 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<std::string> extension_install_type() const;
   std::map<std::string, std::int64_t> extension_browsers() const;
   std::int64_t extension_seen() const { return extension_seen_.load(); }
+  // Now on the Core's local clock (CoreOptions::local_clock), in milliseconds since the Unix epoch.
+  std::int64_t unix_now_ms() const;
+  // The limit of a captured download's quick link check (CoreOptions::link_check_limit).
+  std::chrono::milliseconds link_check_limit() const { return link_check_limit_; }
   // The running endpoint's port; none before it starts, after a failed start and once stopped.
   std::optional<std::uint16_t> ipc_port() const;
   // The shutdown's endpoint step: takes the endpoint out under its lock and stops it there;
@@ -423,6 +433,23 @@ class Core : public std::enable_shared_from_this<Core> {
   std::chrono::nanoseconds capture_probe_limit() const { return capture_probe_limit_; }
   std::chrono::nanoseconds torrent_fetch_limit() const { return torrent_fetch_limit_; }
   std::uint64_t torrent_fetch_bytes() const { return torrent_fetch_bytes_; }
+  // --- The browser extension's presence (manager/capture/extension_presence.cpp) -------------
+  // Marks a request of the extension at `now` (Unix ms): swapped into the last-seen time; when
+  // `now` is more than 60 s after the time swapped out, "extension-seen" is rewritten.
+  void mark_extension_seen(std::int64_t now);
+  // Whether the extension counts as connected now (Core time): heard from (last seen at least 1)
+  // less than 600,000 ms ago.
+  bool extension_connected() const;
+  // What a hello reports: the browser's time set to `now` (the whole map rewritten to
+  // "extension-browsers.json"); with a version, the version and install type replaced and
+  // "extension-version" rewritten when either differs. Every file write is best effort: a
+  // failure is dropped without a log line and the record keeps the new values.
+  void record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
+                              const std::optional<std::string>& install_type, std::int64_t now);
+  // Whether a captured download falls into a category of its own: the spec's file name as given
+  // (an empty one stays empty), else the server's name from an answered check, else the address's
+  // name, picked over the categories; anything but "other" is categorized.
+  bool is_categorized(const capture::NewDownload& download, const jobs::LinkCheck& check) const;
 
   // --- Deleting items and the trash -------------------------------------------------------------
   // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the
@@ -568,6 +595,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);
+  // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
+  engine::core::OutputHooks output_hooks(const std::string& id);
 
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
@@ -594,9 +623,13 @@ class Core : public std::enable_shared_from_this<Core> {
   std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
-  mutable std::mutex extension_mutex_;  // "extension record lock"
+  // The extension's version and install type each behind its own lock; where both are taken the
+  // version lock comes first. The browsers map has a third.
+  mutable std::mutex extension_version_mutex_;  // "extension version lock"
   std::optional<std::string> extension_version_;
+  mutable std::mutex extension_install_type_mutex_;  // "extension install-type lock"
   std::optional<std::string> extension_install_type_;
+  mutable std::mutex extension_browsers_mutex_;  // "extension browsers lock"
   std::map<std::string, std::int64_t> extension_browsers_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
@@ -625,6 +658,7 @@ class Core : public std::enable_shared_from_this<Core> {
   std::chrono::nanoseconds capture_probe_limit_;
   std::chrono::nanoseconds torrent_fetch_limit_;
   std::uint64_t torrent_fetch_bytes_;
+  std::chrono::milliseconds link_check_limit_;
   // Last, so it goes first: its countdown threads, which reach the Core, end before anything else.
   std::unique_ptr<actions::PostActions> post_actions_;
 };

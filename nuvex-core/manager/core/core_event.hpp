@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-core/manager/core/pending_batch.hpp"
-#include "nuvex-core/manager/core/pending_capture.hpp"
-#include "nuvex-core/manager/core/pending_video.hpp"
+#include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -30,16 +30,16 @@ struct Progress { std::vector<jobs::JobProgress> entries; };
 struct QueuesChanged { std::vector<store::Queue> queues; };
 struct CategoriesChanged { std::vector<store::Category> categories; };
 struct SettingsChanged { settings::Settings settings; };
-struct CaptureRequested { PendingCapture capture; };
-struct CaptureUpdated { PendingCapture capture; };
+struct CaptureRequested { nuvex::core::capture::PendingCapture capture; };
+struct CaptureUpdated { nuvex::core::capture::PendingCapture capture; };
 struct ZipProgress {
   std::string capture_id;
   std::uint32_t index = 0;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
 };
-struct BatchRequested { PendingBatch batch; };
-struct VideoRequested { PendingVideo video; };
+struct BatchRequested { nuvex::core::capture::PendingBatch batch; };
+struct VideoRequested { nuvex::core::capture::PendingVideo video; };
 struct Completed { store::DownloadItem item; };
 struct Failed { store::DownloadItem item; };
 struct QueueFinished {

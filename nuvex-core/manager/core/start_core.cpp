@@ -7,10 +7,12 @@
 #include "nuvex-core/manager/core/extension_records.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
+#include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/transfer/source_kinds.hpp"
 
 namespace nuvex::core::manager::core {
@@ -83,10 +85,20 @@ bool interrupted(store::DownloadStatus status) {
          status == S::processing;
 }
 
-// An item a previous run left `processing` finished its transfer: its file is complete and its
-// resume state gone. When that file is in place with the recorded size, the job-finished loop
-// settles it as completed (scan included); pausing it would fetch it again under a new name.
-std::optional<JobFinished> finished_in_place(const store::DownloadItem& item) {
+// The server's time on a finished file, again: a run killed after the move never got to it.
+void stamp_again(const store::DownloadItem& item, const std::filesystem::path& path) {
+  auto state = jobs::stored_resume_state(item);
+  if (!state || !state->last_modified) return;
+  if (auto stamped = engine::storage::apply_server_timestamp(path, *state->last_modified); !stamped) {
+    log::warn(kLogTarget, "server time not set", {{"id", item.id}, {"error", stamped.error().message}});
+  }
+}
+
+// An item a previous run left `processing` finished its transfer: its file is complete (the row
+// says so before the file moves). When that file is in place with the recorded size, the
+// job-finished loop settles it as completed (scan included), stamped with the server's time when
+// the settings ask for it; pausing it would fetch it again under a new name.
+std::optional<JobFinished> finished_in_place(const store::DownloadItem& item, bool server_time) {
   if (item.status != store::DownloadStatus::processing || !item.size) return std::nullopt;
   if (!engine::naming::is_plain_component(item.file_name)) return std::nullopt;
   std::filesystem::path path = item.save_dir / item.file_name;
@@ -94,6 +106,7 @@ std::optional<JobFinished> finished_in_place(const store::DownloadItem& item) {
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size != *item.size) return std::nullopt;
+  if (server_time) stamp_again(item, path);
   return JobFinished{item.id, job_end::Completed{std::move(path), *item.size}, kNoJob};
 }
 
@@ -104,12 +117,12 @@ struct LoadedItems {
 
 // Every item by id; those a previous run left working are paused, in memory and in the store,
 // except a finished file left `processing`, which is settled by the job-finished loop.
-Started<LoadedItems> load_items(store::Store& store) {
+Started<LoadedItems> load_items(store::Store& store, bool server_time) {
   auto loaded = store.load_downloads();
   if (!loaded) return std::unexpected(loaded.error().message());
   LoadedItems out;
   for (store::DownloadItem& item : *loaded) {
-    if (auto finished = finished_in_place(item)) {
+    if (auto finished = finished_in_place(item, server_time)) {
       out.settle.push_back(std::move(*finished));
     } else if (interrupted(item.status)) {
       item.status = store::DownloadStatus::paused;
@@ -142,6 +155,7 @@ struct Core::Parts {
   std::chrono::nanoseconds capture_probe_limit;
   std::chrono::nanoseconds torrent_fetch_limit;
   std::uint64_t torrent_fetch_bytes = 0;
+  std::chrono::milliseconds link_check_limit;
 };
 
 Core::Core(Parts parts)
@@ -163,7 +177,9 @@ Core::Core(Parts parts)
       wake_timers_(std::move(parts.wake_timers)),
       capture_probe_limit_(parts.capture_probe_limit),
       torrent_fetch_limit_(parts.torrent_fetch_limit),
-      torrent_fetch_bytes_(parts.torrent_fetch_bytes) {
+      torrent_fetch_bytes_(parts.torrent_fetch_bytes),
+
+      link_check_limit_(parts.link_check_limit) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
@@ -191,7 +207,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   if (!categories) return std::unexpected(categories.error());
   auto queues = load_queues(*store);
   if (!queues) return std::unexpected(queues.error());
-  auto items = load_items(*store);
+  auto items = load_items(*store, loaded_settings->downloads.use_server_timestamp);
   if (!items) return std::unexpected(items.error());
 
   engine::core::Engine::TlsBuild tls = options.tls_build ? options.tls_build : engine::http::engine_tls_build();
@@ -223,7 +239,9 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                                 : std::shared_ptr<platform::WakeTimers>(
                                                                       platform::make_alarm_wake_timers()),
                                             options.capture_probe_limit, options.torrent_fetch_limit,
-                                            options.torrent_fetch_bytes}));
+                                            options.torrent_fetch_bytes,
+
+                                            options.link_check_limit}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));

@@ -5,6 +5,7 @@
 #include "nuvex-core/manager/core/engine_job_tasks.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
+#include "nuvex-core/manager/jobs/own_part_file.hpp"
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 
@@ -20,6 +21,19 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const s
   if (ec) return std::unexpected(jobs::StartError{"create " + item.save_dir.string(), ec.message()});
 
   std::optional<engine::records::ResumeState> saved = jobs::stored_resume_state(item);
+  if (saved) {
+    // Only the item's own part file is handed over; without it the engine starts afresh beside
+    // whatever file is in the way.
+    std::optional<std::string> foreign;
+    {
+      std::lock_guard lock(state_mutex_);
+      foreign = jobs::foreign_part_file(item, *saved, state_.items);
+    }
+    if (foreign) {
+      log::warn(kLogTarget, "saved state not used: " + *foreign, {{"id", item.id}});
+      saved.reset();
+    }
+  }
   std::vector<std::shared_ptr<engine::core::Limiter>> limiters;
   if (item.queue_id) limiters.push_back(queue_limiter(*item.queue_id));
 
@@ -27,7 +41,7 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const s
       stream ? engine::core::start_media(engine_, sources_, jobs::stream_request_from(*request, item), std::move(saved),
                                          std::move(limiters))
              : engine::core::start_download(engine_, sources_, std::move(*request), std::move(saved),
-                                            std::move(limiters));
+                                            std::move(limiters), concurrency::steady_clock(), output_hooks(item.id));
   auto entry = std::make_shared<jobs::EngineJobEntry>(job);
 
   // The pump ends once the end waiter tells it the job is over, so neither keeps the entry, the

@@ -70,6 +70,7 @@ std::expected<ProbeFacts, ProbeFailure> probe_link(const engine::core::Engine& e
     return std::unexpected(failure_of(EngineError::internal(watcher.error().message)));
   }
 
+  std::stop_callback on_caller_stop(options.stop, [&stop] { stop.request_stop(engine::core::StopReason::Cancel); });
   auto info = engine::http::probe(engine, *request, stop);
   watcher->request_stop();
   (void)watcher->wait();

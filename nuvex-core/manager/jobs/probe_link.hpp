@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,16 @@ struct ProbeFailure {
   bool operator==(const ProbeFailure&) const = default;
 };
 
+// What a probe gives: the facts of the first response, or why there are none.
+using ProbeOutcome = std::expected<ProbeFacts, ProbeFailure>;
+// The outcome of a quick check of a link: none when no check was made or none answered in time.
+using LinkCheck = std::optional<ProbeOutcome>;
+
 struct ProbeOptions {
   std::chrono::nanoseconds deadline = std::chrono::seconds(20);
   const concurrency::Clock* clock = &concurrency::steady_clock();  // the deadline runs on it
+  // Raised by the caller: the request is abandoned at once, as at the deadline.
+  std::stop_token stop{};
 };
 
 // Asks the server about a link before it becomes an item: one first request through the engine

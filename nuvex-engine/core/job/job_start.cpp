@@ -48,12 +48,12 @@ std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine,
                                           records::DownloadRequest request,
                                           std::optional<records::ResumeState> saved,
                                           std::vector<std::shared_ptr<Limiter>> limiters,
-                                          const concurrency::Clock& clock) {
+                                          const concurrency::Clock& clock, OutputHooks hooks) {
   const auto kind = source_kind_for(TransferShape::Segmented, request.url);
   auto created = JobHandle::create(request.url, kind ? (*kind)->job_kind : JobKind::Http, request.speed_limit, clock);
   auto job = created.job;
   spawn_job(job, [run = SegmentedRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
-                                     std::move(created.commands)},
+                                     std::move(created.commands), std::move(hooks)},
                   registry]() mutable { run_segmented_job(std::move(run), registry); });
   return job;
 }

@@ -7,6 +7,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/core/job/job_command.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-engine/core/job/output_hooks.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/job/stream_job_request.hpp"
 #include "nuvex-engine/core/job/finished_download.hpp"
@@ -27,6 +28,7 @@ struct SegmentedRun {
   std::shared_ptr<Engine> engine;
   std::shared_ptr<JobHandle> job;
   JobCommandReceiver commands;
+  OutputHooks hooks;
 };
 
 // How a transfer ended and the state the job keeps as its final state.

@@ -67,7 +67,7 @@ struct Finish {
 
   RunResult run(TransferEnd end) {
     return finish_transfer(FinishInputs{std::move(end), job, *f.writer, f.part_path, final_path, request, 1234,
-                                        started, f.clock});
+                                        started, f.clock, finishing});
   }
 
   WriterFixture f;
@@ -75,6 +75,7 @@ struct Finish {
   records::DownloadRequest request;
   fs::path final_path;
   concurrency::Clock::time_point started;
+  FinishingHook finishing;
 };
 
 std::string read_all(const fs::path& p) {
@@ -101,9 +102,34 @@ TEST(FinishTransfer, UnknownSizeTakesTheLengthAndMovesTheFileIntoPlace) {
   EXPECT_EQ(t.f.writer->stats().flushes, 1u);
 }
 
+// The caller hears of the finish while the file is still its part file, before anything moves;
+// the steps a crash test holds come after, in order, each with the file where that step left it.
+TEST(FinishTransfer, TheFinishIsToldBeforeTheMoveAndEachStepAfterIt) {
+  Finish t(0);
+  t.send(5000);
+  std::vector<std::string> seen;
+  t.finishing = [&](const fs::path& final_path, std::uint64_t length) {
+    EXPECT_EQ(final_path, t.final_path);
+    EXPECT_TRUE(fs::exists(t.f.part_path));
+    EXPECT_FALSE(fs::exists(final_path));
+    seen.push_back("finishing " + std::to_string(length) + " after " + std::to_string(t.job.calls.size()) + " calls");
+  };
+  set_finish_step_observer([&](FinishStep step, const fs::path& path) {
+    const bool placed = fs::exists(path) && !fs::exists(t.f.part_path);
+    seen.push_back(std::to_string(static_cast<int>(step)) + (placed ? " placed" : " part"));
+  });
+  const auto r = t.run(TransferEnd::completed());
+  set_finish_step_observer({});
+  ASSERT_TRUE(r.outcome) << records::debug_text(r.outcome.error());
+  // Told after the status and size look-up, before the final file is recorded.
+  EXPECT_EQ(seen, (std::vector<std::string>{"finishing 5000 after 2 calls", "0 part", "1 placed", "2 placed"}));
+  EXPECT_EQ(t.job.calls.back(), "final 5000");
+}
+
 TEST(FinishTransfer, AShortFileFailsTheSizeCheckAndStaysUnderItsPartName) {
   Finish t(999);
   t.job.total = 1000;
+  t.finishing = [](const fs::path&, std::uint64_t) { ADD_FAILURE() << "a short file is no finish"; };
   const auto r = t.run(TransferEnd::completed());
   ASSERT_FALSE(r.outcome);
   EXPECT_EQ(r.outcome.error(), EngineError::internal("file has 999 bytes, expected 1000"));

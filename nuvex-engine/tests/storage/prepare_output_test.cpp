@@ -45,14 +45,23 @@ TEST_P(PrepareOutputNames, PicksTheNameByPolicyAndLeavesOtherFilesAlone) {
   TempFolder dir;
   for (const char* f : c.present) write_text(dir / f, f);
 
+  // The caller is told of each part file before it is made, never of one that already exists.
+  std::vector<std::filesystem::path> announced;
+  auto before_create = [&](const std::filesystem::path& final_path, const std::filesystem::path& part_path) {
+    EXPECT_FALSE(std::filesystem::exists(part_path)) << part_path << " is another download's";
+    EXPECT_EQ(part_path, std::filesystem::path(final_path.string() + ".vandupart"));
+    announced.push_back(final_path);
+  };
   auto output = prepare_output(Destination{dir.path(), std::nullopt, c.policy}, "report.pdf", suffix,
-                               true, 1000);
+                               true, 1000, std::nullopt, before_create);
   std::vector<std::string> expected_names(c.present.begin(), c.present.end());
   if (c.final_name == nullptr) {
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error(), EngineError::file_exists(dir / c.exists));
+    EXPECT_TRUE(announced.empty());
   } else {
     ASSERT_TRUE(output.has_value()) << records::debug_text(output.error());
+    EXPECT_EQ(announced, std::vector<std::filesystem::path>{dir / c.final_name});
     EXPECT_EQ(output->final_path, dir / c.final_name);
     EXPECT_EQ(output->part_path, dir / (std::string(c.final_name) + ".vandupart"));
     EXPECT_EQ(std::filesystem::file_size(output->part_path), 1000u);

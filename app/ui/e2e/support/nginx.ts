@@ -2,12 +2,13 @@
 // download to stay running.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-export type Nginx = { root: string; url(path: string): string; close(): Promise<void> };
+// `log()`: the access log, one line a request: the request line, the status and the Range header.
+export type Nginx = { root: string; url(path: string): string; log(): Promise<string>; close(): Promise<void> };
 
 function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -31,7 +32,8 @@ error_log ${dir}/error.log info;
 events { worker_connections 64; }
 http {
   default_type application/octet-stream;
-  access_log ${dir}/access.log;
+  log_format ranges '$request $status range=$http_range';
+  access_log ${dir}/access.log ranges;
   client_body_temp_path ${dir}/client_body;
   proxy_temp_path ${dir}/proxy;
   fastcgi_temp_path ${dir}/fastcgi;
@@ -74,6 +76,7 @@ export async function startNginx(rate = '64k'): Promise<Nginx> {
       return {
         root,
         url: (path) => `http://127.0.0.1:${port}${path}`,
+        log: () => readFile(join(dir, 'access.log'), 'utf8').catch(() => ''),
         close: async () => {
           const ended = new Promise((resolve) => child.once('exit', resolve));
           child.kill('SIGTERM');

@@ -3,7 +3,7 @@
 // ?bridge=ws&label=L&token=T uses the test bridge's socket; a page with neither talks to the
 // in-page mock back end, loaded only then.
 
-import type { CoreEvent } from '../records/provisional';
+import type { CommandName, Commands, CoreEvent } from '../records/generated';
 import type { Handler } from './listeners';
 import { socketParams, socketTransport } from './socket';
 import type { Transport } from './transport';
@@ -45,6 +45,14 @@ function current(): Promise<Transport> {
 // text.
 export async function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
   return (await current()).call(cmd, args) as Promise<T>;
+}
+
+// The argument object of a command of the command table.
+export type Args<K extends CommandName> = Commands[K]['args'];
+
+// A command of the command table with its arguments and result as the records say.
+export function call<K extends CommandName>(cmd: K, ...args: Commands[K]['args'] extends Record<string, never> ? [] : [Commands[K]['args']]): Promise<Commands[K]['result']> {
+  return invoke<Commands[K]['result']>(cmd, args[0] ?? {});
 }
 
 // Subscribes to any other named back-end event; resolves with the unsubscribe function.

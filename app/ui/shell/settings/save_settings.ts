@@ -6,7 +6,7 @@
 
 import type { StoreApi } from 'zustand';
 import { updateSettings } from '../bridge/commands';
-import type { Settings } from '../records/provisional';
+import type { JsonObject, Settings } from '../records/generated';
 import { itemStore, type ItemStore } from '../stores/item_store';
 import { toastOnError } from '../stores/toast_store';
 import { mergePatch } from './merge_patch';
@@ -15,7 +15,7 @@ type Answer = Settings | undefined;
 
 export function createSettingsSaver(store: StoreApi<ItemStore>) {
   let sending = false;
-  let next: object | null = null;
+  let next: JsonObject | null = null;
   let waiting: ((answer: Answer) => void)[] = [];
 
   const send = async () => {
@@ -34,7 +34,7 @@ export function createSettingsSaver(store: StoreApi<ItemStore>) {
   };
 
   // The settings the call that carried this patch returned, or nothing when it failed.
-  return (patch: object): Promise<Answer> => {
+  return (patch: JsonObject): Promise<Answer> => {
     next = next ? mergePatch(next, patch) : structuredClone(patch);
     const answer = new Promise<Answer>((resolve) => waiting.push(resolve));
     if (!sending) void send();

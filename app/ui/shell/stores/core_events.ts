@@ -2,11 +2,10 @@
 // event to the fields that change (null when nothing does).
 
 import { now } from '../clock';
-import type { CoreEvent, DownloadItem, DownloadStatus, JobProgress } from '../records/provisional';
+import { isActive } from '../records/active';
+import type { CoreEvent, DownloadItem, JobProgress } from '../records/generated';
 import type { ItemData } from './item_data';
 
-const activeStatuses: ReadonlySet<DownloadStatus> = new Set(['connecting', 'downloading', 'retrying', 'processing']);
-export const isActive = (item: { status: DownloadStatus }): boolean => activeStatuses.has(item.status);
 
 // Effects an event asks of the window beyond its data.
 export type Effect = { playSound: string } | { settingsApplied: true } | { refreshGrabberProjects: true };

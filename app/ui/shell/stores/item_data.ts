@@ -1,6 +1,6 @@
 // The data of a window's item store (its operations are item_store.ts).
 
-import type { Category, DownloadItem, GrabberProject, JobProgress, Queue, Settings } from '../records/provisional';
+import type { Category, DownloadItem, GrabberProject, JobProgress, Queue, Settings } from '../records/generated';
 
 export type ListView = { kind: string; id?: string };
 export type SortOrder = { key: string; direction: 1 | -1 };

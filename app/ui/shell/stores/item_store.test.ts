@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { CoreEvent, DownloadItem, JobProgress } from '../records/provisional';
+import type { CoreEvent, DownloadItem, JobProgress, Settings } from '../records/generated';
 import type { MockHook } from '../bridge/mock/backend';
-import { sampleBootstrap } from '../bridge/mock/sample';
+import { fixtureBootstrap } from '../bridge/mock/fixtures';
 
 type Modules = {
   store: typeof import('./item_store');
@@ -61,7 +61,7 @@ describe('core events', () => {
       { items: [item('a', 'downloading'), item('b', 'paused'), item('c', 'idle')], progress: [progress('a')], selection: ['a', 'c', 'b'] },
       [{ type: 'itemsRemoved', payload: ['a', 'b'] }], { items: { c: 'idle' }, progress: [], selection: ['c'] }],
     ['showMain without a payload changes nothing', { items: [item('a', 'idle')] }, [{ type: 'showMain' }], { items: { a: 'idle' } }],
-    ['an unknown type changes nothing', { items: [item('a', 'idle')] }, [{ type: 'somethingNew', payload: [1] }], { items: { a: 'idle' } }],
+    ['an unknown type changes nothing', { items: [item('a', 'idle')] }, [{ type: 'somethingNew', payload: [1] } as unknown as CoreEvent], { items: { a: 'idle' } }],
     ['a full itemsAdded after a lag updates the held items', { items: [item('a', 'downloading'), item('b', 'idle')], progress: [progress('a')] },
       [{ type: 'itemsAdded', payload: [item('a', 'completed', 100), item('b', 'failed')] }],
       { items: { a: 'completed', b: 'failed' }, progress: [], downloaded: { a: 100 } }],
@@ -84,13 +84,14 @@ describe('core events', () => {
     if (expected.progress) expect(Object.keys(after.progress).sort()).toEqual(expected.progress);
     if (expected.selection) expect(after.selection).toEqual(expected.selection);
     for (const [id, downloaded] of Object.entries(expected.downloaded ?? {})) expect(after.items[id]!.downloaded).toBe(downloaded);
-    if (events.every((e) => e.type === 'showMain' || e.type === 'somethingNew')) expect(after).toBe(before);
+    if (events.every((e) => e.type === 'showMain' || (e.type as string) === 'somethingNew')) expect(after).toBe(before);
   });
 
   test('settingsChanged replaces the settings and applies the appearance', async () => {
     const m = await freshWindow();
     const applied = vi.spyOn(m.hooks, 'applyAppearance');
-    m.store.itemStore.getState().handleCoreEvent({ type: 'settingsChanged', payload: { general: { language: 'de' } } });
+    const settings = { general: { language: 'de' } } as unknown as Settings;
+    m.store.itemStore.getState().handleCoreEvent({ type: 'settingsChanged', payload: settings });
     expect(m.store.itemStore.getState().settings).toEqual({ general: { language: 'de' } });
     expect(applied).toHaveBeenCalledWith({ general: { language: 'de' } }, true);
   });
@@ -125,20 +126,22 @@ describe('init', () => {
     const s = m.store.itemStore.getState();
     expect(s.ready).toBe(true);
     expect(s.version).toBe('1.0.9');
-    expect(Object.keys(s.items).sort()).toEqual(['a1', 'a2', 'a3', 'a4']);
-    window.__vanduMock!.emit({ type: 'itemsRemoved', payload: ['a4'] });
-    expect(m.store.itemStore.getState().items.a4).toBeUndefined();
+    expect(Object.keys(s.items).sort()).toEqual(fixtureBootstrap().items.map((i) => i.id).sort());
+    window.__vanduMock!.emit({ type: 'itemsRemoved', payload: ['v3'] });
+    expect(m.store.itemStore.getState().items.v3).toBeUndefined();
   });
 
   test('a download that finishes while bootstrap is unanswered ends completed', async () => {
     const m = await freshWindow();
     const hook = await mockHook(m);
+    // The mock's a1 is downloading, and stays so (no ticker) until the events below say otherwise.
+    await (await import('../bridge/client')).invoke('start_items', { ids: ['a1'] });
+    hook.stop();
     const release = hook.hold('bootstrap');
     const started = m.store.itemStore.getState().init();
     await vi.waitFor(() => expect(hook.calls('bootstrap')).toBe(1));
-    const downloading = sampleBootstrap().items.find((i) => i.id === 'a1')!;
-    expect(downloading.status).toBe('downloading');
-    const done: DownloadItem = { ...downloading, status: 'completed', downloaded: downloading.size! };
+    const fixture = fixtureBootstrap().items.find((i) => i.id === 'a1')!;
+    const done: DownloadItem = { ...fixture, status: 'completed', downloaded: fixture.size! };
     hook.emit({ type: 'progress', payload: [progress('a1', 99)] });
     hook.emit({ type: 'completed', payload: done });
     hook.emit({ type: 'itemUpdated', payload: done });
@@ -198,9 +201,9 @@ describe('saveSettings', () => {
     try {
       const m = await freshWindow();
       const s = m.store.itemStore;
-      s.setState({ settings: { v: 'start' } });
+      s.setState({ settings: { v: 'start' } as never });
       const saved = m.saver.saveSettings({ v: 'patch' });
-      if (eventFirst) s.getState().handleCoreEvent({ type: 'settingsChanged', payload: { v: 'event' } });
+      if (eventFirst) s.getState().handleCoreEvent({ type: 'settingsChanged', payload: { v: 'event' } as never });
       answer({ v: 'answer' });
       expect(await saved).toEqual({ v: 'answer' });
       expect(s.getState().settings).toEqual(settled);

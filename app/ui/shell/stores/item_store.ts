@@ -8,7 +8,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { exposeForTests, onCoreEvent } from '../bridge/client';
 import { bootstrap, grabberProjects, nativeMaterial } from '../bridge/commands';
 import { applyAppearance, playSound } from '../hooks';
-import type { CoreEvent, DownloadItem, JobProgress, Settings } from '../records/provisional';
+import type { CoreEvent, DownloadItem, GrabberProject, JobProgress, Settings } from '../records/generated';
 import { coreEventStep, type Effect } from './core_events';
 import { emptyItemData, type ItemData, type ListView, type SortOrder } from './item_data';
 
@@ -31,7 +31,7 @@ export function createItemStore() {
       if (!effect) return;
       if ('playSound' in effect) playSound(effect.playSound);
       else if ('settingsApplied' in effect) applyAppearance(get().settings, material);
-      else void grabberProjects().then((projects) => set({ grabberProjects: projects }), () => {});
+      else void grabberProjects().then((projects) => set({ grabberProjects: projects as GrabberProject[] }), () => {});
     };
 
     const handleCoreEvent = (event: CoreEvent) => {

@@ -1,6 +1,6 @@
 import { act, render } from '@testing-library/react';
 import { expect, test } from 'vitest';
-import type { DownloadItem, JobProgress } from '../records/provisional';
+import type { DownloadItem, JobProgress } from '../records/generated';
 import { itemStore, useItem, useItemList, useProgress } from './item_store';
 
 const item = (id: string, downloaded = 0) => ({ id, status: 'downloading', downloaded }) as DownloadItem;

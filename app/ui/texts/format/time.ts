@@ -28,6 +28,20 @@ export function formatDuration(seconds: number | null | undefined): string {
 const sameDate = (a: Date, b: Date) =>
   a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 
+// Made once per locale and form: building a formatter costs far more than formatting with it.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function formatter(locale: string, form: 'time' | 'day' | 'year'): Intl.DateTimeFormat {
+  const key = `${locale}|${form}`;
+  let made = formatters.get(key);
+  if (!made) {
+    const options: Intl.DateTimeFormatOptions = form === 'time' ? { hour: '2-digit', minute: '2-digit' }
+      : form === 'day' ? { day: 'numeric', month: 'short' } : { day: 'numeric', month: 'short', year: 'numeric' };
+    made = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, made);
+  }
+  return made;
+}
+
 /**
  * A moment (Unix ms) as seen at `now` (Unix ms): "Today 09:05", "Yesterday 23:10", else day and
  * short month, with the year only when it is not the current one; "—" for none or 0.
@@ -36,12 +50,10 @@ export function formatDate(ms: number | null | undefined, now: number, locale: s
   if (!ms || !Number.isFinite(ms)) return NO_VALUE;
   const date = new Date(ms);
   const today = new Date(now);
-  const time = () => new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' }).format(date);
+  const time = () => formatter(locale, 'time').format(date);
   if (sameDate(date, today)) return t('Today {time}', { time: time() });
   if (sameDate(date, new Date(now - 86_400_000))) return t('Yesterday {time}', { time: time() });
-  const options: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short' };
-  if (date.getFullYear() !== today.getFullYear()) options.year = 'numeric';
-  return new Intl.DateTimeFormat(locale, options).format(date);
+  return formatter(locale, date.getFullYear() !== today.getFullYear() ? 'year' : 'day').format(date);
 }
 
 /** Wraps a text in a left-to-right isolate, so numbers and ranges keep their order in RTL text. */

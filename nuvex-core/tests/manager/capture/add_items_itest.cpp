@@ -22,26 +22,13 @@ namespace fs = std::filesystem;
 namespace fixtures = nuvex::testing::fixtures;
 using core::CoreEvent;
 using core::testing::CoreHome;
+using core::testing::wait_for_count;
 using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// Receives events until `count` of the type have come (true) or 20 s have passed.
-bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
-                    std::vector<CoreEvent>& seen) {
-  const concurrency::Clock& clock = concurrency::steady_clock();
-  const auto deadline = clock.now() + std::chrono::seconds(20);
-  std::size_t hits = 0;
-  while (hits < count) {
-    auto event = listener.recv_until(clock, deadline);
-    if (!event) return false;
-    hits += core::event_type(*event) == type;
-    seen.push_back(std::move(*event));
-  }
-  return true;
-}
 
 TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   auto root = fixtures::TempDir::create("nginx-root");

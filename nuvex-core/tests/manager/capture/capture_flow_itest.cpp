@@ -29,6 +29,7 @@ namespace fixtures = nuvex::testing::fixtures;
 namespace rules = nuvex::core::capture;
 using core::CoreEvent;
 using core::testing::CoreHome;
+using core::testing::wait_for_count;
 using engine::records::DownloadKind;
 using nuvex::testing::http_server::Content;
 using nuvex::testing::http_server::Reply;
@@ -75,20 +76,6 @@ struct InstalledLog {
   ~InstalledLog() { log::remove_sink(lines); }
 };
 
-// Receives events until `count` of the type have come (true) or 20 s have passed.
-bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
-                    std::vector<CoreEvent>& seen) {
-  const concurrency::Clock& clock = concurrency::steady_clock();
-  const auto deadline = clock.now() + std::chrono::seconds(20);
-  std::size_t hits = 0;
-  while (hits < count) {
-    auto event = listener.recv_until(clock, deadline);
-    if (!event) return false;
-    hits += core::event_type(*event) == type;
-    seen.push_back(std::move(*event));
-  }
-  return true;
-}
 
 std::size_t count_of(const std::vector<CoreEvent>& events, std::string_view type) {
   std::size_t n = 0;
@@ -151,8 +138,10 @@ TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder)
   EXPECT_EQ(updated.probe_error, std::nullopt);
 
   const fs::path chosen = h.home.dir.path() / "chosen";
-  auto item = h.core->confirm_capture(
-      CaptureDecision{.id = created.id, .save_dir = chosen, .mode = start_mode::Now{}});
+  CaptureDecision decision;
+  decision.id = created.id;
+  decision.save_dir = chosen;
+  auto item = h.core->confirm_capture(decision);
   ASSERT_TRUE(item) << item.error();
   seen.clear();
   ASSERT_TRUE(wait_for_count(*h.listener, "completed", 1, seen));
@@ -172,7 +161,7 @@ TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder)
   auto digest = fixtures::sha256_file_hex(chosen / "notes.pdf");
   ASSERT_TRUE(digest) << digest.error();
   EXPECT_EQ(*digest, file->sha256);
-  EXPECT_EQ(h.core->confirm_capture(CaptureDecision{.id = created.id}).error(), "capture expired");
+  EXPECT_EQ(h.core->confirm_capture(decision).error(), "capture expired");
 }
 
 TEST(CaptureFromNginx, ExistsWhenTheFileIsAlreadyInTheProposedFolder) {
@@ -205,7 +194,8 @@ TEST(ConfirmBatchNow, DownloadsBothPickedLinksWithTheirDigests) {
   auto items = h.core->confirm_batch(BatchDecision{.id = batch->id,
                                                    .urls = {nginx.url("/part1.bin"), nginx.url("/part0.bin")},
                                                    .save_dir = into,
-                                                   .mode = start_mode::Now{}});
+                                                   .mode = start_mode::Now{},
+                                                   .names = {}});
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 2U);
   std::vector<CoreEvent> seen;
@@ -301,6 +291,27 @@ TEST_F(CaptureProbe, CredentialsAskedForThenGivenOnAReprobe) {
   EXPECT_EQ(answered.size, 2000U);
 }
 
+TEST_F(CaptureProbe, ARedirectGivesTheFinalAddressAndItsName) {
+  server().serve("/files/a.zip", Content::of(std::string(1500, 'a')).with_type("application/zip"));
+  server().redirect_chain({"/go"}, "/files/a.zip");
+  core_->add_url(spec_of(server().url("/go")), CaptureSource::manual);
+  PendingCapture probed = last_update(wait_updates(1));
+  EXPECT_EQ(probed.final_url, server().url("/files/a.zip"));
+  EXPECT_EQ(probed.file_name, "a.zip");
+  EXPECT_EQ(probed.category, "compressed");
+  EXPECT_EQ(probed.size, 1500U);
+}
+
+TEST_F(CaptureProbe, AForbiddenAnswerIsAProbeErrorWithoutCredentials) {
+  server().script("/closed.zip", {}, Reply::with_status(403));
+  core_->add_url(spec_of(server().url("/closed.zip")), CaptureSource::manual);
+  PendingCapture probed = last_update(wait_updates(1));
+  ASSERT_TRUE(probed.probe_error);
+  EXPECT_FALSE(probed.needs_auth);
+  EXPECT_EQ(probed.resumable, std::nullopt);
+  EXPECT_EQ(probed.final_url, std::nullopt);
+}
+
 TEST_F(CaptureProbe, ACaptureCancelledWhileItsProbeIsHeldGetsNoUpdate) {
   server().script("/held.bin", {}, Reply::no_answer());
   PendingCapture created = core_->add_url(spec_of(server().url("/held.bin")), CaptureSource::manual);
@@ -333,7 +344,7 @@ TEST_F(CaptureProbe, ASilentConfirmationWhileProbingAddsWhatIsKnownAndDropsTheOu
 TEST_F(CaptureProbe, APrefilledFailureSendsNoRequest) {
   const std::string url = server().url("/f.zip");
   core_->add_url(spec_of(url), CaptureSource::browser,
-                 std::unexpected(jobs::ProbeFailure{.message = "The server refused", .browser_only = true}));
+                 std::unexpected(jobs::ProbeFailure{.message = "The server refused", .browser_only = true, .needs_credentials = false}));
   auto events = core::testing::drain(*listener_);
   ASSERT_EQ(core::testing::types_of(events), (std::vector<std::string>{"captureRequested", "captureUpdated"}));
   EXPECT_EQ(capture_in(events[1])->probe_error, "The server refused");
@@ -346,7 +357,7 @@ TEST_F(CaptureProbe, AHubFilePageBecomesItsDownloadAddressAndIsProbedAfresh) {
   core::testing::store_settings(home_, [&](settings::Settings& s) { s.hugging_face.endpoint = server().origin(); });
   start(home_.options());
   server().serve("/org/model/resolve/main/w.gguf", Content::of(std::string(777, 'g')));
-  ProbeOutcome prefilled = jobs::ProbeFacts{.total = 1, .final_url = "x", .file_name = "x"};
+  ProbeOutcome prefilled = jobs::ProbeFacts{.total = 1, .final_url = "x", .file_name = "x", .content_type = std::nullopt, .accepts_ranges = false};
   PendingCapture created =
       core_->add_url(spec_of(server().url("/org/model/blob/main/w.gguf?x=1")), CaptureSource::manual, prefilled);
   EXPECT_EQ(created.url, server().url("/org/model/resolve/main/w.gguf"));

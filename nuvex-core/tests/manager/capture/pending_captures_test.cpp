@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 
@@ -24,15 +26,7 @@ using rules::CaptureSource;
 using rules::PendingCapture;
 using store::DownloadItem;
 
-struct Fixture {
-  CoreHome home = CoreHome::make();
-  std::shared_ptr<core::Core> core = home.start_with({});
-  concurrency::BroadcastReceiver<CoreEvent> listener = core->subscribe();
-
-  std::vector<CoreEvent> events() { return core::testing::drain(listener); }
-  std::vector<std::string> event_types() { return core::testing::types_of(events()); }
-  fs::path folder_of(std::string_view category) { return core->category_folder(core->settings(), category); }
-};
+using Fixture = testing::CaptureHome;
 
 NewDownload spec_of(std::string url) {
   NewDownload spec;
@@ -46,7 +40,17 @@ ProbeOutcome answered(std::string final_url, std::optional<std::uint64_t> size =
                           .content_type = std::move(mime), .accepts_ranges = ranges};
 }
 ProbeOutcome failed(std::string message, bool needs_credentials = false) {
-  return std::unexpected(jobs::ProbeFailure{.message = std::move(message), .needs_credentials = needs_credentials});
+  return std::unexpected(
+      jobs::ProbeFailure{.message = std::move(message), .browser_only = false, .needs_credentials = needs_credentials});
+}
+
+// A decision for the capture: its id, unstarted, the other choices left open unless `edit` makes them.
+CaptureDecision decided(std::string id, const std::function<void(CaptureDecision&)>& edit = {}) {
+  CaptureDecision decision;
+  decision.id = std::move(id);
+  decision.mode = start_mode::Later{};
+  if (edit) edit(decision);
+  return decision;
 }
 
 const PendingCapture* capture_in(const CoreEvent& event) {
@@ -259,11 +263,11 @@ const json::Value* auth_of(const DownloadItem& item) { return item.request ? ite
 
 TEST(ConfirmCapture, AnUnknownIdOrASecondConfirmationHasExpired) {
   Fixture f;
-  EXPECT_EQ(f.core->confirm_capture(CaptureDecision{.id = "never"}).error(), "capture expired");
+  EXPECT_EQ(f.core->confirm_capture(decided("never")).error(), "capture expired");
   EXPECT_EQ(f.core->confirm_capture(CaptureDecision{}).error(), "capture expired");
   PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
-  ASSERT_TRUE(f.core->confirm_capture(CaptureDecision{.id = capture.id, .mode = start_mode::Later{}}));
-  EXPECT_EQ(f.core->confirm_capture(CaptureDecision{.id = capture.id}).error(), "capture expired");
+  ASSERT_TRUE(f.core->confirm_capture(decided(capture.id)));
+  EXPECT_EQ(f.core->confirm_capture(decided(capture.id)).error(), "capture expired");
   EXPECT_EQ(f.core->get_capture(capture.id), std::nullopt);
 }
 
@@ -274,7 +278,7 @@ TEST(ConfirmCapture, OnlyTheIdTakesTheProposalsAndTheSpecsOwnDetails) {
   spec.username = "ann";
   spec.password = "secret";
   PendingCapture capture = f.core->add_url(spec, CaptureSource::browser, failed("x"));
-  auto item = f.core->confirm_capture(CaptureDecision{.id = capture.id, .mode = start_mode::Later{}});
+  auto item = f.core->confirm_capture(decided(capture.id));
   ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(item->file_name, "a.zip");
   EXPECT_EQ(item->category, "compressed");
@@ -289,13 +293,13 @@ TEST(ConfirmCapture, OnlyTheIdTakesTheProposalsAndTheSpecsOwnDetails) {
 TEST(ConfirmCapture, GivenTextsAreUsedAsTheyCameEmptyOnesIncluded) {
   Fixture f;
   PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.zip"), CaptureSource::browser, failed("x"));
-  auto item = f.core->confirm_capture(CaptureDecision{.id = capture.id,
-                                                      .file_name = "b.pdf",
-                                                      .save_dir = fs::path(),
-                                                      .category = "music",
-                                                      .description = "typed",
-                                                      .mode = start_mode::Later{},
-                                                      .conflict = settings::ConflictAction::overwrite});
+  auto item = f.core->confirm_capture(decided(capture.id, [](CaptureDecision& d) {
+    d.file_name = "b.pdf";
+    d.save_dir = fs::path();
+    d.category = "music";
+    d.description = "typed";
+    d.conflict = settings::ConflictAction::overwrite;
+  }));
   ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(item->file_name, "b.pdf");
   EXPECT_EQ(item->category, "music");
@@ -311,12 +315,12 @@ TEST(ConfirmCapture, CredentialsChangeOnlyWithAUserName) {
   spec.password = "old";
   PendingCapture kept = f.core->add_url(spec, CaptureSource::browser, failed("x"));
   auto with_password = f.core->confirm_capture(
-      CaptureDecision{.id = kept.id, .mode = start_mode::Later{}, .password = "new"});
+      decided(kept.id, [](CaptureDecision& d) { d.password = "new"; }));
   ASSERT_TRUE(with_password);
   EXPECT_EQ(*auth_of(*with_password)->find("password")->as_string(), "old");
   PendingCapture cleared = f.core->add_url(spec, CaptureSource::browser, failed("x"));
   auto empty_user = f.core->confirm_capture(
-      CaptureDecision{.id = cleared.id, .mode = start_mode::Later{}, .username = ""});
+      decided(cleared.id, [](CaptureDecision& d) { d.username = ""; }));
   ASSERT_TRUE(empty_user);
   EXPECT_TRUE(auth_of(*empty_user) == nullptr || auth_of(*empty_user)->is_null());
 }
@@ -327,16 +331,20 @@ TEST(ConfirmCapture, RememberedFolderIsAnnouncedBeforeTheItem) {
   (void)f.events();
   // The folder the category gives anyway is still written as its own.
   auto item = f.core->confirm_capture(
-      CaptureDecision{.id = capture.id, .mode = start_mode::Later{}, .remember_dir = true});
+      decided(capture.id, [](CaptureDecision& d) { d.remember_dir = true; }));
   ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(f.event_types(), (std::vector<std::string>{"categoriesChanged", "itemsAdded"}));
   for (const store::Category& category : f.core->categories()) {
-    if (category.id == "compressed") EXPECT_EQ(category.save_dir, capture.save_dir);
+    if (category.id == "compressed") {
+      EXPECT_EQ(category.save_dir, capture.save_dir);
+    }
   }
   PendingCapture unknown = f.core->add_url(spec_of("https://h.example/b.zip"), CaptureSource::browser, failed("x"));
   (void)f.events();
-  auto other = f.core->confirm_capture(CaptureDecision{
-      .id = unknown.id, .category = "no-such", .mode = start_mode::Later{}, .remember_dir = true});
+  auto other = f.core->confirm_capture(decided(unknown.id, [](CaptureDecision& d) {
+    d.category = "no-such";
+    d.remember_dir = true;
+  }));
   ASSERT_TRUE(other) << other.error();
   EXPECT_EQ(f.event_types(), std::vector<std::string>{"itemsAdded"});
 }
@@ -346,7 +354,7 @@ TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
   PendingCapture capture = f.core->add_url(spec_of("https://h.example/go"), CaptureSource::browser,
                                            answered("https://cdn.example/real.zip", 5, "real.zip", std::nullopt, false));
   (void)f.events();
-  auto item = f.core->confirm_capture(CaptureDecision{.id = capture.id, .mode = start_mode::Later{}});
+  auto item = f.core->confirm_capture(decided(capture.id));
   ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(item->final_url, "https://cdn.example/real.zip");
   EXPECT_EQ(item->resumable, false);
@@ -362,7 +370,7 @@ TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
   // Never probed: no such update.
   PendingCapture stream = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
   (void)f.events();
-  ASSERT_TRUE(f.core->confirm_capture(CaptureDecision{.id = stream.id, .mode = start_mode::Later{}}));
+  ASSERT_TRUE(f.core->confirm_capture(decided(stream.id)));
   EXPECT_EQ(f.event_types(), std::vector<std::string>{"itemsAdded"});
 }
 

@@ -8,6 +8,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
 #include "support/raw_sql.hpp"
 
@@ -27,15 +28,7 @@ bool is_id(const std::string& id) {
   return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); });
 }
 
-// A Core over a real store in a temporary data folder, with a listener from the start.
-struct Fixture {
-  CoreHome home = CoreHome::make();
-  std::shared_ptr<core::Core> core = home.start_with({});
-  concurrency::BroadcastReceiver<CoreEvent> listener = core->subscribe();
-
-  std::vector<CoreEvent> events() { return core::testing::drain(listener); }
-  std::vector<std::string> event_types() { return core::testing::types_of(events()); }
-};
+using Fixture = testing::CaptureHome;
 
 // --- Core::add_stream ----------------------------------------------------------------------------
 
@@ -49,8 +42,12 @@ void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.what; }
 
 rules::StreamArgs stream(std::string url, std::string kind, std::optional<std::string> title = std::nullopt,
                          std::optional<std::string> mime = std::nullopt) {
-  return rules::StreamArgs{.stream = {.url = std::move(url), .kind = std::move(kind), .mime = std::move(mime)},
-                           .title = std::move(title)};
+  rules::StreamArgs args;
+  args.stream.url = std::move(url);
+  args.stream.kind = std::move(kind);
+  args.stream.mime = std::move(mime);
+  args.title = std::move(title);
+  return args;
 }
 
 class AddStream : public ::testing::TestWithParam<StreamCase> {};
@@ -117,7 +114,11 @@ TEST(AddStreamAdd, AFailedStoreWriteIsReturned) {
 // --- Core::open_batch ----------------------------------------------------------------------------
 
 BatchEntry entry(std::string url, std::string name = "", std::string category = "") {
-  return BatchEntry{.url = std::move(url), .file_name = std::move(name), .category = std::move(category)};
+  BatchEntry made;
+  made.url = std::move(url);
+  made.file_name = std::move(name);
+  made.category = std::move(category);
+  return made;
 }
 
 TEST(OpenBatch, FillsNamesAndCategoriesKeepsFirstOfEachAddressStoresAndAnnounces) {
@@ -341,6 +342,9 @@ TEST(AddTorrent, AMagnetKeepsItsLinkAndAKnownCategory) {
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
   auto item = f.core->add_torrent(TorrentAddition{.source = engine::records::torrent_source::Url{magnet},
                                                   .name = "magnet",
+                                                  .size = std::nullopt,
+                                                  .only_files = std::nullopt,
+                                                  .save_dir = std::nullopt,
                                                   .category = "video",
                                                   .mode = start_mode::Later{}});
   ASSERT_TRUE(item) << item.error();
@@ -354,7 +358,8 @@ TEST(AddTorrent, AMagnetKeepsItsLinkAndAKnownCategory) {
 TEST(PendingVideos, EachOpeningIsANewRequestAnnouncedWithoutItsContext) {
   Fixture f;
   auto first = f.core->open_video_url("https://www.youtube.com/watch?v=abc", std::string("Talk"),
-                                      {rules::SniffedStream{.url = "https://cdn.example/a.m3u8", .kind = "hls"}},
+                                      {rules::SniffedStream{.url = "https://cdn.example/a.m3u8", .kind = "hls", .mime = std::nullopt,
+                                                             .size = std::nullopt, .label = std::nullopt}},
                                       std::string("best"), rules::BrowserContext{"sid=1", "UA"});
   auto second = f.core->open_video_url("https://www.youtube.com/watch?v=abc", std::nullopt, {}, std::nullopt, std::nullopt);
   EXPECT_NE(first.id, second.id);

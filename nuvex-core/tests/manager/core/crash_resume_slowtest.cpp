@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,12 +13,12 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
+#include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
-#include "testing/launchers/child_process.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
 
@@ -33,7 +30,8 @@ namespace fixtures = nuvex::testing::fixtures;
 namespace launchers = nuvex::testing::launchers;
 using engine::records::ResumeState;
 
-const fs::path kHarness = fs::path(VANDU_BINARY_DIR) / "tools" / "vandu-core-harness" / "vandu-core-harness";
+using testing::HarnessRun;
+const fs::path kHarness = testing::core_harness_path();
 constexpr std::uint64_t kSize = 256ULL * 1024 * 1024;
 constexpr int kKills = 10;
 
@@ -44,53 +42,8 @@ std::string file_text(const fs::path& path) {
   return std::move(text).str();
 }
 
-// One run of the harness reading its commands from a pipe the test keeps open.
-struct HarnessRun {
-  std::optional<launchers::ChildProcess> child;
-  fs::path out;
-  int commands = -1;
-
-  HarnessRun(const fs::path& work, int round) : out(work / ("out-" + std::to_string(round) + ".log")) {
-    const fs::path fifo = work / ("in-" + std::to_string(round));
-    if (mkfifo(fifo.c_str(), 0600) != 0) return;
-    commands = open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // does not wait for the reader
-    const std::string script = "XDG_STATE_HOME='" + (work / "state").string() + "' exec '" + kHarness.string() +
-                               "' --data-dir '" + (work / "data").string() + "' --download-dir '" +
-                               (work / "dl").string() + "' < '" + fifo.string() + "'";
-    auto spawned = launchers::ChildProcess::spawn({{"/bin/sh", "-c", script}, out, work / "err.log", {}});
-    if (spawned) child.emplace(std::move(*spawned));
-  }
-  ~HarnessRun() {
-    if (commands >= 0) close(commands);
-  }
-  HarnessRun(const HarnessRun&) = delete;
-  HarnessRun& operator=(const HarnessRun&) = delete;
-
-  bool send(const std::string& line) const {
-    const std::string text = line + "\n";
-    return write(commands, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
-  // The first reply line to the command, within the bound.
-  std::optional<std::string> reply(const std::string& command, std::chrono::milliseconds bound) const {
-    const std::string tag = "{\"reply\":\"" + command + "\"";
-    std::optional<std::string> found;
-    (void)fixtures::eventually(
-        [&] {
-          std::istringstream lines(file_text(out));
-          for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(tag, 0) == 0) {
-              found = line;
-              return true;
-            }
-          }
-          return false;
-        },
-        bound);
-    return found;
-  }
-};
-
-// The item's stored resume state; none before the first checkpoint wrote one.
+// The item's stored resume state; none before the first checkpoint wrote one (the state the row
+// gets when the part file is made has no segments yet).
 std::optional<ResumeState> stored_state(const fs::path& db, const std::string& id) {
   testing::RawSql sql(db);
   auto text = sql.text("SELECT resume FROM downloads WHERE id='" + id + "'");
@@ -98,7 +51,7 @@ std::optional<ResumeState> stored_state(const fs::path& db, const std::string& i
   auto value = json::parse(*text);
   if (!value) return std::nullopt;
   auto state = json::read_value<ResumeState>(*value);
-  if (!state) return std::nullopt;
+  if (!state || state->segments.empty()) return std::nullopt;
   return *state;
 }
 
@@ -141,7 +94,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
   std::string id;
   for (int round = 0; round <= kKills; ++round) {
     HarnessRun run(work->path(), round);
-    ASSERT_TRUE(run.child && run.commands >= 0) << "round " << round;
+    ASSERT_TRUE(run.started()) << "round " << round;
     const std::size_t log_from = fs::exists(access_log) ? fs::file_size(access_log) : 0;
     std::optional<ResumeState> before;
     if (round == 0) {
@@ -178,8 +131,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
       auto completed = run.reply("wait_for", std::chrono::seconds(620));
       ASSERT_TRUE(completed);
       EXPECT_NE(completed->find(R"("ok":true)"), std::string::npos) << *completed;
-      (void)run.send("quit");
-      (void)run.child->wait(std::chrono::seconds(30));
+      (void)run.quit();
       break;
     }
     // Killed once the store holds a checkpoint a random stretch past the one it resumed from (the
@@ -197,8 +149,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
         },
         std::chrono::seconds(120)))
         << "round " << round;
-    ASSERT_EQ(kill(run.child->pid(), SIGKILL), 0);
-    EXPECT_EQ(run.child->wait(std::chrono::seconds(30)), 128 + SIGKILL);
+    EXPECT_EQ(run.kill_now(), 128 + SIGKILL);
     auto after = stored_state(db, id);
     ASSERT_TRUE(after);
     for (const auto& segment : after->segments) EXPECT_GE(segment.pos, segment.start);

@@ -1,15 +1,16 @@
 // An in-memory back end for pages outside the program and for tests: the item, queue, category
 // and settings commands with the events the real back end sends after them, and live progress.
 
-import type { Bootstrap, CoreEvent } from '../../records/provisional';
+import type { Bootstrap, CoreEvent } from '../../records/generated';
 import { windowCommands } from '../host_commands';
 import { Listeners } from '../listeners';
 import { errorText } from '../reply';
 import type { Transport } from '../transport';
 import { type Args, type CommandTable, itemCommands } from './item_commands';
 import { listCommands } from './list_commands';
-import { sampleBootstrap } from './sample';
-import { activeStatuses, MockState } from './state';
+import { fixtureBootstrap } from './fixtures';
+import { activeStatuses } from '../../records/active';
+import { MockState } from './state';
 import { tick, tickMs } from './ticker';
 
 // What tests may do to the mock.
@@ -39,7 +40,7 @@ export class MockBackend implements Transport {
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = sampleBootstrap()) {
+  constructor(start: Bootstrap = fixtureBootstrap()) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = { ...itemCommands(this.state), ...listCommands(this.state), ...windowCommandTable };
     const self = this;

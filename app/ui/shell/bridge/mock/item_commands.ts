@@ -1,7 +1,8 @@
 // The mock's item commands, each followed by the events the real back end sends.
 
-import type { DownloadItem } from '../../records/provisional';
-import { activeStatuses, type MockState } from './state';
+import type { DownloadItem } from '../../records/generated';
+import { activeStatuses } from '../../records/active';
+import type { MockState } from './state';
 
 export type Args = Record<string, unknown>;
 export type CommandTable = Record<string, (args: Args) => unknown>;

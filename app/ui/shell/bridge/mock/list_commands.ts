@@ -1,6 +1,6 @@
 // The mock's commands of queues, categories, settings and the application, with their events.
 
-import type { Category, Queue } from '../../records/provisional';
+import type { Category, Queue } from '../../records/generated';
 import type { CommandTable } from './item_commands';
 import { mergePatch } from '../../settings/merge_patch';
 import type { MockState } from './state';

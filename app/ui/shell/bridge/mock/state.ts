@@ -1,9 +1,8 @@
 // The mock back end's state and the core events it sends, as the real back end sends them.
 
-import type { Bootstrap, CoreEvent, DownloadItem, DownloadStatus } from '../../records/provisional';
+import type { Bootstrap, CoreEvent, DownloadItem } from '../../records/generated';
 import type { Listeners } from '../listeners';
 
-export const activeStatuses: ReadonlySet<DownloadStatus> = new Set(['connecting', 'downloading', 'retrying', 'processing']);
 
 export class MockState {
   readonly items = new Map<string, DownloadItem>();

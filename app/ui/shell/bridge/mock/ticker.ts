@@ -1,8 +1,9 @@
 // The mock's live progress: every 250 ms each active item moves on and one `progress` event
 // carries them all; an item that reaches its size completes as a real download would.
 
-import type { JobProgress } from '../../records/provisional';
-import { activeStatuses, type MockState } from './state';
+import type { JobProgress } from '../../records/generated';
+import { activeStatuses } from '../../records/active';
+import type { MockState } from './state';
 
 export const tickMs = 250;
 const bytesPerSecond = 4_194_304;

@@ -91,4 +91,18 @@ bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::st
   }
 }
 
+bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
+                    std::vector<CoreEvent>& seen) {
+  const concurrency::Clock& clock = concurrency::steady_clock();
+  const auto deadline = clock.now() + std::chrono::seconds(20);
+  std::size_t hits = 0;
+  while (hits < count) {
+    auto event = listener.recv_until(clock, deadline);
+    if (!event) return false;
+    hits += event_type(*event) == type;
+    seen.push_back(std::move(*event));
+  }
+  return true;
+}
+
 }  // namespace nuvex::core::manager::core::testing

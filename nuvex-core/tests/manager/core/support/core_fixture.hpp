@@ -95,5 +95,9 @@ std::vector<std::string> types_of(const std::vector<CoreEvent>& events);
 // received goes to `seen`.
 bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type,
                     std::vector<CoreEvent>& seen);
+// Receives events until `count` of the type have come (true) or 20 s have passed (false); every
+// event received goes to `seen`.
+bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
+                    std::vector<CoreEvent>& seen);
 
 }  // namespace nuvex::core::manager::core::testing

@@ -1,0 +1,106 @@
+// The main window's download list in the built pages on the mock: items, live progress, the
+// screenshot a person looks at.
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import type { DownloadItem } from '../shell/records/generated';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { openBrowser } from './support/chromium';
+import { servePages, uiDir } from './support/page_server';
+import { sampleItems } from './support/sample_items';
+
+let pages: Awaited<ReturnType<typeof servePages>>;
+let browser: Awaited<ReturnType<typeof openBrowser>>;
+
+beforeAll(async () => {
+  pages = await servePages();
+  browser = await openBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+async function mainWindow(items: DownloadItem[], size = { width: 1200, height: 760 }): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewportSize(size);
+  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
+  await page.goto(`${pages.origin}/index.html#/`);
+  await page.locator('[role="grid"][aria-label="Downloads"] [role="row"][data-row-id]').first().waitFor();
+  return page;
+}
+
+const progressOf = (page: Page, name: string) =>
+  page.getByRole('progressbar', { name: `${name} progress` }).getAttribute('aria-valuenow').then(Number);
+
+describe('the download list', () => {
+  test('shows every item with live progress, and a screenshot of the window', async () => {
+    const page = await mainWindow(sampleItems());
+    expect(await page.locator('[data-row-id]').count()).toBe(20);
+    const name = 'blender-4.2.3-linux-x64.tar.xz';
+    const first = await progressOf(page, name);
+    await expect.poll(() => progressOf(page, name), { timeout: 10_000 }).toBeGreaterThan(first);
+    const row = page.locator('[data-row-id="s2"]');
+    await expect.poll(() => row.locator('.cell--speed').textContent()).toBe('4.0 MB/s');
+    expect(await page.locator('.title-row__counts').textContent()).toMatch(/^20 items · [45] downloading · 17.5 GB total$/);
+    const shots = join(uiDir, 'e2e', 'screenshots');
+    mkdirSync(shots, { recursive: true });
+    await page.mouse.move(600, 500);
+    await page.screenshot({ path: join(shots, 'main-list.png') });
+    await page.close();
+  });
+
+  test('typing a search while a chip hides everything shows the search empty state', async () => {
+    const page = await mainWindow(sampleItems());
+    await page.locator('[data-chip="failed"]').click();
+    expect(await page.locator('[data-row-id]').count()).toBe(2);
+    await page.getByRole('searchbox', { name: 'Search downloads' }).fill('blender');
+    expect(await page.locator('.empty__heading').textContent()).toBe('No matches for “blender”');
+    await page.getByRole('searchbox').press('Escape');
+    expect(await page.locator('[data-row-id]').count()).toBe(2);
+    await page.close();
+  });
+
+  test('with 10,000 items the grid holds only the visible rows and 10 on each side', async () => {
+    const many = Array.from({ length: 10_000 }, (_, n) => ({ ...sampleItems(1)[0]!, id: `m${n}`,
+      fileName: `file-${n}.bin`, status: 'completed' as const, position: n, addedAt: 1_000_000 + n }));
+    const page = await mainWindow(many);
+    const rows = await page.locator('[data-row-id]').count();
+    const visible = await page.evaluate(() => {
+      const grid = document.querySelector('[data-table="downloads"]')!;
+      return Math.ceil((grid.clientHeight - 32) / 44);
+    });
+    expect(rows).toBeGreaterThanOrEqual(visible);
+    expect(rows).toBeLessThanOrEqual(visible + 11);
+    await page.locator('[data-table="downloads"]').evaluate((el) => (el.scrollTop = 44 * 5000));
+    await expect.poll(() => page.locator('[data-row-id="m4995"]').count()).toBe(1);
+    const after = await page.locator('[data-row-id]').count();
+    expect(after).toBeLessThanOrEqual(visible + 21);
+    await page.close();
+  });
+
+  test('keys move the selection, Space pauses and Delete moves to the trash', async () => {
+    const page = await mainWindow(sampleItems());
+    await page.locator('[data-row-id="s1"] .cell--name').click();
+    await page.keyboard.press('ArrowDown');
+    expect(await page.evaluate(() => window.__vanduItemStore!.getState().selection)).toEqual(['s2']);
+    await page.keyboard.press('Shift+ArrowDown');
+    expect(await page.evaluate(() => window.__vanduItemStore!.getState().selection)).toEqual(['s2', 's3']);
+    await page.keyboard.press('Space');
+    await expect.poll(() => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'pause_items').map((c) => c.args)))
+      .toEqual([{ ids: ['s2', 's3'] }]);
+    await page.keyboard.press('Delete');
+    await page.locator('[data-placeholder="dialog-delete"]').waitFor();
+    expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toEqual(
+      { kind: 'delete', ids: ['s2', 's3'], trash: false, withFiles: false });
+    await page.getByRole('button', { name: 'Close' }).click();
+    await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { confirmDelete: false } } }));
+    await page.keyboard.press('Delete');
+    await expect.poll(() => page.locator('[data-row-id]').count()).toBe(18);
+    await page.locator('[data-table="downloads"]').press('Delete');
+    expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toBeNull();
+    await page.close();
+  });
+});

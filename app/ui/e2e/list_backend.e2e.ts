@@ -1,0 +1,81 @@
+// The download list against the real back end through the program's test bridge: a download
+// served slowly by nginx shows rising progress, pauses and resumes from its offset by Space,
+// goes to the trash by Delete and comes back by Restore.
+
+import { open } from 'node:fs/promises';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { programPath, startBackend, type Backend } from './support/backend';
+import { openBrowser } from './support/chromium';
+import { startNginx, type Nginx } from './support/nginx';
+
+type Invoke = (cmd: string, args?: object) => Promise<unknown>;
+const invokeIn = (page: Page, cmd: string, args: object = {}) =>
+  page.evaluate(([c, a]) => (window.__vanduInvoke as Invoke)(c as string, a as object), [cmd, args] as const);
+
+describe.skipIf(!programPath)('the download list against the real back end', () => {
+  let backend: Backend;
+  let browser: Awaited<ReturnType<typeof openBrowser>>;
+  let nginx: Nginx;
+
+  beforeAll(async () => {
+    [backend, browser, nginx] = await Promise.all([startBackend(), openBrowser(), startNginx('2m')]);
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await backend?.close();
+    await nginx?.close();
+  });
+
+  test('progress rises, Space pauses and resumes from the offset, Delete trashes and Restore brings it back', async () => {
+    // 200 MiB of zeros without writing them.
+    const file = await open(join(nginx.root, 'large.bin'), 'w');
+    await file.truncate(200 * 1024 * 1024);
+    await file.close();
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await page.locator('[data-view="main"]').waitFor();
+    await invokeIn(page, 'update_settings', { patch: { general: { confirmDelete: false, useTrash: true } } });
+    const list = join(backend.work, 'large.json');
+    const { writeFile } = await import('node:fs/promises');
+    await writeFile(list, JSON.stringify({ items: [{ url: nginx.url('/slow/large.bin'), saveDir: join(backend.work, 'out') }] }));
+    await invokeIn(page, 'import_list', { path: list });
+
+    const row = page.locator('[data-row-id]').filter({ hasText: 'large.bin' });
+    await row.waitFor();
+    const bar = row.getByRole('progressbar');
+    await row.locator('.cell--name').click();
+    await page.keyboard.press('Space');
+    await expect.poll(() => bar.getAttribute('aria-valuenow').then(Number), { timeout: 20_000 }).toBeGreaterThan(0);
+    await expect.poll(() => row.locator('.cell--speed').textContent(), { timeout: 20_000 }).toMatch(/\/s$/);
+
+    await page.keyboard.press('Space');
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toBe('paused');
+    const pausedAt = Number(await row.evaluate((el) => el.getAttribute('data-row-id')).then((id) =>
+      page.evaluate((i) => window.__vanduItemStore!.getState().items[i!]!.downloaded, id)));
+    expect(pausedAt).toBeGreaterThan(0);
+    const before = (await nginx.log()).length;
+    await page.keyboard.press('Space');
+    // The requests after the pause ask from where the download stopped, not from 0.
+    await expect.poll(async () => [...(await nginx.log()).slice(before).matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1])),
+      { timeout: 20_000 }).toContainEqual(expect.any(Number));
+    const offsets = [...(await nginx.log()).slice(before).matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1]));
+    expect(offsets.every((o) => o > 0)).toBe(true);
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toMatch(/downloading|connecting/);
+
+    await page.keyboard.press('Delete');
+    await expect.poll(() => row.count(), { timeout: 20_000 }).toBe(0);
+    await page.getByRole('button', { name: 'Trash', exact: true }).click();
+    const trashed = page.locator('[data-row-id]').filter({ hasText: 'large.bin' });
+    await trashed.locator('.cell--name').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Restore' }).click();
+    await expect.poll(() => page.locator('.toast').allTextContents(), { timeout: 20_000 })
+      .toContainEqual(expect.stringContaining('Press Resume to continue where it stopped.'));
+    await page.getByRole('button', { name: 'All downloads' }).click();
+    await expect.poll(() => page.locator('[data-row-id]').filter({ hasText: 'large.bin' }).count()).toBe(1);
+    await page.close();
+  });
+});

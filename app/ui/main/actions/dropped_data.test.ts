@@ -1,0 +1,66 @@
+import { beforeEach, expect, test } from 'vitest';
+import { invoke } from '../../shell/bridge/client';
+import { toastStore } from '../../shell/stores/toast_store';
+import { hexEncode } from '../../shell/route';
+import { createItemStore } from '../../shell/stores/item_store';
+import { createUiStore } from '../../shell/stores/ui_store';
+import { dragCarriesDownloads, handleDroppedData, type DroppedData } from './dropped_data';
+import { createItemActions } from './item_actions';
+
+const sent = () => window.__vanduMock!.log.map((c) => ({ cmd: c.cmd, args: c.args }));
+const toasts = () => toastStore.getState().toasts.map((t) => [t.kind, t.title, t.body ?? '']);
+
+beforeEach(async () => {
+  await invoke('native_material');
+  window.__vanduMock!.stop();
+  (window.__vanduMock!.log as unknown[]).length = 0;
+  toastStore.setState({ toasts: [] });
+});
+
+// jsdom's files have no arrayBuffer(); the web view's have.
+if (!('arrayBuffer' in File.prototype)) {
+  Object.defineProperty(File.prototype, 'arrayBuffer', {
+    value(this: File) {
+      return new Promise<ArrayBuffer>((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result as ArrayBuffer);
+        reader.readAsArrayBuffer(this);
+      });
+    },
+  });
+}
+
+const torrentFile = new File([new Uint8Array([100, 52, 58])], 'Linux.TORRENT');
+const drop = (data: Partial<DroppedData>): DroppedData => ({ files: [], uriList: '', text: '', ...data });
+
+const magnet = 'magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567';
+
+test.each<[string, DroppedData, object[], string[][]]>([
+  ['one magnet link opens the torrent window with the hex of the trimmed link', drop({ text: `  ${magnet}\n` }),
+    [{ cmd: 'open_window', args: { kind: 'torrent', id: hexEncode(magnet) } }], [['error', 'Could not open the torrent', 'Command open_window not found']]],
+  ['one http link goes to add_url', drop({ text: 'see https://a.example/file.zip' }),
+    [{ cmd: 'add_url', args: { args: { url: 'https://a.example/file.zip' } } }], [['error', 'Could not add the address', 'Command add_url not found']]],
+  ['two links go to batch_from_text', drop({ text: 'https://a.example/1.zip and ftp://b.example/2.iso' }),
+    [{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nftp://b.example/2.iso' } }], [['error', 'Could not add the links', 'Command batch_from_text not found']]],
+  ['the link list wins over the text', drop({ uriList: '# comment\nhttps://list.example/a.bin', text: 'https://text.example/b.bin' }),
+    [{ cmd: 'add_url', args: { args: { url: 'https://list.example/a.bin' } } }], [['error', 'Could not add the address', 'Command add_url not found']]],
+  ['plain words: "Nothing to download"', drop({ text: 'just some words' }), [],
+    [['error', 'Nothing to download', 'The dropped text contains no http(s), ftp or magnet address.']]],
+  ['an empty drop does nothing', drop({ text: '   ' }), [], []],
+  ['a .torrent file with plain words: no "Nothing to download"', drop({ files: [torrentFile], text: 'some words' }),
+    [{ cmd: 'inspect_torrent', args: { source: { type: 'file', value: 'ZDQ6' } } }],
+    [['error', 'Could not read Linux.TORRENT', 'Command inspect_torrent not found']]],
+  ['other files are not read', drop({ files: [new File(['x'], 'notes.txt')] }), [], []],
+])('%s', async (_why, data, commands, shown) => {
+  await handleDroppedData(data, { categories: () => [], addUrl: createItemActions({
+    items: createItemStore(), ui: createUiStore(), pickFolder: async () => null, clipboardWrite: async () => true,
+  }).addUrl });
+  expect(sent()).toEqual(commands);
+  expect(toasts()).toEqual(shown);
+});
+
+test.each([
+  [['text/uri-list'], true], [['text/plain'], true], [['Files'], true], [['text/html'], false], [[], false],
+])('a drag of %j is taken: %s', (types, taken) => {
+  expect(dragCarriesDownloads(types)).toBe(taken);
+});

@@ -1,0 +1,125 @@
+// One row of the download list. It reads only its own item and progress entry, so a progress
+// event re-renders only the rows whose values changed.
+
+import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
+import { after } from '../../shell/clock';
+import type { Category } from '../../shell/records/generated';
+import { useShallow } from 'zustand/react/shallow';
+import type { JobProgress } from '../../shell/records/generated';
+import { useItem, useItemStore } from '../../shell/stores/item_store';
+import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
+import { RenderProbe } from '../../shell/render_probe';
+import { Icon } from '../icons';
+import { Cell } from './cells';
+import type { ColumnKey } from './columns';
+
+export interface RowHandlers {
+  press(event: React.PointerEvent, id: string): void;
+  check(id: string): void;
+  activate(id: string): void;
+  contextMenu(event: React.MouseEvent, id: string): void;
+  more(element: HTMLElement, id: string): void;
+  open(id: string): void;
+  pause(id: string): void;
+  resume(id: string): void;
+  reveal(id: string): void;
+  copyLink(id: string): void;
+}
+
+export interface RowSetup {
+  columns: readonly ColumnKey[];
+  template: string;
+  compact: boolean;
+  categories: readonly Category[];
+  handlers: RowHandlers;
+  /** The ids the table showed at its first render with rows; later rows are new. */
+  firstIds: ReadonlySet<string> | null;
+}
+
+export const RowContext = createContext<RowSetup | null>(null);
+
+export const COMPLETED_HIGHLIGHT_MS = 1400;
+const knownStatuses: ReadonlySet<string> = new Set(DOWNLOAD_STATUSES);
+
+// True for 1400 ms after the status turned `completed` from another known status.
+function useCompletedFlash(status: string | undefined): boolean {
+  const previous = useRef(status);
+  const [flash, setFlash] = useState(false);
+  useEffect(() => {
+    const before = previous.current;
+    previous.current = status;
+    if (status !== 'completed' || before === 'completed' || before === undefined || !knownStatuses.has(before)) return;
+    setFlash(true);
+    return after(COMPLETED_HIGHLIGHT_MS, () => setFlash(false));
+  }, [status]);
+  return flash;
+}
+
+const NO_PROGRESS = {} as JobProgress;
+
+// The row's progress entry, kept while a newer entry holds the same values, so a progress event
+// that repeats a row's figures does not render it.
+function useLiveProgress(id: string): JobProgress | undefined {
+  const entry = useItemStore(useShallow((s) => s.progress[id] ?? NO_PROGRESS));
+  return entry === NO_PROGRESS ? undefined : entry;
+}
+
+// Quick buttons, shown on hover.
+function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
+  const first =
+    status === 'completed' ? { label: t('Open'), icon: 'open', run: () => handlers.open(id) }
+    : canPause(status) ? { label: t('Pause'), icon: 'pause', run: () => handlers.pause(id) }
+    : { label: t('Resume'), icon: 'play', run: () => handlers.resume(id) };
+  const buttons = [first, { label: t('Show in folder'), icon: 'folder', run: () => handlers.reveal(id) },
+    { label: t('Copy link'), icon: 'link', run: () => handlers.copyLink(id) }];
+  return (
+    <span className="row__quick">
+      {buttons.map((b) => (
+        <button key={b.label} type="button" className="icon-button" aria-label={b.label} data-tip={b.label} tabIndex={-1}
+          onPointerDown={(e) => e.stopPropagation()} onClick={b.run}>
+          <Icon name={b.icon} />
+        </button>
+      ))}
+    </span>
+  );
+}
+
+export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
+  const setup = useContext(RowContext)!;
+  const item = useItem(id);
+  const live = useLiveProgress(id);
+  const selected = useItemStore((s) => s.selection.includes(id));
+  const status = live?.status ?? item?.status;
+  const flash = useCompletedFlash(status);
+  if (!item) return null;
+  const { handlers } = setup;
+  const isNew = setup.firstIds !== null && !setup.firstIds.has(id);
+  const className = ['row', selected && 'row--selected', flash && 'row--just-completed', isNew && 'row--new']
+    .filter(Boolean).join(' ');
+  return (
+    <RenderProbe id="row">
+    <div role="row" className={className} aria-selected={selected} aria-rowindex={index + 2} data-row-id={id} data-status={status}
+      style={{ transform: `translateY(${start}px)`, height, gridTemplateColumns: setup.template }}
+      onPointerDown={(e) => handlers.press(e, id)} onDoubleClick={() => handlers.activate(id)}
+      onContextMenu={(e) => handlers.contextMenu(e, id)}>
+      <div role="gridcell" className="cell cell--select">
+        <input type="checkbox" checked={selected} aria-label={t('Select {name}', { name: item.fileName })} tabIndex={-1}
+          onPointerDown={(e) => e.stopPropagation()} onChange={() => handlers.check(id)} />
+      </div>
+      {setup.columns.map((column) => (
+        <div key={column} role="gridcell" className={`cell cell--${column}`}>
+          <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={setup.columns.includes('status')}
+            categories={setup.categories} />
+        </div>
+      ))}
+      <div role="gridcell" className="cell cell--actions">
+        <QuickButtons id={id} status={status ?? item.status} handlers={handlers} />
+        <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
+          onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
+          <Icon name="more" />
+        </button>
+      </div>
+    </div>
+    </RenderProbe>
+  );
+});

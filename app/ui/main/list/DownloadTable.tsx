@@ -1,0 +1,202 @@
+// The download list's table: a multi-selectable grid whose rows are virtualised (the visible ones
+// and 10 above and below), with selection by pointer, drag and keys, the item menu, and the empty
+// state inside it.
+
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { itemStore, useItemList, useItemStore } from '../../shell/stores/item_store';
+import { markFirstPaint } from '../../shell/render_probe';
+import { uiStore, useUiStore } from '../../shell/stores/ui_store';
+import { t } from '../../texts';
+import { itemActions } from '../actions/item_actions';
+import { openItemMenu } from '../actions/open_item_menu';
+import { columnTemplate, minimumRowWidth, visibleColumns } from './columns';
+import { DownloadRow, RowContext, type RowHandlers, type RowSetup } from './DownloadRow';
+import { EmptyList } from './EmptyList';
+import { nextSort, shownIds } from './list_model';
+import { dragRows, isMoveKey, moveByKey, pageRows, pressRow, toggleRow } from './selection';
+import { TableHeader } from './TableHeader';
+
+export const OVERSCAN = 10;
+export const rowHeightOf = (density: unknown): number => (density === 'compact' ? 30 : 44);
+const DRAG_START_PX = 6;
+const SCROLL_TOP_EDGE = 60;
+const SCROLL_BOTTOM_EDGE = 28;
+const SCROLL_STEP = 14;
+const MENU_KEY_OFFSET = 120;
+
+const selectionOf = () => {
+  const { selection, anchor } = itemStore.getState();
+  return { selection, anchor };
+};
+
+type Drag = { from: string; y: number; before: string[]; ctrl: boolean; moving: boolean; pointerY: number };
+
+export function DownloadTable() {
+  const settings = useItemStore((s) => s.settings);
+  const categories = useItemStore((s) => s.categories);
+  const sort = useItemStore((s) => s.sort);
+  const widths = useUiStore((s) => s.widths);
+  const chip = useUiStore((s) => s.filter);
+  const ids = useItemList((s) => shownIds(s, chip));
+  const idsRef = useRef(ids);
+  idsRef.current = ids;
+
+  const appearance = (settings?.appearance ?? {}) as { density?: unknown };
+  const compact = appearance.density === 'compact';
+  const rowHeight = rowHeightOf(appearance.density);
+  const columns = useMemo(() => visibleColumns(settings), [settings]);
+  const template = columnTemplate(columns, widths);
+  const minWidth = minimumRowWidth(columns, widths);
+
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: ids.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowHeight,
+    overscan: OVERSCAN,
+    getItemKey: (index) => idsRef.current[index] ?? index,
+    initialRect: { width: 1000, height: 600 },
+  });
+  useEffect(() => virtualizer.measure(), [rowHeight, virtualizer]);
+
+  // The rows shown at the first render that had any; rows that come later are marked new.
+  const [firstIds, setFirstIds] = useState<ReadonlySet<string> | null>(null);
+  useEffect(() => {
+    if (ids.length > 0) markFirstPaint('list:painted');
+    if (firstIds === null && ids.length > 0) setFirstIds(new Set(Object.keys(itemStore.getState().items)));
+  }, [ids, firstIds]);
+
+  const drag = useRef<Drag | null>(null);
+  const select = (next: { selection: string[]; anchor?: string | null }) =>
+    itemStore.getState().select(next.selection, next.anchor);
+
+  const rowAt = (y: number): string | undefined => {
+    const el = scroller.current;
+    if (!el) return undefined;
+    const body = el.querySelector('.rows')?.getBoundingClientRect();
+    if (!body) return undefined;
+    const index = Math.min(idsRef.current.length - 1, Math.max(0, Math.floor((y - body.top) / rowHeight)));
+    return idsRef.current[index];
+  };
+
+  // Dragging: select the run under the pointer, scrolling near the edges.
+  useEffect(() => {
+    let frame = 0;
+    const edgeScroll = () => {
+      frame = 0;
+      const d = drag.current;
+      const el = scroller.current;
+      if (!d?.moving || !el) return;
+      const box = el.getBoundingClientRect();
+      const step = d.pointerY < box.top + SCROLL_TOP_EDGE ? -SCROLL_STEP : d.pointerY > box.bottom - SCROLL_BOTTOM_EDGE ? SCROLL_STEP : 0;
+      if (step !== 0) {
+        el.scrollTop += step;
+        const over = rowAt(d.pointerY);
+        if (over) select({ selection: dragRows(d.before, idsRef.current, d.from, over, d.ctrl) });
+        frame = requestAnimationFrame(edgeScroll);
+      }
+    };
+    const move = (e: PointerEvent) => {
+      const d = drag.current;
+      if (!d) return;
+      d.pointerY = e.clientY;
+      if (!d.moving && Math.abs(e.clientY - d.y) < DRAG_START_PX) return;
+      d.moving = true;
+      const over = rowAt(e.clientY);
+      if (over) select({ selection: dragRows(d.before, idsRef.current, d.from, over, d.ctrl) });
+      if (!frame) frame = requestAnimationFrame(edgeScroll);
+    };
+    const up = () => (drag.current = null);
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+    window.addEventListener('pointercancel', up);
+    return () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+      window.removeEventListener('pointercancel', up);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [rowHeight]);
+
+  const handlers = useMemo<RowHandlers>(() => ({
+    press: (e, id) => {
+      const ctrl = e.ctrlKey || e.metaKey;
+      const next = pressRow(selectionOf(), idsRef.current, id, { shift: e.shiftKey, ctrl, button: e.button });
+      if (next) select(next);
+      scroller.current?.focus({ preventScroll: true });
+      if (e.button === 0 && !e.shiftKey) {
+        const before = ctrl ? itemStore.getState().selection : [];
+        drag.current = { from: id, y: e.clientY, before, ctrl, moving: false, pointerY: e.clientY };
+      }
+    },
+    check: (id) => select(toggleRow(selectionOf(), id)),
+    activate: (id) => void itemActions.activate(id),
+    contextMenu: (e, id) => {
+      e.preventDefault();
+      if (!itemStore.getState().selection.includes(id)) select({ selection: [id], anchor: id });
+      openItemMenu(itemStore.getState().selection, { x: e.clientX, y: e.clientY });
+    },
+    more: (element, id) => {
+      const { selection } = itemStore.getState();
+      const box = element.getBoundingClientRect();
+      openItemMenu(selection.includes(id) ? selection : [id], { x: box.left, y: box.bottom + 4, minWidth: box.width });
+    },
+    open: (id) => void itemActions.open(id),
+    pause: (id) => void itemActions.pause([id]),
+    resume: (id) => void itemActions.resume([id]),
+    reveal: (id) => void itemActions.reveal(id),
+    copyLink: (id) => void itemActions.copyLinks([id]),
+  }), []);
+
+  const setup = useMemo<RowSetup>(
+    () => ({ columns, template, compact, categories, handlers, firstIds }),
+    [columns, template, compact, categories, handlers, firstIds],
+  );
+
+  const onKeyDown = useCallback((e: React.KeyboardEvent) => {
+    const { selection } = itemStore.getState();
+    const last = selection[selection.length - 1];
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (isMoveKey(e.key)) {
+      const page = pageRows(scroller.current?.clientHeight ?? rowHeight, rowHeight);
+      const moved = moveByKey(selectionOf(), idsRef.current, e.key, e.shiftKey, page);
+      if (moved) {
+        select(moved);
+        virtualizer.scrollToIndex(idsRef.current.indexOf(moved.focus), { align: 'auto' });
+      }
+    } else if (e.key === 'Enter' && last !== undefined) void itemActions.activate(last);
+    else if (e.key === ' ' && selection.length > 0) void itemActions.toggle(selection);
+    else if (ctrl && e.key.toLowerCase() === 'c' && selection.length > 0) void itemActions.copyLinks(selection);
+    else if (e.key === 'ContextMenu' && last !== undefined) {
+      const row = scroller.current?.querySelector(`[data-row-id="${CSS.escape(last)}"]`)?.getBoundingClientRect();
+      const box = row ?? scroller.current!.getBoundingClientRect();
+      openItemMenu(selection, { x: box.left + MENU_KEY_OFFSET, y: row ? row.bottom : box.top });
+    } else return;
+    e.preventDefault();
+    e.stopPropagation();
+  }, [rowHeight, virtualizer]);
+
+  return (
+    <div className={compact ? 'table table--compact' : 'table'} role="grid" aria-label={t('Downloads')} aria-multiselectable="true" aria-rowcount={ids.length + 1}
+      tabIndex={0} ref={scroller} data-table="downloads" onKeyDown={onKeyDown}
+      onPointerDown={(e) => {
+        if (!(e.target as Element).closest('[data-row-id], .header')) itemStore.getState().select([], null);
+      }}>
+      <div className="table__inner" style={{ minWidth }}>
+        <TableHeader columns={columns} template={template} widths={widths} sort={sort}
+          onSort={(key) => itemStore.getState().setSort(nextSort(itemStore.getState().sort, key))}
+          onWidth={(key, width) => uiStore.getState().setWidth(key, width)} />
+        {ids.length === 0 ? <EmptyList /> : (
+          <RowContext.Provider value={setup}>
+            <div className="rows" role="rowgroup" style={{ height: virtualizer.getTotalSize() }}>
+              {virtualizer.getVirtualItems().map((row) => (
+                <DownloadRow key={row.key} id={ids[row.index]!} index={row.index} start={row.start} height={rowHeight} />
+              ))}
+            </div>
+          </RowContext.Provider>
+        )}
+      </div>
+    </div>
+  );
+}

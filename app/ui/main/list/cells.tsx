@@ -1,0 +1,124 @@
+// The cells of a download row, one component per column.
+
+import { now } from '../../shell/clock';
+import type { Category, DownloadItem, JobProgress } from '../../shell/records/generated';
+import {
+  describeStatus, fileExtension, fileIcon, formatDate, formatDuration, formatEta, formatPercent, formatSize, formatSpeed,
+  itemProgress, itemSubtitle, sizeText, t, translatedName, NO_VALUE, type MediaView,
+} from '../../texts';
+import type { ColumnKey } from './columns';
+
+export type CellProps = {
+  item: DownloadItem;
+  live: JobProgress | undefined;
+  compact: boolean;
+  statusShown: boolean;
+  categories: readonly Category[];
+};
+
+type Media = { thumbnail?: string | null; duration?: number | null; section?: { start: number; end: number } | null };
+
+function Thumbnail({ item }: { item: DownloadItem }) {
+  const media = item.media as Media | null;
+  if (media?.thumbnail) {
+    const length = media.section ? media.section.end - media.section.start : media.duration;
+    return (
+      <span className="cell-name__thumb">
+        <img src={media.thumbnail} alt="" draggable={false} />
+        {length ? <span className="cell-name__duration">{formatDuration(length)}</span> : null}
+      </span>
+    );
+  }
+  const { icon, tint } = fileIcon(item);
+  const ext = fileExtension(item.fileName).slice(0, 4);
+  return (
+    <span className="cell-name__tile" data-icon={icon} style={{ ['--tile-tint' as string]: `var(${tint})` }} aria-hidden="true">
+      {ext || '•'}
+    </span>
+  );
+}
+
+function NameCell({ item, compact, categories }: CellProps) {
+  const subtitle = compact ? '' : itemSubtitle({ ...item, media: item.media as MediaView | null }, categories);
+  return (
+    <div className="cell-name">
+      <Thumbnail item={item} />
+      <div className="cell-name__text">
+        <div className="cell-name__line">
+          <span className="cell-name__file" title={item.fileName} data-tip={item.fileName}>{item.fileName}</span>
+          {item.relayCompatible ? (
+            <span className="badge badge--relay" data-tip={t('Vandu Relay can share this download with your phone')}>
+              {t('Relay compatible')}
+            </span>
+          ) : null}
+        </div>
+        {subtitle ? <div className="cell-name__subtitle">{subtitle}</div> : null}
+      </div>
+    </div>
+  );
+}
+
+export function StatusChip({ item, live, text }: { item: DownloadItem; live: JobProgress | undefined; text?: string }) {
+  const status = describeStatus(item, live);
+  const shown = text ?? (status.status === 'failed' || status.status === 'processing' ? status.detail : status.label);
+  return (
+    <span className={`status-chip status-chip--${status.tone}`} data-status={status.status}
+      data-tip={status.detail !== shown ? status.detail : undefined} title={status.detail !== shown ? status.detail : undefined}>
+      <span className="status-chip__dot" aria-hidden="true" />
+      <span className="status-chip__text">{shown}</span>
+    </span>
+  );
+}
+
+function ProgressCell({ item, live, compact, statusShown }: CellProps) {
+  const status = describeStatus(item, live);
+  const p = itemProgress(item, live);
+  const downloading = status.status === 'downloading';
+  let top;
+  if (!statusShown && !downloading) {
+    const text = status.status === 'paused' && p.pct !== null ? t('Paused · {percent}', { percent: formatPercent(p.pct) }) : status.detail;
+    top = <StatusChip item={item} live={live} text={text} />;
+  } else {
+    top = <span className={downloading ? 'cell-progress__pct cell-progress__pct--live' : 'cell-progress__pct'}>{formatPercent(p.pct)}</span>;
+  }
+  const size = compact ? '' : sizeText(p);
+  const indeterminate = status.status === 'processing';
+  const value = p.pct ?? 0;
+  return (
+    <div className="cell-progress">
+      <div className="cell-progress__top">
+        {top}
+        {size ? <span className="cell-progress__size">{size}</span> : null}
+      </div>
+      <div className={`bar bar--${status.bar}${indeterminate ? ' bar--indeterminate' : ''}`} role="progressbar"
+        aria-label={t('{name} progress', { name: item.fileName })} aria-valuemin={0} aria-valuemax={100}
+        aria-valuenow={indeterminate ? undefined : Math.round(value)}>
+        <span className="bar__fill" style={indeterminate ? undefined : { transform: `scaleX(${value / 100})` }} />
+      </div>
+    </div>
+  );
+}
+
+const text = (value: string, tip = false) => (
+  <span className="cell-text" title={tip ? value : undefined} data-tip={tip ? value : undefined}>{value}</span>
+);
+
+export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
+  const { item, live } = props;
+  switch (column) {
+    case 'name': return <NameCell {...props} />;
+    case 'size': return text(formatSize(live?.size ?? item.size));
+    case 'status': return <StatusChip item={item} live={live} />;
+    case 'progress': return <ProgressCell {...props} />;
+    case 'speed': return <span className="cell-text cell-speed">{live?.speed ? formatSpeed(live.speed) : NO_VALUE}</span>;
+    case 'eta': return text((live?.status ?? item.status) === 'downloading' ? formatEta(live?.etaSecs) : NO_VALUE);
+    case 'lastTry': return text(formatDate(item.lastTryAt, now()));
+    case 'added': return text(formatDate(item.addedAt, now()));
+    case 'saveDir': return text(item.saveDir, true);
+    case 'category': {
+      const category = props.categories.find((c) => c.id === item.category);
+      return text(category ? translatedName(category.name) : item.category);
+    }
+    case 'description': return text(item.description, true);
+  }
+}

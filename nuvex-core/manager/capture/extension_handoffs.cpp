@@ -1,0 +1,26 @@
+#include "nuvex-core/manager/capture/extension_handoffs.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/hub/hub_endpoint.hpp"
+#include "nuvex-core/hub/hub_link.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+
+namespace nuvex::core::manager::capture {
+
+bool names_hub_repository(const NewDownload& download, const settings::Settings& settings) {
+  auto link = hub::parse_hub_link(download.url, hub::hub_endpoint(settings.hugging_face));
+  return link && !std::holds_alternative<hub::FileLink>(*link) && download.url.find("://") != std::string::npos;
+}
+
+void hand_torrent_link_on(core::Core& core, NewDownload download, std::optional<StartMode> mode) {
+  core.open_torrent_link(std::move(download), nuvex::core::capture::CaptureSource::browser, std::move(mode));
+}
+
+std::string hold_for_capture_window(core::Core& core, NewDownload download, jobs::LinkCheck check) {
+  return core.add_url(std::move(download), nuvex::core::capture::CaptureSource::browser, std::move(check)).id;
+}
+
+}  // namespace nuvex::core::manager::capture

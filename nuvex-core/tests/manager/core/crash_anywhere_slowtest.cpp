@@ -1,0 +1,238 @@
+// Twenty downloads of one queue, the harness killed with SIGKILL twenty times at seeded random
+// moments (while bytes flow, while the queue starts its next item or an item finishes, during the
+// shutdown): after every kill the database is whole and holds each item once, and at the end
+// every file is whole, nothing stray is left and little was fetched twice.
+// VANDU_CRASH_SEED=<n> repeats the run of a printed seed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-engine/records/resume_state.hpp"
+#include "support/harness_run.hpp"
+#include "support/raw_sql.hpp"
+#include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/nginx.hpp"
+
+namespace nuvex::core::manager::core {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixtures = nuvex::testing::fixtures;
+namespace launchers = nuvex::testing::launchers;
+using testing::HarnessRun;
+using namespace std::chrono_literals;
+
+constexpr int kItems = 20;
+constexpr int kKills = 20;
+// One connection a download, so whatever nginx sends beyond the files is what the kills cost (with
+// more, a slow segment's end is fetched twice on purpose); three downloads run at a time.
+constexpr std::size_t kRate = 256 * 1024;  // bytes a second per connection
+constexpr std::string_view kOneConnection = R"({"downloads":{"defaultConnections":1}})";
+
+std::string file_name(int index) { return "f" + std::to_string(100 + index).substr(1) + ".bin"; }
+std::uint64_t file_size(int index) { return (8ULL + static_cast<std::uint64_t>(index * 7 % 9)) * 1024 * 1024; }
+
+std::uint64_t seed_of_run() {
+  if (const char* given = std::getenv("VANDU_CRASH_SEED"); given != nullptr && *given != '\0') {
+    return std::strtoull(given, nullptr, 10);
+  }
+  return std::random_device{}();
+}
+
+// The body bytes nginx sent for the requests under /slow/.
+std::uint64_t bytes_sent(const fs::path& access_log) {
+  std::ifstream in(access_log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static const std::regex request(R"re("GET /slow/\S+ HTTP/[0-9.]+" [0-9]+ ([0-9]+))re");
+  std::uint64_t sent = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), request), end; it != end; ++it) {
+    sent += std::stoull((*it)[1].str());
+  }
+  return sent;
+}
+
+// What a killed run left in the database: whole, each item once, every status one of the names.
+void expect_sound_database(const fs::path& db, const std::set<std::string>& ids) {
+  testing::RawSql sql(db);
+  EXPECT_EQ(sql.text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(sql.number("SELECT count(*) FROM downloads"), kItems);
+  EXPECT_EQ(sql.number("SELECT count(DISTINCT id) FROM downloads"), kItems);
+  EXPECT_EQ(sql.number("SELECT count(*) FROM downloads WHERE status NOT IN ('idle','queued','connecting',"
+                       "'downloading','retrying','paused','processing','completed','failed')"),
+            0);
+  for (const std::string& id : ids) {
+    EXPECT_EQ(sql.number("SELECT count(*) FROM downloads WHERE id='" + id + "'"), 1) << id;
+  }
+}
+
+// The bytes the rows count as kept: a completed file whole, else what its resume state has done.
+std::uint64_t stored_bytes(const fs::path& db) {
+  testing::RawSql sql(db);
+  std::uint64_t kept = static_cast<std::uint64_t>(
+      std::max(0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE status='completed'")));
+  for (int row = 0;; ++row) {
+    auto text = sql.text("SELECT resume FROM downloads WHERE status!='completed' ORDER BY id LIMIT 1 OFFSET " +
+                         std::to_string(row));
+    if (!text) {
+      if (sql.number("SELECT count(*) FROM downloads WHERE status!='completed'") <= row) break;
+      continue;
+    }
+    auto value = json::parse(*text);
+    if (!value) continue;
+    auto state = json::read_value<engine::records::ResumeState>(*value);
+    if (!state || !state->total_size) continue;
+    std::uint64_t left = 0;
+    for (const auto& segment : state->segments) left += segment.end > segment.pos ? segment.end - segment.pos : 0;
+    if (!state->segments.empty()) kept += *state->total_size - std::min(left, *state->total_size);
+  }
+  return kept;
+}
+
+long long completed_count(const fs::path& db) {
+  testing::RawSql sql(db);
+  return sql.number("SELECT count(*) FROM downloads WHERE status='completed'");
+}
+
+bool is_event(std::string_view line, std::string_view type) {
+  return line.starts_with("{\"type\":\"" + std::string(type) + "\"");
+}
+
+// Waits for the `count`-th line the predicate accepts; false when the run ends first.
+bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string_view)>& accept) {
+  for (int seen = 0; seen < count; ++seen) {
+    if (!run.next_line(accept, 20s)) return false;
+  }
+  return true;
+}
+
+TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehind) {
+  if (!fs::exists(testing::core_harness_path())) GTEST_SKIP() << "vandu-core-harness is not built";
+  const std::uint64_t seed = seed_of_run();
+  std::cout << "crash seed " << seed << " (VANDU_CRASH_SEED=" << seed << " repeats it)" << std::endl;
+  SCOPED_TRACE("VANDU_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937_64 random(seed);
+
+  auto root = fixtures::TempDir::create("crash-anywhere-root");
+  ASSERT_TRUE(root);
+  std::map<std::string, std::string> digests;  // file name to SHA-256
+  std::uint64_t total = 0;
+  for (int index = 0; index < kItems; ++index) {
+    auto content = fixtures::content_file(file_size(index), 8600 + static_cast<std::uint64_t>(index));
+    ASSERT_TRUE(content) << content.error();
+    fs::create_symlink(content->path, root->path() / file_name(index));
+    digests[file_name(index)] = content->sha256;
+    total += content->size;
+  }
+  NUVEX_LAUNCH_OR_SKIP(nginx, launchers::Nginx::start({.root = root->path(), .limit_rate = kRate, .tls = false}));
+  auto work = fixtures::TempDir::create("crash-anywhere-work");
+  ASSERT_TRUE(work);
+  const fs::path db = work->path() / "data" / "nuvex.db";
+  const auto started = std::chrono::steady_clock::now();
+
+  std::set<std::string> ids;
+  std::map<std::string, int> moments;  // how many kills came at each kind of moment
+  for (int round = 0; round <= kKills; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    HarnessRun run(work->path(), round);
+    ASSERT_TRUE(run.started());
+    if (round == 0) {
+      auto updated = run.ask("update_settings " + std::string(kOneConnection), 30s);
+      ASSERT_TRUE(updated);
+      ASSERT_NE(updated->find(R"("ok":true)"), std::string::npos) << *updated;
+      for (int index = 0; index < kItems; ++index) {
+        auto added = run.ask("add " + nginx.url("/slow/" + file_name(index)) + " main", 30s);
+        ASSERT_TRUE(added);
+        auto id = testing::text_key(*added, "id");
+        ASSERT_TRUE(id) << *added;
+        ids.insert(*id);
+      }
+    }
+    ASSERT_TRUE(run.ask("start_queue main", 30s));
+    if (round == kKills) {
+      EXPECT_TRUE(fixtures::eventually([&] { return completed_count(db) == kItems; }, 1200s))
+          << completed_count(db) << " of " << kItems << " completed";
+      EXPECT_EQ(run.quit(), 0);
+      break;
+    }
+    // The moment: the n-th progress pass, the n-th item change, or a shutdown and some of its steps.
+    const int kind = static_cast<int>(random() % 3);
+    const int count = 1 + static_cast<int>(random() % 24);
+    if (kind == 0) {
+      moments["progress"] += 1;
+      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+    } else if (kind == 1) {
+      moments["item change"] += 1;
+      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "itemUpdated"); });
+    } else {
+      moments["shutdown"] += 1;
+      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+      ASSERT_TRUE(run.send("shutdown"));
+      (void)pass_lines(run, static_cast<int>(random() % 4),
+                       [](std::string_view line) { return is_event(line, "itemUpdated"); });
+    }
+    const auto code = run.kill_now();
+    // A shutdown that finished first ends the harness on its own.
+    EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << "exit " << code.value_or(-1);
+    expect_sound_database(db, ids);
+    // What the server sent against what the rows keep: the gap is what the next runs fetch again.
+    const fs::path access_log = nginx.folder() / "access.log";
+    std::cout << "round " << round << ": moment " << kind << " count " << count << ", sent "
+              << bytes_sent(access_log) << ", kept " << stored_bytes(db) << std::endl;
+  }
+
+  // Every file whole under its own name, nothing beside it.
+  std::map<std::string, fs::path> found;
+  std::vector<std::string> stray;
+  for (const auto& entry : fs::recursive_directory_iterator(work->path() / "dl")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (digests.count(name) == 0 || found.count(name) != 0) {
+      stray.push_back(entry.path().string());
+    } else {
+      found[name] = entry.path();
+    }
+  }
+  EXPECT_TRUE(stray.empty()) << ::testing::PrintToString(stray);
+  for (const auto& [name, digest] : digests) {
+    ASSERT_EQ(found.count(name), 1U) << name << " is missing";
+    auto sha = fixtures::sha256_file_hex(found[name]);
+    ASSERT_TRUE(sha) << sha.error();
+    EXPECT_EQ(*sha, digest) << name;
+  }
+
+  // nginx writes a request's line when its connection closes: the harness has ended, so all are.
+  const fs::path access_log = nginx.folder() / "access.log";
+  std::uint64_t sent = 0;
+  (void)fixtures::eventually([&] { return (sent = bytes_sent(access_log)) >= total; }, 30s);
+  const std::uint64_t refetched = sent > total ? sent - total : 0;
+  const double share = static_cast<double>(refetched) / static_cast<double>(total);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  std::cout << "crash figures: " << kItems << " items, " << total << " bytes, " << kKills << " kills (progress "
+            << moments["progress"] << ", item change " << moments["item change"] << ", shutdown "
+            << moments["shutdown"] << "), sent " << sent << ", refetched " << refetched << " (" << share * 100.0
+            << " %), " << seconds.count() << " s" << std::endl;
+  EXPECT_GE(sent, total);
+  EXPECT_LT(share, 0.10);
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::core
