@@ -9,6 +9,7 @@
 #include "app/commands/command.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
@@ -41,7 +42,7 @@ TEST(BadPaths, ABootstrapOfThreeItemsWritesTheTwoGoodOnesAndLogsTheThird) {
   log::CapturedLog log;
   m::Bootstrap boot;
   boot.items = {item("a", "/home/u/Downloads"), item("b", "/home/u/dl-\xff"), item("c", "/home/u/Downloads")};
-  m::PendingCapture good, bad;
+  core::capture::PendingCapture good, bad;
   good.id = "c1";
   good.save_dir = "/home/u/Downloads";
   bad.id = "c2";
