@@ -33,4 +33,19 @@ std::string_view trim_start(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;  // where the current word began
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Decoded d = decode_at(text, pos);
+    if (d.valid && is_white_space(d.code)) {
+      if (pos > start) words.push_back(text.substr(start, pos - start));
+      start = pos + d.length;
+    }
+    pos += d.length;
+  }
+  if (text.size() > start) words.push_back(text.substr(start));
+  return words;
+}
+
 }  // namespace nuvex::text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace nuvex::text {
 
@@ -13,5 +14,8 @@ bool is_white_space(char32_t code);
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+
+// The words of the text: the parts between runs of Unicode white space, in order, none empty.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
 
 }  // namespace nuvex::text

@@ -4,6 +4,7 @@
 #include "nuvex-base/json/shape.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "tools/vandu-records/typescript.hpp"
 
 namespace nuvex::tools::records {
@@ -25,6 +26,7 @@ constexpr std::string_view kHead =
 void enter_page_records(json::shape::Catalog& c) {
   json::shape::describe<core::manager::core::CoreEvent>(c);
   json::shape::describe<core::manager::capture::StartMode>(c);
+  json::shape::describe<core::manager::core::ItemPatch>(c);  // update_item reads its patch itself
 }
 
 }  // namespace

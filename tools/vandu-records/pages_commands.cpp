@@ -1,14 +1,20 @@
 // The records of the pages: the start-up state, items, progress, core events, queues,
-// categories, schedules and start modes, pending additions and ZIP listings.
+// categories, schedules and start modes, pending additions and ZIP listings, and the argument
+// records of the add windows and the properties dialog.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/records/add_url_args.hpp"
+#include "nuvex-core/capture/sniffed_stream.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/capture/pending_video.hpp"
@@ -44,6 +50,12 @@ constexpr RecordEntry entries[] = {
     record_entry<s::PostAction>("PostAction"),
     record_entry<m::capture::StartMode>("StartMode"),
     record_entry<NextRuns>("NextRuns"),
+    record_entry<app::records::AddUrlArgs>("AddUrlArgs"),
+    record_entry<nuvex::core::capture::SniffedStream>("SniffedStream"),
+    record_entry<nuvex::core::capture::StreamArgs>("StreamArgs"),
+    record_entry<m::capture::CaptureDecision>("CaptureDecision"),
+    record_entry<m::capture::BatchDecision>("BatchDecision"),
+    record_entry<m::core::ItemPatch>("ItemPatch"),
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "app/commands/add/add_families.hpp"
 #include "app/commands/command.hpp"
 
 // The command families, one file each; command_families() gathers their lists for the table.
@@ -29,6 +30,7 @@ inline std::vector<std::span<const CommandDescriptor>> command_families() {
   return {settings_commands(),    item_commands(),  queue_commands(),    grabber_commands(),
           list_commands(),        window_commands(), system_commands(),  sound_commands(),
           media_job_commands(),   integration_commands(), path_commands(), add_commands(),
+          add::capture_commands(), add::batch_commands(), add::video_commands(),
           hub_commands(),         account_commands(),     relay_commands(), update_commands()};
 }
 

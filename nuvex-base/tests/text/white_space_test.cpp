@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 namespace nuvex::text {
 namespace {
@@ -47,6 +48,33 @@ TEST(WhiteSpace, FollowsTheUnicodeProperty) {
     EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
   }
 }
+
+}  // namespace
+}  // namespace nuvex::text
+
+namespace nuvex::text {
+namespace {
+
+struct SplitCase {
+  std::string_view input;
+  std::vector<std::string_view> words;
+};
+
+class SplitAtWhiteSpace : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitAtWhiteSpace, GivesTheWordsBetweenRuns) { EXPECT_EQ(split_at_white_space(GetParam().input), GetParam().words); }
+
+const SplitCase kSplits[] = {
+    {"", {}},
+    {" \t\r\n ", {}},
+    {"a", {"a"}},
+    {"  a \t\n b  ", {"a", "b"}},
+    {"a,b c", {"a,b", "c"}},
+    {"a\xC2\xA0" "b\xE3\x80\x80" "c", {"a", "b", "c"}},  // U+00A0 and U+3000
+    {"a\xE2\x80\x8B" "b", {"a\xE2\x80\x8B" "b"}},      // U+200B is not white space
+    {"\xC2 x", {"\xC2", "x"}},                        // an ill-formed byte stays in its word
+};
+INSTANTIATE_TEST_SUITE_P(Texts, SplitAtWhiteSpace, ::testing::ValuesIn(kSplits));
 
 }  // namespace
 }  // namespace nuvex::text

@@ -12,7 +12,8 @@
 #include "nuvex-core/store/download_item.hpp"
 
 // One partial change of an item, as the Properties, speed-limit, address-refresh and move
-// dialogs send it. Every key is optional and unknown keys are ignored.
+// dialogs send it. Every key is optional and unknown keys are ignored; the array form of the
+// values in field order may stop early.
 namespace nuvex::core::manager::core {
 
 // A value that a patch may set or clear: absent (the key is missing), cleared (JSON null) or set.
@@ -53,7 +54,8 @@ constexpr auto json_record(std::type_identity<ItemPatch>) {
                          field("speedLimit", &P::speed_limit).omitted_when_absent(),
                          field<ClearableTextCodec>("checksum", &P::checksum).omitted_when_absent(),
                          field("username", &P::username).omitted_when_absent(),
-                         field("password", &P::password).omitted_when_absent());
+                         field("password", &P::password).omitted_when_absent())
+      .defaulted();  // every key may be left out, also at the end of the array form
 }
 
 // The patch from the command's JSON text: a key given twice, a value of the wrong kind or a

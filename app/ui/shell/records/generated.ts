@@ -436,6 +436,34 @@ export type StartMode =
   | { type: "queue"; queueId: string };
 export const StartModeTypes = ["now", "later", "queue"] as const;
 
+export interface ItemPatch {
+  fileName?: string;
+  saveDir?: string;
+  description?: string;
+  category?: string;
+  queueId?: string | null;
+  url?: string;
+  connections?: number;  // u8
+  speedLimit?: number;  // u64
+  checksum?: string | null;
+  username?: string;
+  password?: string;
+}
+
+export interface StreamArgs {
+  stream: SniffedStream;
+  pageUrl: string | null;
+  title: string | null;
+}
+
+export interface AddUrlArgs {
+  url: string;
+  referer: string | null;
+  username: string | null;
+  password: string | null;
+  fileName: string | null;
+}
+
 export interface Bootstrap {
   version: string;
   items: DownloadItem[];
@@ -454,6 +482,27 @@ export interface GrabberProject {
   results: JsonValue;
   createdAt: number;  // i64
   updatedAt: number;  // i64
+}
+
+export interface BatchDecision {
+  id: string;
+  urls: string[];
+  saveDir: string | null;  // path
+  mode: StartMode;
+  names: Record<string, string>;
+}
+
+export interface CaptureDecision {
+  id: string;
+  fileName: string | null;
+  saveDir: string | null;  // path
+  category: string | null;
+  description: string | null;
+  mode: StartMode;
+  username: string | null;
+  password: string | null;
+  rememberDir: boolean;
+  conflict: ConflictAction | null;
 }
 
 export interface ItemDetails {
@@ -538,7 +587,7 @@ export interface Commands {
   };
   add_stream: {
     args: {
-      args: JsonObject;
+      args: StreamArgs;
     };
     result: DownloadItem;
   };
@@ -550,7 +599,7 @@ export interface Commands {
   };
   add_url: {
     args: {
-      args: JsonObject;
+      args: AddUrlArgs;
     };
     result: PendingCapture;
   };
@@ -585,13 +634,13 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_capture: {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_post_action: {
     args: Record<string, never>;
@@ -601,7 +650,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   cancel_zip_file: {
     args: {
@@ -626,13 +675,13 @@ export interface Commands {
   };
   confirm_batch: {
     args: {
-      decision: JsonObject;
+      decision: BatchDecision;
     };
-    result: unknown;
+    result: number;
   };
   confirm_capture: {
     args: {
-      decision: JsonObject;
+      decision: CaptureDecision;
     };
     result: DownloadItem;
   };
@@ -742,7 +791,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: PendingBatch;
+    result: PendingBatch | null;
   };
   get_capture: {
     args: {
@@ -754,7 +803,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: PendingVideo;
+    result: PendingVideo | null;
   };
   grabber_projects: {
     args: Record<string, never>;
@@ -1017,10 +1066,10 @@ export interface Commands {
   reprobe_capture: {
     args: {
       id: string;
-      username: string;
-      password: string;
+      username?: string | null;
+      password?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   restore_items: {
     args: {

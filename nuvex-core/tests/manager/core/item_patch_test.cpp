@@ -60,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         PatchText{"ConnectionsAbove255Refused", R"({"connections":256})", std::nullopt},
         PatchText{"NegativeLimitRefused", R"({"speedLimit":-1})", std::nullopt},
         PatchText{"WrongKindRefused", R"({"fileName":7})", std::nullopt},
-        PatchText{"NotAnObject", "[]", std::nullopt}),
+        // The values in field order, trailing ones left out.
+        PatchText{"EmptyArray", "[]", ItemPatch{}},
+        PatchText{"ShortArray", R"(["a.bin",null,"note"])", with([](ItemPatch& p) {
+                    p.file_name = "a.bin";
+                    p.description = "note";
+                  })},
+        PatchText{"NotARecord", "\"a.bin\"", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ItemPatchReading, RelocatingIsThePresenceOfANameOrFolder) {
