@@ -127,6 +127,7 @@ describe('error codes', () => {
 describe('wrappers', () => {
   type Row = [string, (c: Commands) => Promise<unknown>, string, object];
   const queue = { id: 'q', name: 'Q' };
+  const sniffed = { url: 's', kind: 'direct', mime: null, size: null, label: null };
   const rows: Row[] = [
     ['bootstrap', (c) => c.bootstrap(), 'bootstrap', {}],
     ['updateSettings', (c) => c.updateSettings({ sounds: { volume: 1 } }), 'update_settings', { patch: { sounds: { volume: 1 } } }],
@@ -199,7 +200,7 @@ describe('wrappers', () => {
     ['probeVideo', (c) => c.probeVideo('u'), 'probe_video', { url: 'u' }],
     ['confirmVideo', (c) => c.confirmVideo({ id: 'v' }), 'confirm_video', { decision: { id: 'v' } }],
     ['cancelVideo', (c) => c.cancelVideo('v'), 'cancel_video', { id: 'v' }],
-    ['addStream', (c) => c.addStream({ stream: 's', pageUrl: null, title: null }), 'add_stream', { args: { stream: 's', pageUrl: null, title: null } }],
+    ['addStream', (c) => c.addStream({ stream: sniffed, pageUrl: null, title: null }), 'add_stream', { args: { stream: sniffed, pageUrl: null, title: null } }],
     ['readTorrentFile', (c) => c.readTorrentFile('/t'), 'read_torrent_file', { path: '/t' }],
     ['inspectTorrent', (c) => c.inspectTorrent({ type: 'url', value: 'u' }), 'inspect_torrent', { source: { type: 'url', value: 'u' } }],
     ['addTorrent', (c) => c.addTorrent({ name: 'n' }), 'add_torrent', { args: { name: 'n' } }],

@@ -2,9 +2,13 @@
 
 import { call, type Args } from '../client';
 
-export const addUrl = (args: Args<'add_url'>['args']) => call('add_url', { args });
+// What a page sends of an argument record the back end reads with defaults: a key left out takes
+// its default (absent and null are one), so only the keys without one must be given.
+type Sent<T, Given extends keyof T> = Partial<T> & Pick<T, Given>;
+
+export const addUrl = (args: Sent<Args<'add_url'>['args'], 'url'>) => call('add_url', { args: args as Args<'add_url'>['args'] });
 export const getCapture = (id: string) => call('get_capture', { id });
-export const confirmCapture = (decision: Args<'confirm_capture'>['decision']) => call('confirm_capture', { decision });
+export const confirmCapture = (decision: Sent<Args<'confirm_capture'>['decision'], 'id'>) => call('confirm_capture', { decision: decision as Args<'confirm_capture'>['decision'] });
 export const cancelCapture = (id: string) => call('cancel_capture', { id });
 export const reprobeCapture = (id: string, username: string, password: string) =>
   call('reprobe_capture', { id, username, password });
@@ -14,7 +18,7 @@ export const cancelZipFile = (id: string, index: number) => call('cancel_zip_fil
 export const batchFromText = (text: string) => call('batch_from_text', { text });
 export const batchFromPattern = (pattern: string) => call('batch_from_pattern', { pattern });
 export const getBatch = (id: string) => call('get_batch', { id });
-export const confirmBatch = (decision: Args<'confirm_batch'>['decision']) => call('confirm_batch', { decision });
+export const confirmBatch = (decision: Sent<Args<'confirm_batch'>['decision'], 'id'>) => call('confirm_batch', { decision: decision as Args<'confirm_batch'>['decision'] });
 export const cancelBatch = (id: string) => call('cancel_batch', { id });
 export const getVideo = (id: string) => call('get_video', { id });
 export const openVideoUrl = (url: string) => call('open_video_url', { url });
