@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "app/commands/app_handle.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
@@ -19,6 +21,15 @@ struct CoreApp {
   std::shared_ptr<HeadlessApp> app;
 
   std::filesystem::path data() const { return dir.path() / "data"; }
+
+  // The Core's background tasks (a capture's probe, a torrent hand-off) hold it while they run:
+  // wait, with a bound, until they have let go, so none runs on into the end of the process.
+  ~CoreApp() {
+    app.reset();
+    for (int waited = 0; core && core.use_count() > 1 && waited < 3000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
   // `local_clock` stands in for the wall clock the scheduler reads (the system's when empty).
   static CoreApp make(core::manager::core::LocalClock local_clock = {}) {
