@@ -95,9 +95,9 @@ bool run_capture_command(const std::vector<std::string>& words, Core& core, Even
     auto source = words.size() == 3 ? json::read_text<rules::CaptureSource>(json::quoted(words[2]))
                                     : json::Result<rules::CaptureSource>(rules::CaptureSource::manual);
     if (!source) return reply_error(events, cmd, source.error().message()), true;
-    mcap::NewDownload spec;
-    spec.url = words[1];
-    reply_record(events, cmd, core.add_url(std::move(spec), *source));
+    mcap::NewDownload addition;
+    addition.url = words[1];
+    reply_record(events, cmd, core.add_url(std::move(addition), *source));
   } else if (cmd == "get_capture" || cmd == "cancel_capture" || cmd == "confirm_silently") {
     if (words.size() != 2) return reply_error(events, cmd, "usage: " + cmd + " ID"), true;
     if (cmd == "get_capture") reply_record(events, cmd, core.get_capture(words[1]));

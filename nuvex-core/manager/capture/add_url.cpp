@@ -42,43 +42,43 @@ std::filesystem::path Core::category_folder(const settings::Settings& settings, 
   return placement::category_save_dir(category, settings.downloads.default_dir, settings.downloads.use_category_folders);
 }
 
-PendingCapture Core::add_url(capture::NewDownload spec, CaptureSource source, std::optional<capture::ProbeOutcome> outcome,
+PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source, std::optional<capture::ProbeOutcome> outcome,
                              std::optional<std::string> fallback_name) {
   const settings::Settings snapshot = settings();
   // Only a plain GET of a link whose kind is left open may be a hub or torrent link.
-  const bool plain = !spec.kind && spec.is_get();
+  const bool plain = !addition.kind && addition.is_get();
   if (plain) {
-    if (auto link = hub::parse_hub_link(spec.url, hub::hub_endpoint(snapshot.hugging_face))) {
+    if (auto link = hub::parse_hub_link(addition.url, hub::hub_endpoint(snapshot.hugging_face))) {
       if (auto* file = std::get_if<hub::FileLink>(&*link)) {
-        spec.url = std::move(file->download_url);
+        addition.url = std::move(file->download_url);
         outcome.reset();  // it belonged to the file's page
-      } else if (spec.url.find("://") != std::string::npos) {
-        emit(event::OpenModel{spec.url});
-        return stub(platform::new_uuid(), DownloadKind::http, source, std::move(spec.url));
+      } else if (addition.url.find("://") != std::string::npos) {
+        emit(event::OpenModel{addition.url});
+        return stub(platform::new_uuid(), DownloadKind::http, source, std::move(addition.url));
       }
     }
   }
-  if (source != CaptureSource::browser && capture_rules::is_video_site_url(spec.url)) {
-    auto video = open_video_url(spec.url, std::nullopt, {}, std::nullopt, std::nullopt);
-    return stub(std::move(video.id), DownloadKind::video, source, std::move(spec.url));
+  if (source != CaptureSource::browser && capture_rules::is_video_site_url(addition.url)) {
+    auto video = open_video_url(addition.url, std::nullopt, {}, std::nullopt, std::nullopt);
+    return stub(std::move(video.id), DownloadKind::video, source, std::move(addition.url));
   }
-  if (plain && capture_rules::is_torrent_link(spec.url)) {
-    std::string url = spec.url;
-    open_torrent_link(std::move(spec), source, std::nullopt);
+  if (plain && capture_rules::is_torrent_link(addition.url)) {
+    std::string url = addition.url;
+    open_torrent_link(std::move(addition), source, std::nullopt);
     return stub(platform::new_uuid(), DownloadKind::torrent, source, std::move(url));
   }
 
   PendingCapture capture;
   capture.id = platform::new_uuid();
   capture.source = source;
-  capture.kind = spec.kind.value_or(DownloadKind::from_url(spec.url));
-  capture.url = spec.url;
-  if (spec.file_name) {
-    capture.file_name = engine::naming::sanitize_file_name(*spec.file_name);
+  capture.kind = addition.kind.value_or(DownloadKind::from_url(addition.url));
+  capture.url = addition.url;
+  if (addition.file_name) {
+    capture.file_name = engine::naming::sanitize_file_name(*addition.file_name);
   } else if (fallback_name) {
     capture.file_name = *fallback_name;
   } else {
-    capture.file_name = capture_rules::file_name_from_url(spec.url);
+    capture.file_name = capture_rules::file_name_from_url(addition.url);
   }
   {
     std::lock_guard lock(state_mutex_);
@@ -86,15 +86,15 @@ PendingCapture Core::add_url(capture::NewDownload spec, CaptureSource source, st
   }
   capture.save_dir = category_folder(snapshot, capture.category);
   capture.exists = capture::detail::entry_exists(capture.save_dir / capture.file_name);
-  capture.size = spec.size;
-  capture.referer = spec.referer;
-  capture.description = spec.description;
+  capture.size = addition.size;
+  capture.referer = addition.referer;
+  capture.description = addition.description;
   capture.probing = capture.kind == DownloadKind::http || capture.kind == DownloadKind::ftp;
   {
     std::lock_guard lock(state_mutex_);
     capture::CaptureEntry& entry = state_.captures[capture.id];
     entry.capture = capture;
-    entry.spec = std::move(spec);
+    entry.addition = std::move(addition);
     entry.fallback_name = std::move(fallback_name);
   }
   emit(event::CaptureRequested{capture});

@@ -30,7 +30,7 @@ struct CaptureEntry {
   nuvex::core::capture::PendingCapture capture;
   // The download given to add_url (its address rewritten for a model-hub file page); the item is
   // built from it at confirmation, and the probe reads its request details.
-  NewDownload spec;
+  NewDownload addition;
   std::optional<std::string> fallback_name;
   // Raised when the entry leaves the table; every ZIP fetch of the capture stops with it.
   CaptureStopSource zip_stop{};

@@ -18,11 +18,11 @@ namespace {
 namespace capture_rules = nuvex::core::capture;
 
 // The name an answer gives the capture, when it gives one: the server's (or the fallback, when
-// the server only repeats an address) for a spec without a name, else the name with the type's
+// the server only repeats an address) for a addition without a name, else the name with the type's
 // extension when it has none.
 std::optional<std::string> answered_name(const capture::CaptureEntry& entry, const jobs::ProbeFacts& facts) {
   const capture_rules::PendingCapture& capture = entry.capture;
-  if (!entry.spec.file_name && !facts.file_name.empty()) {
+  if (!entry.addition.file_name && !facts.file_name.empty()) {
     if (!entry.fallback_name ||
         capture_rules::is_server_given_name({facts.final_url, facts.file_name, facts.content_type}, capture.url)) {
       return engine::naming::sanitize_file_name(facts.file_name);
@@ -42,19 +42,19 @@ const store::Category* category_by_id(const std::vector<store::Category>& catego
 }  // namespace
 
 void capture_probe_task(std::shared_ptr<Core> core, std::string id) {
-  capture::NewDownload spec;
+  capture::NewDownload addition;
   settings::Settings snapshot;
   {
     std::lock_guard lock(core->state_mutex_);
     auto it = core->state_.captures.find(id);
     if (it == core->state_.captures.end()) return;
-    spec = it->second.spec;
+    addition = it->second.addition;
     snapshot = core->state_.settings;
   }
   std::optional<std::string> name;
-  if (spec.file_name) name = engine::naming::sanitize_file_name(*spec.file_name);
+  if (addition.file_name) name = engine::naming::sanitize_file_name(*addition.file_name);
   const capture::ProbeOutcome outcome =
-      jobs::probe_link(*core->engine(), capture::link_record(spec, name), snapshot,
+      jobs::probe_link(*core->engine(), capture::link_record(addition, name), snapshot,
                        jobs::ProbeOptions{.deadline = core->capture_probe_limit(), .clock = &core->clock()});
   core->apply_capture_probe(id, outcome, snapshot);
 }

@@ -10,7 +10,7 @@
 // holding a reference to the Core, and holds no lock while it waits for the network.
 namespace nuvex::core::manager::core {
 
-// The probe of one pending capture: its spec copied under the state lock (a capture gone by then
+// The probe of one pending capture: its addition copied under the state lock (a capture gone by then
 // ends the task), probe_link with the Core's capture_probe_limit, then apply_capture_probe.
 void capture_probe_task(std::shared_ptr<Core> core, std::string id);
 // Starts capture_probe_task; a thread that cannot start is logged and the capture stays probing.
@@ -21,7 +21,7 @@ void start_capture_probe(const std::shared_ptr<Core>& core, std::string id);
 // when it is a bencoded torrent, kept and opened or added; anything else is logged ("no torrent
 // behind the link, downloading it as a file: <reason>") and becomes an http capture (no mode) or
 // download (a mode).
-void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, nuvex::core::capture::CaptureSource source,
+void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
                        std::optional<capture::StartMode> mode);
 
 }  // namespace nuvex::core::manager::core

@@ -36,8 +36,8 @@ void Core::reprobe_capture(std::string_view id, std::optional<std::string> usern
     if (it == state_.captures.end()) return;
     capture::CaptureEntry& entry = it->second;
     if (username) {
-      entry.spec.username = std::move(username);
-      entry.spec.password = std::move(password);
+      entry.addition.username = std::move(username);
+      entry.addition.password = std::move(password);
       entry.zip_listing.reset();
     }
     entry.capture.probing = true;
@@ -75,19 +75,19 @@ std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capt
     }
   }
 
-  capture::NewDownload spec = std::move(entry.spec);
-  spec.file_name = decision.file_name.value_or(capture.file_name);
-  spec.save_dir = folder;
-  spec.category = category;
-  spec.size = capture.size;
-  if (decision.description) spec.description = *decision.description;
+  capture::NewDownload addition = std::move(entry.addition);
+  addition.file_name = decision.file_name.value_or(capture.file_name);
+  addition.save_dir = folder;
+  addition.category = category;
+  addition.size = capture.size;
+  if (decision.description) addition.description = *decision.description;
   if (decision.username) {
-    spec.username = decision.username;
-    spec.password = decision.password;
+    addition.username = decision.username;
+    addition.password = decision.password;
   }
-  spec.conflict = decision.conflict.value_or(settings::ConflictAction::rename);
+  addition.conflict = decision.conflict.value_or(settings::ConflictAction::rename);
   std::vector<capture::NewDownload> downloads;
-  downloads.push_back(std::move(spec));
+  downloads.push_back(std::move(addition));
   auto added = add_items(std::move(downloads), decision.mode);
   if (!added) return std::unexpected(added.error());
   if (added->empty()) return std::unexpected(std::string("nothing added"));

@@ -43,9 +43,9 @@ std::string torrent_name(std::string_view name) {
 }
 
 // The body behind the link within the Core's limits, or why there is none.
-std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, const capture::NewDownload& spec,
+std::expected<engine::http::SmallFile, std::string> fetch_torrent(Core& core, const capture::NewDownload& addition,
                                                                   const settings::Settings& settings) {
-  auto request = jobs::request_for_capture(capture::link_record(spec, spec.file_name), settings);
+  auto request = jobs::request_for_capture(capture::link_record(addition, addition.file_name), settings);
   if (!request) return std::unexpected(std::string("Invalid address"));
   std::stop_source stop;
   std::atomic<bool> timed_out{false};
@@ -78,18 +78,18 @@ void add_logged(Core& core, records::TorrentSource source, std::string name, con
 
 }  // namespace
 
-void Core::open_torrent_link(capture::NewDownload spec, capture_rules::CaptureSource source,
+void Core::open_torrent_link(capture::NewDownload addition, capture_rules::CaptureSource source,
                              std::optional<capture::StartMode> mode) {
   auto task = concurrency::spawn_detached(
-      "nuvex-torrent", kLogTarget, [core = shared_from_this(), spec = std::move(spec), source, mode]() mutable {
-        torrent_link_task(std::move(core), std::move(spec), source, std::move(mode));
+      "nuvex-torrent", kLogTarget, [core = shared_from_this(), addition = std::move(addition), source, mode]() mutable {
+        torrent_link_task(std::move(core), std::move(addition), source, std::move(mode));
       });
   if (!task) log::error(kLogTarget, "torrent hand-off not started", {{"error", task.error().message}});
 }
 
-void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, capture_rules::CaptureSource source,
+void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload addition, capture_rules::CaptureSource source,
                        std::optional<capture::StartMode> mode) {
-  const std::string address(text::trim(spec.url));
+  const std::string address(text::trim(addition.url));
   if (text::ascii_lower(address).starts_with("magnet:")) {
     if (!mode) {
       core->emit(event::OpenTorrent{address});
@@ -98,8 +98,8 @@ void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, ca
     }
     return;
   }
-  const std::string name = spec.file_name ? *spec.file_name : capture_rules::file_name_from_url(address);
-  auto fetched = fetch_torrent(*core, spec, core->settings());
+  const std::string name = addition.file_name ? *addition.file_name : capture_rules::file_name_from_url(address);
+  auto fetched = fetch_torrent(*core, addition, core->settings());
   std::string reason;
   if (fetched && is_torrent_body(fetched->body)) {
     const std::vector<std::uint8_t> bytes(fetched->body.begin(), fetched->body.end());
@@ -118,13 +118,13 @@ void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec, ca
   reason = fetched ? fmt::format("the link gave {} instead of a torrent", fetched->content_type.value_or("something else"))
                    : fetched.error();
   log::info(kLogTarget, fmt::format("no torrent behind the link, downloading it as a file: {}", reason));
-  spec.kind = records::DownloadKind::http;
+  addition.kind = records::DownloadKind::http;
   if (!mode) {
-    (void)core->add_url(std::move(spec), source, std::nullopt, std::nullopt);
+    (void)core->add_url(std::move(addition), source, std::nullopt, std::nullopt);
     return;
   }
   std::vector<capture::NewDownload> downloads;
-  downloads.push_back(std::move(spec));
+  downloads.push_back(std::move(addition));
   if (auto added = core->add_items(std::move(downloads), *mode); !added) {
     log::error(kLogTarget, fmt::format("could not add the download: {}", added.error()));
   }

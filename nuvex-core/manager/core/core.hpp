@@ -403,7 +403,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // stub that is not stored. Anything else becomes a pending capture with its proposed name,
   // category and folder, announced (captureRequested) and, for HTTP and FTP, probed in the
   // background (or given the prefilled outcome at once). Never waits for the network.
-  nuvex::core::capture::PendingCapture add_url(capture::NewDownload spec, nuvex::core::capture::CaptureSource source,
+  nuvex::core::capture::PendingCapture add_url(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
                                                std::optional<capture::ProbeOutcome> outcome = std::nullopt,
                                                std::optional<std::string> fallback_name = std::nullopt);
   // Applies a probe's outcome to the capture (a gone capture drops it) and announces it
@@ -415,7 +415,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // The torrent hand-off on its own task: a magnet link goes to the torrent window (or is added in
   // the mode), a fetched .torrent body is kept and opened (or added); anything else becomes an
   // ordinary capture (or download).
-  void open_torrent_link(capture::NewDownload spec, nuvex::core::capture::CaptureSource source,
+  void open_torrent_link(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
                          std::optional<capture::StartMode> mode);
   std::optional<nuvex::core::capture::PendingCapture> get_capture(std::string_view id) const;
   // Drops the capture; its running probe then finds nothing. An unknown id does nothing.
@@ -446,7 +446,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // failure is dropped without a log line and the record keeps the new values.
   void record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
                               const std::optional<std::string>& install_type, std::int64_t now);
-  // Whether a captured download falls into a category of its own: the spec's file name as given
+  // Whether a captured download falls into a category of its own: the addition's file name as given
   // (an empty one stays empty), else the server's name from an answered check, else the address's
   // name, picked over the categories; anything but "other" is categorized.
   bool is_categorized(const capture::NewDownload& download, const jobs::LinkCheck& check) const;
@@ -569,7 +569,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // The capture flow's background tasks (manager/capture/capture_tasks.hpp) read the pending
   // captures' specs.
   friend void capture_probe_task(std::shared_ptr<Core> core, std::string id);
-  friend void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload spec,
+  friend void torrent_link_task(std::shared_ptr<Core> core, capture::NewDownload addition,
                                 nuvex::core::capture::CaptureSource source, std::optional<capture::StartMode> mode);
   // The tick's finished-queue step: every started queue without work stops running and is
   // reported (saved, "queue finished", `queueFinished`, the queue sound, its finish action, a

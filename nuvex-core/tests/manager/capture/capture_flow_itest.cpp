@@ -89,10 +89,10 @@ const PendingCapture* capture_in(const CoreEvent& event) {
   return nullptr;
 }
 
-NewDownload spec_of(std::string url) {
-  NewDownload spec;
-  spec.url = std::move(url);
-  return spec;
+NewDownload addition_of(std::string url) {
+  NewDownload addition;
+  addition.url = std::move(url);
+  return addition;
 }
 
 // --- Against nginx -------------------------------------------------------------------------------
@@ -117,7 +117,7 @@ TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder)
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = h.root.path(), .tls = false}));
   h.start();
 
-  PendingCapture created = h.core->add_url(spec_of(nginx.url("/notes.pdf")), CaptureSource::manual);
+  PendingCapture created = h.core->add_url(addition_of(nginx.url("/notes.pdf")), CaptureSource::manual);
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(wait_for_count(*h.listener, "captureUpdated", 1, seen));
   ASSERT_EQ(core::testing::types_of(seen), (std::vector<std::string>{"captureRequested", "captureUpdated"}));
@@ -171,7 +171,7 @@ TEST(CaptureFromNginx, ExistsWhenTheFileIsAlreadyInTheProposedFolder) {
   h.start();
   fs::create_directories(h.folder_of("documents"));
   std::ofstream(h.folder_of("documents") / "kept.pdf") << "old";
-  PendingCapture created = h.core->add_url(spec_of(nginx.url("/kept.pdf")), CaptureSource::manual);
+  PendingCapture created = h.core->add_url(addition_of(nginx.url("/kept.pdf")), CaptureSource::manual);
   EXPECT_TRUE(created.exists);
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(wait_for_count(*h.listener, "captureUpdated", 1, seen));
@@ -250,7 +250,7 @@ class CaptureProbe : public ScriptedServerTest {
 TEST_F(CaptureProbe, AServerNameGivesTheNameCategoryAndFolder) {
   server().serve("/get", Content::of(std::string(4000, 'p')).with_type("application/pdf"));
   server().script("/get", {}, Reply().header("Content-Disposition", "attachment; filename=\"report.pdf\""));
-  PendingCapture created = core_->add_url(spec_of(server().url("/get")), CaptureSource::manual);
+  PendingCapture created = core_->add_url(addition_of(server().url("/get")), CaptureSource::manual);
   EXPECT_EQ(created.file_name, "get");
   PendingCapture probed = last_update(wait_updates(1));
   EXPECT_EQ(probed.file_name, "report.pdf");
@@ -262,10 +262,10 @@ TEST_F(CaptureProbe, AServerNameGivesTheNameCategoryAndFolder) {
 TEST_F(CaptureProbe, ANameWithoutExtensionGetsTheTypesAndAnAnnouncedSizeSurvives) {
   server().serve("/doc", Content::of(std::string(3000, 'd')).with_type("application/pdf"));
   server().script("/doc", {}, Reply().chunked(500));  // no length in the answer
-  NewDownload spec = spec_of(server().url("/doc"));
-  spec.file_name = "manual";
-  spec.size = 3000;
-  core_->add_url(spec, CaptureSource::browser);
+  NewDownload addition = addition_of(server().url("/doc"));
+  addition.file_name = "manual";
+  addition.size = 3000;
+  core_->add_url(addition, CaptureSource::browser);
   PendingCapture probed = last_update(wait_updates(1));
   EXPECT_EQ(probed.file_name, "manual.pdf");
   EXPECT_EQ(probed.size, 3000U);
@@ -276,7 +276,7 @@ TEST_F(CaptureProbe, CredentialsAskedForThenGivenOnAReprobe) {
   server().serve("/private.zip", Content::of(std::string(2000, 'z')));
   server().script("/private.zip", {},
                   Reply::challenge({"Basic realm=\"files\""}).unless_authorized("Basic YW5uOnB3"));  // ann:pw
-  PendingCapture created = core_->add_url(spec_of(server().url("/private.zip")), CaptureSource::manual);
+  PendingCapture created = core_->add_url(addition_of(server().url("/private.zip")), CaptureSource::manual);
   PendingCapture refused = last_update(wait_updates(1));
   EXPECT_TRUE(refused.needs_auth);
   ASSERT_TRUE(refused.probe_error);
@@ -294,7 +294,7 @@ TEST_F(CaptureProbe, CredentialsAskedForThenGivenOnAReprobe) {
 TEST_F(CaptureProbe, ARedirectGivesTheFinalAddressAndItsName) {
   server().serve("/files/a.zip", Content::of(std::string(1500, 'a')).with_type("application/zip"));
   server().redirect_chain({"/go"}, "/files/a.zip");
-  core_->add_url(spec_of(server().url("/go")), CaptureSource::manual);
+  core_->add_url(addition_of(server().url("/go")), CaptureSource::manual);
   PendingCapture probed = last_update(wait_updates(1));
   EXPECT_EQ(probed.final_url, server().url("/files/a.zip"));
   EXPECT_EQ(probed.file_name, "a.zip");
@@ -304,7 +304,7 @@ TEST_F(CaptureProbe, ARedirectGivesTheFinalAddressAndItsName) {
 
 TEST_F(CaptureProbe, AForbiddenAnswerIsAProbeErrorWithoutCredentials) {
   server().script("/closed.zip", {}, Reply::with_status(403));
-  core_->add_url(spec_of(server().url("/closed.zip")), CaptureSource::manual);
+  core_->add_url(addition_of(server().url("/closed.zip")), CaptureSource::manual);
   PendingCapture probed = last_update(wait_updates(1));
   ASSERT_TRUE(probed.probe_error);
   EXPECT_FALSE(probed.needs_auth);
@@ -314,7 +314,7 @@ TEST_F(CaptureProbe, AForbiddenAnswerIsAProbeErrorWithoutCredentials) {
 
 TEST_F(CaptureProbe, ACaptureCancelledWhileItsProbeIsHeldGetsNoUpdate) {
   server().script("/held.bin", {}, Reply::no_answer());
-  PendingCapture created = core_->add_url(spec_of(server().url("/held.bin")), CaptureSource::manual);
+  PendingCapture created = core_->add_url(addition_of(server().url("/held.bin")), CaptureSource::manual);
   ASSERT_TRUE(server().wait_for_stalls(1));
   core_->cancel_capture(created.id);
   server().release_stalls();
@@ -325,9 +325,9 @@ TEST_F(CaptureProbe, ACaptureCancelledWhileItsProbeIsHeldGetsNoUpdate) {
 
 TEST_F(CaptureProbe, ASilentConfirmationWhileProbingAddsWhatIsKnownAndDropsTheOutcome) {
   server().script("/held.bin", {}, Reply::no_answer());
-  NewDownload spec = spec_of(server().url("/held.bin"));
-  spec.size = 12;
-  PendingCapture created = core_->add_url(spec, CaptureSource::manual);
+  NewDownload addition = addition_of(server().url("/held.bin"));
+  addition.size = 12;
+  PendingCapture created = core_->add_url(addition, CaptureSource::manual);
   ASSERT_TRUE(server().wait_for_stalls(1));
   auto name = core_->confirm_capture_silently(created.id);
   ASSERT_TRUE(name) << name.error();
@@ -343,7 +343,7 @@ TEST_F(CaptureProbe, ASilentConfirmationWhileProbingAddsWhatIsKnownAndDropsTheOu
 
 TEST_F(CaptureProbe, APrefilledFailureSendsNoRequest) {
   const std::string url = server().url("/f.zip");
-  core_->add_url(spec_of(url), CaptureSource::browser,
+  core_->add_url(addition_of(url), CaptureSource::browser,
                  std::unexpected(jobs::ProbeFailure{.message = "The server refused", .browser_only = true, .needs_credentials = false}));
   auto events = core::testing::drain(*listener_);
   ASSERT_EQ(core::testing::types_of(events), (std::vector<std::string>{"captureRequested", "captureUpdated"}));
@@ -359,7 +359,7 @@ TEST_F(CaptureProbe, AHubFilePageBecomesItsDownloadAddressAndIsProbedAfresh) {
   server().serve("/org/model/resolve/main/w.gguf", Content::of(std::string(777, 'g')));
   ProbeOutcome prefilled = jobs::ProbeFacts{.total = 1, .final_url = "x", .file_name = "x", .content_type = std::nullopt, .accepts_ranges = false};
   PendingCapture created =
-      core_->add_url(spec_of(server().url("/org/model/blob/main/w.gguf?x=1")), CaptureSource::manual, prefilled);
+      core_->add_url(addition_of(server().url("/org/model/blob/main/w.gguf?x=1")), CaptureSource::manual, prefilled);
   EXPECT_EQ(created.url, server().url("/org/model/resolve/main/w.gguf"));
   PendingCapture probed = last_update(wait_updates(1));
   EXPECT_EQ(probed.size, 777U);
@@ -367,7 +367,7 @@ TEST_F(CaptureProbe, AHubFilePageBecomesItsDownloadAddressAndIsProbedAfresh) {
 }
 
 TEST_F(CaptureProbe, ABareOwnerAndNameIsAnOrdinaryCaptureWhoseProbeFails) {
-  PendingCapture created = core_->add_url(spec_of("org/model"), CaptureSource::manual);
+  PendingCapture created = core_->add_url(addition_of("org/model"), CaptureSource::manual);
   EXPECT_TRUE(created.probing);
   PendingCapture probed = last_update(wait_updates(1));
   EXPECT_EQ(probed.probe_error, "Invalid address");
@@ -403,7 +403,7 @@ class TorrentHandOff : public CaptureProbe {
 
 TEST_F(TorrentHandOff, ATorrentFileWithoutAModeIsKeptAndOpened) {
   server().serve("/t/ubuntu.torrent", Content::of(kTorrent).with_type("application/x-bittorrent"));
-  PendingCapture stub = core_->add_url(spec_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual);
+  PendingCapture stub = core_->add_url(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual);
   EXPECT_EQ(stub.kind, DownloadKind::torrent);
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(core::testing::wait_for_event(*listener_, "openTorrent", seen));
@@ -416,7 +416,7 @@ TEST_F(TorrentHandOff, ATorrentFileWithoutAModeIsKeptAndOpened) {
 
 TEST_F(TorrentHandOff, ATorrentFileWithAModeIsAddedFromItsBytes) {
   server().serve("/t/ubuntu.torrent", Content::of(kTorrent));
-  core_->open_torrent_link(spec_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual, StartMode{start_mode::Later{}});
+  core_->open_torrent_link(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual, StartMode{start_mode::Later{}});
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(core::testing::wait_for_event(*listener_, "itemsAdded", seen));
   const auto& items = std::get<core::event::ItemsAdded>(seen.back()).items;
@@ -430,7 +430,7 @@ TEST_F(TorrentHandOff, ATorrentFileWithAModeIsAddedFromItsBytes) {
 
 TEST_F(TorrentHandOff, AWebPageAtATorrentAddressBecomesAnOrdinaryProbedCapture) {
   server().script("/page.torrent", {}, Reply::html_page("<html><body>not here</body></html>"));
-  core_->add_url(spec_of(server().url("/page.torrent")), CaptureSource::manual);
+  core_->add_url(addition_of(server().url("/page.torrent")), CaptureSource::manual);
   ASSERT_TRUE(log_.lines->wait_for(
       "no torrent behind the link, downloading it as a file: the link gave text/html"));
   PendingCapture probed = last_update(wait_updates(1));
@@ -447,7 +447,7 @@ TEST_F(TorrentHandOff, AReplyHeldPastTheLimitIsNotATorrent) {
   options.capture_probe_limit = std::chrono::milliseconds(200);
   start(std::move(options));
   server().script("/slow.torrent", {}, Reply::no_answer());
-  core_->add_url(spec_of(server().url("/slow.torrent")), CaptureSource::manual);
+  core_->add_url(addition_of(server().url("/slow.torrent")), CaptureSource::manual);
   ASSERT_TRUE(log_.lines->wait_for(
       "no torrent behind the link, downloading it as a file: the server did not answer in time"));
   PendingCapture probed = last_update(wait_updates(1));

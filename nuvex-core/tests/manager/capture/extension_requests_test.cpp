@@ -240,7 +240,7 @@ TEST(ExtensionPresence, AVersionFileWithAFinalLineFeedHasNoInstallType) {
   EXPECT_EQ(core->extension_install_type(), std::nullopt);
 }
 
-// The category test of a captured download: the spec's name as given, else the check's, else
+// The category test of a captured download: the addition's name as given, else the check's, else
 // the address's.
 struct CategorizedCase {
   const char* name;

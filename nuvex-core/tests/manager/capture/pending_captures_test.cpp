@@ -28,10 +28,10 @@ using store::DownloadItem;
 
 using Fixture = testing::CaptureHome;
 
-NewDownload spec_of(std::string url) {
-  NewDownload spec;
-  spec.url = std::move(url);
-  return spec;
+NewDownload addition_of(std::string url) {
+  NewDownload addition;
+  addition.url = std::move(url);
+  return addition;
 }
 
 ProbeOutcome answered(std::string final_url, std::optional<std::uint64_t> size = std::nullopt,
@@ -63,7 +63,7 @@ const PendingCapture* capture_in(const CoreEvent& event) {
 
 TEST(AddUrl, AManifestIsACaptureThatIsNeverProbed) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://cdn.example/live/index.m3u8"), CaptureSource::manual);
+  PendingCapture capture = f.core->add_url(addition_of("https://cdn.example/live/index.m3u8"), CaptureSource::manual);
   EXPECT_EQ(capture.kind, DownloadKind::hls);
   EXPECT_FALSE(capture.probing);
   EXPECT_EQ(capture.resumable, std::nullopt);
@@ -75,7 +75,7 @@ TEST(AddUrl, AManifestIsACaptureThatIsNeverProbed) {
 TEST(AddUrl, AMagnetLinkGoesToTheTorrentWindowTrimmed) {
   Fixture f;
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=x";
-  PendingCapture stub = f.core->add_url(spec_of("  " + magnet + "\n"), CaptureSource::clipboard);
+  PendingCapture stub = f.core->add_url(addition_of("  " + magnet + "\n"), CaptureSource::clipboard);
   EXPECT_EQ(stub.kind, DownloadKind::torrent);
   EXPECT_EQ(stub.source, CaptureSource::clipboard);
   EXPECT_FALSE(stub.probing);
@@ -89,7 +89,7 @@ TEST(AddUrl, AMagnetLinkGoesToTheTorrentWindowTrimmed) {
 
 TEST(AddUrl, AHubRepositoryLinkOpensTheModelWindowAndStoresNothing) {
   Fixture f;
-  PendingCapture stub = f.core->add_url(spec_of("https://huggingface.co/org/model"), CaptureSource::manual);
+  PendingCapture stub = f.core->add_url(addition_of("https://huggingface.co/org/model"), CaptureSource::manual);
   EXPECT_EQ(stub.kind, DownloadKind::http);
   EXPECT_EQ(f.core->get_capture(stub.id), std::nullopt);
   auto events = f.events();
@@ -101,7 +101,7 @@ TEST(AddUrl, AHubRepositoryLinkOpensTheModelWindowAndStoresNothing) {
 TEST(AddUrl, AVideoSitePageOpensAVideoRequestUnlessItCameFromTheBrowser) {
   Fixture f;
   const std::string page = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
-  PendingCapture stub = f.core->add_url(spec_of(page), CaptureSource::manual);
+  PendingCapture stub = f.core->add_url(addition_of(page), CaptureSource::manual);
   EXPECT_EQ(stub.kind, DownloadKind::video);
   auto video = f.core->get_video(stub.id);
   ASSERT_TRUE(video);
@@ -110,7 +110,7 @@ TEST(AddUrl, AVideoSitePageOpensAVideoRequestUnlessItCameFromTheBrowser) {
   EXPECT_EQ(f.event_types(), std::vector<std::string>{"videoRequested"});
 
   // From the browser it is an ordinary capture (here with the outcome the extension's check had).
-  PendingCapture captured = f.core->add_url(spec_of(page), CaptureSource::browser, failed("nope"));
+  PendingCapture captured = f.core->add_url(addition_of(page), CaptureSource::browser, failed("nope"));
   EXPECT_EQ(captured.kind, DownloadKind::http);
   EXPECT_TRUE(f.core->get_capture(captured.id));
   EXPECT_EQ(f.event_types(), (std::vector<std::string>{"captureRequested", "captureUpdated"}));
@@ -118,18 +118,18 @@ TEST(AddUrl, AVideoSitePageOpensAVideoRequestUnlessItCameFromTheBrowser) {
 
 TEST(AddUrl, APostOrAKindSetIsNeverTakenForAHubOrTorrentLink) {
   Fixture f;
-  NewDownload post = spec_of("https://huggingface.co/org/model");
+  NewDownload post = addition_of("https://huggingface.co/org/model");
   post.method = "POST";
   PendingCapture hub = f.core->add_url(post, CaptureSource::manual, failed("refused"));
   EXPECT_TRUE(f.core->get_capture(hub.id));
 
-  NewDownload magnet = spec_of("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
+  NewDownload magnet = addition_of("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
   magnet.method = "post";
   PendingCapture torrent = f.core->add_url(magnet, CaptureSource::manual);
   EXPECT_EQ(torrent.kind, DownloadKind::torrent);
   EXPECT_TRUE(f.core->get_capture(torrent.id));
 
-  NewDownload kinded = spec_of("https://h.example/file.torrent");
+  NewDownload kinded = addition_of("https://h.example/file.torrent");
   kinded.kind = DownloadKind::http;
   PendingCapture file = f.core->add_url(kinded, CaptureSource::manual, failed("refused"));
   EXPECT_TRUE(f.core->get_capture(file.id));
@@ -143,7 +143,7 @@ TEST(AddUrl, APostOrAKindSetIsNeverTakenForAHubOrTorrentLink) {
 
 TEST(AddUrl, TheProposalComesFromTheSpecThenTheFallbackThenTheAddress) {
   Fixture f;
-  NewDownload named = spec_of("https://h.example/x/y.bin");
+  NewDownload named = addition_of("https://h.example/x/y.bin");
   named.file_name = "a/b:c.zip";
   named.size = 42;
   named.referer = "https://page.example/";
@@ -158,11 +158,11 @@ TEST(AddUrl, TheProposalComesFromTheSpecThenTheFallbackThenTheAddress) {
   EXPECT_EQ(capture.page_url, std::nullopt);
   EXPECT_TRUE(capture.probing);  // as created, before the outcome
 
-  PendingCapture fallback = f.core->add_url(spec_of("https://h.example/get?id=1"), CaptureSource::browser, failed("x"),
+  PendingCapture fallback = f.core->add_url(addition_of("https://h.example/get?id=1"), CaptureSource::browser, failed("x"),
                                             std::string("Song.mp3"));
   EXPECT_EQ(fallback.file_name, "Song.mp3");
   EXPECT_EQ(fallback.category, "music");
-  PendingCapture plain = f.core->add_url(spec_of("https://h.example/dir/photo.png"), CaptureSource::browser, failed("x"));
+  PendingCapture plain = f.core->add_url(addition_of("https://h.example/dir/photo.png"), CaptureSource::browser, failed("x"));
   EXPECT_EQ(plain.file_name, "photo.png");
   EXPECT_EQ(plain.category, "images");
 }
@@ -170,7 +170,7 @@ TEST(AddUrl, TheProposalComesFromTheSpecThenTheFallbackThenTheAddress) {
 TEST(AddUrl, APrefilledFailureIsAppliedAtOnce) {
   Fixture f;
   PendingCapture capture =
-      f.core->add_url(spec_of("https://h.example/f.zip"), CaptureSource::browser, failed("Access denied", true));
+      f.core->add_url(addition_of("https://h.example/f.zip"), CaptureSource::browser, failed("Access denied", true));
   auto events = f.events();
   ASSERT_EQ(core::testing::types_of(events), (std::vector<std::string>{"captureRequested", "captureUpdated"}));
   EXPECT_TRUE(capture_in(events[0])->probing);
@@ -199,10 +199,10 @@ class ApplyOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 TEST_P(ApplyOutcome, NameCategoryFolderAndSize) {
   const OutcomeCase& c = GetParam();
   Fixture f;
-  NewDownload spec = spec_of("https://h.example/download?id=7");
-  spec.file_name = c.spec_name;
-  spec.size = c.spec_size;
-  PendingCapture created = f.core->add_url(spec, CaptureSource::browser, c.outcome, c.fallback);
+  NewDownload addition = addition_of("https://h.example/download?id=7");
+  addition.file_name = c.spec_name;
+  addition.size = c.spec_size;
+  PendingCapture created = f.core->add_url(addition, CaptureSource::browser, c.outcome, c.fallback);
   auto now = f.core->get_capture(created.id);
   ASSERT_TRUE(now);
   EXPECT_EQ(now->file_name, c.file_name);
@@ -239,10 +239,10 @@ TEST(AddUrl, ExistsLooksAtTheProposedFolder) {
   const fs::path folder = f.folder_of("documents");
   fs::create_directories(folder);
   std::ofstream(folder / "here.pdf") << "x";
-  EXPECT_TRUE(f.core->add_url(spec_of("https://h.example/here.pdf"), CaptureSource::browser, failed("x")).exists);
-  EXPECT_FALSE(f.core->add_url(spec_of("https://h.example/absent.pdf"), CaptureSource::browser, failed("x")).exists);
+  EXPECT_TRUE(f.core->add_url(addition_of("https://h.example/here.pdf"), CaptureSource::browser, failed("x")).exists);
+  EXPECT_FALSE(f.core->add_url(addition_of("https://h.example/absent.pdf"), CaptureSource::browser, failed("x")).exists);
   // An answer that renames the capture looks again.
-  PendingCapture renamed = f.core->add_url(spec_of("https://h.example/get"), CaptureSource::browser,
+  PendingCapture renamed = f.core->add_url(addition_of("https://h.example/get"), CaptureSource::browser,
                                            answered("https://h.example/get", 1, "here.pdf", "application/pdf"));
   EXPECT_FALSE(renamed.exists);
   EXPECT_TRUE(f.core->get_capture(renamed.id)->exists);
@@ -250,7 +250,7 @@ TEST(AddUrl, ExistsLooksAtTheProposedFolder) {
 
 TEST(ApplyCaptureProbe, AnOutcomeForACaptureThatIsGoneIsDropped) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   f.core->cancel_capture(capture.id);
   (void)f.events();
   f.core->apply_capture_probe(capture.id, answered("https://h.example/a.m3u8", 1), f.core->settings());
@@ -265,7 +265,7 @@ TEST(ConfirmCapture, AnUnknownIdOrASecondConfirmationHasExpired) {
   Fixture f;
   EXPECT_EQ(f.core->confirm_capture(decided("never")).error(), "capture expired");
   EXPECT_EQ(f.core->confirm_capture(CaptureDecision{}).error(), "capture expired");
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   ASSERT_TRUE(f.core->confirm_capture(decided(capture.id)));
   EXPECT_EQ(f.core->confirm_capture(decided(capture.id)).error(), "capture expired");
   EXPECT_EQ(f.core->get_capture(capture.id), std::nullopt);
@@ -273,17 +273,17 @@ TEST(ConfirmCapture, AnUnknownIdOrASecondConfirmationHasExpired) {
 
 TEST(ConfirmCapture, OnlyTheIdTakesTheProposalsAndTheSpecsOwnDetails) {
   Fixture f;
-  NewDownload spec = spec_of("https://h.example/dir/a.zip");
-  spec.description = "from the spec";
-  spec.username = "ann";
-  spec.password = "secret";
-  PendingCapture capture = f.core->add_url(spec, CaptureSource::browser, failed("x"));
+  NewDownload addition = addition_of("https://h.example/dir/a.zip");
+  addition.description = "from the addition";
+  addition.username = "ann";
+  addition.password = "secret";
+  PendingCapture capture = f.core->add_url(addition, CaptureSource::browser, failed("x"));
   auto item = f.core->confirm_capture(decided(capture.id));
   ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(item->file_name, "a.zip");
   EXPECT_EQ(item->category, "compressed");
   EXPECT_EQ(item->save_dir, capture.save_dir);
-  EXPECT_EQ(item->description, "from the spec");
+  EXPECT_EQ(item->description, "from the addition");
   EXPECT_EQ(item->final_url, std::nullopt);  // its probe failed
   ASSERT_NE(auth_of(*item), nullptr);
   EXPECT_EQ(*auth_of(*item)->find("username")->as_string(), "ann");
@@ -292,7 +292,7 @@ TEST(ConfirmCapture, OnlyTheIdTakesTheProposalsAndTheSpecsOwnDetails) {
 
 TEST(ConfirmCapture, GivenTextsAreUsedAsTheyCameEmptyOnesIncluded) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.zip"), CaptureSource::browser, failed("x"));
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.zip"), CaptureSource::browser, failed("x"));
   auto item = f.core->confirm_capture(decided(capture.id, [](CaptureDecision& d) {
     d.file_name = "b.pdf";
     d.save_dir = fs::path();
@@ -310,15 +310,15 @@ TEST(ConfirmCapture, GivenTextsAreUsedAsTheyCameEmptyOnesIncluded) {
 
 TEST(ConfirmCapture, CredentialsChangeOnlyWithAUserName) {
   Fixture f;
-  NewDownload spec = spec_of("https://h.example/a.zip");
-  spec.username = "ann";
-  spec.password = "old";
-  PendingCapture kept = f.core->add_url(spec, CaptureSource::browser, failed("x"));
+  NewDownload addition = addition_of("https://h.example/a.zip");
+  addition.username = "ann";
+  addition.password = "old";
+  PendingCapture kept = f.core->add_url(addition, CaptureSource::browser, failed("x"));
   auto with_password = f.core->confirm_capture(
       decided(kept.id, [](CaptureDecision& d) { d.password = "new"; }));
   ASSERT_TRUE(with_password);
   EXPECT_EQ(*auth_of(*with_password)->find("password")->as_string(), "old");
-  PendingCapture cleared = f.core->add_url(spec, CaptureSource::browser, failed("x"));
+  PendingCapture cleared = f.core->add_url(addition, CaptureSource::browser, failed("x"));
   auto empty_user = f.core->confirm_capture(
       decided(cleared.id, [](CaptureDecision& d) { d.username = ""; }));
   ASSERT_TRUE(empty_user);
@@ -327,7 +327,7 @@ TEST(ConfirmCapture, CredentialsChangeOnlyWithAUserName) {
 
 TEST(ConfirmCapture, RememberedFolderIsAnnouncedBeforeTheItem) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.zip"), CaptureSource::browser, failed("x"));
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.zip"), CaptureSource::browser, failed("x"));
   (void)f.events();
   // The folder the category gives anyway is still written as its own.
   auto item = f.core->confirm_capture(
@@ -339,7 +339,7 @@ TEST(ConfirmCapture, RememberedFolderIsAnnouncedBeforeTheItem) {
       EXPECT_EQ(category.save_dir, capture.save_dir);
     }
   }
-  PendingCapture unknown = f.core->add_url(spec_of("https://h.example/b.zip"), CaptureSource::browser, failed("x"));
+  PendingCapture unknown = f.core->add_url(addition_of("https://h.example/b.zip"), CaptureSource::browser, failed("x"));
   (void)f.events();
   auto other = f.core->confirm_capture(decided(unknown.id, [](CaptureDecision& d) {
     d.category = "no-such";
@@ -351,7 +351,7 @@ TEST(ConfirmCapture, RememberedFolderIsAnnouncedBeforeTheItem) {
 
 TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/go"), CaptureSource::browser,
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/go"), CaptureSource::browser,
                                            answered("https://cdn.example/real.zip", 5, "real.zip", std::nullopt, false));
   (void)f.events();
   auto item = f.core->confirm_capture(decided(capture.id));
@@ -368,7 +368,7 @@ TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
   EXPECT_EQ((*stored)[0].final_url, "https://cdn.example/real.zip");
 
   // Never probed: no such update.
-  PendingCapture stream = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
+  PendingCapture stream = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   (void)f.events();
   ASSERT_TRUE(f.core->confirm_capture(decided(stream.id)));
   EXPECT_EQ(f.event_types(), std::vector<std::string>{"itemsAdded"});
@@ -376,7 +376,7 @@ TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
 
 TEST(CancelCapture, TwiceIsFineAndTheCaptureIsGone) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   f.core->cancel_capture(capture.id);
   f.core->cancel_capture(capture.id);
   EXPECT_EQ(f.core->get_capture(capture.id), std::nullopt);
@@ -386,7 +386,7 @@ TEST(CancelCapture, TwiceIsFineAndTheCaptureIsGone) {
 
 TEST(ConfirmCaptureSilently, AddsTheProposalAndGivesTheName) {
   Fixture f;
-  PendingCapture capture = f.core->add_url(spec_of("https://h.example/a.m3u8"), CaptureSource::manual);
+  PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   auto name = f.core->confirm_capture_silently(capture.id);
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(*name, "a.m3u8");
