@@ -5,30 +5,20 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
-import { servePages, uiDir } from './support/page_server';
+import { beforeAll, describe, expect, test } from 'vitest';
+import { uiDir } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
+const suite = pagesAndBrowser();
 const shots = join(uiDir, 'e2e', 'screenshots');
 
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-  mkdirSync(shots, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+beforeAll(() => mkdirSync(shots, { recursive: true }));
 
 type Look = { theme: 'dark' | 'light'; style: 'glass' | 'classic'; language?: string };
 
 // A page with no downloads in the given look.
 async function openLooking(look: Look, path: string, size = { width: 1180, height: 720 }): Promise<Page> {
-  const context = await browser.browser.newContext({ viewport: size, colorScheme: look.theme });
+  const context = await suite.browser.browser.newContext({ viewport: size, colorScheme: look.theme });
   await context.addInitScript(({ style, language }) => {
     window.localStorage.setItem('vandu.uiStyle', style);
     // The theme follows the emulated colour scheme.
@@ -37,7 +27,7 @@ async function openLooking(look: Look, path: string, size = { width: 1180, heigh
     (window as unknown as { __vanduMockSetup: unknown }).__vanduMockSetup = { items: [], settings };
   }, look);
   const page = await context.newPage();
-  await page.goto(`${pages.origin}/index.html${path}`);
+  await page.goto(`${suite.origin}/index.html${path}`);
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
   return page;
 }
@@ -57,7 +47,7 @@ describe('the look', () => {
       await page.getByRole('group', { name: 'Window' }).waitFor();
       expect(await page.evaluate(() => document.documentElement.dataset.ui)).toBe(look.style);
       expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(look.theme);
-      await page.screenshot({ path: join(shots, name(look, 'main')) });
+      await page.screenshot({ path: join(shots, name(look, 'main')), animations: 'disabled' });
       await page.context().close();
     });
   }
@@ -72,7 +62,7 @@ describe('the look', () => {
     const buttons = (await caption.boundingBox())!;
     expect(sidebar.x).toBeGreaterThan(1180 / 2);
     expect(buttons.x).toBeLessThan(1180 / 2);
-    await page.screenshot({ path: join(shots, name(look, 'main')) });
+    await page.screenshot({ path: join(shots, name(look, 'main')), animations: 'disabled' });
     await page.context().close();
   });
 
@@ -80,16 +70,16 @@ describe('the look', () => {
     test(`an auxiliary window's frame with its menu and dialog, ${look.theme} ${look.style}`, async () => {
       const page = await openLooking(look, '?gallery=frame#addurl', { width: 640, height: 460 });
       await page.locator('[data-frame="gallery"]').waitFor();
-      await page.screenshot({ path: join(shots, name(look, 'frame')) });
+      await page.screenshot({ path: join(shots, name(look, 'frame')), animations: 'disabled' });
       await page.getByRole('button', { name: 'More' }).click();
       await page.getByRole('menuitem', { name: 'Move to' }).hover();
       await page.getByRole('menuitemcheckbox', { name: 'Night queue' }).waitFor();
-      await page.screenshot({ path: join(shots, name(look, 'frame-menu')) });
+      await page.screenshot({ path: join(shots, name(look, 'frame-menu')), animations: 'disabled' });
       await page.keyboard.press('Escape');
       await page.keyboard.press('Escape');
       await page.getByRole('button', { name: 'Open dialog' }).click();
       await page.getByRole('dialog').waitFor();
-      await page.screenshot({ path: join(shots, name(look, 'frame-dialog')) });
+      await page.screenshot({ path: join(shots, name(look, 'frame-dialog')), animations: 'disabled' });
       await page.context().close();
     });
   }

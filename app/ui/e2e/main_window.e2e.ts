@@ -3,26 +3,14 @@
 // the settings, the system's wishes and another window's interface style.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
+import { describe, expect, test } from 'vitest';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
-import { servePages } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 const main = (options: Partial<OpenOptions> = {}) =>
-  openPage(browser, pages.origin, '#', { shown: '[data-view="main"]', setup: { items: [] }, ...options });
+  openPage(suite.browser, suite.origin, '#', { shown: '[data-view="main"]', setup: { items: [] }, ...options });
 
 type Root = Record<string, string | undefined> & { classes: string };
 
@@ -157,9 +145,9 @@ describe('the appearance', () => {
   });
 
   test('the interface style changed in one window switches another without a reload; classic removes data-sidebar', async () => {
-    const context = await browser.browser.newContext({ viewport: { width: 900, height: 600 } });
+    const context = await suite.browser.browser.newContext({ viewport: { width: 900, height: 600 } });
     const first = await main({ context });
-    const second = await openPage(browser, pages.origin, '?gallery=frame#addurl', { shown: '[data-frame="gallery"]', context });
+    const second = await openPage(suite.browser, suite.origin, '?gallery=frame#addurl', { shown: '[data-frame="gallery"]', context });
     expect((await root(second)).ui).toBe('glass');
     expect(await second.locator('style#vandu-glass').count()).toBe(1);
     await second.evaluate(() => (document.documentElement.dataset.sidebar = 'collapsed'));

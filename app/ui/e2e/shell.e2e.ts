@@ -3,27 +3,15 @@
 // tooltips and the modal dialog's focus on the page clock, and the frame showing its window once.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
+import { describe, expect, test } from 'vitest';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
-import { servePages } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 const frame = '[data-frame="gallery"]';
 const gallery = (options: Partial<OpenOptions> = {}) =>
-  openPage(browser, pages.origin, '?gallery=frame#addurl', { shown: frame, viewport: { width: 640, height: 460 }, ...options });
+  openPage(suite.browser, suite.origin, '?gallery=frame#addurl', { shown: frame, viewport: { width: 640, height: 460 }, ...options });
 
 const menus = (page: Page) => page.locator('[role="menu"]');
 const highlighted = (page: Page) => page.locator('.menu__item--on').last().locator('.menu__label').textContent();
@@ -145,7 +133,7 @@ describe('floating menus', () => {
   });
 
   test('opening a sheet closes an open menu', async () => {
-    const page = await openPage(browser, pages.origin, '#', { shown: '[data-view="main"]', setup: { items: [] } });
+    const page = await openPage(suite.browser, suite.origin, '#', { shown: '[data-view="main"]', setup: { items: [] } });
     await page.evaluate(() => window.__vanduUiStore!.getState().openMenu([{ type: 'item', label: 'One' }], { x: 100, y: 100 }));
     await menus(page).first().waitFor();
     await page.evaluate(() => window.__vanduUiStore!.getState().openSheet({ kind: 'settings' }));

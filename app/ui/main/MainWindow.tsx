@@ -10,6 +10,7 @@ import { itemStore, useItemStore } from '../shell/stores/item_store';
 import { uiStore, useUiStore } from '../shell/stores/ui_store';
 import { markOnce, RenderProbe } from '../shell/render_probe';
 import { installDragRegions } from '../shell/window_controls';
+import { onMac } from '../shell/os';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
 import { installShortcuts } from './actions/shortcuts';
@@ -28,15 +29,13 @@ import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
 import './main.css';
 
-const mac = typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);
-
 export default function MainWindow({ route }: ViewProps) {
   markOnce('store:filled');
   useShownMainWindow();
   useEffect(removeDeletedOnFocus, []);
   useEffect(installDragRegions, []);
   useEffect(subscribeCoreToasts, []);
-  useEffect(() => installShortcuts({ items: itemStore, ui: uiStore, actions: itemActions, mac }), []);
+  useEffect(() => installShortcuts({ items: itemStore, ui: uiStore, actions: itemActions, mac: onMac }), []);
   useWindowDrop();
   useSendUiLanguage();
   const compactView = useItemStore((s) => s.settings?.appearance?.compactView === true);

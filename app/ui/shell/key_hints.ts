@@ -2,7 +2,7 @@
 // symbols (Control, Option, Shift, Command, in that order, first), Del and Delete become
 // Command+Backspace, F2 becomes Command+I and Enter becomes Return.
 
-export const onMac: boolean = typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform || navigator.userAgent);
+import { onMac } from './os';
 
 const MODIFIERS: ReadonlyArray<[RegExp, string]> = [
   [/^(ctrl|control)$/i, '⌃'],

@@ -3,7 +3,8 @@ import { invoke } from '../../shell/bridge/client';
 import { setClock } from '../../shell/clock';
 import { itemStore } from '../../shell/stores/item_store';
 import { mainLayout } from './main_layout';
-import { osOf, removeDeletedOnFocus } from './window_steps';
+import { osOf } from '../../shell/os';
+import { removeDeletedOnFocus } from './window_steps';
 
 let time = 0;
 beforeEach(async () => {

@@ -6,17 +6,11 @@ import { useEffect } from 'react';
 import { mainWindowStartsVisible, removeDeletedFiles } from '../../shell/bridge/commands';
 import { now } from '../../shell/clock';
 import { showAfterFirstFrames } from '../../shell/frame/show_once';
+import { currentOs } from '../../shell/os';
 import { itemStore } from '../../shell/stores/item_store';
 import { isMaximized, onResized, show } from '../../shell/window_controls';
 
 export const REMOVE_DELETED_EVERY_MS = 10_000;
-
-// `mac`, `windows` or `linux` from the user agent (WebKitGTK's says Linux or X11).
-export function osOf(userAgent: string): 'mac' | 'windows' | 'linux' {
-  if (/Mac OS X|Macintosh/i.test(userAgent)) return 'mac';
-  if (/Windows/i.test(userAgent)) return 'windows';
-  return 'linux';
-}
 
 // Shows the window after its first frames unless `main_window_starts_visible` answers false; a
 // failing request shows it too.
@@ -56,7 +50,7 @@ export function removeDeletedOnFocus(): () => void {
 // to a listener.
 export function followWindowState(onMaximized: (maximized: boolean) => void): () => void {
   const root = document.documentElement;
-  root.dataset.os = osOf(navigator.userAgent);
+  root.dataset.os = currentOs;
   let seq = 0;
   const refresh = () => {
     const mine = ++seq;
