@@ -21,6 +21,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   calendar: 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4',
   list: 'M8 6h12M8 12h12M8 18h12M4 6h.01M4 12h.01M4 18h.01',
   gauge: 'M4 17a8 8 0 1 1 16 0M12 17l4-6',
+  bolt: 'M13 3L5 13.5h6L10 21l8-10.5h-6z',
   window: 'M3.5 5.5h17v13h-17zM13 12.5h5v4h-5z',
   power: 'M12 3v8M7 6.5a7 7 0 1 0 10 0',
   settings: 'M12 9a3 3 0 1 0 0 6a3 3 0 1 0 0-6zM12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1',
