@@ -59,6 +59,11 @@ describe('showing the main window', () => {
     await expect.poll(async () => (await root(page)).maximized).toBe('true');
     await group.getByRole('button', { name: 'Restore' }).click();
     await expect.poll(async () => (await root(page)).maximized).toBe('false');
+    // A double click on the caption's drag strip maximizes; only its first press starts a move.
+    await page.mouse.dblclick(450, 3);
+    await expect.poll(async () => (await root(page)).maximized).toBe('true');
+    expect(await mockCalls(page, 'plugin:window|start_dragging')).toBe(1);
+    await group.getByRole('button', { name: 'Restore' }).click();
     await group.getByRole('button', { name: 'Minimize' }).click();
     await group.getByRole('button', { name: 'Close to tray' }).click();
     await expect.poll(() => mockCalls(page, 'plugin:window|close')).toBe(1);

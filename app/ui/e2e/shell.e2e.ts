@@ -271,6 +271,9 @@ describe('the window frame', () => {
     await expect.poll(() => mockCalls(page, 'plugin:window|start_dragging')).toBe(1);
     await page.getByRole('button', { name: 'Minimize' }).click();
     expect(await mockCalls(page, 'plugin:window|start_dragging')).toBe(1);
+    // The second press of a double click does not start another move.
+    await page.mouse.dblclick(title.x + 4, title.y + 4);
+    await expect.poll(() => mockCalls(page, 'plugin:window|start_dragging')).toBe(2);
     await page.context().close();
   });
 });

@@ -58,7 +58,9 @@ let dragInstalled = false;
 export function installDragRegions(doc: Document = document): void {
   if (dragInstalled) return;
   dragInstalled = true;
-  doc.addEventListener('pointerdown', (e) => {
+  // A mouse press carries its click count, so the second press of a double click (which a caption
+  // takes to maximize) does not start a move.
+  doc.addEventListener('mousedown', (e) => {
     if (e.button === 0 && e.detail < 2 && startsDrag(e.target)) void startDragging();
   });
 }
