@@ -1,12 +1,19 @@
 // The mock back end as the client's transport, its test hook on the page for end-to-end tests.
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
-// in a start-up script: `{fail: {command: text}, items: [...]}` (items replace the fixtures').
+// in a start-up script: `{fail: {command: text}, answer: {command: value}, items: [...],
+// settings: {...}}` (items replace the fixtures', settings are merged over theirs).
 
 import type { DownloadItem } from '../../records/generated';
+import { mergePatch } from '../../settings/merge_patch';
 import { MockBackend, type MockHook } from './backend';
 import { fixtureBootstrap } from './fixtures';
 
-export type MockSetup = { fail?: Record<string, string>; items?: DownloadItem[] };
+export type MockSetup = {
+  fail?: Record<string, string>;
+  answer?: Record<string, unknown>;
+  items?: DownloadItem[];
+  settings?: Record<string, unknown>;
+};
 
 declare global {
   interface Window {
@@ -16,9 +23,13 @@ declare global {
 }
 
 export function mockTransport(): MockBackend {
-  const items = window.__vanduMockSetup?.items;
-  const backend = new MockBackend(items ? { ...fixtureBootstrap(), items } : fixtureBootstrap());
-  for (const [cmd, text] of Object.entries(window.__vanduMockSetup?.fail ?? {})) backend.hook.fail(cmd, text);
+  const setup = window.__vanduMockSetup ?? {};
+  const start = fixtureBootstrap();
+  if (setup.items) start.items = setup.items;
+  if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
+  const backend = new MockBackend(start);
+  for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
+  for (const [cmd, value] of Object.entries(setup.answer ?? {})) backend.hook.answer(cmd, value);
   window.__vanduMock = backend.hook;
   return backend;
 }
