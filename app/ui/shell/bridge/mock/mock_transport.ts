@@ -1,12 +1,14 @@
 // The mock back end as the client's transport, its test hook on the page for end-to-end tests.
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
-// in a start-up script: `{fail: {command: text}, items: [...]}` (items replace the fixtures').
+// in a start-up script: `{fail: {command: text}, items: [...], captures: [...], probes: {url: probe},
+// freeSpace: {folder: bytes}}` (items and captures replace the fixtures').
 
-import type { DownloadItem } from '../../records/generated';
+import type { DownloadItem, PendingCapture } from '../../records/generated';
+import type { AddScript } from './capture_commands';
 import { MockBackend, type MockHook } from './backend';
 import { fixtureBootstrap } from './fixtures';
 
-export type MockSetup = { fail?: Record<string, string>; items?: DownloadItem[] };
+export type MockSetup = { fail?: Record<string, string>; items?: DownloadItem[]; captures?: PendingCapture[] } & AddScript;
 
 declare global {
   interface Window {
@@ -16,9 +18,12 @@ declare global {
 }
 
 export function mockTransport(): MockBackend {
-  const items = window.__vanduMockSetup?.items;
-  const backend = new MockBackend(items ? { ...fixtureBootstrap(), items } : fixtureBootstrap());
-  for (const [cmd, text] of Object.entries(window.__vanduMockSetup?.fail ?? {})) backend.hook.fail(cmd, text);
+  const setup = window.__vanduMockSetup ?? {};
+  const start = fixtureBootstrap();
+  if (setup.items) start.items = setup.items;
+  if (setup.captures) start.captures = setup.captures;
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace });
+  for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   window.__vanduMock = backend.hook;
   return backend;
 }
