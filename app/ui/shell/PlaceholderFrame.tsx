@@ -1,17 +1,13 @@
-// The plain frame of a window whose view is not built yet: the route's name and a Close button.
+// The frame of a window whose view is not built yet: the window frame with the route's name.
 
-import { closeWindow } from './window_controls';
+import { WindowFrame } from './frame/WindowFrame';
 
 export function PlaceholderFrame({ name, detail }: { name: string; detail?: string }) {
   return (
     <div className="placeholder-frame" data-view={name}>
-      <header className="placeholder-frame__bar">
-        <h1 className="placeholder-frame__title">{name}</h1>
-        <button type="button" className="placeholder-frame__close" onClick={() => void closeWindow().catch(() => {})}>
-          Close
-        </button>
-      </header>
-      {detail ? <p className="placeholder-frame__detail">{detail}</p> : null}
+      <WindowFrame kind={name} title={name}>
+        {detail ? <p className="placeholder-frame__detail">{detail}</p> : null}
+      </WindowFrame>
     </div>
   );
 }

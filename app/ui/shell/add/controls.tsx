@@ -1,7 +1,7 @@
 // The controls every add window ends in: the save-folder field, the category choice, the free
 // space under the size, and the start buttons (full and compact).
 
-import { Icon } from '../../main/icons';
+import { Icon } from '../../assets/icons/Icon';
 import { pickFolder } from '../pickers';
 import type { Category, Queue, StartMode } from '../records/generated';
 import { uiStore, type MenuEntry } from '../stores/ui_store';
@@ -93,7 +93,7 @@ export function StartButtons(props: StartProps & { onCancel: () => void }) {
     <div className="add-footer">
       <div className="add-joined">
         <button type="button" className="add-button" disabled={off} onClick={() => onStart({ type: 'later' })}>
-          <Icon name="scheduled" size={14} />
+          <Icon name="clock" size={14} />
           <span>{t('Download later')}</span>
         </button>
         <button type="button" className="add-button add-button--chevron" aria-label={t('More start options')} aria-haspopup="menu"

@@ -7,9 +7,9 @@ describe('the start menus', () => {
   test('"Add to queue" lists the queues, a running one with the running-queue icon, and starts into it', () => {
     const start = vi.fn();
     const [later, toQueue] = moreStartOptions(queues, start);
-    expect(later).toMatchObject({ label: 'Download later', icon: 'scheduled' });
+    expect(later).toMatchObject({ label: 'Download later', icon: 'clock' });
     if (toQueue?.type !== 'item' || !toQueue.submenu) throw new Error('no submenu');
-    expect(toQueue.submenu.map((e) => e.type === 'item' && [e.label, e.icon])).toEqual([['Main queue', 'queue'], ['Night', 'queue-running']]);
+    expect(toQueue.submenu.map((e) => e.type === 'item' && [e.label, e.icon])).toEqual([['Main queue', 'queue'], ['Night', 'queue-start']]);
     const night = toQueue.submenu[1]!;
     if (night.type === 'item') night.run?.();
     if (later?.type === 'item') later.run?.();

@@ -8,14 +8,14 @@ import { t, translatedName } from '../../texts';
 type Start = (mode: StartMode) => void;
 
 const queueEntry = (queue: Pick<Queue, 'id' | 'name' | 'running'>, start: Start, running: boolean): MenuEntry => ({
-  type: 'item', label: translatedName(queue.name), icon: running && queue.running ? 'queue-running' : 'queue',
+  type: 'item', label: translatedName(queue.name), icon: running && queue.running ? 'queue-start' : 'queue',
   run: () => start({ type: 'queue', queueId: queue.id }),
 });
 
 // "Download later", then "Add to queue" with one entry per queue (a running one with its icon).
 export function moreStartOptions(queues: readonly Pick<Queue, 'id' | 'name' | 'running'>[], start: Start): MenuEntry[] {
   return [
-    { type: 'item', label: t('Download later'), icon: 'scheduled', run: () => start({ type: 'later' }) },
+    { type: 'item', label: t('Download later'), icon: 'clock', run: () => start({ type: 'later' }) },
     { type: 'item', label: t('Add to queue'), icon: 'queue', submenu: queues.map((q) => queueEntry(q, start, true)) },
   ];
 }

@@ -3,7 +3,7 @@
 // progress.
 
 import type { Bootstrap, CoreEvent } from '../../records/generated';
-import { windowCommands } from '../host_commands';
+import { dialogCommands, windowCommands, windowResizedEvent } from '../host_commands';
 import { Listeners } from '../listeners';
 import { errorText } from '../reply';
 import type { Transport } from '../transport';
@@ -21,6 +21,8 @@ export interface MockHook {
   emit(event: CoreEvent | unknown, name?: string): void;
   // Makes every later call of the command fail with the text; null ends that.
   fail(cmd: string, text: string | null): void;
+  // Makes every later call of the command answer the value (a picker's path); undefined ends that.
+  answer(cmd: string, value: unknown): void;
   // Holds the answers of the command's calls from now on until the returned release runs.
   hold(cmd: string): () => void;
   // How many times the command was called (held and failed calls count).
@@ -37,6 +39,7 @@ export class MockBackend implements Transport {
   private readonly state: MockState;
   private readonly commands: CommandTable;
   private readonly failures = new Map<string, string>();
+  private readonly answers = new Map<string, unknown>();
   private readonly holds = new Map<string, Promise<void>>();
   private readonly log: { cmd: string; args: unknown }[] = [];
   private ticker: ReturnType<typeof setInterval> | undefined;
@@ -45,12 +48,14 @@ export class MockBackend implements Transport {
   constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
-      ...itemCommands(this.state), ...listCommands(this.state), ...captureCommands(this.state, script), ...windowCommandTable,
+      ...itemCommands(this.state), ...listCommands(this.state), ...captureCommands(this.state, script),
+      ...hostCommandTable(this.events),
     };
     const self = this;
     this.hook = {
       emit: (event, name = 'core') => this.events.emit(name, structuredClone(event)),
       fail: (cmd, text) => (text === null ? this.failures.delete(cmd) : this.failures.set(cmd, text)),
+      answer: (cmd, value) => (value === undefined ? this.answers.delete(cmd) : this.answers.set(cmd, structuredClone(value))),
       hold: (cmd) => {
         let release!: () => void;
         this.holds.set(cmd, new Promise<void>((resolve) => (release = resolve)));
@@ -77,6 +82,7 @@ export class MockBackend implements Transport {
     else await Promise.resolve();
     const failure = this.failures.get(cmd);
     if (failure !== undefined) throw failure;
+    if (this.answers.has(cmd)) return structuredClone(this.answers.get(cmd));
     const run = this.commands[cmd];
     if (!run) throw `Command ${cmd} not found`;
     let result: unknown;
@@ -108,7 +114,28 @@ export class MockBackend implements Transport {
   }
 }
 
-// The window controls of the host answer nothing outside the program.
-const windowCommandTable: CommandTable = Object.fromEntries(
-  Object.values(windowCommands).map((cmd) => [cmd, () => (cmd === windowCommands.isMaximized ? false : null)]),
-);
+// The host's own calls outside the program: the window keeps a maximized flag (a toggle sends the
+// resize notice), a size of 900 × 600 at scale 1, and every picker and message box is cancelled.
+function hostCommandTable(events: Listeners): CommandTable {
+  let maximized = false;
+  let visible = false;
+  const table: CommandTable = Object.fromEntries(
+    [...Object.values(windowCommands), ...Object.values(dialogCommands)].map((cmd) => [cmd, () => null]),
+  );
+  return {
+    ...table,
+    [windowCommands.show]: () => ((visible = true), null),
+    [windowCommands.hide]: () => ((visible = false), null),
+    [windowCommands.isVisible]: () => visible,
+    [windowCommands.isMaximized]: () => maximized,
+    [windowCommands.toggleMaximize]: () => {
+      maximized = !maximized;
+      queueMicrotask(() => events.emit(windowResizedEvent, null));
+      return null;
+    },
+    [windowCommands.outerSize]: () => ({ width: 900, height: 600 }),
+    [windowCommands.innerSize]: () => ({ width: 900, height: 600 }),
+    [windowCommands.scaleFactor]: () => 1,
+    [dialogCommands.ask]: () => false,
+  };
+}
