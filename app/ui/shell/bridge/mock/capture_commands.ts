@@ -1,6 +1,7 @@
 // The mock's add commands for one link: `add_url` makes a pending capture and probes it on a
 // script, `get_capture`, `reprobe_capture`, `confirm_capture` (which adds the download and sends
-// `itemsAdded`) and `cancel_capture`; and `free_space` and `open_window`, which the add windows ask.
+// `itemsAdded`) and `cancel_capture`; and `free_space`, `open_window` and the clipboard, which the
+// add windows ask.
 
 import { after } from '../../clock';
 import type { CaptureDecision, DownloadItem, PendingCapture } from '../../records/generated';
@@ -15,6 +16,8 @@ export type AddScript = {
   probes?: Record<string, MockProbe>;
   // Per folder; any other folder has 256 GiB free.
   freeSpace?: Record<string, number | null>;
+  // The clipboard's text (`clipboard_write` replaces it).
+  clipboard?: string;
 };
 
 export const mockProbeMs = 300;
@@ -30,6 +33,7 @@ const nameOf = (url: string): string => {
 const text = (value: unknown): string | null => (typeof value === 'string' ? value : null);
 
 export function captureCommands(s: MockState, script: AddScript): CommandTable {
+  let clipboard = script.clipboard ?? '';
   const logins = new Map<string, { username: string | null; password: string | null }>();
 
   const announce = (capture: PendingCapture) => {
@@ -52,7 +56,8 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
     });
   };
 
-  for (const capture of s.captures.values()) if (capture.probing) probe(capture.id);
+  // A probing capture of the start state is probed once a window first asks for it.
+  const unprobed = new Set([...s.captures.values()].filter((c) => c.probing).map((c) => c.id));
 
   return {
     add_url: (a) => {
@@ -72,7 +77,11 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
       probe(capture.id);
       return capture;
     },
-    get_capture: (a) => s.captures.get(String(a.id)) ?? null,
+    get_capture: (a) => {
+      const id = String(a.id);
+      if (unprobed.delete(id)) probe(id);
+      return s.captures.get(id) ?? null;
+    },
     reprobe_capture: (a) => {
       const capture = s.captures.get(String(a.id));
       if (!capture) return null;
@@ -114,5 +123,10 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
       return script.freeSpace && path in script.freeSpace ? script.freeSpace[path] : 256 * 1024 ** 3;
     },
     open_window: () => null,
+    clipboard_read: () => clipboard,
+    clipboard_write: (a) => {
+      clipboard = String(a.text);
+      return null;
+    },
   };
 }

@@ -1,7 +1,7 @@
 // The mock back end as the client's transport, its test hook on the page for end-to-end tests.
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
 // in a start-up script: `{fail: {command: text}, items: [...], captures: [...], probes: {url: probe},
-// freeSpace: {folder: bytes}}` (items and captures replace the fixtures').
+// freeSpace: {folder: bytes}, clipboard: text}` (items and captures replace the fixtures').
 
 import type { DownloadItem, PendingCapture } from '../../records/generated';
 import type { AddScript } from './capture_commands';
@@ -22,7 +22,7 @@ export function mockTransport(): MockBackend {
   const start = fixtureBootstrap();
   if (setup.items) start.items = setup.items;
   if (setup.captures) start.captures = setup.captures;
-  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace });
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard });
   for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   window.__vanduMock = backend.hook;
   return backend;

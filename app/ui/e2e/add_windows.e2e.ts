@@ -1,0 +1,235 @@
+// The Add URL window and the capture window "Download file" on the mock, on Playwright's page
+// clock: a typed link goes to `add_url`, the capture it made fills from `captureUpdated`, a new
+// name is kept and the download starts; the free-space rule, cancelling and a failed confirm.
+// Every decision the window sends is read by the C++ reader (`vandu-records read
+// CaptureDecision`) when the tool is built. Screenshots of both windows, light and dark, go to
+// e2e/screenshots/.
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { PendingCapture } from '../shell/records/generated';
+import type { MockSetup } from '../shell/bridge/mock/mock_transport';
+import { openBrowser } from './support/chromium';
+import { servePages, uiDir } from './support/page_server';
+
+let pages: Awaited<ReturnType<typeof servePages>>;
+let browser: Awaited<ReturnType<typeof openBrowser>>;
+
+beforeAll(async () => {
+  pages = await servePages();
+  browser = await openBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+const start = Date.parse('2026-03-01T10:00:00Z');
+const MB10 = 10 * 1024 * 1024;
+
+// The C++ reader of the decision, from the build of this checkout (VANDU_RECORDS names another).
+const recordsTool = process.env.VANDU_RECORDS ?? join(uiDir, '..', '..', 'build', 'default', 'tools', 'vandu-records', 'vandu-records');
+
+function readsAsDecision(decision: unknown): void {
+  if (!existsSync(recordsTool)) return;
+  const dir = mkdtempSync(join(tmpdir(), 'vandu-decision-'));
+  try {
+    const file = join(dir, 'decision.json');
+    writeFileSync(file, JSON.stringify(decision));
+    execFileSync(recordsTool, ['read', 'CaptureDecision', file], { stdio: 'pipe' });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A window on the page clock, once the selector shows (React reveals a loaded view on a timer).
+async function openWindow(fragment: string, shown: string, setup: MockSetup = {}, theme: 'dark' | 'light' = 'dark'): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 640, height: fragment.startsWith('#addurl') ? 340 : 600 });
+  await page.clock.install({ time: start });
+  await page.clock.pauseAt(start + 1000);
+  await page.addInitScript((s) => (window.__vanduMockSetup = JSON.parse(s) as MockSetup), JSON.stringify(setup));
+  await page.goto(`${pages.origin}/index.html${fragment}`);
+  for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
+  await page.locator(shown).waitFor();
+  if (theme === 'light') {
+    await page.evaluate(async () => {
+      await window.__vanduInvoke!('update_settings', { patch: { appearance: { theme: 'light' } } });
+      document.documentElement.dataset.theme = 'light';
+    });
+  }
+  return page;
+}
+
+const calls = (page: Page, cmd: string) =>
+  page.evaluate((c) => window.__vanduMock!.log.filter((call) => call.cmd === c).map((call) => call.args), cmd);
+const closed = (page: Page) => page.evaluate(() => window.__vanduMock!.calls('plugin:window|close'));
+
+async function screenshot(page: Page, name: string): Promise<void> {
+  const shots = join(uiDir, 'e2e', 'screenshots');
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, name) });
+}
+
+const probing: PendingCapture = {
+  id: 'c9', source: 'manual', kind: 'http', url: 'https://files.example/report.pdf', finalUrl: null, fileName: 'report.pdf',
+  size: null, mime: null, resumable: null, category: 'video', saveDir: '/home/u/Downloads', referer: null, pageUrl: null,
+  description: '', probing: true, probeError: null, exists: false, needsAuth: false,
+};
+const known: PendingCapture = { ...probing, probing: false, size: MB10, mime: 'application/pdf', resumable: true };
+
+describe('Add URL and Download file', () => {
+  test('a typed link goes to add_url, its capture fills from captureUpdated, a new name is kept and it starts', async () => {
+    const add = await openWindow('#addurl', '[data-view="addurl"]');
+    const field = add.getByLabel('Download address');
+    expect(await add.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(true);
+    await field.fill('https://files.example/report.pdf');
+    await field.press('Enter');
+    await expect.poll(() => closed(add)).toBe(1);
+    expect(await calls(add, 'add_url')).toEqual([{ args: { url: 'https://files.example/report.pdf' } }]);
+    // The capture add_url made, as the back end holds it for the capture window.
+    const held = ((await add.evaluate(() => window.__vanduInvoke!('bootstrap'))) as { captures: PendingCapture[] }).captures;
+    const made = held.filter((c) => c.url === 'https://files.example/report.pdf');
+    expect(made).toHaveLength(1);
+    await add.close();
+
+    const capture = made[0]!;
+    const page = await openWindow(`#capture/${capture.id}`, '[data-view="capture"]', {
+      captures: [capture],
+      probes: { [capture.url]: { findings: { size: MB10, mime: 'application/pdf; q=1', fileName: 'Quarterly report.pdf' } } },
+    });
+    const name = page.getByLabel('File name');
+    await expect.poll(() => name.inputValue()).toBe('report.pdf');
+    expect(await page.locator('.capture-badge').first().textContent()).toBe('Checking…');
+    expect(await page.locator('.capture-card__figure').textContent()).toBe('…');
+    await page.clock.runFor(300);
+    await expect.poll(() => page.locator('.capture-card__figure').textContent()).toBe('10.0 MB');
+    expect(await page.locator('.capture-badge').allTextContents()).toEqual(['Resumable', 'application/pdf', 'files.example']);
+    expect(await name.inputValue()).toBe('Quarterly report.pdf');
+    await name.fill('Q1.pdf');
+    // A newer proposal leaves the typed name; the badges follow it.
+    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }),
+      { ...capture, probing: false, fileName: 'other.pdf', size: MB10, resumable: false });
+    await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Not resumable');
+    expect(await name.inputValue()).toBe('Q1.pdf');
+    await page.getByRole('button', { name: 'Start download' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
+    const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
+    expect(sent.decision).toEqual({
+      id: capture.id, mode: { type: 'now' }, fileName: 'Q1.pdf', saveDir: '/home/u/Downloads', category: 'other',
+      description: '', rememberDir: false,
+    });
+    readsAsDecision(sent.decision);
+    await page.close();
+  });
+
+  test('another id changes nothing; exactly enough space starts, one byte less blocks only Start download', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [known], freeSpace: { '/home/u/Downloads': MB10, '/tight': MB10 - 1 },
+    });
+    await page.clock.runFor(250);
+    await expect.poll(() => page.locator('.add-free').textContent()).toBe('10.0 MB free');
+    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }), { ...known, id: 'other', fileName: 'x.bin' });
+    const startButton = page.getByRole('button', { name: 'Start download' });
+    expect(await startButton.isDisabled()).toBe(false);
+    expect(await page.getByLabel('File name').inputValue()).toBe('report.pdf');
+
+    // Typing a folder key by key asks once, 250 ms after the last key.
+    const folder = page.getByLabel('Save folder');
+    await folder.fill('');
+    await folder.pressSequentially('/tight');
+    await page.clock.runFor(249);
+    expect(await calls(page, 'free_space')).toEqual([{ path: '/home/u/Downloads' }]);
+    await page.clock.runFor(1);
+    await expect.poll(() => page.locator('.add-free--short').count()).toBe(1);
+    expect(await calls(page, 'free_space')).toEqual([{ path: '/home/u/Downloads' }, { path: '/tight' }]);
+    expect(await startButton.isDisabled()).toBe(true);
+    expect(await startButton.getAttribute('data-tip')).toBe('Not enough free space');
+    expect(await page.getByRole('button', { name: 'Download later' }).isDisabled()).toBe(false);
+    expect(await page.getByRole('button', { name: 'More start options' }).isDisabled()).toBe(false);
+    // Clearing the folder keeps the last answer and asks nothing.
+    await folder.fill('');
+    await page.clock.runFor(1000);
+    expect(await page.locator('.add-free').textContent()).toBe(`${'10.0 MB'} free`);
+    expect(await calls(page, 'free_space')).toHaveLength(2);
+    await page.close();
+  });
+
+  test('a capture without a size shows N/A and never blocks; Escape cancels without waiting', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [{ ...known, size: null, resumable: false }], freeSpace: { '/home/u/Downloads': 0 },
+    });
+    await page.clock.runFor(250);
+    await expect.poll(() => page.locator('.add-free').textContent()).toBe('0 B free');
+    expect(await page.locator('.capture-card__figure').textContent()).toBe('N/A');
+    expect(await page.getByRole('button', { name: 'Start download' }).isDisabled()).toBe(false);
+    const release = await page.evaluate(() => {
+      (window as unknown as { release: () => void }).release = window.__vanduMock!.hold('cancel_capture');
+    });
+    void release;
+    await page.keyboard.press('Escape');
+    await expect.poll(() => closed(page)).toBe(1);
+    expect(await calls(page, 'cancel_capture')).toEqual([{ id: 'c9' }]);
+    await page.close();
+  });
+
+  test('a failed confirm keeps the window open with every value; the conflict choice goes only while the file exists', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [{ ...known, exists: true }], fail: { confirm_capture: 'capture expired' },
+    });
+    await page.getByLabel('File name').fill('mine.pdf');
+    await page.getByLabel('Description').fill('for the meeting');
+    await page.getByRole('radio', { name: 'Overwrite' }).click();
+    await page.getByRole('button', { name: 'Download later' }).click();
+    await expect.poll(() => page.locator('.toast__title').allTextContents()).toEqual(['Could not add the download']);
+    expect(await page.locator('.toast__body').textContent()).toBe('capture expired');
+    expect(await closed(page)).toBe(0);
+    expect(await page.getByLabel('File name').inputValue()).toBe('mine.pdf');
+    expect(await page.getByLabel('Description').inputValue()).toBe('for the meeting');
+    const first = ((await calls(page, 'confirm_capture')) as { decision: { conflict?: string; mode: object } }[])[0]!.decision;
+    expect(first).toMatchObject({ conflict: 'overwrite', mode: { type: 'later' } });
+    readsAsDecision(first);
+
+    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }), { ...known, exists: false });
+    await page.getByRole('radio', { name: 'Overwrite' }).waitFor({ state: 'detached' });
+    await page.evaluate(() => window.__vanduMock!.fail('confirm_capture', null));
+    await page.locator('.toast').getByRole('button', { name: 'Dismiss' }).click();
+    await page.getByRole('button', { name: 'Start download' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
+    const second = ((await calls(page, 'confirm_capture')) as { decision: object }[])[1]!.decision;
+    expect(second).not.toHaveProperty('conflict');
+    expect(second).toMatchObject({ fileName: 'mine.pdf', description: 'for the meeting' });
+    readsAsDecision(second);
+    await page.close();
+  });
+
+  test('a capture that no longer exists shows the notice and Close', async () => {
+    const page = await openWindow('#capture/none', '.capture-gone', { captures: [] });
+    expect(await page.locator('.capture-gone p').textContent()).toBe('This download was already handled or cancelled.');
+    await page.locator('.capture-gone').getByRole('button', { name: 'Close' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
+    await page.close();
+  });
+
+  test('screenshots of both windows, dark and light', async () => {
+    for (const theme of ['dark', 'light'] as const) {
+      const add = await openWindow('#addurl', '[data-view="addurl"]', { clipboard: 'https://files.example/big/ubuntu.iso' }, theme);
+      await expect.poll(() => add.getByLabel('Download address').inputValue()).toBe('https://files.example/big/ubuntu.iso');
+      await add.getByRole('button', { name: 'Use a user name and password' }).click();
+      await screenshot(add, `addurl-${theme}.png`);
+      await add.close();
+      const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+        captures: [{ ...known, exists: true, fileName: 'Quarterly report 2026.pdf' }],
+      }, theme);
+      await page.clock.runFor(250);
+      await expect.poll(() => page.locator('.add-free').count()).toBe(1);
+      await screenshot(page, `capture-${theme}.png`);
+      await page.close();
+    }
+  });
+});
