@@ -208,6 +208,24 @@ describe('Add URL and Download file', () => {
     await page.close();
   });
 
+  test('a server that asks for a login shows the authentication box; Retry with it probes again', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [probing], probes: { [probing.url]: { auth: { username: 'me', password: 'pw' } } },
+    });
+    await page.clock.runFor(300);
+    await page.locator('.capture-box--auth').waitFor();
+    expect(await page.locator('.capture-badge--danger').textContent()).toBe('HTTP 401 Unauthorized');
+    await page.locator('.capture-box--auth').getByLabel('User name').fill('me');
+    await page.locator('.capture-box--auth').getByLabel('Password').fill('pw');
+    await page.getByRole('button', { name: 'Retry' }).click();
+    await expect.poll(() => calls(page, 'reprobe_capture')).toEqual([{ id: 'c9', username: 'me', password: 'pw' }]);
+    await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Checking…');
+    await page.clock.runFor(300);
+    await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Resumable');
+    expect(await page.locator('.capture-box--auth').count()).toBe(0);
+    await page.close();
+  });
+
   test('a capture that no longer exists shows the notice and Close', async () => {
     const page = await openWindow('#capture/none', '.capture-gone', { captures: [] });
     expect(await page.locator('.capture-gone p').textContent()).toBe('This download was already handled or cancelled.');
