@@ -208,7 +208,7 @@ describe('Add URL and Download file', () => {
     await page.close();
   });
 
-  test('a server that asks for a login shows the authentication box; Retry with it probes again', async () => {
+  test('a server that asks for a login shows the authentication box; Retry probes again and the login goes with the decision', async () => {
     const page = await openWindow('#capture/c9', '[data-view="capture"]', {
       captures: [probing], probes: { [probing.url]: { auth: { username: 'me', password: 'pw' } } },
     });
@@ -222,7 +222,10 @@ describe('Add URL and Download file', () => {
     await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Checking…');
     await page.clock.runFor(300);
     await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Resumable');
-    expect(await page.locator('.capture-box--auth').count()).toBe(0);
+    await page.getByRole('button', { name: 'Start download' }).click();
+    const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
+    expect(sent.decision).toMatchObject({ username: 'me', password: 'pw' });
+    readsAsDecision(sent.decision);
     await page.close();
   });
 

@@ -41,7 +41,8 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
     s.send({ type: 'captureUpdated', payload: capture });
   };
 
-  // The first request to the server, answered after a while as `captureUpdated`.
+  // The first request to the server, answered after a while as `captureUpdated`. As the real back
+  // end does, a capture that once needed a login keeps `needsAuth`, so the window keeps the login.
   const probe = (id: string) => {
     after(mockProbeMs, () => {
       const capture = s.captures.get(id);
@@ -52,7 +53,7 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
       announce(refused
         ? { ...capture, probing: false, needsAuth: true, probeError: 'HTTP 401 Unauthorized', resumable: null, size: null }
         : { ...capture, size: 10 * 1024 * 1024, mime: 'application/octet-stream', resumable: true, ...scripted.findings,
-            probing: false, needsAuth: false, probeError: null });
+            probing: false, probeError: null });
     });
   };
 
