@@ -1,11 +1,15 @@
-// The main window: a view picker where the sidebar goes, the toolbar, the title row with its
-// chips, the download table, and the layers for menus, sheets, dialogs and the drop overlay; the
-// window-wide shortcuts and the toasts about core events. It tells the back end the pages' language.
+// The main window: the sidebar, the main sheet (the downloads content or the relay pane) with the
+// status bar, and above them the post-queue countdown, the drop overlay, the sheet and dialog
+// hosts, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
+// keep their places (`Slot`). It shows the window, follows its focus and maximized state,
+// installs the shortcuts, the drop handling and the core-event toasts, and tells the back end the
+// pages' language.
 
 import { useEffect } from 'react';
-import { itemStore } from '../shell/stores/item_store';
-import { uiStore } from '../shell/stores/ui_store';
+import { itemStore, useItemStore } from '../shell/stores/item_store';
+import { uiStore, useUiStore } from '../shell/stores/ui_store';
 import { markOnce, RenderProbe } from '../shell/render_probe';
+import { installDragRegions } from '../shell/window_controls';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
 import { installShortcuts } from './actions/shortcuts';
@@ -13,8 +17,12 @@ import { Toolbar } from './actions/Toolbar';
 import { subscribeCoreToasts } from './core_toasts';
 import { DropOverlay, useWindowDrop } from './layout/DropOverlay';
 import { DialogHost, SheetHost } from './layout/Hosts';
-import { MenuLayer } from './layout/MenuLayer';
+import { mainLayout } from './layout/main_layout';
+import { DetailsPane, RelayPane } from './layout/Panes';
+import { Slot } from './layout/Slot';
 import { ViewPicker } from './layout/ViewPicker';
+import { WindowCaption } from './layout/WindowCaption';
+import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';
 import { DownloadTable } from './list/DownloadTable';
 import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
@@ -24,24 +32,45 @@ const mac = typeof navigator !== 'undefined' && /Mac/i.test(navigator.platform);
 
 export default function MainWindow({ route }: ViewProps) {
   markOnce('store:filled');
+  useShownMainWindow();
+  useEffect(removeDeletedOnFocus, []);
+  useEffect(installDragRegions, []);
   useEffect(subscribeCoreToasts, []);
   useEffect(() => installShortcuts({ items: itemStore, ui: uiStore, actions: itemActions, mac }), []);
   useWindowDrop();
   useSendUiLanguage();
+  const compactView = useItemStore((s) => s.settings?.appearance?.compactView === true);
+  const pane = useUiStore((s) => s.pane);
+  const bottomOpen = useUiStore((s) => s.bottomOpen);
+  const bottomHeight = useUiStore((s) => s.bottomHeight);
+  const layout = mainLayout({ compactView, pane, bottomOpen, bottomHeight });
   return (
     <RenderProbe id="main">
-    <div className="main-window" data-view={route.name}>
-      <ViewPicker />
-      <main className="main-sheet">
-        <Toolbar />
-        <TitleRow />
-        <DownloadTable />
+    <div className={`main-window${layout.sidebar ? '' : ' main-window--compact'}`} data-view={route.name}>
+      <div className="canvas-light" aria-hidden="true" />
+      {layout.sidebar ? <ViewPicker /> : null}
+      <main className="main-sheet" data-region="main-sheet">
+        {pane === 'relay' ? <RelayPane /> : (
+          <>
+            <Toolbar />
+            <TitleRow />
+            <div className="banner-stack" data-region="banners">
+              <Slot region="update-banner" />
+              {layout.connectionBanner ? <Slot region="connection-banner" /> : null}
+            </div>
+            <DownloadTable />
+            <DetailsPane height={layout.detailsHeight} />
+          </>
+        )}
         <footer className="status-bar" data-region="status-bar" />
       </main>
+      <Slot region="queue-countdown" />
       <DropOverlay />
       <SheetHost />
       <DialogHost />
-      <MenuLayer />
+      <Slot region="first-run-guide" />
+      <Slot region="signin-prompt" />
+      <WindowCaption />
     </div>
     </RenderProbe>
   );

@@ -1,6 +1,7 @@
-// The root of every window: the toast stack, and once the store holds the bootstrap, the view
-// of the route, swapped on every change of the fragment without reloading the page and made anew
-// in a newly chosen language.
+// The root of every window: the tooltip and menu layers and the toast stack, and once the store
+// holds the bootstrap, the view of the route, swapped on every change of the fragment without
+// reloading the page and made anew in a newly chosen language. Outside the program,
+// `?gallery=frame` shows the shell's parts in a window frame instead (screenshots, scenarios).
 
 import { Suspense, useEffect, useState } from 'react';
 import { useLanguage } from './language';
@@ -8,7 +9,9 @@ import { parseRoute, type Route } from './route';
 import { itemStore, useItemStore } from './stores/item_store';
 import { toastOnError } from './stores/toast_store';
 import { Toasts } from './Toasts';
-import { views } from './views';
+import { MenuLayer } from './menu/MenuLayer';
+import { TooltipLayer } from './tooltip/TooltipLayer';
+import { galleryView, views } from './views';
 
 function useRoute(): Route {
   const [route, setRoute] = useState(() => parseRoute(window.location.hash));
@@ -30,7 +33,7 @@ export function App() {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
   const language = useLanguage();
-  const View = views[route.name];
+  const View = galleryView() ?? views[route.name];
   return (
     <>
       {ready ? (
@@ -38,6 +41,8 @@ export function App() {
           <View key={language} route={route} />
         </Suspense>
       ) : null}
+      <MenuLayer />
+      <TooltipLayer />
       <Toasts />
     </>
   );

@@ -7,6 +7,7 @@ import { suppressContextMenu } from './context_menu';
 import { parseRoute } from './route';
 import { markSidebar, startAppearance, startGraphics } from './hooks';
 import '../styles/fonts.css';
+import '../styles/tokens.css';
 import '../styles/shell.css';
 
 const root = document.documentElement;

@@ -2,6 +2,7 @@
 // code of its own view.
 
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { inApp } from './bridge/client';
 import type { Route, RouteName } from './route';
 
 export type ViewProps = { route: Route };
@@ -24,3 +25,9 @@ export const views: Record<RouteName, View> = {
   dropzone: lazy(() => import('../windows/DropzoneWindow')),
   pulse: lazy(() => import('../windows/PulseWindow')),
 };
+
+const gallery: View = lazy(() => import('./gallery/FrameGallery'));
+
+// Outside the program only: the shell's own parts in a window frame, for `?gallery=frame`.
+export const galleryView = (): View | null =>
+  !inApp && new URLSearchParams(window.location.search).get('gallery') === 'frame' ? gallery : null;

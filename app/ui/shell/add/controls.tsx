@@ -4,16 +4,11 @@
 import { Icon } from '../../assets/icons/Icon';
 import { pickFolder } from '../pickers';
 import type { Category, Queue, StartMode } from '../records/generated';
-import { uiStore, type MenuEntry } from '../stores/ui_store';
+import { openMenu } from '../menu/open_menu';
+import type { MenuEntry } from '../stores/ui_store';
 import { categoryIcon, formatSize, t, translatedName } from '../../texts';
 import { lacksSpace, type FreeSpace } from './free_space';
 import { addToQueueMenu, moreStartOptions } from './start_menu';
-
-// Opens the menu under the element, at least its width wide.
-function openMenuUnder(element: HTMLElement, entries: MenuEntry[]): void {
-  const box = element.getBoundingClientRect();
-  uiStore.getState().openMenu(entries, { x: box.left, y: box.bottom + 4, minWidth: box.width });
-}
 
 // "Save to": the folder value and "Browse…"; typing and picking both call `onSet`.
 export function SaveFolderField({ value, onSet, disabled }: { value: string; onSet: (folder: string) => void; disabled?: boolean }) {
@@ -45,7 +40,7 @@ export function CategoryChoice({ value, categories, onChoose, disabled }: {
     <div className="add-field add-field--category">
       <span className="add-field__label" id="add-category-label">{t('Category')}</span>
       <button type="button" className="add-select" aria-labelledby="add-category-label" aria-haspopup="menu" disabled={disabled}
-        onClick={(e) => openMenuUnder(e.currentTarget, entries())}>
+        onClick={(e) => openMenu(e.currentTarget, entries())}>
         {chosen ? <Icon name={categoryIcon(chosen)} size={14} /> : null}
         <span className="add-select__text">{chosen ? translatedName(chosen.name) : value}</span>
         <Icon name="chevron-down" size={12} />
@@ -97,7 +92,7 @@ export function StartButtons(props: StartProps & { onCancel: () => void }) {
           <span>{t('Download later')}</span>
         </button>
         <button type="button" className="add-button add-button--chevron" aria-label={t('More start options')} aria-haspopup="menu"
-          disabled={off} onClick={(e) => openMenuUnder(e.currentTarget, moreStartOptions(queues, onStart))}>
+          disabled={off} onClick={(e) => openMenu(e.currentTarget, moreStartOptions(queues, onStart))}>
           <Icon name="chevron-down" size={12} />
         </button>
       </div>
@@ -117,7 +112,7 @@ export function CompactStartButtons(props: StartProps & { primaryLabel: string }
       <div className="add-joined">
         <button type="button" className="add-button" disabled={off} onClick={() => onStart({ type: 'later' })}>{t('Later')}</button>
         <button type="button" className="add-button add-button--chevron" aria-label={t('Add to queue')} aria-haspopup="menu"
-          disabled={off} onClick={(e) => openMenuUnder(e.currentTarget, addToQueueMenu(queues, onStart))}>
+          disabled={off} onClick={(e) => openMenu(e.currentTarget, addToQueueMenu(queues, onStart))}>
           <Icon name="chevron-down" size={12} />
         </button>
       </div>

@@ -322,7 +322,7 @@ describe('transports', () => {
     const Socket = fakeSocket(server());
     const { client } = await freshPage();
     const answer = client.invoke<boolean>('native_material');
-    await expect(answer).resolves.toBe(true);
+    await expect(answer).resolves.toBe(false);
     expect(Socket.last!.url).toBe(`ws://${window.location.host}/bridge?label=main&token=0123`);
     expect(window.__VANDU__?.label).toBe('main');
   });

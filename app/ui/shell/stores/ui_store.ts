@@ -62,6 +62,7 @@ export interface UiStore extends UiData {
   closeMenu(): void;
   focusSearch(): void;
   setDragOver(over: boolean): void;
+  setPane(pane: UiData['pane']): void;
 }
 
 export const uiStorageKey = 'nuvex.ui';
@@ -130,6 +131,7 @@ export function createUiStore() {
       openMenu: (entries, at) => set({ menu: { entries, at } }),
       closeMenu: () => set({ menu: null }),
       focusSearch: () => set({ searchFocus: get().searchFocus + 1 }),
+      setPane: (pane) => set({ pane }),
       setDragOver: (dragOver) => {
         if (get().dragOver !== dragOver) set({ dragOver });
       },

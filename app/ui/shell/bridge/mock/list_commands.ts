@@ -32,7 +32,7 @@ export function listCommands(s: MockState): CommandTable {
   };
   return {
     bootstrap: () => s.snapshot(),
-    native_material: () => true,
+    native_material: () => false,
     main_window_starts_visible: () => true,
     app_run_id: () => 1,
     set_ui_language: () => null,

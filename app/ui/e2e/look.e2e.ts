@@ -1,0 +1,82 @@
+// The look a person meets: the main window's empty layout and an auxiliary window's frame with an
+// open menu and dialog, in dark and light, glass and classic, and right to left. Screenshots go to
+// e2e/screenshots/ (not committed).
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { openBrowser } from './support/chromium';
+import { servePages, uiDir } from './support/page_server';
+
+let pages: Awaited<ReturnType<typeof servePages>>;
+let browser: Awaited<ReturnType<typeof openBrowser>>;
+const shots = join(uiDir, 'e2e', 'screenshots');
+
+beforeAll(async () => {
+  pages = await servePages();
+  browser = await openBrowser();
+  mkdirSync(shots, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await pages?.close();
+});
+
+type Look = { theme: 'dark' | 'light'; style: 'glass' | 'classic'; language?: string };
+
+// A page with no downloads in the given look.
+async function openLooking(look: Look, path: string, size = { width: 1180, height: 720 }): Promise<Page> {
+  const context = await browser.browser.newContext({ viewport: size, colorScheme: look.theme });
+  await context.addInitScript(({ style, language }) => {
+    window.localStorage.setItem('vandu.uiStyle', style);
+    // The theme follows the emulated colour scheme.
+    const settings: Record<string, unknown> = { appearance: { theme: 'system' } };
+    if (language) settings.general = { language };
+    (window as unknown as { __vanduMockSetup: unknown }).__vanduMockSetup = { items: [], settings };
+  }, look);
+  const page = await context.newPage();
+  await page.goto(`${pages.origin}/index.html${path}`);
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  return page;
+}
+
+const name = (look: Look, what: string) => `${what}-${look.theme}-${look.style}${look.language ? `-${look.language}` : ''}.png`;
+
+describe('the look', () => {
+  const mains: Look[] = [
+    { theme: 'dark', style: 'glass' },
+    { theme: 'light', style: 'glass' },
+    { theme: 'dark', style: 'classic' },
+    { theme: 'light', style: 'classic' },
+  ];
+  for (const look of mains) {
+    test(`the main window's empty layout, ${look.theme} ${look.style}`, async () => {
+      const page = await openLooking(look, '#');
+      await page.getByRole('group', { name: 'Window' }).waitFor();
+      expect(await page.evaluate(() => document.documentElement.dataset.ui)).toBe(look.style);
+      expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(look.theme);
+      await page.screenshot({ path: join(shots, name(look, 'main')) });
+      await page.context().close();
+    });
+  }
+
+  for (const look of [mains[0]!, mains[1]!, mains[2]!]) {
+    test(`an auxiliary window's frame with its menu and dialog, ${look.theme} ${look.style}`, async () => {
+      const page = await openLooking(look, '?gallery=frame#addurl', { width: 640, height: 460 });
+      await page.locator('[data-frame="gallery"]').waitFor();
+      await page.screenshot({ path: join(shots, name(look, 'frame')) });
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Move to' }).hover();
+      await page.getByRole('menuitemcheckbox', { name: 'Night queue' }).waitFor();
+      await page.screenshot({ path: join(shots, name(look, 'frame-menu')) });
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Open dialog' }).click();
+      await page.getByRole('dialog').waitFor();
+      await page.screenshot({ path: join(shots, name(look, 'frame-dialog')) });
+      await page.context().close();
+    });
+  }
+});
