@@ -53,16 +53,11 @@ async function openWindow(fragment: string, shown: string, setup: MockSetup = {}
   await page.setViewportSize({ width: 640, height: fragment.startsWith('#addurl') ? 340 : 600 });
   await page.clock.install({ time: start });
   await page.clock.pauseAt(start + 1000);
-  await page.addInitScript((s) => (window.__vanduMockSetup = JSON.parse(s) as MockSetup), JSON.stringify(setup));
+  const themed = theme === 'light' ? { ...setup, settings: { appearance: { theme: 'light' } } } : setup;
+  await page.addInitScript((s) => (window.__vanduMockSetup = JSON.parse(s) as MockSetup), JSON.stringify(themed));
   await page.goto(`${pages.origin}/index.html${fragment}`);
   for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
   await page.locator(shown).waitFor();
-  if (theme === 'light') {
-    await page.evaluate(async () => {
-      await window.__vanduInvoke!('update_settings', { patch: { appearance: { theme: 'light' } } });
-      document.documentElement.dataset.theme = 'light';
-    });
-  }
   return page;
 }
 
@@ -225,6 +220,43 @@ describe('Add URL and Download file', () => {
     await page.getByRole('button', { name: 'Start download' }).click();
     const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
     expect(sent.decision).toMatchObject({ username: 'me', password: 'pw' });
+    readsAsDecision(sent.decision);
+    await page.close();
+  });
+
+  test('the start menu lists the queues with a running one marked; Escape with it open only closes it; a picked folder stays', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [known], answer: { 'plugin:dialog|pick_folder': '/mnt/picked' },
+    });
+    await page.getByRole('button', { name: 'More start options' }).click();
+    await page.getByRole('menuitem', { name: 'Add to queue' }).click();
+    const night = page.getByRole('menuitem', { name: 'Night' });
+    await night.waitFor();
+    expect(await night.locator('[data-icon]').first().getAttribute('data-icon')).toBe('queue-start');
+    expect(await page.getByRole('menuitem', { name: 'Main queue' }).locator('[data-icon]').first().getAttribute('data-icon')).toBe('queue');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
+    expect(await calls(page, 'cancel_capture')).toEqual([]);
+    expect(await closed(page)).toBe(0);
+
+    // A category moves a proposed folder, but not one picked with Browse….
+    const folder = page.getByLabel('Save folder');
+    await page.getByRole('button', { name: 'Category' }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'Video' }).click();
+    await expect.poll(() => folder.inputValue()).toBe('/home/u/Downloads/Video');
+    await page.getByRole('button', { name: 'Browse…' }).click();
+    await expect.poll(() => folder.inputValue()).toBe('/mnt/picked');
+    await page.getByRole('button', { name: 'Category' }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'Disc images' }).click();
+    await expect.poll(() => page.getByRole('button', { name: 'Category' }).textContent()).toBe('Disc images');
+    expect(await folder.inputValue()).toBe('/mnt/picked');
+    await page.getByRole('button', { name: 'More start options' }).click();
+    await page.getByRole('menuitem', { name: 'Add to queue' }).click();
+    await page.getByRole('menuitem', { name: 'Night' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
+    const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
+    expect(sent.decision).toMatchObject({ mode: { type: 'queue', queueId: 'q-mgr2k3l0' }, saveDir: '/mnt/picked', category: 'isos' });
     readsAsDecision(sent.decision);
     await page.close();
   });

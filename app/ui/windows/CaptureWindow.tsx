@@ -27,7 +27,7 @@ export default function CaptureWindow({ route }: ViewProps) {
         <div className="capture-gone" data-view="capture">
           <Icon name="info" size={22} />
           <p>{t('This download was already handled or cancelled.')}</p>
-          <button type="button" className="add-button" onClick={() => void close()}>{t('Close')}</button>
+          <button type="button" className="button" onClick={() => void close()}>{t('Close')}</button>
         </div>
       </WindowFrame>
     );

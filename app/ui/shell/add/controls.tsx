@@ -24,7 +24,7 @@ export function SaveFolderField({ value, onSet, disabled }: { value: string; onS
         <input type="text" aria-label={t('Save folder')} value={value} spellCheck={false} disabled={disabled}
           onChange={(e) => onSet(e.target.value)} />
       </div>
-      <button type="button" className="add-button" onClick={() => void browse()} disabled={disabled}>{t('Browse…')}</button>
+      <button type="button" className="button" onClick={() => void browse()} disabled={disabled}>{t('Browse…')}</button>
     </div>
   );
 }
@@ -39,7 +39,7 @@ export function CategoryChoice({ value, categories, onChoose, disabled }: {
   return (
     <div className="add-field add-field--category">
       <span className="add-field__label" id="add-category-label">{t('Category')}</span>
-      <button type="button" className="add-select" aria-labelledby="add-category-label" aria-haspopup="menu" disabled={disabled}
+      <button type="button" className="button add-select" aria-labelledby="add-category-label" aria-haspopup="menu" disabled={disabled}
         onClick={(e) => openMenu(e.currentTarget, entries())}>
         {chosen ? <Icon name={categoryIcon(chosen)} size={14} /> : null}
         <span className="add-select__text">{chosen ? translatedName(chosen.name) : value}</span>
@@ -72,7 +72,7 @@ type StartProps = {
 
 function Primary({ label, icon, ready, busy, short, onStart }: StartProps & { label: string; icon?: string }) {
   return (
-    <button type="button" className="add-button add-button--primary" disabled={!ready || busy || short}
+    <button type="button" className="button button--primary" disabled={!ready || busy || short}
       data-tip={short ? t('Not enough free space') : undefined} onClick={() => onStart({ type: 'now' })}>
       {icon ? <Icon name={icon} size={14} /> : null}
       <span>{label}</span>
@@ -87,17 +87,17 @@ export function StartButtons(props: StartProps & { onCancel: () => void }) {
   return (
     <div className="add-footer">
       <div className="add-joined">
-        <button type="button" className="add-button" disabled={off} onClick={() => onStart({ type: 'later' })}>
+        <button type="button" className="button" disabled={off} onClick={() => onStart({ type: 'later' })}>
           <Icon name="clock" size={14} />
           <span>{t('Download later')}</span>
         </button>
-        <button type="button" className="add-button add-button--chevron" aria-label={t('More start options')} aria-haspopup="menu"
+        <button type="button" className="button add-chevron" aria-label={t('More start options')} aria-haspopup="menu"
           disabled={off} onClick={(e) => openMenu(e.currentTarget, moreStartOptions(queues, onStart))}>
           <Icon name="chevron-down" size={12} />
         </button>
       </div>
       <span className="add-footer__space" />
-      <button type="button" className="add-button add-button--quiet" onClick={onCancel}>{t('Cancel')}</button>
+      <button type="button" className="button button--quiet" onClick={onCancel}>{t('Cancel')}</button>
       <Primary {...props} label={t('Start download')} icon="download" />
     </div>
   );
@@ -110,8 +110,8 @@ export function CompactStartButtons(props: StartProps & { primaryLabel: string }
   return (
     <div className="add-start-compact">
       <div className="add-joined">
-        <button type="button" className="add-button" disabled={off} onClick={() => onStart({ type: 'later' })}>{t('Later')}</button>
-        <button type="button" className="add-button add-button--chevron" aria-label={t('Add to queue')} aria-haspopup="menu"
+        <button type="button" className="button" disabled={off} onClick={() => onStart({ type: 'later' })}>{t('Later')}</button>
+        <button type="button" className="button add-chevron" aria-label={t('Add to queue')} aria-haspopup="menu"
           disabled={off} onClick={(e) => openMenu(e.currentTarget, addToQueueMenu(queues, onStart))}>
           <Icon name="chevron-down" size={12} />
         </button>

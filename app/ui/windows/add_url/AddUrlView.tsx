@@ -97,8 +97,8 @@ export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel:
       ) : null}
       <div className="add-footer">
         <span className="add-footer__space" />
-        <button type="button" className="add-button add-button--quiet" onClick={onCancel}>{t('Cancel')}</button>
-        <button type="button" className="add-button add-button--primary" disabled={busy || !isAcceptable(address)} onClick={() => void proceed()}>
+        <button type="button" className="button button--quiet" onClick={onCancel}>{t('Cancel')}</button>
+        <button type="button" className="button button--primary" disabled={busy || !isAcceptable(address)} onClick={() => void proceed()}>
           {busy ? t('Checking…') : t('Continue')}
         </button>
       </div>

@@ -79,7 +79,7 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
             <Icon name="link" size={14} />
             <span className="capture-address__url" data-tip={capture?.url}>{capture?.url ?? '…'}</span>
           </span>
-          <button type="button" className="add-icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
+          <button type="button" className="button add-icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
             disabled={!capture} onClick={() => capture && void clipboardWrite(capture.url)}>
             <Icon name="copy" size={14} />
           </button>
@@ -122,7 +122,7 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
               onChange={(e) => setPassword(e.target.value)}
               onKeyDown={(e) => e.key === 'Enter' && void retry().catch(() => {})} />
           </span>
-          <button type="button" className="add-button" onClick={() => void toastOnError(retry(), t('Could not retry'))}>{t('Retry')}</button>
+          <button type="button" className="button" onClick={() => void toastOnError(retry(), t('Could not retry'))}>{t('Retry')}</button>
         </section>
       ) : null}
 
