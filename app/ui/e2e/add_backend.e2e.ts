@@ -10,13 +10,9 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { PendingCapture } from '../shell/records/generated';
-import { programPath, startBackend, type Backend } from './support/backend';
+import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
 import { privateLogin, startNginx, type Nginx } from './support/nginx';
-
-type Invoke = (cmd: string, args?: object) => Promise<unknown>;
-const invokeIn = (page: Page, cmd: string, args: object = {}) =>
-  page.evaluate(([c, a]) => (window.__vanduInvoke as Invoke)(c as string, a as object), [cmd, args] as const);
 
 describe.skipIf(!programPath)('the add windows against the real back end', () => {
   let backend: Backend;

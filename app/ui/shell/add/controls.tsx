@@ -1,5 +1,5 @@
 // The controls every add window ends in: the save-folder field, the category choice, the free
-// space under the size, and the start buttons (full and compact).
+// space under the size, and the start buttons (full and compact); and the login fields.
 
 import { Icon } from '../../assets/icons/Icon';
 import { pickFolder } from '../pickers';
@@ -10,8 +10,34 @@ import { categoryIcon, formatSize, t, translatedName } from '../../texts';
 import { lacksSpace, type FreeSpace } from './free_space';
 import { addToQueueMenu, moreStartOptions } from './start_menu';
 
+// "User name" and "Password" side by side; Enter in the password runs `onEnter`. Both are the
+// caller's texts: `<LoginFields>` keeps nothing.
+export function LoginFields({ username, password, setUsername, setPassword, onEnter }: {
+  username: string; password: string; setUsername: (text: string) => void; setPassword: (text: string) => void; onEnter: () => void;
+}) {
+  return (
+    <>
+      <span className="add-input">
+        <Icon name="user" size={14} />
+        <input type="text" aria-label={t('User name')} placeholder={t('User name')} autoComplete="off" spellCheck={false}
+          value={username} onChange={(e) => setUsername(e.target.value)} />
+      </span>
+      <span className="add-input">
+        <Icon name="key" size={14} />
+        <input type="password" aria-label={t('Password')} placeholder={t('Password')} autoComplete="off" value={password}
+          onChange={(e) => setPassword(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key !== 'Enter') return;
+            e.preventDefault();
+            onEnter();
+          }} />
+      </span>
+    </>
+  );
+}
+
 // "Save to": the folder value and "Browse…"; typing and picking both call `onSet`.
-export function SaveFolderField({ value, onSet, disabled }: { value: string; onSet: (folder: string) => void; disabled?: boolean }) {
+export function SaveFolderField({ value, onSet }: { value: string; onSet: (folder: string) => void }) {
   const browse = async () => {
     const picked = await pickFolder(value || null);
     if (picked !== null) onSet(picked);
@@ -21,17 +47,17 @@ export function SaveFolderField({ value, onSet, disabled }: { value: string; onS
       <span className="add-field__label">{t('Save to')}</span>
       <div className="add-input">
         <Icon name="folder" size={14} />
-        <input type="text" aria-label={t('Save folder')} value={value} spellCheck={false} disabled={disabled}
+        <input type="text" aria-label={t('Save folder')} value={value} spellCheck={false}
           onChange={(e) => onSet(e.target.value)} />
       </div>
-      <button type="button" className="button" onClick={() => void browse()} disabled={disabled}>{t('Browse…')}</button>
+      <button type="button" className="button" onClick={() => void browse()}>{t('Browse…')}</button>
     </div>
   );
 }
 
 // "Category": the chosen category, a menu of every category.
-export function CategoryChoice({ value, categories, onChoose, disabled }: {
-  value: string; categories: readonly Category[]; onChoose: (id: string) => void; disabled?: boolean;
+export function CategoryChoice({ value, categories, onChoose }: {
+  value: string; categories: readonly Category[]; onChoose: (id: string) => void;
 }) {
   const chosen = categories.find((c) => c.id === value);
   const entries = (): MenuEntry[] =>
@@ -39,7 +65,7 @@ export function CategoryChoice({ value, categories, onChoose, disabled }: {
   return (
     <div className="add-field add-field--category">
       <span className="add-field__label" id="add-category-label">{t('Category')}</span>
-      <button type="button" className="button add-select" aria-labelledby="add-category-label" aria-haspopup="menu" disabled={disabled}
+      <button type="button" className="button add-select" aria-labelledby="add-category-label" aria-haspopup="menu"
         onClick={(e) => openMenu(e.currentTarget, entries())}>
         {chosen ? <Icon name={categoryIcon(chosen)} size={14} /> : null}
         <span className="add-select__text">{chosen ? translatedName(chosen.name) : value}</span>

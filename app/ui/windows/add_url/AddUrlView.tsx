@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { addUrl, openWindow } from '../../shell/bridge/commands';
 import { errorText } from '../../shell/bridge/reply';
+import { LoginFields } from '../../shell/add/controls';
 import { clipboardRead } from '../../shell/clipboard';
 import { isDownloadLink, isTorrentLink, t } from '../../texts';
 import { isAcceptable, nextStep } from './address';
@@ -83,16 +84,8 @@ export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel:
       </button>
       {credentialsOpen ? (
         <div className="add-credentials">
-          <span className="add-input">
-            <Icon name="user" size={14} />
-            <input type="text" aria-label={t('User name')} placeholder={t('User name')} autoComplete="off" spellCheck={false}
-              value={username} onChange={(e) => setUsername(e.target.value)} />
-          </span>
-          <span className="add-input">
-            <Icon name="key" size={14} />
-            <input type="password" aria-label={t('Password')} placeholder={t('Password')} autoComplete="off"
-              value={password} onChange={(e) => setPassword(e.target.value)} onKeyDown={onEnter} />
-          </span>
+          <LoginFields username={username} password={password} setUsername={setUsername} setPassword={setPassword}
+            onEnter={() => void proceed()} />
         </div>
       ) : null}
       <div className="add-footer">

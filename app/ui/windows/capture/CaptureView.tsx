@@ -4,7 +4,7 @@
 
 import { useReducer, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
-import { CategoryChoice, FreeSpaceNote, SaveFolderField, StartButtons } from '../../shell/add/controls';
+import { CategoryChoice, FreeSpaceNote, LoginFields, SaveFolderField, StartButtons } from '../../shell/add/controls';
 import { lacksSpace } from '../../shell/add/free_space';
 import { chooseCategory, setFolder } from '../../shell/add/save_target';
 import { useFreeSpace } from '../../shell/add/use_free_space';
@@ -111,17 +111,8 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
       {capture?.needsAuth ? (
         <section className="capture-box capture-box--auth">
           <Icon name="lock" size={16} className="capture-box__icon" />
-          <span className="add-input">
-            <Icon name="user" size={14} />
-            <input type="text" aria-label={t('User name')} placeholder={t('User name')} autoComplete="off" spellCheck={false}
-              value={username} onChange={(e) => setUsername(e.target.value)} />
-          </span>
-          <span className="add-input">
-            <Icon name="key" size={14} />
-            <input type="password" aria-label={t('Password')} placeholder={t('Password')} autoComplete="off" value={password}
-              onChange={(e) => setPassword(e.target.value)}
-              onKeyDown={(e) => e.key === 'Enter' && void retry().catch(() => {})} />
-          </span>
+          <LoginFields username={username} password={password} setUsername={setUsername} setPassword={setPassword}
+            onEnter={() => void retry().catch(() => {})} />
           <button type="button" className="button" onClick={() => void toastOnError(retry(), t('Could not retry'))}>{t('Retry')}</button>
         </section>
       ) : null}
