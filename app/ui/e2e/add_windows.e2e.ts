@@ -32,11 +32,15 @@ afterAll(async () => {
 const start = Date.parse('2026-03-01T10:00:00Z');
 const MB10 = 10 * 1024 * 1024;
 
-// The C++ reader of the decision, from the build of this checkout (VANDU_RECORDS names another).
-const recordsTool = process.env.VANDU_RECORDS ?? join(uiDir, '..', '..', 'build', 'default', 'tools', 'vandu-records', 'vandu-records');
+// The C++ reader of the decision: VANDU_RECORDS (CTest sets it; then it must be there), else the
+// default build of this checkout when it holds the tool.
+const recordsTool = process.env.VANDU_RECORDS || join(uiDir, '..', '..', 'build', 'default', 'tools', 'vandu-records', 'vandu-records');
 
 function readsAsDecision(decision: unknown): void {
-  if (!existsSync(recordsTool)) return;
+  if (!existsSync(recordsTool)) {
+    if (process.env.VANDU_RECORDS) throw new Error(`VANDU_RECORDS names no file: ${recordsTool}`);
+    return;
+  }
   const dir = mkdtempSync(join(tmpdir(), 'vandu-decision-'));
   try {
     const file = join(dir, 'decision.json');
