@@ -279,6 +279,12 @@ describe('Add URL and Download file', () => {
       await expect.poll(() => add.getByLabel('Download address').inputValue()).toBe('https://files.example/big/ubuntu.iso');
       await add.getByRole('button', { name: 'Use a user name and password' }).click();
       await screenshot(add, `addurl-${theme}.png`);
+      await add.evaluate(() => window.__vanduMock!.fail('add_url', 'The address must start with http://, https://, ftp:// or magnet:'));
+      await add.getByRole('button', { name: 'Continue' }).click();
+      await add.getByRole('alert').waitFor();
+      expect(await add.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(false);
+      await add.mouse.move(5, 300);
+      await screenshot(add, `addurl-error-${theme}.png`);
       await add.close();
       const page = await openWindow('#capture/c9', '[data-view="capture"]', {
         captures: [{ ...known, exists: true, fileName: 'Quarterly report 2026.pdf' }],

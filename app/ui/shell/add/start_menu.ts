@@ -7,8 +7,8 @@ import { t, translatedName } from '../../texts';
 
 type Start = (mode: StartMode) => void;
 
-const queueEntry = (queue: Pick<Queue, 'id' | 'name' | 'running'>, start: Start, running: boolean): MenuEntry => ({
-  type: 'item', label: translatedName(queue.name), icon: running && queue.running ? 'queue-start' : 'queue',
+const queueEntry = (queue: Pick<Queue, 'id' | 'name' | 'running'>, start: Start, markRunning: boolean): MenuEntry => ({
+  type: 'item', label: translatedName(queue.name), icon: markRunning && queue.running ? 'queue-start' : 'queue',
   run: () => start({ type: 'queue', queueId: queue.id }),
 });
 

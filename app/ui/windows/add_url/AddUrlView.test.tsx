@@ -84,6 +84,7 @@ describe('continuing', () => {
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Continue' })));
     expect(screen.getByRole('alert').textContent).toBe('The address must start with http://, https://, ftp:// or magnet:');
     expect(field().getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByRole('button', { name: 'Continue' })).toHaveProperty('disabled', false);
     expect(onDone).not.toHaveBeenCalled();
     fireEvent.change(field(), { target: { value: 'ftp://h/a bc' } });
     expect(screen.queryByRole('alert')).toBeNull();
