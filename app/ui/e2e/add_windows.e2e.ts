@@ -137,6 +137,9 @@ describe('Add URL and Download file', () => {
     const startButton = page.getByRole('button', { name: 'Start download' });
     expect(await startButton.isDisabled()).toBe(false);
     expect(await page.getByLabel('File name').inputValue()).toBe('report.pdf');
+    expect(await page.locator('.add-check').textContent()).toBe('Remember this folder for Video');
+    await page.getByRole('button', { name: 'Copy address' }).click();
+    await expect.poll(() => calls(page, 'clipboard_write')).toEqual([{ text: known.url }]);
 
     // Typing a folder key by key asks once, 250 ms after the last key.
     const folder = page.getByLabel('Save folder');
@@ -161,16 +164,16 @@ describe('Add URL and Download file', () => {
 
   test('a capture without a size shows N/A and never blocks; Escape cancels without waiting', async () => {
     const page = await openWindow('#capture/c9', '[data-view="capture"]', {
-      captures: [{ ...known, size: null, resumable: false }], freeSpace: { '/home/u/Downloads': 0 },
+      captures: [{ ...known, size: null, resumable: false, category: 'compressed' }], freeSpace: { '/home/u/Downloads': 0 },
     });
+    // No category has the capture's id.
+    expect(await page.locator('.add-check').textContent()).toBe('Remember this folder for this category');
     await page.clock.runFor(250);
     await expect.poll(() => page.locator('.add-free').textContent()).toBe('0 B free');
     expect(await page.locator('.capture-card__figure').textContent()).toBe('N/A');
     expect(await page.getByRole('button', { name: 'Start download' }).isDisabled()).toBe(false);
-    const release = await page.evaluate(() => {
-      (window as unknown as { release: () => void }).release = window.__vanduMock!.hold('cancel_capture');
-    });
-    void release;
+    // The answer of cancel_capture never comes: the window closes without it.
+    await page.evaluate(() => void window.__vanduMock!.hold('cancel_capture'));
     await page.keyboard.press('Escape');
     await expect.poll(() => closed(page)).toBe(1);
     expect(await calls(page, 'cancel_capture')).toEqual([{ id: 'c9' }]);
