@@ -27,6 +27,8 @@ async function mainWindow(items: DownloadItem[], size = { width: 1200, height: 7
   const page = await browser.newPage();
   await page.setViewportSize(size);
   await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
+  // The details pane folded, so that the list has the window's height.
+  await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
   await page.goto(`${pages.origin}/index.html#/`);
   await page.locator('[role="grid"][aria-label="Downloads"] [role="row"][data-row-id]').first().waitFor();
   return page;
@@ -95,7 +97,7 @@ describe('the download list', () => {
     await page.locator('[data-placeholder="dialog-delete"]').waitFor();
     expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toEqual(
       { kind: 'delete', ids: ['s2', 's3'], trash: false, withFiles: false });
-    await page.getByRole('button', { name: 'Close' }).click();
+    await page.getByRole('button', { name: 'Close', exact: true }).click();
     await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { confirmDelete: false } } }));
     await page.keyboard.press('Delete');
     await expect.poll(() => page.locator('[data-row-id]').count()).toBe(18);

@@ -28,6 +28,8 @@ async function mainWindow(size = { width: 1200, height: 760 }, items = still()):
   const page = await browser.newPage();
   await page.setViewportSize(size);
   await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
+  // The details pane folded, so that the list has the window's height.
+  await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
   await page.goto(`${pages.origin}/index.html#/`);
   await page.locator('[data-row-id]').first().waitFor();
   return page;

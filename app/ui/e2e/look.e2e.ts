@@ -62,6 +62,20 @@ describe('the look', () => {
     });
   }
 
+  test('the main window right to left, in Arabic: the sidebar and the caption mirrored', async () => {
+    const look: Look = { theme: 'dark', style: 'glass', language: 'ar' };
+    const page = await openLooking(look, '#');
+    const caption = page.locator('.caption__buttons');
+    await caption.waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe('rtl');
+    const sidebar = (await page.locator('[data-region="sidebar"]').boundingBox())!;
+    const buttons = (await caption.boundingBox())!;
+    expect(sidebar.x).toBeGreaterThan(1180 / 2);
+    expect(buttons.x).toBeLessThan(1180 / 2);
+    await page.screenshot({ path: join(shots, name(look, 'main')) });
+    await page.context().close();
+  });
+
   for (const look of [mains[0]!, mains[1]!, mains[2]!]) {
     test(`an auxiliary window's frame with its menu and dialog, ${look.theme} ${look.style}`, async () => {
       const page = await openLooking(look, '?gallery=frame#addurl', { width: 640, height: 460 });

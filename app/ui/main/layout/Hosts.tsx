@@ -51,8 +51,7 @@ export function DialogHost() {
   const dialog = useUiStore((s) => s.dialog);
   const close = () => uiStore.getState().openDialog(null);
   return (
-    <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}
-      footer={<button type="button" className="button" data-autofocus onClick={close}>{t('Close')}</button>}>
+    <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}>
       {dialog ? <Pending kind={`dialog-${dialog.kind}`} /> : null}
     </ModalDialog>
   );

@@ -2,7 +2,7 @@ import { expect, test } from 'vitest';
 import { trapStep } from './ModalDialog';
 
 const controls = ['a', 'b', 'c'].map((id) => Object.assign(document.createElement('button'), { id }));
-const [a, b, c] = controls as [HTMLElement, HTMLElement, HTMLElement];
+const [a, b, c] = controls as unknown as [HTMLElement, HTMLElement, HTMLElement];
 
 test.each([
   ['Tab moves on', b, false, c],
