@@ -14,6 +14,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { PendingCapture } from '../shell/records/generated';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { openBrowser } from './support/chromium';
+import { openPage } from './support/open_page';
 import { servePages, uiDir } from './support/page_server';
 
 let pages: Awaited<ReturnType<typeof servePages>>;
@@ -29,7 +30,6 @@ afterAll(async () => {
   await pages?.close();
 });
 
-const start = Date.parse('2026-03-01T10:00:00Z');
 const MB10 = 10 * 1024 * 1024;
 
 // The C++ reader of the decision: VANDU_RECORDS (CTest sets it; then it must be there), else the
@@ -51,18 +51,12 @@ function readsAsDecision(decision: unknown): void {
   }
 }
 
-// A window on the page clock, once the selector shows (React reveals a loaded view on a timer).
-async function openWindow(fragment: string, shown: string, setup: MockSetup = {}, theme: 'dark' | 'light' = 'dark'): Promise<Page> {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 640, height: fragment.startsWith('#addurl') ? 340 : 600 });
-  await page.clock.install({ time: start });
-  await page.clock.pauseAt(start + 1000);
-  const themed = theme === 'light' ? { ...setup, settings: { appearance: { theme: 'light' } } } : setup;
-  await page.addInitScript((s) => (window.__vanduMockSetup = JSON.parse(s) as MockSetup), JSON.stringify(themed));
-  await page.goto(`${pages.origin}/index.html${fragment}`);
-  for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
-  await page.locator(shown).waitFor();
-  return page;
+// A window on the page clock, once the selector shows; light theme through the settings.
+function openWindow(fragment: string, shown: string, setup: MockSetup = {}, theme: 'dark' | 'light' = 'dark'): Promise<Page> {
+  return openPage(browser, pages.origin, fragment, {
+    shown, clock: true, viewport: { width: 640, height: fragment.startsWith('#addurl') ? 340 : 600 },
+    setup: theme === 'light' ? { ...setup, settings: { appearance: { theme: 'light' } } } : setup,
+  });
 }
 
 const calls = (page: Page, cmd: string) =>
