@@ -4,15 +4,10 @@
 
 import { open } from 'node:fs/promises';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { programPath, startBackend, type Backend } from './support/backend';
+import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
 import { startNginx, type Nginx } from './support/nginx';
-
-type Invoke = (cmd: string, args?: object) => Promise<unknown>;
-const invokeIn = (page: Page, cmd: string, args: object = {}) =>
-  page.evaluate(([c, a]) => (window.__vanduInvoke as Invoke)(c as string, a as object), [cmd, args] as const);
 
 describe.skipIf(!programPath)('the download list against the real back end', () => {
   let backend: Backend;

@@ -109,6 +109,10 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   // Views of the sidebar.
   inbox: 'M4 13l2.5-8h11l2.5 8v6H4zM4 13h5l1 2h4l1-2h5',
   'check-circle': `${circle}M8 12.5l3 3 5-6`,
+  // The add windows' badges and boxes.
+  warning: 'M12 4l9 16H3zM12 10v4.5M12 17.5h.01',
+  lock: 'M6 11h12v9H6zM8.5 11V8a3.5 3.5 0 0 1 7 0v3M12 15v2',
+  spinner: 'M12 3a9 9 0 1 1-9 9',
 };
 
 // Drawn for a name the set does not hold: a small neutral dot in a ring.

@@ -5,9 +5,15 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtemp, mkdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { distDir } from './page_server';
 
 export const programPath = process.env.VANDU_BIN ?? '';
+
+type Invoke = (cmd: string, args?: object) => Promise<unknown>;
+// Runs a command from the page, through its bridge.
+export const invokeIn = (page: Page, cmd: string, args: object = {}) =>
+  page.evaluate(([c, a]) => (window.__vanduInvoke as Invoke)(c as string, a as object), [cmd, args] as const);
 
 export type Backend = {
   origin: string; // http://127.0.0.1:PORT/

@@ -1,5 +1,5 @@
 // nginx on 127.0.0.1 serving a folder, with /slow/ at a rate limit, for scenarios that need a
-// download to stay running.
+// download to stay running, and /private/ behind a user name and password (`privateLogin`).
 
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -9,6 +9,9 @@ import { join } from 'node:path';
 
 // `log()`: the access log, one line a request: the request line, the status and the Range header.
 export type Nginx = { root: string; url(path: string): string; log(): Promise<string>; close(): Promise<void> };
+
+// The login of /private/ (HTTP basic authentication).
+export const privateLogin = { username: 'vandu', password: 'open sesame' };
 
 function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -43,6 +46,7 @@ http {
     listen 127.0.0.1:${port};
     root ${root};
     location /slow/ { alias ${root}/; limit_rate ${rate}; }
+    location /private/ { alias ${root}/; auth_basic "Vandu tests"; auth_basic_user_file ${dir}/htpasswd; }
   }
 }
 `;
@@ -69,6 +73,7 @@ export async function startNginx(rate = '64k'): Promise<Nginx> {
   for (let attempt = 0; attempt < 5; attempt++) {
     const port = await freePort();
     await writeFile(join(dir, 'nginx.conf'), config(dir, root, port, rate));
+    await writeFile(join(dir, 'htpasswd'), `${privateLogin.username}:{PLAIN}${privateLogin.password}\n`);
     const child = spawn(process.env.VANDU_NGINX ?? '/usr/sbin/nginx', ['-e', join(dir, 'error.log'), '-p', `${dir}/`, '-c', join(dir, 'nginx.conf')], {
       stdio: 'ignore',
     });

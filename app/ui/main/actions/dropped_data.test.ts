@@ -37,13 +37,13 @@ const magnet = 'magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567';
 
 test.each<[string, DroppedData, object[], string[][]]>([
   ['one magnet link opens the torrent window with the hex of the trimmed link', drop({ text: `  ${magnet}\n` }),
-    [{ cmd: 'open_window', args: { kind: 'torrent', id: hexEncode(magnet) } }], [['error', 'Could not open the torrent', 'Command open_window not found']]],
+    [{ cmd: 'open_window', args: { kind: 'torrent', id: hexEncode(magnet) } }], []],
   ['one http link goes to add_url', drop({ text: 'see https://a.example/file.zip' }),
-    [{ cmd: 'add_url', args: { args: { url: 'https://a.example/file.zip' } } }], [['error', 'Could not add the address', 'Command add_url not found']]],
+    [{ cmd: 'add_url', args: { args: { url: 'https://a.example/file.zip' } } }], []],
   ['two links go to batch_from_text', drop({ text: 'https://a.example/1.zip and ftp://b.example/2.iso' }),
     [{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nftp://b.example/2.iso' } }], [['error', 'Could not add the links', 'Command batch_from_text not found']]],
   ['the link list wins over the text', drop({ uriList: '# comment\nhttps://list.example/a.bin', text: 'https://text.example/b.bin' }),
-    [{ cmd: 'add_url', args: { args: { url: 'https://list.example/a.bin' } } }], [['error', 'Could not add the address', 'Command add_url not found']]],
+    [{ cmd: 'add_url', args: { args: { url: 'https://list.example/a.bin' } } }], []],
   ['plain words: "Nothing to download"', drop({ text: 'just some words' }), [],
     [['error', 'Nothing to download', 'The dropped text contains no http(s), ftp or magnet address.']]],
   ['an empty drop does nothing', drop({ text: '   ' }), [], []],
@@ -57,6 +57,21 @@ test.each<[string, DroppedData, object[], string[][]]>([
   }).addUrl });
   expect(sent()).toEqual(commands);
   expect(toasts()).toEqual(shown);
+});
+
+test.each([
+  ['add_url', drop({ text: 'https://a.example/file.zip' }), 'Could not add the address'],
+  ['open_window', drop({ text: magnet }), 'Could not open the torrent'],
+])('a failing %s shows its error', async (cmd, data, title) => {
+  window.__vanduMock!.fail(cmd, 'the back end said no');
+  try {
+    await handleDroppedData(data, { categories: () => [], addUrl: createItemActions({
+      items: createItemStore(), ui: createUiStore(), pickFolder: async () => null, clipboardWrite: async () => true,
+    }).addUrl });
+  } finally {
+    window.__vanduMock!.fail(cmd, null);
+  }
+  expect(toasts()).toEqual([['error', title, 'the back end said no']]);
 });
 
 test.each([

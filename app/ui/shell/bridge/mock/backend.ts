@@ -1,5 +1,6 @@
-// An in-memory back end for pages outside the program and for tests: the item, queue, category
-// and settings commands with the events the real back end sends after them, and live progress.
+// An in-memory back end for pages outside the program and for tests: the item, queue, category,
+// settings and capture commands with the events the real back end sends after them, and live
+// progress.
 
 import type { Bootstrap, CoreEvent } from '../../records/generated';
 import { dialogCommands, windowCommands, windowResizedEvent } from '../host_commands';
@@ -8,6 +9,7 @@ import { errorText } from '../reply';
 import type { Transport } from '../transport';
 import { type Args, type CommandTable, itemCommands } from './item_commands';
 import { listCommands } from './list_commands';
+import { type AddScript, captureCommands } from './capture_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
 import { MockState } from './state';
@@ -43,9 +45,12 @@ export class MockBackend implements Transport {
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = fixtureBootstrap()) {
+  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
-    this.commands = { ...itemCommands(this.state), ...listCommands(this.state), ...hostCommandTable(this.events) };
+    this.commands = {
+      ...itemCommands(this.state), ...listCommands(this.state), ...captureCommands(this.state, script),
+      ...hostCommandTable(this.events),
+    };
     const self = this;
     this.hook = {
       emit: (event, name = 'core') => this.events.emit(name, structuredClone(event)),

@@ -1,10 +1,12 @@
 // The mock back end as the client's transport, its test hook on the page for end-to-end tests.
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
 // in a start-up script: `{fail: {command: text}, answer: {command: value}, items: [...],
-// settings: {...}}` (items replace the fixtures', settings are merged over theirs).
+// settings: {...}, captures: [...], probes: {url: probe}, freeSpace: {folder: bytes}, clipboard:
+// text}` (items and captures replace the fixtures', settings are merged over theirs).
 
-import type { DownloadItem } from '../../records/generated';
+import type { DownloadItem, PendingCapture } from '../../records/generated';
 import { mergePatch } from '../../settings/merge_patch';
+import type { AddScript } from './capture_commands';
 import { MockBackend, type MockHook } from './backend';
 import { fixtureBootstrap } from './fixtures';
 
@@ -13,7 +15,8 @@ export type MockSetup = {
   answer?: Record<string, unknown>;
   items?: DownloadItem[];
   settings?: Record<string, unknown>;
-};
+  captures?: PendingCapture[];
+} & AddScript;
 
 declare global {
   interface Window {
@@ -26,8 +29,9 @@ export function mockTransport(): MockBackend {
   const setup = window.__vanduMockSetup ?? {};
   const start = fixtureBootstrap();
   if (setup.items) start.items = setup.items;
+  if (setup.captures) start.captures = setup.captures;
   if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
-  const backend = new MockBackend(start);
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard });
   for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   for (const [cmd, value] of Object.entries(setup.answer ?? {})) backend.hook.answer(cmd, value);
   window.__vanduMock = backend.hook;

@@ -1,11 +1,12 @@
 // The mock back end's state and the core events it sends, as the real back end sends them.
 
-import type { Bootstrap, CoreEvent, DownloadItem } from '../../records/generated';
+import type { Bootstrap, CoreEvent, DownloadItem, PendingCapture } from '../../records/generated';
 import type { Listeners } from '../listeners';
 
 
 export class MockState {
   readonly items = new Map<string, DownloadItem>();
+  readonly captures = new Map<string, PendingCapture>();
   queues: Bootstrap['queues'];
   categories: Bootstrap['categories'];
   settings: Bootstrap['settings'];
@@ -15,6 +16,7 @@ export class MockState {
 
   constructor(start: Bootstrap, private readonly events: Listeners) {
     for (const item of start.items) this.items.set(item.id, item);
+    for (const capture of start.captures) this.captures.set(capture.id, capture);
     this.queues = start.queues;
     this.categories = start.categories;
     this.settings = start.settings;
@@ -26,7 +28,8 @@ export class MockState {
   snapshot(): Bootstrap {
     return structuredClone({
       version: this.version, items: [...this.items.values()], categories: this.categories, queues: this.queues,
-      settings: this.settings, grabberProjects: this.grabberProjects, dataDir: this.dataDir, captures: [],
+      settings: this.settings, grabberProjects: this.grabberProjects, dataDir: this.dataDir,
+      captures: [...this.captures.values()],
     });
   }
 
