@@ -6,10 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "nuvex-base/json/codec.hpp"
-#include "nuvex-base/json/messages.hpp"
+#include "nuvex-base/json/object_codec.hpp"
 #include "nuvex-base/json/record.hpp"
-#include "nuvex-base/json/shape.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-native-host/registration/browser_status.hpp"
 
@@ -29,19 +27,6 @@ constexpr auto json_record(std::type_identity<StoreUrls>) {
                                  field("firefox", &StoreUrls::firefox));
 }
 
-// `extensionBrowsers`: an object of browser id to the time of its last hello; an object is all it
-// reads (its values are the Core's times as they are).
-struct BrowserTimesCodec {
-  static json::Status read(json::Input& in, json::Value& out) {
-    auto token = in.peek();
-    if (!token) return std::unexpected(token.error());
-    if (*token != json::Token::object) return std::unexpected(json::invalid_type(in, "a map"));
-    return json::Codec<json::Value>::read(in, out);
-  }
-  static json::Status write(json::Output& out, const json::Value& v) { return json::Codec<json::Value>::write(out, v); }
-  static json::shape::Shape shape(json::shape::Catalog&) { return json::shape::Shape{json::shape::Kind::object, {}, {}, {}}; }
-};
-
 // The browser integration as the settings pages show it, built fresh at every request. The
 // fields from `last_seen` on are the extension's presence, filled in by the integration commands
 // from the extension's own records; the status itself leaves them at their defaults.
@@ -59,7 +44,7 @@ struct IntegrationStatus {
   std::optional<std::string> extension_install_type;
   bool extension_outdated = false;
   std::string app_version;
-  json::Value extension_browsers = json::Object{};  // browser id -> ms of its last hello
+  json::Value extension_browsers = json::Object{};  // an object: browser id -> ms of its last hello
   std::uint64_t now = 0;                            // ms since the epoch
   friend bool operator==(const IntegrationStatus&, const IntegrationStatus&) = default;
 };
@@ -74,7 +59,7 @@ constexpr auto json_record(std::type_identity<IntegrationStatus>) {
       field("storeUrls", &S::store_urls), field("lastSeen", &S::last_seen),
       field("extensionConnected", &S::extension_connected), field("extensionVersion", &S::extension_version),
       field("extensionInstallType", &S::extension_install_type), field("extensionOutdated", &S::extension_outdated),
-      field("appVersion", &S::app_version), field<BrowserTimesCodec>("extensionBrowsers", &S::extension_browsers),
+      field("appVersion", &S::app_version), field<json::ObjectCodec>("extensionBrowsers", &S::extension_browsers),
       field("now", &S::now));
 }
 

@@ -160,9 +160,19 @@ TEST_F(FileDragTest, WithTheButtonsUpNothingIsDragged) {
   EXPECT_FALSE(desktop_.start_drag_out("no-such-window", file_).has_value());
 }
 
-TEST_F(FileDragTest, WithTheFirstButtonHeldTheFilesUriIsOfferedForCopying) {
+// The first button and the third alike.
+class FileDragWithButton : public FileDragTest, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void TearDown() override {
+    if (display_) press_button(display_, GetParam(), false);
+    FileDragTest::TearDown();
+  }
+};
+
+TEST_P(FileDragWithButton, HeldTheFilesUriIsOfferedForCopying) {
+  const unsigned button = GetParam();
   pointer_to(100, 100);
-  press_button(display_, 1, true);
+  press_button(display_, button, true);
   ASSERT_TRUE(desktop_.start_drag_out("complete-1", file_).has_value());
   ASSERT_TRUE(spin_until([&] { return begun_ == 1; }));
   EXPECT_EQ(targets_, "text/uri-list;");
@@ -173,13 +183,18 @@ TEST_F(FileDragTest, WithTheFirstButtonHeldTheFilesUriIsOfferedForCopying) {
   }
   ASSERT_GT(motions_, 0) << "the drop target never saw the drag";
   EXPECT_EQ(actions_, GDK_ACTION_COPY) << "copying is all that is offered";
-  press_button(display_, 1, false);
+  press_button(display_, button, false);
   ASSERT_TRUE(spin_until([&] { return dropped_; }));
   gchar* uri = g_filename_to_uri(file_.c_str(), nullptr, nullptr);
   EXPECT_EQ(received_, std::string(uri) + "\r\n");
   g_free(uri);
   EXPECT_TRUE(std::filesystem::exists(file_)) << "a copy: the file stays where it is";
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, FileDragWithButton, ::testing::Values(1U, 3U),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return info.param == 1 ? std::string("First") : std::string("Third");
+                         });
 
 }  // namespace
 }  // namespace nuvex::app::gtk
