@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/commands/system/system_state.hpp"
 #include "app/commands/task_pool.hpp"
 #include "app/host/opener.hpp"
 #include "app/host/recording_opener.hpp"
@@ -33,13 +34,23 @@ class AppHandle {
 
   // Opens and reveals files and folders for the item and path commands.
   virtual host::Opener& opener() = 0;
+
+  // What the system commands keep for the run (run id, processor sample, autostart entry) and
+  // the desktop's services, which the program sets before its first command.
+  system::SystemState& system_state() { return system_state_; }
+
+ private:
+  system::SystemState system_state_;
 };
 
 // The application without windows or tray (tests and developer tools): the shell steps only
-// count their calls, and the opener only records (`recording_opener()`).
+// count their calls, the opener only records (`recording_opener()`), and the system commands get
+// a desktop in memory (`memory_desktop()`) whose quit does nothing.
 class HeadlessApp final : public AppHandle {
  public:
-  explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {}
+  explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {
+    system_state().set_desktop(desktop_);
+  }
 
   std::shared_ptr<core::manager::core::Core> core() const override {
     std::lock_guard lock(mutex_);
@@ -59,6 +70,7 @@ class HeadlessApp final : public AppHandle {
   TaskPool& blocking_pool() override { return blocking_; }
   host::Opener& opener() override { return opener_; }
   host::RecordingOpener& recording_opener() { return opener_; }
+  system::MemoryDesktop& memory_desktop() { return *desktop_; }
 
  private:
   mutable std::mutex mutex_;  // "managed state lock"
@@ -68,6 +80,7 @@ class HeadlessApp final : public AppHandle {
   TaskPool commands_{"vandu-command"};
   TaskPool blocking_{"vandu-blocking"};
   host::RecordingOpener opener_;
+  std::shared_ptr<system::MemoryDesktop> desktop_ = std::make_shared<system::MemoryDesktop>();
 };
 
 }  // namespace nuvex::app::commands

@@ -9,6 +9,7 @@
 
 #include "nuvex-base/json/codec.hpp"
 #include "nuvex-base/json/messages.hpp"
+#include "nuvex-base/json/object_codec.hpp"
 #include "nuvex-base/json/record.hpp"
 #include "nuvex-base/json/shape.hpp"
 #include "nuvex-base/json/value.hpp"
@@ -24,16 +25,7 @@ constexpr auto json_record(std::type_identity<NoArgs>) { return json::record<NoA
 
 // A parameter that must be a JSON object (a settings patch, an item patch, a decision), kept as
 // its value tree.
-struct ObjectCodec {
-  static json::Status read(json::Input& in, json::Value& out) {
-    auto token = in.peek();
-    if (!token) return std::unexpected(token.error());
-    if (*token != json::Token::object) return std::unexpected(json::invalid_type(in, "a map"));
-    return json::Codec<json::Value>::read(in, out);
-  }
-  static json::Status write(json::Output& out, const json::Value& v) { return json::Codec<json::Value>::write(out, v); }
-  static json::shape::Shape shape(json::shape::Catalog&) { return json::shape::Shape{json::shape::Kind::object, {}, {}, {}}; }
-};
+using ObjectCodec = json::ObjectCodec;
 using OptionalObjectCodec = json::OptionalCodec<ObjectCodec>;
 
 // "invalid args `KEY` for command `NAME`: " followed by the reader's reason.

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "nuvex-base/json/object_codec.hpp"
 #include "nuvex-base/json/record.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-native-host/registration/browser_status.hpp"
@@ -43,7 +44,7 @@ struct IntegrationStatus {
   std::optional<std::string> extension_install_type;
   bool extension_outdated = false;
   std::string app_version;
-  json::Value extension_browsers = json::Object{};  // browser id -> ms of its last hello
+  json::Value extension_browsers = json::Object{};  // an object: browser id -> ms of its last hello
   std::uint64_t now = 0;                            // ms since the epoch
   friend bool operator==(const IntegrationStatus&, const IntegrationStatus&) = default;
 };
@@ -58,7 +59,7 @@ constexpr auto json_record(std::type_identity<IntegrationStatus>) {
       field("storeUrls", &S::store_urls), field("lastSeen", &S::last_seen),
       field("extensionConnected", &S::extension_connected), field("extensionVersion", &S::extension_version),
       field("extensionInstallType", &S::extension_install_type), field("extensionOutdated", &S::extension_outdated),
-      field("appVersion", &S::app_version), field("extensionBrowsers", &S::extension_browsers),
+      field("appVersion", &S::app_version), field<json::ObjectCodec>("extensionBrowsers", &S::extension_browsers),
       field("now", &S::now));
 }
 

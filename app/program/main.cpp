@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/gtk/gio_opener.hpp"
+#include "app/gtk/gtk_desktop.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bundle.hpp"
+#include "app/gtk/power_saver_watch.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
 #include "app/shell/crash_hook.hpp"
@@ -34,6 +36,7 @@
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
@@ -220,6 +223,14 @@ int main(int argc, char** argv) {
     end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
   }
 #endif
+
+  // The system commands' desktop: the clipboard and file drags on GTK, quitting through the one
+  // exit; the machine's profile asks the power profiles' cached state for the battery saver.
+  program->app->system_state().set_desktop(std::make_shared<gtk::GtkDesktop>(
+      program->host, [p = program.get()] { shell::shutdown_and_exit(shell::shutdown_plan(p->context)); }));
+  platform::SystemProfileSources profile;
+  profile.battery_saver = [watch = gtk::PowerSaverWatch::start()] { return watch->battery_saver(); };
+  program->app->system_state().set_profile_sources(std::move(profile));
 
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());

@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/commands/system/desktop.hpp"
 #include "app/host/recording_opener.hpp"
 #include "app/shell/log_target.hpp"
+#include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
@@ -78,6 +80,10 @@ int run_test_bridge(TestBridgeRun run) {
   context.managed = &running->managed;
   auto built = shell::setup_app(context, true);
   if (!built) return fail("error while building VANDU: " + built.error());
+  // No display: the clipboard is kept in memory and drags are only recorded; quitting is the one
+  // exit, as in a window.
+  running->app->system_state().set_desktop(std::make_shared<commands::system::MemoryDesktop>(
+      [&context] { shell::shutdown_and_exit(shell::shutdown_plan(context)); }));
 
   BridgeOptions options;
   options.address = where->first;

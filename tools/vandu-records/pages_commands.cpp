@@ -1,12 +1,17 @@
 // The records of the pages: the start-up state, items, progress, core events, queues,
 // categories, schedules and start modes, pending additions and ZIP listings, and the argument
-// records of the add windows and the properties dialog.
+// records of the add windows and the properties dialog, and the status records: the browser
+// integration, the video tools, update offers and the machine's profile.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/integration/integration_status.hpp"
 #include "app/records/add_url_args.hpp"
+#include "app/records/tool_status.hpp"
+#include "app/records/update_info.hpp"
+#include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
@@ -56,6 +61,15 @@ constexpr RecordEntry entries[] = {
     record_entry<m::capture::CaptureDecision>("CaptureDecision"),
     record_entry<m::capture::BatchDecision>("BatchDecision"),
     record_entry<m::core::ItemPatch>("ItemPatch"),
+    record_entry<app::integration::IntegrationStatus>("IntegrationStatus"),
+    record_entry<native_host::registration::BrowserStatus>("BrowserIntegrationRow"),
+    record_entry<native_host::registration::Browser>("BrowserKind"),
+    record_entry<app::records::ToolsStatus>("ToolsStatus"),
+    record_entry<app::records::ToolInfo>("ToolInfo"),
+    record_entry<app::records::ToolSource>("ToolSource"),
+    record_entry<app::records::ToolUpdate>("ToolUpdate"),
+    record_entry<app::records::UpdateInfo>("UpdateInfo"),
+    record_entry<platform::SystemProfile>("SystemProfile"),
 };
 
 }  // namespace

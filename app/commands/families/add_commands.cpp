@@ -2,6 +2,7 @@
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/records/tool_status.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -63,8 +64,8 @@ constexpr CommandDescriptor kCommands[] = {
     unavailable<ObjectArgs>("hf_add"),
     unavailable<PathsArgs>("media_inspect"),
     unavailable<RequestArgs>("media_start"),
-    unavailable("tool_status"),
-    unavailable("ensure_tools"),
+    unavailable<NoArgs, records::ToolsStatus>("tool_status"),
+    unavailable<NoArgs, records::ToolsStatus>("ensure_tools"),
 };
 
 }  // namespace

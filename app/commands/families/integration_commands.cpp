@@ -1,5 +1,7 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/integration/integration_status.hpp"
+#include "app/records/tool_status.hpp"
 
 // Browser integration and the video tool. Not in this build: each command reads its arguments
 // and refuses.
@@ -15,13 +17,13 @@ constexpr auto json_record(std::type_identity<FirefoxArgs>) {
 }
 
 constexpr CommandDescriptor kCommands[] = {
-    unavailable("integration_status"),
-    unavailable("repair_integration"),
-    unavailable("extension_dir"),
-    unavailable<FirefoxArgs>("extension_folder"),
+    unavailable<NoArgs, integration::IntegrationStatus>("integration_status"),
+    unavailable<NoArgs, integration::IntegrationStatus>("repair_integration"),
+    unavailable<NoArgs, std::optional<std::string>>("extension_dir"),
+    unavailable<FirefoxArgs, std::optional<std::string>>("extension_folder"),
     unavailable<BrowserArgs>("open_browser"),
     unavailable<BrowserArgs>("open_extension_store"),
-    unavailable("update_ytdlp"),
+    unavailable<NoArgs, records::ToolUpdate>("update_ytdlp"),
 };
 
 }  // namespace

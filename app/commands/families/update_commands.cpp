@@ -1,5 +1,6 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/records/update_info.hpp"
 
 // Self-update and its configuration file. Not in this build: each command reads its arguments
 // and refuses; `set_update_config` gets its body with the owner of that file.
@@ -27,8 +28,8 @@ constexpr auto json_record(std::type_identity<VersionArgs>) {
 
 constexpr CommandDescriptor kCommands[] = {
     unavailable<SetUpdateConfigArgs>("set_update_config", Runs::sync),
-    unavailable("check_update"),
-    unavailable("list_updates"),
+    unavailable<NoArgs, std::optional<records::UpdateInfo>>("check_update"),
+    unavailable<NoArgs, std::vector<records::UpdateInfo>>("list_updates"),
     unavailable<VersionArgs>("install_update"),
     unavailable("update_config", Runs::sync),
 };

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/integration/integration_status.hpp"
+#include "app/records/tool_status.hpp"
+#include "app/records/update_info.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
@@ -85,6 +89,11 @@ constexpr RecordKind kKinds[] = {
     {"PostAction", &round_trip<s::PostAction>},
     {"StartMode", &round_trip<m::capture::StartMode>},
     {"NextRuns", &round_trip<NextRuns>},
+    {"IntegrationStatus", &round_trip<integration::IntegrationStatus>},
+    {"ToolsStatus", &round_trip<ToolsStatus>},
+    {"ToolUpdate", &round_trip<ToolUpdate>},
+    {"UpdateInfo", &round_trip<UpdateInfo>},
+    {"SystemProfile", &round_trip<platform::SystemProfile>},
 };
 
 std::vector<std::string> fixture_names() {
@@ -126,6 +135,30 @@ TEST(ContractFixtures, EveryCoreEventVariantHasOneInTheDeclaredOrder) {
     ASSERT_TRUE(event.has_value()) << (event ? "" : event.error().message());
     EXPECT_EQ(event->index(), i);
     EXPECT_EQ(text.rfind(R"({"type":")" + std::string(names[i]) + "\"", 0), 0u) << text;
+  }
+}
+
+// The integration rows come in the one fixed order, whichever browsers are installed, and a
+// browser that never wrote has no time, no connection and no per-browser hellos.
+TEST(ContractFixtures, IntegrationStatusListsTheElevenBrowsersInTheFixedOrder) {
+  auto status = json::read_text<integration::IntegrationStatus>(file_text(kFixtures / "IntegrationStatus.neverSeen.json"));
+  ASSERT_TRUE(status.has_value()) << status.error().message();
+  std::vector<std::string> got;
+  for (const auto& row : status->browsers) got.emplace_back(json::enum_name(row.browser));
+  EXPECT_EQ(got, (std::vector<std::string>{"chrome", "edge", "brave", "vivaldi", "opera", "helium", "chromium",
+                                           "chrome-for-testing", "firefox", "zen", "waterfox"}));
+  std::vector<std::string> order;
+  for (auto b : native_host::registration::kDefaultOrder) order.emplace_back(json::enum_name(b));
+  EXPECT_EQ(got, order) << "the registration's default order";
+  EXPECT_FALSE(status->last_seen.has_value());
+  EXPECT_FALSE(status->extension_connected);
+  EXPECT_EQ(status->extension_browsers, json::Value(json::Object{}));
+}
+
+TEST(ContractFixtures, EveryToolUpdateVariantHasOne) {
+  for (std::string_view name : json::UnionCodec<ToolUpdate>::names) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_TRUE(std::filesystem::exists(kFixtures / ("ToolUpdate." + std::string(name) + ".json")));
   }
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utility>  // before Boost.Asio/Beast (1.74 misses it with GCC 12)
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,6 +91,26 @@ TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(page->out, "200");
   EXPECT_EQ(program.child->stop(), 0) << "SIGTERM ends it through the one exit";
+}
+
+// A page's `quit_app` ends the program through the one exit, with status 0.
+TEST(TestBridgeProgram, QuitAppEndsTheProcessWithStatusZero) {
+  namespace beast = boost::beast;
+  namespace net = boost::asio;
+  auto dir = TempDir::create("bridge-quit").value();
+  BridgedProgram program = start_program(dir);
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
+  std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
+  std::string port = origin.substr(origin.rfind(':') + 1);
+  net::io_context io;
+  beast::websocket::stream<net::ip::tcp::socket> ws(io);
+  net::ip::tcp::resolver resolver(io);
+  net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", port));
+  ws.set_option(beast::websocket::stream_base::decorator(
+      [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
+  ws.handshake("127.0.0.1:" + port, "/bridge?label=main&token=" + program.token);
+  ws.write(net::buffer(std::string(R"({"id":1,"cmd":"quit_app","args":{}})")));
+  EXPECT_EQ(program.child->wait(std::chrono::seconds(60)), std::optional<int>(0)) << read_all(dir.path() / "err");
 }
 
 // The minimal page in Debian's Chromium over the test bridge: bootstrap, a list naming a 64 MiB

@@ -484,6 +484,17 @@ export interface GrabberProject {
   updatedAt: number;  // i64
 }
 
+export interface UpdateInfo {
+  version: string;
+  current: string;
+  notes: string | null;
+  canInstall: boolean;
+  channel: string;
+  build: string | null;
+  date: string | null;
+  downgrade: boolean;
+}
+
 export interface BatchDecision {
   id: string;
   urls: string[];
@@ -503,6 +514,64 @@ export interface CaptureDecision {
   password: string | null;
   rememberDir: boolean;
   conflict: ConflictAction | null;
+}
+
+export interface ToolsStatus {
+  ytDlp: ToolInfo;
+  ffmpeg: ToolInfo;
+  ffprobe: ToolInfo;
+  deno: ToolInfo;
+}
+
+export interface ToolInfo {
+  tool: string;
+  path: string | null;
+  version: string | null;
+  source: ToolSource;
+  message: string | null;
+}
+
+export const ToolSourceNames = ["managed", "system", "custom", "missing"] as const;
+export type ToolSource = (typeof ToolSourceNames)[number];
+
+export interface IntegrationStatus {
+  hostPath: string;
+  hostExists: boolean;
+  browsers: BrowserStatus[];
+  extensionId: string;
+  firefoxExtensionId: string;
+  allowedExtensionIds: string[];
+  storeUrls: StoreUrls;
+  lastSeen: number | null;  // u64
+  extensionConnected: boolean;
+  extensionVersion: string | null;
+  extensionInstallType: string | null;
+  extensionOutdated: boolean;
+  appVersion: string;
+  extensionBrowsers: JsonObject;
+  now: number;  // u64
+}
+
+export interface BrowserStatus {
+  browser: BrowserKind;
+  name: string;
+  installed: boolean;
+  supported: boolean;
+  registered: boolean;
+  manifestPath: string | null;
+  pointsToThisHost: boolean;
+  allowed: string[];
+  location: string;
+  note: string | null;
+}
+
+export const BrowserKindNames = ["chrome", "chrome-for-testing", "chromium", "edge", "brave", "vivaldi", "opera", "helium", "firefox", "zen", "waterfox"] as const;
+export type BrowserKind = (typeof BrowserKindNames)[number];
+
+export interface StoreUrls {
+  chrome: string | null;
+  edge: string | null;
+  firefox: string | null;
 }
 
 export interface ItemDetails {
@@ -540,6 +609,38 @@ export interface TorrentPeerRow {
   client: string | null;
   downloaded: number;  // u64
   speed: number;  // u64
+}
+
+export interface SystemProfile {
+  cpuThreads: number;  // u32
+  memoryTotalMb: number | null;  // u64
+  memoryFreeMb: number | null;  // u64
+  cpuLoad: number | null;  // f32
+  onAc: boolean | null;
+  hasBattery: boolean | null;
+  batteryPercent: number | null;  // u8
+  charging: boolean | null;
+  batterySaver: boolean | null;
+}
+
+export type ToolUpdate =
+  | ({ status: "upToDate" } & ToolUpToDate)
+  | ({ status: "notManaged" } & ToolNotManaged)
+  | ({ status: "updated" } & ToolUpdated);
+export const ToolUpdateTypes = ["upToDate", "notManaged", "updated"] as const;
+
+export interface ToolUpToDate {
+  version: string | null;
+}
+
+export interface ToolNotManaged {
+  source: ToolSource;
+  path: string | null;
+}
+
+export interface ToolUpdated {
+  from: string | null;
+  to: string | null;
 }
 
 export interface ZipEntry {
@@ -605,7 +706,7 @@ export interface Commands {
   };
   app_run_id: {
     args: Record<string, never>;
-    result: unknown;
+    result: number;
   };
   assign_to_queue: {
     args: {
@@ -661,17 +762,17 @@ export interface Commands {
   };
   check_update: {
     args: Record<string, never>;
-    result: unknown;
+    result: UpdateInfo | null;
   };
   clipboard_read: {
     args: Record<string, never>;
-    result: unknown;
+    result: string;
   };
   clipboard_write: {
     args: {
       text: string;
     };
-    result: unknown;
+    result: null;
   };
   confirm_batch: {
     args: {
@@ -693,7 +794,7 @@ export interface Commands {
   };
   data_dir: {
     args: Record<string, never>;
-    result: unknown;
+    result: string;
   };
   delete_category: {
     args: {
@@ -737,7 +838,7 @@ export interface Commands {
   };
   ensure_tools: {
     args: Record<string, never>;
-    result: unknown;
+    result: ToolsStatus;
   };
   export_diagnostics: {
     args: {
@@ -759,13 +860,13 @@ export interface Commands {
   };
   extension_dir: {
     args: Record<string, never>;
-    result: unknown;
+    result: string | null;
   };
   extension_folder: {
     args: {
       firefox: boolean;
     };
-    result: unknown;
+    result: string | null;
   };
   extract_item: {
     args: {
@@ -785,7 +886,7 @@ export interface Commands {
     args: {
       path: string;
     };
-    result: unknown;
+    result: number | null;
   };
   get_batch: {
     args: {
@@ -863,7 +964,7 @@ export interface Commands {
   };
   integration_status: {
     args: Record<string, never>;
-    result: unknown;
+    result: IntegrationStatus;
   };
   item_details: {
     args: {
@@ -873,7 +974,7 @@ export interface Commands {
   };
   list_updates: {
     args: Record<string, never>;
-    result: unknown;
+    result: UpdateInfo[];
   };
   main_window_starts_visible: {
     args: Record<string, never>;
@@ -928,7 +1029,7 @@ export interface Commands {
   };
   native_material: {
     args: Record<string, never>;
-    result: unknown;
+    result: boolean;
   };
   next_schedule_runs: {
     args: Record<string, never>;
@@ -968,7 +1069,7 @@ export interface Commands {
     args: {
       path: string;
     };
-    result: unknown;
+    result: null;
   };
   open_tools: {
     args: {
@@ -1021,7 +1122,7 @@ export interface Commands {
   };
   quit_app: {
     args: Record<string, never>;
-    result: unknown;
+    result: null;
   };
   read_sound_file: {
     args: {
@@ -1057,11 +1158,11 @@ export interface Commands {
   };
   remove_deleted_files: {
     args: Record<string, never>;
-    result: unknown;
+    result: number;
   };
   repair_integration: {
     args: Record<string, never>;
-    result: unknown;
+    result: IntegrationStatus;
   };
   reprobe_capture: {
     args: {
@@ -1097,7 +1198,7 @@ export interface Commands {
     args: {
       enabled: boolean;
     };
-    result: unknown;
+    result: boolean;
   };
   set_ui_language: {
     args: {
@@ -1121,7 +1222,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   start_grabber: {
     args: {
@@ -1157,7 +1258,7 @@ export interface Commands {
   };
   system_profile: {
     args: Record<string, never>;
-    result: unknown;
+    result: SystemProfile;
   };
   toggle_dropzone: {
     args: Record<string, never>;
@@ -1173,7 +1274,7 @@ export interface Commands {
   };
   tool_status: {
     args: Record<string, never>;
-    result: unknown;
+    result: ToolsStatus;
   };
   update_config: {
     args: Record<string, never>;
@@ -1194,7 +1295,7 @@ export interface Commands {
   };
   update_ytdlp: {
     args: Record<string, never>;
-    result: unknown;
+    result: ToolUpdate;
   };
   upsert_category: {
     args: {
