@@ -19,6 +19,12 @@ std::expected<url::Url, records::EngineError> parse_address(std::string_view add
   return std::move(*parsed);
 }
 
+records::EngineError naming_address(records::EngineError error, std::string_view address) {
+  const auto* http = error.get<records::engine_error::Http>();
+  if (!http || !http->address.empty() || address.empty()) return error;
+  return records::EngineError::http(http->status, address);
+}
+
 records::EngineError unsupported_scheme(const url::Url& address) {
   return records::EngineError::invalid_url(address_fault("unsupported scheme " + address.scheme(), address.href()));
 }

@@ -22,6 +22,10 @@ std::string address_fault(std::string_view reason, std::string_view address);
 // when it does not parse.
 std::expected<url::Url, records::EngineError> parse_address(std::string_view address);
 
+// The error naming the address it came from: a server's status (`Http`) that names no address
+// takes `address` (redacted); every other error comes back unchanged.
+records::EngineError naming_address(records::EngineError error, std::string_view address);
+
 // The failure for an address whose scheme no source handles: InvalidUrl "unsupported scheme
 // <scheme>: <address>".
 records::EngineError unsupported_scheme(const url::Url& address);

@@ -18,15 +18,21 @@ using records::EngineError;
 
 namespace {
 
-std::expected<RemoteInfo, EngineError> probe_http(const core::Engine& engine, const records::DownloadRequest& request,
-                                                  const core::JobStopSource& stop) {
+// One probe of an HTTP(S) link; `Stop` is the job's stop source or a plain stop token, as `open`
+// takes either. A server's status names the address asked.
+template <typename Stop>
+std::expected<RemoteInfo, FetchError> probe_http(const core::Engine& engine, const records::DownloadRequest& request,
+                                                 const Stop& stop) {
   auto context = HttpContext::create(engine, request, request.url, std::nullopt);
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return std::unexpected(FetchError{std::move(context.error()), std::nullopt, RetryClass::Permanent});
   HttpFetcher fetcher(*context, 0);
   const std::uint64_t first_size = engine.request_sizes(request.max_request_size).initial;
   const bool ranged = request.method == records::HttpMethod::Get;
   auto opened = open(fetcher, first_size, ranged, stop);
-  if (!opened) return std::unexpected(std::move(opened.error().error));
+  if (!opened) {
+    opened.error().error = core::naming_address(std::move(opened.error().error), request.url);
+    return std::unexpected(std::move(opened.error()));
+  }
   RemoteInfo info = std::move(opened->info);
   const auto& own_name = request.destination.file_name;
   if (own_name && !detail::trim(*own_name).empty()) info.file_name = naming::sanitize_file_name(*own_name);
@@ -52,7 +58,11 @@ std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const r
                                              const core::JobStopSource& stop) {
   auto kind = core::source_kind_for(core::TransferShape::Segmented, request.url);
   if (!kind) return std::unexpected(std::move(kind.error()));
-  if ((*kind)->id == core::SourceKindId::Http) return probe_http(engine, request, stop);
+  if ((*kind)->id == core::SourceKindId::Http) {
+    auto info = probe_http(engine, request, stop);
+    if (!info) return std::unexpected(std::move(info.error().error));
+    return std::move(*info);
+  }
   auto installed = installed_probes().with(
       [&](const std::array<LinkProbe, 3>& probes) { return probes[static_cast<std::size_t>((*kind)->id)]; });
   if (!installed) return std::unexpected(std::move(installed.error()));
@@ -64,6 +74,18 @@ std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const r
 
 std::expected<RemoteInfo, EngineError> probe(const core::Engine& engine, const records::DownloadRequest& request) {
   return probe(engine, request, core::make_job_stop_source());
+}
+
+std::expected<RemoteInfo, FetchError> probe_http_once(const core::Engine& engine,
+                                                      const records::DownloadRequest& request, std::stop_token stop) {
+  auto kind = core::source_kind_for(core::TransferShape::Segmented, request.url);
+  if (!kind) return std::unexpected(FetchError{std::move(kind.error()), std::nullopt, RetryClass::Permanent});
+  if ((*kind)->id != core::SourceKindId::Http) {
+    return std::unexpected(FetchError{
+        records::EngineError::unsupported(core::address_fault("not an HTTP(S) address", request.url)), std::nullopt,
+        RetryClass::Permanent});
+  }
+  return probe_http(engine, request, stop);
 }
 
 }  // namespace nuvex::engine::http

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <type_traits>
 
+#include "nuvex-base/log/redact.hpp"
 #include "nuvex-engine/records/detail/debug_quote.hpp"
 
 namespace nuvex::engine::records {
@@ -43,7 +44,8 @@ std::string quoted(const std::filesystem::path& p) { return detail::debug_quote(
 // The fields of one kind as "name: value" pairs joined by ", "; empty for a kind without data.
 struct FieldText {
   std::string operator()(const engine_error::Http& e) const {
-    return fmt::format("status: {}", e.status);
+    if (e.address.empty()) return fmt::format("status: {}", e.status);
+    return fmt::format("status: {}, address: {}", e.status, detail::debug_quote(e.address));
   }
   std::string operator()(const engine_error::NoSpace& e) const {
     return fmt::format("needed: {}, available: {}", e.needed, e.available);
@@ -73,6 +75,10 @@ std::string gigabytes(std::uint64_t bytes) {
 std::string_view kind_name(EngineErrorKind kind) {
   const auto i = static_cast<std::size_t>(kind);
   return i < kKindNames.size() ? kKindNames[i] : std::string_view("Unknown");
+}
+
+EngineError EngineError::http(std::uint16_t status, std::string_view address) {
+  return engine_error::Http{status, log::redact_url(address)};
 }
 
 EngineError EngineError::from_io(const std::error_code& error, std::uint64_t needed) {

@@ -46,8 +46,11 @@ std::string_view kind_name(EngineErrorKind kind);
 
 // The data each kind carries; one struct per kind, in kind order.
 namespace engine_error {
+// `address` is the address that answered, its secrets already left out (user name, password,
+// query, fragment); empty when the raiser did not know it (the job names it at its end).
 struct Http {
   std::uint16_t status = 0;
+  std::string address;
   bool operator==(const Http&) const = default;
 };
 struct Network {
@@ -170,7 +173,9 @@ class EngineError {
   EngineError(T&& data) : payload_(std::forward<T>(data)) {}  // NOLINT(google-explicit-constructor)
   explicit EngineError(Payload payload) : payload_(std::move(payload)) {}
 
-  static EngineError http(std::uint16_t status) { return engine_error::Http{status}; }
+  static EngineError http(std::uint16_t status) { return engine_error::Http{status, {}}; }
+  // The status with the address that answered it, redacted here.
+  static EngineError http(std::uint16_t status, std::string_view address);
   static EngineError network(std::string message) {
     return engine_error::Network{std::move(message)};
   }

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 
+#include "nuvex-base/json/quote.hpp"
+
 namespace nuvex::engine::records {
 namespace ee = records::engine_error;
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// ": <address>" quoted, as the other texts that name an address end; empty without one.
+std::string at_address(const ee::Http& e) { return e.address.empty() ? std::string() : ": " + json::quoted(e.address); }
 
 std::uint64_t mib_rounded_up(std::uint64_t bytes) {
   return bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0);
@@ -14,7 +19,7 @@ std::uint64_t mib_rounded_up(std::uint64_t bytes) {
 
 struct ShortText {
   std::string operator()(const ee::Http& e) const {
-    return fmt::format("server responded with HTTP {}", e.status);
+    return fmt::format("server responded with HTTP {}{}", e.status, at_address(e));
   }
   std::string operator()(const ee::Network& e) const {
     return fmt::format("network error: {}", e.message);
@@ -71,20 +76,21 @@ struct ShortText {
   }
 };
 
-constexpr std::string_view kAuthRequiredExplanation =
-    "The server requires a user name and password (or the given ones were rejected).";
+constexpr std::string_view kAuthRequiredSentence =
+    "The server requires a user name and password (or the given ones were rejected)";
 
 struct Explanation {
+  // The status's sentence, the address before its full stop.
   std::string operator()(const ee::Http& e) const {
-    if (e.status == 401) return std::string(kAuthRequiredExplanation);
-    if (e.status == 403) return "Access to the file was denied by the server (HTTP 403).";
-    if (e.status == 404) return "The file was not found on the server (HTTP 404).";
-    if (e.status == 410) return "The file is no longer available on the server (HTTP 410).";
+    const std::string at = at_address(e);
+    if (e.status == 401) return fmt::format("{}{}.", kAuthRequiredSentence, at);
+    if (e.status == 403) return fmt::format("Access to the file was denied by the server (HTTP 403){}.", at);
+    if (e.status == 404) return fmt::format("The file was not found on the server (HTTP 404){}.", at);
+    if (e.status == 410) return fmt::format("The file is no longer available on the server (HTTP 410){}.", at);
     if (e.status >= 500 && e.status <= 599) {
-      return fmt::format("The server reported an internal error (HTTP {}). Try again later.",
-                         e.status);
+      return fmt::format("The server reported an internal error (HTTP {}){}. Try again later.", e.status, at);
     }
-    return fmt::format("The server responded with HTTP {}.", e.status);
+    return fmt::format("The server responded with HTTP {}{}.", e.status, at);
   }
   std::string operator()(const ee::Network& e) const {
     return fmt::format("Network problem: {}.", e.message);
@@ -107,7 +113,7 @@ struct Explanation {
     return "The server does not support resuming this download.";
   }
   std::string operator()(const ee::AuthRequired&) const {
-    return std::string(kAuthRequiredExplanation);
+    return fmt::format("{}.", kAuthRequiredSentence);
   }
   std::string operator()(const ee::LinkExpired&) const {
     return "The download link has expired. Refresh the download address from the web page.";

@@ -2,8 +2,8 @@
 // progress line once a second. With --stop-after it pauses at that share and writes the resume
 // state; with --resume-state it continues from the state in that file (and writes it as soon as the
 // first answer has fixed the part file, then at each checkpoint, so a killed run resumes its own
-// part file from its last checkpoint). --one-piece probes the link
-// and fetches it over one connection through the opening request alone.
+// part file from its last checkpoint). --one-piece probes the link and fetches it over one
+// connection through the opening request alone; both keep the retry rule of the first contact.
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
 //       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
@@ -15,18 +15,18 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
+#include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
-#include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/transfer/source_kinds.hpp"
 #include "tools/vandu-fetch/one_piece_download.hpp"
@@ -69,21 +69,35 @@ int fail(const records::EngineError& error) {
   return 1;
 }
 
-// A failure of the download of `address`: a server's status carries no address of its own, so
-// the address that answered is named after it.
-int fail(const records::EngineError& error, const std::string& address) {
-  if (!error.is(records::EngineErrorKind::Http)) return fail(error);
-  std::fprintf(stderr, "vandu-fetch: %s: %s\n", records::short_text(error).c_str(), core::shown_address(address).c_str());
-  return 1;
-}
+// Prints each retry the job announces ("... — retrying in 4 s (2 of 10)") until it is destroyed.
+class RetryLines {
+ public:
+  explicit RetryLines(const core::JobHandle& job) {
+    auto events = job.events();
+    if (!events) return;
+    printer_ = std::jthread([events = std::move(*events)](std::stop_token stop) mutable {
+      while (auto e = events.recv(stop)) {
+        if (auto* r = std::get_if<core::job_event::Retrying>(&*e)) {
+          std::fprintf(stderr, "vandu-fetch: %s\n", core::retrying_text(*r).c_str());
+        }
+      }
+    });
+  }
 
-// Probe, then the whole file over one connection through the opening request.
+ private:
+  std::jthread printer_;
+};
+
+// Probe, then the whole file over one connection through the opening request; both under the
+// retry rule of the segmented mode's first contact.
 int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine, const records::DownloadRequest& request) {
-  auto info = http::probe(*engine, request);
-  if (!info) return fail(info.error(), request.url);
+  const auto created = core::JobHandle::create(request.url, core::JobKind::Http, 0);
+  const RetryLines retries(*created.job);
+  auto info = fetch::probe_one_piece(engine, request, *created.job);
+  if (!info) return fail(info.error());
   std::fprintf(stderr, "probe: %s, %s, %s, ranges %s\n", info->final_url.c_str(), info->file_name.c_str(),
                info->total ? fetch::human_bytes(double(*info->total)).c_str() : "size unknown", info->ranged ? "yes" : "no");
-  auto done = fetch::download_one_piece(engine, request, [&](const fetch::Progress& p) {
+  auto done = fetch::download_one_piece(engine, request, *created.job, [&](const fetch::Progress& p) {
     if (o.quiet) return;
     const double seconds = std::chrono::duration<double>(p.elapsed).count();
     const std::string speed = fetch::human_bytes(seconds > 0 ? double(p.received) / seconds : 0) + "/s";
@@ -94,7 +108,7 @@ int run_one_piece(const Options& o, const std::shared_ptr<core::Engine>& engine,
       std::fprintf(stderr, "%s, %s\n", fetch::human_bytes(double(p.received)).c_str(), speed.c_str());
     }
   });
-  if (!done) return fail(done.error(), request.url);
+  if (!done) return fail(done.error());
   std::printf("%s\n", done->path.c_str());
   return 0;
 }
@@ -178,8 +192,9 @@ int run(const Options& o) {
     std::this_thread::sleep_for(gates.empty() ? tick : std::chrono::milliseconds(5));
     const auto now = std::chrono::steady_clock::now();
     auto snap = job->snapshot();
-    // While the first contact is still being made there is nothing to show but its retries.
-    const bool started = snap && (snap->status != core::JobStatus::Starting || snap->downloaded > 0);
+    // While the first contact is still being made there is nothing to show but its retries (nor
+    // after a first contact that failed).
+    const bool started = snap && (snap->status == core::JobStatus::Transferring || snap->downloaded > 0);
     if (started && !o.quiet && now - last_print >= std::chrono::seconds(1)) {
       std::fprintf(stderr, "%s\n", fetch::progress_line(*snap).c_str());
       last_print = now;
@@ -221,8 +236,7 @@ int run(const Options& o) {
                                      .c_str());
     return 3;
   }
-  auto last = job->snapshot();
-  return fail(outcome.error(), last && last->final_url ? *last->final_url : request.url);
+  return fail(outcome.error());
 }
 
 }  // namespace

@@ -6,16 +6,19 @@
 #include <span>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/http/fetcher.hpp"
 #include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/opening_request.hpp"
+#include "nuvex-engine/http/probe.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/storage/file_io.hpp"
 #include "nuvex-engine/storage/move.hpp"
 #include "nuvex-engine/storage/part_file.hpp"
 #include "nuvex-engine/storage/prepare_output.hpp"
+#include "nuvex-engine/transfer/retry_rule.hpp"
 
 namespace nuvex::tools::fetch {
 
@@ -37,18 +40,31 @@ std::expected<void, EngineError> verify(const std::filesystem::path& part,
   return {};
 }
 
+std::uint32_t retry_limit(const engine::core::Engine& engine, const engine::records::DownloadRequest& request) {
+  return request.max_retries.value_or(engine.config()->max_retries);
+}
+
 }  // namespace
+
+std::expected<engine::http::RemoteInfo, EngineError> probe_one_piece(
+    const std::shared_ptr<engine::core::Engine>& engine, const engine::records::DownloadRequest& request,
+    const engine::core::JobHandle& job) {
+  return engine::transfer::retried<engine::http::RemoteInfo>(
+      job, retry_limit(*engine, request), [&](std::stop_token stop) { return http::probe_http_once(*engine, request, stop); });
+}
 
 std::expected<Downloaded, EngineError> download_one_piece(const std::shared_ptr<engine::core::Engine>& engine,
                                                           const engine::records::DownloadRequest& request,
+                                                          const engine::core::JobHandle& job,
                                                           const std::function<void(const Progress&)>& on_progress) {
   const auto started = std::chrono::steady_clock::now();
   auto context = http::HttpContext::create(*engine, request, request.url, std::nullopt);
   if (!context) return std::unexpected(context.error());
   http::HttpFetcher fetcher(*context, 0);
   // One piece: the whole file in one answer, no range asked for.
-  auto opened = http::open(fetcher, 0, false);
-  if (!opened) return std::unexpected(opened.error().error);
+  auto opened = engine::transfer::retried<http::OpenedResponse>(
+      job, retry_limit(*engine, request), [&](std::stop_token stop) { return http::open(fetcher, 0, false, stop); });
+  if (!opened) return std::unexpected(engine::core::naming_address(std::move(opened.error()), request.url));
   (*context)->set_validators({opened->body_end, opened->info.etag, false});
 
   const bool sized = opened->kind == http::OpenKind::Whole;

@@ -1,10 +1,12 @@
-// The url family: parses a text by the URL parser and shows its parts.
+// The url family: parses a text by the URL parser and shows its parts, or the parser's reason with
+// the address (its secrets left out).
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-engine/core/address_text.hpp"
 #include "tools/vandu-records/family.hpp"
 
 namespace nuvex::tools::records {
@@ -51,7 +53,7 @@ int run_url(Args args) {
   if (base) {
     auto b = url::Url::parse(*base);
     if (!b) {
-      std::string message = "base: " + std::string(url::reason(b.error())) + ": " + json::quoted(*base);
+      std::string message = "base: " + engine::core::address_fault(url::reason(b.error()), *base);
       std::fprintf(stderr, "%s\n", message.c_str());
       return 1;
     }
@@ -59,7 +61,9 @@ int run_url(Args args) {
   }
   auto u = parsed_base ? url::Url::parse(*input, *parsed_base) : url::Url::parse(*input);
   if (!u) {
-    std::string message = std::string(url::reason(u.error())) + ": " + json::quoted(*input);
+    // The refusal names the address as the engine's errors do (redacted), so this program and
+    // vandu-fetch give the same reason for the same bad address.
+    std::string message = engine::core::address_fault(url::reason(u.error()), *input);
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }

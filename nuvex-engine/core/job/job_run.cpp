@@ -52,10 +52,20 @@ SegmentedResult stream_end(StreamResult result, StopReason reason) {
   return SegmentedResult{std::move(result.outcome), std::move(result.state)};
 }
 
+// The address a failure names: the one that answered last, else the download's own.
+std::string job_address(const JobHandle& job) {
+  auto meta = job.lock_meta();
+  if (!meta) return {};
+  return (*meta)->final_url.value_or((*meta)->url);
+}
+
 // Records the end. The command receiver goes first, so a change_url from then on hears at once
-// that the download is not running.
+// that the download is not running. A server's status names the address that answered it.
 void end_job(JobHandle& job, JobCommandReceiver commands, SegmentedResult result) {
   { JobCommandReceiver gone = std::move(commands); }
+  if (!result.outcome && result.outcome.error().is(records::EngineErrorKind::Http)) {
+    result.outcome = std::unexpected(naming_address(std::move(result.outcome.error()), job_address(job)));
+  }
   job.finish(std::move(result.outcome), std::move(result.final_state));
 }
 

@@ -58,6 +58,18 @@ TEST(AddressTexts, SchemesWithoutASourceNameTheAddress) {
             R"(This download is not supported: FTP downloads are not available yet: "ftp://example.test/pub/f.zip".)");
 }
 
+// A server's status takes the address once, redacted; an address it already names, and every
+// other error, stay as they are.
+TEST(AddressTexts, AStatusTakesTheAddressItCameFrom) {
+  const std::string address = "http://u:p@127.0.0.1:8080/f.bin?k=1";
+  EXPECT_EQ(short_text(naming_address(EngineError::http(404), address)),
+            R"(server responded with HTTP 404: "http://127.0.0.1:8080/f.bin")");
+  EXPECT_EQ(naming_address(EngineError::http(404, "http://first.test/a"), address),
+            EngineError::http(404, "http://first.test/a"));
+  EXPECT_EQ(naming_address(EngineError::http(404), ""), EngineError::http(404));
+  EXPECT_EQ(naming_address(EngineError::timeout(), address), EngineError::timeout());
+}
+
 struct RetryCase {
   const char* name;
   job_event::Retrying event;

@@ -123,6 +123,33 @@ TEST(ErrorTexts, HttpStatusSelectsExplanation) {
   EXPECT_EQ(short_text(EngineError::http(410)), "server responded with HTTP 410");
 }
 
+// A server's status names the address that answered, without its secrets, in both texts; the
+// explanation keeps the status's own sentence and puts the address before its full stop.
+TEST(ErrorTexts, HttpStatusNamesTheRedactedAddress) {
+  struct Case {
+    std::uint16_t status;
+    const char* short_form;
+    const char* explanation;
+  };
+  const Case cases[] = {
+      {404, R"(server responded with HTTP 404: "http://127.0.0.1:8080/missing.bin")",
+       R"(The file was not found on the server (HTTP 404): "http://127.0.0.1:8080/missing.bin".)"},
+      {503, R"(server responded with HTTP 503: "http://127.0.0.1:8080/missing.bin")",
+       R"(The server reported an internal error (HTTP 503): "http://127.0.0.1:8080/missing.bin". Try again later.)"},
+      {401, R"(server responded with HTTP 401: "http://127.0.0.1:8080/missing.bin")",
+       R"(The server requires a user name and password (or the given ones were rejected): "http://127.0.0.1:8080/missing.bin".)"},
+      {418, R"(server responded with HTTP 418: "http://127.0.0.1:8080/missing.bin")",
+       R"(The server responded with HTTP 418: "http://127.0.0.1:8080/missing.bin".)"},
+  };
+  for (const auto& c : cases) {
+    const auto error = EngineError::http(c.status, "http://user:secret@127.0.0.1:8080/missing.bin?token=abc#top");
+    EXPECT_EQ(short_text(error), c.short_form) << c.status;
+    EXPECT_EQ(error_explanation(error), c.explanation) << c.status;
+  }
+  EXPECT_EQ(EngineError::http(404, "https://u:p@example.test/f?k=1").get<engine_error::Http>()->address,
+            "https://example.test/f");  // the secret never enters the value
+}
+
 TEST(ErrorTexts, NoSpaceRoundsNeededUpAndFreeDown) {
   struct Case {
     std::uint64_t needed, available;

@@ -19,8 +19,9 @@
 
 // The failure classes of a download's first contact, against servers on 127.0.0.1: what
 // repeating cannot mend (an untrusted certificate, a CA file that cannot be read, a malformed
-// address, a scheme without a source) fails at once, its text naming the object and the next
-// step; a refused connection is retried by the rule, each retry told with its attempt.
+// address, a scheme without a source, a missing file) fails at once, its text naming the object
+// (an address without its secrets) and the next step; a refused connection and an unknown host
+// are retried by the rule, each retry told with its attempt.
 namespace nuvex::engine::transfer {
 namespace {
 
@@ -44,6 +45,7 @@ struct ClassCase {
   std::function<Target(const ScriptedServer& http, const ScriptedServer& https, std::uint16_t closed_port)> target;
   std::vector<std::string> text_parts;  // each in the failure's short text
   bool retried;
+  bool answered = false;  // the server is asked (once: a permanent answer is not asked again)
 };
 
 void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
@@ -73,10 +75,11 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   ASSERT_FALSE(outcome.has_value());
   const std::string text = records::short_text(outcome.error());
   for (const std::string& part : c.text_parts) EXPECT_NE(text.find(part), std::string::npos) << text << "\nlacks " << part;
+  for (const char* secret : {"password", "token="}) EXPECT_EQ(text.find(secret), std::string::npos) << text;
   const auto retries = job.all<Retrying>();
   if (!c.retried) {
     EXPECT_TRUE(retries.empty()) << core::retrying_text(retries.front());
-    EXPECT_EQ(secure->request_count() + plain->request_count(), 0u);
+    EXPECT_EQ(secure->request_count() + plain->request_count(), c.answered ? 1u : 0u);
     return;
   }
   ASSERT_EQ(retries.size(), kRetries);
@@ -123,6 +126,24 @@ const ClassCase kCases[] = {
        return Target{"ftp://127.0.0.1:" + std::to_string(port) + "/f.bin", {}};
      },
      {"network error: FTP connection: Connection refused"},
+     true},
+    {"not_found",
+     [](const ScriptedServer& http, const ScriptedServer&, std::uint16_t) { return Target{http.url("/missing.bin"), {}}; },
+     {"server responded with HTTP 404: \"http://127.0.0.1:", "/missing.bin\""},
+     false,
+     true},
+    {"secrets_left_out_of_a_status",
+     [](const ScriptedServer& http, const ScriptedServer&, std::uint16_t) {
+       std::string address = http.url("/missing.bin?token=secret");
+       address.insert(address.find("//") + 2, "user:password@");
+       return Target{address, {}};
+     },
+     {"server responded with HTTP 404: \"http://127.0.0.1:", "/missing.bin\""},
+     false,
+     true},
+    {"unknown_host",
+     [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"http://nosuch.invalid/f.bin", {}}; },
+     {"network error: unknown host nosuch.invalid"},
      true},
     {"refused_connection",
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t port) {

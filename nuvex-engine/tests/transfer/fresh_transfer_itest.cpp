@@ -105,7 +105,7 @@ TEST(FreshTransfer, AFirstRequestAnswered404IsNotRetried) {
 
   auto outcome = job.finish();
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_EQ(outcome.error(), EngineError::http(404));
+  EXPECT_EQ(outcome.error(), EngineError::http(404, server->url("/f.bin")));  // named at the job's end
   EXPECT_EQ(server->requests_for("/f.bin").size(), 1u);
   EXPECT_TRUE(job.all<Retrying>().empty());
   EXPECT_TRUE(fs::is_empty(out.path()));
@@ -157,7 +157,7 @@ TEST_P(FirstContactRetries, StopAtTheLimit) {
     EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), fixtures::sha256_hex(bytes));
   } else {
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), EngineError::http(503));
+    EXPECT_EQ(outcome.error(), EngineError::http(503, server->url("/f.bin")));
     EXPECT_EQ(server->requests_for("/f.bin").size(), c.limit + 1);
   }
 }
@@ -203,7 +203,7 @@ TEST_P(FirstContactServerWait, IsTheRetryAfterCappedAtOneHour) {
 
   auto outcome = job.finish();
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_EQ(outcome.error(), EngineError::http(404));
+  EXPECT_EQ(outcome.error(), EngineError::http(404, server->url("/f.bin")));
   EXPECT_EQ(server->request_count(), 2u);
 }
 

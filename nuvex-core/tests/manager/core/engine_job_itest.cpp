@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/json/value.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -87,16 +88,39 @@ TEST_F(EngineJob, AnExpiredLinkShowsItsNotice) {
   EXPECT_EQ(entry->detail(), "Link expired — use Refresh address");
 }
 
-// The scripted answers do not yet make the engine refuse ranges on resume; see the notes.
-TEST_F(EngineJob, DISABLED_RangesRefusedOnResumeMakeTheItemNotResumable) {
-  server->serve("/f", Content::of(bytes(1 << 20)));
-  Reply whole = Reply().ignore_range().without_header("Accept-Ranges");
-  server->script("/f", {Reply(whole).cut_after(100000)}, whole);
+// A download restricted to a part of the file (its window) is paused and resumed; the server
+// now ignores ranges and answers 200 with the whole file, which is never the part: the engine
+// reports RangeNotSupported, and the item that was resumable is not any more.
+TEST_F(EngineJob, RangesRefusedOnResumeMakeTheItemNotResumable) {
+  const std::string content = bytes(1 << 20);
+  server->serve("/f", Content::of(content));
+  server->script("/f", {Reply().stall_after(200000)});
   DownloadItem item = item_on("/f");
-  item.resumable = true;
-  ASSERT_TRUE(start(item));
+  item.connections = 1;
+  (*item.request->as_object())["window"] = json::Value(json::Array{json::Value(0), json::Value(content.size())});
+  auto entry = start(item);
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(server->wait_for_stalls(1));
+  ASSERT_TRUE(eventually([&] {
+    auto snapshot = entry->job()->snapshot();
+    return snapshot && snapshot->downloaded > 0;
+  }));
+  core->pause_items({"a"});
+  server->release_stalls();
+  ASSERT_TRUE(eventually([&] { return core->item("a")->status == DownloadStatus::paused && !core->running_job("a"); }));
+  DownloadItem paused = *core->item("a");
+  ASSERT_EQ(paused.resumable, true);
+  ASSERT_TRUE(paused.resume);
+
+  server->script("/f", {}, Reply().ignore_range());
+  core->start_items({"a"});
   ASSERT_TRUE(wait_for("failed"));
-  EXPECT_EQ(core->item("a")->resumable, false) << core->item("a")->error.value_or("");
+  DownloadItem failed = *core->item("a");
+  EXPECT_EQ(failed.resumable, false) << failed.error.value_or("");
+  EXPECT_EQ(failed.error, "The server does not support resuming this download.");
+  const auto requests = server->requests_for("/f");
+  ASSERT_GE(requests.size(), 2U);
+  EXPECT_NE(requests.back().header("Range"), std::nullopt);  // the resume asked for a range
 }
 
 TEST_F(EngineJob, ATimeOutLeavesTheResumableFlag) {

@@ -9,6 +9,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-core/manager/jobs/probe_link.hpp"
+#include "nuvex-engine/core/address_text.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "support/probe_fixture.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
@@ -27,7 +28,9 @@ struct FailureCase {
   const char* name;
   Reply reply;
   std::optional<std::string> file_name;
-  ProbeFailure failure;
+  EngineError error;  // a status names the address probed
+  bool browser_only;
+  bool needs_credentials;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -41,24 +44,22 @@ TEST_P(ProbeLinkFailure, CarriesTheExplanationAndTheHints) {
   const auto result =
       probe_link(*engine, test::link_to(server().url("/f"), c.file_name), test::direct_settings());
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), c.failure);
-}
-
-ProbeFailure failure(const EngineError& error, bool browser_only, bool needs_credentials) {
-  return ProbeFailure{engine::records::error_explanation(error), browser_only, needs_credentials};
+  const std::string explanation =
+      engine::records::error_explanation(engine::core::naming_address(c.error, server().url("/f")));
+  EXPECT_EQ(result.error(), (ProbeFailure{explanation, c.browser_only, c.needs_credentials}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ProbeLinkFailure,
                          ::testing::Values(FailureCase{"forbidden_answers_a_browser_only", Reply::with_status(403),
-                                                       std::nullopt, failure(EngineError::http(403), true, false)},
+                                                       std::nullopt, EngineError::http(403), true, false},
                                            FailureCase{"basic_challenge_needs_credentials",
                                                        Reply::challenge({"Basic realm=\"files\""}), std::nullopt,
-                                                       failure(EngineError::auth_required(), false, true)},
+                                                       EngineError::auth_required(), false, true},
                                            FailureCase{"page_for_a_named_file_answers_a_browser_only",
                                                        Reply::html_page("<html><body>Log in</body></html>"), "x.zip",
-                                                       failure(EngineError::web_page(), true, false)},
+                                                       EngineError::web_page(), true, false},
                                            FailureCase{"missing_file_gives_neither_hint", Reply::with_status(404),
-                                                       std::nullopt, failure(EngineError::http(404), false, false)}));
+                                                       std::nullopt, EngineError::http(404), false, false}));
 
 class ProbeLink : public ScriptedServerTest {
  protected:
