@@ -67,10 +67,20 @@ describe('selection', () => {
 
   test('the context-menu key opens the item menu 120 px right of the last row, at its bottom', async () => {
     const page = await mainWindow();
+    // Positions are compared only once no finite animation or transition (the layout's, the
+    // menu's own) is still moving things.
+    const settled = () =>
+      page.waitForFunction(() =>
+        document
+          .getAnimations()
+          .every((a) => a.effect?.getComputedTiming().iterations === Infinity || a.playState !== 'running'),
+      );
+    await settled();
     await nameCell(page, 's1').click();
     await page.keyboard.press('ContextMenu');
     const menu = page.getByRole('menu');
     await menu.waitFor();
+    await settled();
     const row = (await page.locator('[data-row-id="s1"]').boundingBox())!;
     const at = (await menu.boundingBox())!;
     expect(Math.round(at.x)).toBe(Math.round(row.x + 120));
