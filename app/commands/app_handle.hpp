@@ -44,6 +44,11 @@ class AppHandle {
   virtual host::Dialogs& dialogs() = 0;
   // Starts the one exit (downloads paused, then exit 0) and returns at once.
   virtual void request_exit() = 0;
+
+  // Whether the program was started hidden ("--background" or "--minimized").
+  virtual bool launched_hidden() const { return false; }
+  // Sets the tray menu's texts in the language the native texts now use.
+  virtual void relabel_tray_menu() {}
 };
 
 // The application without a display or tray (tests and developer tools): the shell steps only
@@ -78,6 +83,10 @@ class HeadlessApp final : public AppHandle {
   host::QueuedDialogs& queued_dialogs() { return dialogs_; }
   void request_exit() override { ++exit_requests_; }
   int exit_requests() const { return exit_requests_.load(); }
+  bool launched_hidden() const override { return launched_hidden_.load(); }
+  void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
+  void relabel_tray_menu() override { ++relabels_; }
+  int tray_relabels() const { return relabels_.load(); }
 
  private:
   mutable std::mutex mutex_;  // "managed state lock"
@@ -91,6 +100,8 @@ class HeadlessApp final : public AppHandle {
   shell::WindowManager windows_{shell::WindowManagerOptions{.host = &window_host_}};
   host::QueuedDialogs dialogs_;
   std::atomic<int> exit_requests_{0};
+  std::atomic<bool> launched_hidden_{false};
+  std::atomic<int> relabels_{0};
 };
 
 }  // namespace nuvex::app::commands
