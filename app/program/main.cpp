@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +20,20 @@
 #include "app/gtk/gtk_dialogs.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bundle.hpp"
+#include "app/gtk/panel_theme_watch.hpp"
+#include "app/gtk/tray_indicator.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
+#include "app/gtk/window_theme.hpp"
+#include "app/shell/app_settings.hpp"
 #include "app/shell/crash_hook.hpp"
 #include "app/shell/launch_flags.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
+#include "app/shell/tray.hpp"
+#include "app/shell/tray_flags.hpp"
 #include "app/shell/window_manager.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
@@ -116,8 +123,48 @@ struct Program {
   gtk::GtkDialogs dialogs{host};
   shell::WindowManager windows{shell::WindowManagerOptions{.host = &host, .pages = &page_events}};
   shell::ShellContext context;
+  gtk::IndicatorTrayHost tray_host{host, shell::tray_image_folder(env)};
+  std::unique_ptr<gtk::PanelThemeWatch> panel_theme;  // main thread
+  std::mutex tray_mutex;                              // "tray lock"
+  std::shared_ptr<shell::Tray> tray_icon;
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
-      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
+      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); },
+                           [this](const core::settings::Settings& s) { shell::apply_app_settings(settings_targets(), s); },
+                           [this] { return tray(); }});
+
+  std::shared_ptr<shell::Tray> tray() {
+    std::lock_guard lock(tray_mutex);
+    return tray_icon;
+  }
+  shell::AppSettingsTargets settings_targets() {
+    return shell::AppSettingsTargets{
+        .autostart_enabled = [] { return false; },
+        .set_autostart = [](bool) -> std::expected<void, std::string> { return {}; },
+        .apply_window_material =
+            [this](bool material, core::settings::Theme theme) {
+              host.run_on_main([material, theme] { gtk::apply_window_theme(material, theme); });
+            },
+        .windows = &host,
+        .tray = [this] { return tray(); }};
+  }
+  // The tray icon with its menu, following the panel's theme (main thread).
+  std::expected<void, std::string> build_tray() {
+    auto built = shell::Tray::build(shell::TrayServices{
+        .host = &tray_host,
+        .windows = &windows,
+        .core = [this] { return managed.core(); },
+        .request_exit = [this] { shell::request_exit(context); },
+        .watch_panel_theme =
+            [this] {
+              panel_theme = gtk::PanelThemeWatch::start([this] {
+                if (auto icon = tray()) icon->set_icon(shell::tray_shows_activity().load());
+              });
+            }});
+    if (!built) return std::unexpected(built.error());
+    std::lock_guard lock(tray_mutex);
+    tray_icon = std::move(*built);
+    return {};
+  }
   std::unique_ptr<gtk::WebContext> web;
   bool build_failed = false;
 };
@@ -216,6 +263,11 @@ int main(int argc, char** argv) {
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store
   // checkpointed (`Core::shutdown`), on the quit paths and the quit signals alike.
   context.shutdown_core = [](mc::Core& core) { core.shutdown(); };
+  context.build_tray = [p = program.get()] { return p->build_tray(); };
+  context.tray_shown_somewhere = [p = program.get()] { return p->tray_host.tray_is_shown_somewhere(); };
+  context.apply_window_look = [](const core::settings::Settings& s) {
+    gtk::apply_window_theme(s.appearance.window_material, s.appearance.theme);
+  };
 
 #ifdef VANDU_TEST_BRIDGE
   if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
@@ -231,6 +283,10 @@ int main(int argc, char** argv) {
     };
     run.context = context;
     run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    // No display: no tray, no toolkit theme.
+    run.context.build_tray = {};
+    run.context.tray_shown_somewhere = {};
+    run.context.apply_window_look = {};
     end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
   }
 #endif

@@ -26,10 +26,10 @@ std::pair<std::filesystem::path, std::string> prepare_account(const platform::En
   return {*folder, load_device_id(*folder)};
 }
 
-void start_main_window(ShellContext& context, bool start_hidden, const core::settings::Settings& settings) {
+void start_main_window(ShellContext& context, bool start_hidden, const core::settings::General& general) {
   auto window = context.host->window("main");
   if (!window) return;
-  if (main_window_start(start_hidden, settings.general) == MainWindowStart::KeepHidden) {
+  if (main_window_start(start_hidden, general) == MainWindowStart::KeepHidden) {
     log::info(kLogTarget, "main window starts hidden");
     context.schedule_main_window_release();
     return;
@@ -57,7 +57,17 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   if (context.pages) context.forwarder = std::make_shared<CoreEventForwarder>(*context.pages, *core);
 
   const core::settings::Settings settings = (*core)->settings();
-  start_main_window(context, start_hidden, settings);
+  if (context.apply_window_look) context.apply_window_look(settings);
+  if (context.build_tray) {
+    if (auto tray = context.build_tray(); !tray) return std::unexpected("tray icon: " + tray.error());
+  }
+  core::settings::General general = settings.general;
+  if (context.tray_shown_somewhere && !context.tray_shown_somewhere()) {
+    log::warn(kLogTarget, "no panel shows tray icons (no status notifier watcher on the session bus); "
+                          "the main window stays reachable");
+    general.hide_tray_icon = true;
+  }
+  start_main_window(context, start_hidden, general);
 
   if (settings.video.auto_update) {
     context.tasks->spawn("ensure-tools", [core = *core] { ensure_tools_at_start(*core); });

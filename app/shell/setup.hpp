@@ -31,6 +31,13 @@ struct ShellContext {
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.
   std::function<void(core::manager::core::Core&)> shutdown_core;
+  // Builds the tray icon (setup's last window step; its failure fails the start). None: no tray.
+  std::function<std::expected<void, std::string>()> build_tray;
+  // Whether a panel shows the tray icon. Without one a hidden start would leave nothing to bring
+  // the program back, so the main window shows as if the icon were hidden.
+  std::function<bool()> tray_shown_somewhere;
+  // The main window's look from the settings at start.
+  std::function<void(const core::settings::Settings&)> apply_window_look;
   // Lets the hidden main window go after a while; nothing until the window manager does it.
   std::function<void()> schedule_main_window_release = [] {};
   const concurrency::Clock* clock = &concurrency::steady_clock();

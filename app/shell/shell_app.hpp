@@ -7,7 +7,9 @@
 #include "app/commands/app_handle.hpp"
 #include "app/host/dialogs.hpp"
 #include "app/host/opener.hpp"
+#include "app/shell/launch_flags.hpp"
 #include "app/shell/managed_state.hpp"
+#include "app/shell/tray.hpp"
 #include "app/shell/window_manager.hpp"
 
 // The application handle of the program: what every page's command sees.
@@ -21,6 +23,10 @@ struct ShellServices {
   host::Dialogs* dialogs = nullptr;
   // Starts the one exit and returns at once.
   std::function<void()> request_exit;
+  // The shell's share of changed settings; none: nothing to apply.
+  std::function<void(const core::settings::Settings&)> apply_settings;
+  // The tray once setup built it; none before.
+  std::function<std::shared_ptr<Tray>()> tray;
 };
 
 class ShellApp final : public commands::AppHandle {
@@ -28,10 +34,16 @@ class ShellApp final : public commands::AppHandle {
   explicit ShellApp(ShellServices services) : services_(std::move(services)) {}
 
   std::shared_ptr<core::manager::core::Core> core() const override { return services_.managed->core(); }
-  // The shell's share of settings changes arrives with the tray and the window material; until
-  // then there is nothing to apply.
-  void apply_app_settings(const core::settings::Settings&) override {}
-  void sync_limiter_check() override {}
+  void apply_app_settings(const core::settings::Settings& settings) override {
+    if (services_.apply_settings) services_.apply_settings(settings);
+  }
+  void sync_limiter_check() override {
+    if (auto tray = current_tray()) tray->sync_limiter_check();
+  }
+  void relabel_tray_menu() override {
+    if (auto tray = current_tray()) tray->relabel_menu();
+  }
+  bool launched_hidden() const override { return shell::launched_hidden(); }
   commands::TaskPool& command_pool() override { return commands_; }
   commands::TaskPool& blocking_pool() override { return blocking_; }
   host::Opener& opener() override { return *services_.opener; }
@@ -42,6 +54,8 @@ class ShellApp final : public commands::AppHandle {
   }
 
  private:
+  std::shared_ptr<Tray> current_tray() const { return services_.tray ? services_.tray() : nullptr; }
+
   ShellServices services_;
   commands::TaskPool commands_{"vandu-command"};
   commands::TaskPool blocking_{"vandu-blocking"};

@@ -2,6 +2,8 @@
 // fresh temporary folder, its pages the tests' minimal page.
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,13 +48,26 @@ bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 // What `xwininfo -name VANDU` says of the window's map state: "IsViewable", "IsUnMapped", or ""
 // when there is no such window.
-std::string main_window_state() {
-  FILE* out = ::popen("xwininfo -name VANDU 2>/dev/null", "r");
+std::string command_output(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
   if (!out) return "";
   std::string text;
   char buffer[512];
   while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
   ::pclose(out);
+  return text;
+}
+
+// The map state of the program's window titled "VANDU" (the tray's stand-in icon window, of
+// another class, may carry the same title).
+std::string main_window_state() {
+  const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
+  const auto line = tree.find("\"VANDU\": (\"vandu\" \"Vandu\")");
+  if (line == std::string::npos) return "";
+  const auto start = tree.rfind('\n', line) + 1;
+  const std::string id = tree.substr(tree.find_first_not_of(' ', start), tree.find(' ', tree.find_first_not_of(' ', start)) -
+                                                                          tree.find_first_not_of(' ', start));
+  const std::string text = command_output("xwininfo -id " + id + " 2>/dev/null");
   auto at = text.find("Map State: ");
   if (at == std::string::npos) return "";
   auto end = text.find('\n', at);
@@ -136,7 +151,35 @@ TEST(Program, StartsLogsShowsTheMainWindowAndExitsZeroOnEachQuitSignal) {
   }
 }
 
+// Owns the panel's status-notifier name on the session bus for its life, as a desktop panel does.
+class StandInPanel {
+ public:
+  StandInPanel() {
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "RequestName",
+                                                  g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+  }
+  ~StandInPanel() { g_object_unref(bus_); }
+
+ private:
+  GDBusConnection* bus_ = nullptr;
+};
+
+TEST(Program, WithoutAPanelForTheTrayABackgroundStartShowsTheMainWindow) {
+  TempDir dir = TempDir::create("program").value();
+  auto data = dir.path() / "data";
+  Program program(dir, data, {"--pages", kPages, "--background"});
+  ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
+  EXPECT_NE(read_all(todays_log(data)).find("no panel shows tray icons"), std::string::npos);
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
+}
+
 TEST(Program, ABackgroundStartKeepsTheMainWindowHidden) {
+  StandInPanel panel;
   TempDir dir = TempDir::create("program").value();
   auto data = dir.path() / "data";
   Program program(dir, data, {"--pages", kPages, "--background"});
