@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bundle.hpp"
+#include "app/gtk/single_instance.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
 #include "app/shell/crash_hook.hpp"
@@ -114,8 +116,22 @@ struct Program {
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
   shell::ShellContext context;
   std::unique_ptr<gtk::WebContext> web;
+  gtk::DesktopNotifier notifier;
+  // The one instance on the session bus; a later launch's command line arrives here.
+  std::unique_ptr<gtk::SingleInstance> instance;
   bool build_failed = false;
 };
+
+// Makes `app` the one VANDU of the session; when another runs, this launch is handed to it and the
+// process ends with its answer (0). Later launches reach `second_launch` once setup is done.
+void claim_single_instance(Program& program, GApplication* app, bool held) {
+  program.instance = std::make_unique<gtk::SingleInstance>(app, held);
+  program.context.after_setup = [instance = program.instance.get()](shell::ShellContext& context) {
+    instance->on_second_launch([&context](std::vector<std::string> args, std::string cwd) {
+      shell::second_launch(context, args, cwd);
+    });
+  };
+}
 
 std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true) {
   auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
@@ -198,6 +214,8 @@ int main(int argc, char** argv) {
   context.managed = &program->managed;
   context.pages = &program->page_events;
   context.env = &program->env;
+  context.notifier = &program->notifier;
+  context.launch_args = program->args;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store
   // checkpointed (`Core::shutdown`), on the quit paths and the quit signals alike.
@@ -215,8 +233,14 @@ int main(int argc, char** argv) {
       const auto* data = static_cast<const char*>(g_bytes_get_data(bytes->get(), &size));
       return std::string(data, size);
     };
+    // Without GTK the one instance is a plain application of the same id.
+    GApplication* bridge_app = g_application_new(kApplicationId, static_cast<GApplicationFlags>(0));
+    claim_single_instance(*program, bridge_app, false);
+    int status = 0;
+    if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
     run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    run.context.notifier = nullptr;  // the desktop is not the tests': nothing is shown
     end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
   }
 #endif
@@ -224,6 +248,9 @@ int main(int argc, char** argv) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());
   g_signal_connect(program->host.application(), "activate", G_CALLBACK(on_activate), program.get());
+  // The one instance registers here; as the first VANDU of the session it starts up (setup) now.
+  claim_single_instance(*program, G_APPLICATION(program->host.application()), true);
+  if (int status = 0; !program->instance->claim(program->args, status)) end_process(status);
 
   int code = program->host.run();
   log::info(shell::kLogTarget, "event loop ended", {{"code", std::to_string(code)}});
