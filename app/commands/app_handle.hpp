@@ -5,8 +5,12 @@
 #include <mutex>
 
 #include "app/commands/task_pool.hpp"
+#include "app/host/dialogs.hpp"
 #include "app/host/opener.hpp"
+#include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
+#include "app/host/recording_window_host.hpp"
+#include "app/shell/window_manager.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
 
@@ -33,10 +37,18 @@ class AppHandle {
 
   // Opens and reveals files and folders for the item and path commands.
   virtual host::Opener& opener() = 0;
+
+  // The window manager, and through its host the windows themselves (the pages' own controls).
+  virtual shell::WindowManager& windows() = 0;
+  // The native dialogs the pages ask for.
+  virtual host::Dialogs& dialogs() = 0;
+  // Starts the one exit (downloads paused, then exit 0) and returns at once.
+  virtual void request_exit() = 0;
 };
 
-// The application without windows or tray (tests and developer tools): the shell steps only
-// count their calls, and the opener only records (`recording_opener()`).
+// The application without a display or tray (tests and developer tools): the shell steps only
+// count their calls, the opener and the windows only record (`recording_opener()`,
+// `window_host()`), the dialogs answer from a queue (`queued_dialogs()`) and an exit is counted.
 class HeadlessApp final : public AppHandle {
  public:
   explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {}
@@ -60,6 +72,13 @@ class HeadlessApp final : public AppHandle {
   host::Opener& opener() override { return opener_; }
   host::RecordingOpener& recording_opener() { return opener_; }
 
+  shell::WindowManager& windows() override { return windows_; }
+  host::RecordingWindowHost& window_host() { return window_host_; }
+  host::Dialogs& dialogs() override { return dialogs_; }
+  host::QueuedDialogs& queued_dialogs() { return dialogs_; }
+  void request_exit() override { ++exit_requests_; }
+  int exit_requests() const { return exit_requests_.load(); }
+
  private:
   mutable std::mutex mutex_;  // "managed state lock"
   std::shared_ptr<core::manager::core::Core> core_;
@@ -68,6 +87,10 @@ class HeadlessApp final : public AppHandle {
   TaskPool commands_{"vandu-command"};
   TaskPool blocking_{"vandu-blocking"};
   host::RecordingOpener opener_;
+  host::RecordingWindowHost window_host_;
+  shell::WindowManager windows_{shell::WindowManagerOptions{.host = &window_host_}};
+  host::QueuedDialogs dialogs_;
+  std::atomic<int> exit_requests_{0};
 };
 
 }  // namespace nuvex::app::commands

@@ -17,6 +17,7 @@
 
 #include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
+#include "app/gtk/gtk_dialogs.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bundle.hpp"
 #include "app/gtk/single_instance.hpp"
@@ -28,6 +29,7 @@
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
+#include "app/shell/window_manager.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
 #endif
@@ -113,8 +115,11 @@ struct Program {
   shell::ManagedState managed;
   gtk::GioOpener opener;
   host::PageEvents page_events{host};
-  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
+  gtk::GtkDialogs dialogs{host};
+  shell::WindowManager windows{shell::WindowManagerOptions{.host = &host, .pages = &page_events}};
   shell::ShellContext context;
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
+      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
   std::unique_ptr<gtk::WebContext> web;
   gtk::DesktopNotifier notifier;
   // The one instance on the session bus; a later launch's command line arrives here.
@@ -154,19 +159,28 @@ gboolean on_quit_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// A web window of the program: its page reaches the commands and events, its close request goes
+// to the window-event handler.
+std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::WindowSpec& spec) {
+  return gtk::WebWindow::create(
+      program.host, *program.web, spec, program.opener,
+      [p = &program](const std::string& label) {
+        return shell::on_window_event(p->context, {label, shell::WindowEventKind::CloseRequested}) ==
+               shell::CloseDecision::Refuse;
+      },
+      gtk::PageBridge{program.app, &program.page_events});
+}
+
 void on_startup(GApplication*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   program->web = std::make_unique<gtk::WebContext>(program->data_dir, std::move(*program->pages));
-  auto main_window = gtk::WebWindow::create(program->host, *program->web, gtk::main_window_spec(), program->opener,
-                                            [program](const std::string& label) {
-                                              return shell::on_window_event(
-                                                         program->context,
-                                                         {label, shell::WindowEventKind::CloseRequested}) ==
-                                                     shell::CloseDecision::Refuse;
-                                            },
-                                            gtk::PageBridge{program->app, &program->page_events});
-  gtk_application_add_window(program->host.application(), main_window->gtk_window());
-  program->host.add_window(main_window);
+  program->host.add_window(program_window(*program, gtk::main_window_spec()));
+  program->host.set_window_factory(
+      [program](const host::WindowBuild& build) -> std::expected<std::shared_ptr<gtk::WebWindow>, std::string> {
+        auto window = program_window(*program, gtk::window_spec(build));
+        if (!window->gtk_window()) return std::unexpected(std::string("the window could not be built"));
+        return window;
+      });
 
   auto built = shell::setup_app(program->context, shell::launched_hidden());
   if (!built) {

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/shell_app.hpp"
+#include "app/shell/window_manager.hpp"
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -59,10 +61,14 @@ struct Running {
   LoopHost loop;
   host::PageEvents pages{loop};
   shell::ManagedState managed;
-  // The desktop is not the tests': files and folders the pages open are only recorded.
+  // The desktop is not the tests': files and folders the pages open are only recorded, and
+  // dialogs take the answers the test queued.
   host::RecordingOpener opener;
-  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
+  host::QueuedDialogs dialogs;
+  shell::WindowManager windows{shell::WindowManagerOptions{.host = &loop, .pages = &pages}};
   shell::ShellContext context;
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
+      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
   std::unique_ptr<BridgeServer> server;
 };
 
