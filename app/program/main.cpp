@@ -30,6 +30,7 @@
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/window_manager.hpp"
+#include "app/shell/window_manager_reactions.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
 #endif
@@ -117,6 +118,7 @@ struct Program {
   host::PageEvents page_events{host};
   gtk::GtkDialogs dialogs{host};
   shell::WindowManager windows{shell::WindowManagerOptions{.host = &host, .pages = &page_events}};
+  shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
       shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
   context.pages = &program->page_events;
   context.env = &program->env;
   context.notifier = &program->notifier;
+  context.windows = &program->reaction_windows;
   context.launch_args = program->args;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store

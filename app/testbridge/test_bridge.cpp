@@ -11,6 +11,7 @@
 #include "app/shell/log_target.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/window_manager.hpp"
+#include "app/shell/window_manager_reactions.hpp"
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -66,6 +67,7 @@ struct Running {
   host::RecordingOpener opener;
   host::QueuedDialogs dialogs;
   shell::WindowManager windows{shell::WindowManagerOptions{.host = &loop, .pages = &pages}};
+  shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
       shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
@@ -82,6 +84,7 @@ int run_test_bridge(TestBridgeRun run) {
   context.host = &running->loop;
   context.pages = &running->pages;
   context.managed = &running->managed;
+  context.windows = &running->reaction_windows;
   auto built = shell::setup_app(context, true);
   if (!built) return fail("error while building VANDU: " + built.error());
 

@@ -1,0 +1,211 @@
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <utility>  // before Boost.Asio
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/log/file_sink.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/child_process.hpp"
+#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/nginx.hpp"
+
+// Two real processes on one session bus: a second launch hands its command line to the running
+// VANDU and ends with 0.
+namespace nuvex::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using boost::asio::ip::tcp;
+using nuvex::testing::fixtures::eventually;
+using nuvex::testing::fixtures::TempDir;
+using nuvex::testing::launchers::ChildProcess;
+using nuvex::testing::launchers::Nginx;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string hex(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+fs::path todays_log() {
+  log::FileLogOptions options{.folder = fs::path(std::getenv("NUVEX_DATA_DIR")) / "logs"};
+  return options.folder / log::daily_file_name(options, std::chrono::system_clock::now());
+}
+
+// A second `vandu` with these arguments, started in `cwd`; its exit code.
+std::optional<int> second_launch(const TempDir& dir, std::vector<std::string> args, fs::path cwd = {}) {
+  args.insert(args.begin(), VANDU_PROGRAM);
+  auto child = ChildProcess::spawn({args, dir.path() / "second.out", dir.path() / "second.err", cwd});
+  EXPECT_TRUE(child.has_value()) << (child ? "" : child.error());
+  if (!child) return std::nullopt;
+  return child->wait(std::chrono::seconds(60));
+}
+
+// The first VANDU, with its test bridge; the bridge's address and token once it is up (then it
+// owns the application's name on the bus).
+struct FirstLaunch {
+  std::optional<ChildProcess> child;
+  std::uint16_t port = 0;
+  std::string token;
+
+  explicit FirstLaunch(const TempDir& dir) {
+    auto spawned = ChildProcess::spawn({{VANDU_PROGRAM, "--test-bridge=127.0.0.1:0", "--pages",
+                                         VANDU_SOURCE_DIR "/app/tests/page"},
+                                        dir.path() / "first.out",
+                                        dir.path() / "first.err"});
+    EXPECT_TRUE(spawned.has_value()) << (spawned ? "" : spawned.error());
+    if (!spawned) return;
+    child.emplace(std::move(*spawned));
+    std::string line;
+    EXPECT_TRUE(eventually(
+        [&] {
+          line = read_all(dir.path() / "first.out");
+          return line.find('\n') != std::string::npos || !child->running();
+        },
+        std::chrono::seconds(60)))
+        << read_all(dir.path() / "first.err");
+    std::istringstream words(line);
+    std::string word, url, token_word;
+    words >> word >> url >> token_word >> token;
+    EXPECT_EQ(word, "test-bridge") << line << read_all(dir.path() / "first.err");
+    auto colon = url.rfind(':');
+    if (colon != std::string::npos) port = static_cast<std::uint16_t>(std::stoul(url.substr(colon + 1)));
+  }
+};
+
+// A page of the first VANDU over its bridge, reading the events it is sent.
+class BridgePage {
+ public:
+  BridgePage(std::uint16_t port, const std::string& token) : ws_(io_) {
+    tcp::resolver resolver(io_);
+    boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
+    timeval limit{60, 0};  // a read that gets nothing for 60 s fails instead of hanging
+    ::setsockopt(ws_.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    ws_.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
+    ws_.handshake("127.0.0.1:" + std::to_string(port), "/bridge?label=main&token=" + token);
+  }
+  // The payload of the next "core" event of this type; none when none came in time.
+  std::optional<json::Value> next_core_event(std::string_view type) {
+    for (;;) {
+      beast::flat_buffer buffer;
+      beast::error_code ec;
+      ws_.read(buffer, ec);
+      if (ec) return std::nullopt;
+      auto frame = json::parse(beast::buffers_to_string(buffer.data()));
+      if (!frame) continue;
+      const json::Value* event = frame->find("event");
+      const json::Value* payload = frame->find("payload");
+      if (!event || !payload || !event->as_string() || *event->as_string() != "core") continue;
+      const json::Value* kind = payload->find("type");
+      if (kind && kind->as_string() && *kind->as_string() == type) return *payload->find("payload");
+    }
+  }
+
+ private:
+  boost::asio::io_context io_;
+  websocket::stream<tcp::socket> ws_;
+};
+
+TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
+  auto dir = TempDir::create("second").value();
+  fs::create_directories(dir.path() / "site");
+  std::ofstream(dir.path() / "site" / "file.bin") << "content";
+  fs::create_directories(dir.path() / "elsewhere");
+  std::ofstream(dir.path() / "elsewhere" / "x.torrent") << "d4:infod4:name1:xee";
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site"}));
+
+  FirstLaunch first(dir);
+  ASSERT_TRUE(first.child && first.child->running()) << read_all(dir.path() / "first.err");
+  BridgePage page(first.port, first.token);
+
+  const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+  EXPECT_EQ(second_launch(dir, {magnet}), 0) << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {"x.torrent"}, dir.path() / "elsewhere"), 0) << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {nginx.url("/file.bin")}), 0) << read_all(dir.path() / "second.err");
+  auto capture = page.next_core_event("captureRequested");  // the shell reacted before the pages got it
+  ASSERT_TRUE(capture.has_value());
+  const std::string capture_id = *capture->find("id")->as_string();
+
+  first.child->stop();  // SIGTERM: the one exit, which writes the log out
+  const std::string log = read_all(todays_log());
+  EXPECT_NE(log.find("opened window torrent-" + hex(magnet)), std::string::npos) << log;
+  const fs::path torrent = fs::canonical(dir.path() / "elsewhere" / "x.torrent");
+  EXPECT_NE(log.find("opened window torrent-" + hex(torrent.string())), std::string::npos) << log;
+  EXPECT_NE(log.find("opened window capture-" + capture_id), std::string::npos) << log;
+  EXPECT_NE(log.find("handed the launch to the running VANDU"), std::string::npos) << log;
+}
+
+// What `xwininfo -name VANDU` says of the main window's map state ("IsViewable", "IsUnMapped"),
+// "" while it has none (a hidden window is not realised).
+std::string main_window_state() {
+  FILE* out = ::popen("xwininfo -name VANDU 2>/dev/null", "r");
+  if (!out) return "";
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  ::pclose(out);
+  auto at = text.find("Map State: ");
+  if (at == std::string::npos) return "";
+  return text.substr(at + 11, text.find('\n', at) - at - 11);
+}
+
+// Whether the application's name is owned on this test's session bus.
+bool vandu_owns_its_name() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", "org.vandu.Vandu"), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  gboolean owned = FALSE;
+  if (reply) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+  }
+  g_object_unref(bus);
+  return owned;
+}
+
+// A bare second launch brings up the main window of a VANDU started in the background.
+TEST(SecondLaunch, WithoutLinksShowsTheMainWindow) {
+  auto dir = TempDir::create("bare").value();
+  auto first = ChildProcess::spawn({{VANDU_PROGRAM, "--background", "--pages", VANDU_SOURCE_DIR "/app/tests/page"},
+                                    dir.path() / "first.out",
+                                    dir.path() / "first.err"});
+  ASSERT_TRUE(first.has_value()) << first.error();
+  ASSERT_TRUE(eventually([&] { return vandu_owns_its_name() || !first->running(); }, std::chrono::seconds(90)))
+      << read_all(dir.path() / "first.err");
+  ASSERT_TRUE(first->running()) << read_all(dir.path() / "first.err");
+  EXPECT_EQ(second_launch(dir, {"--background"}), 0);
+  EXPECT_NE(main_window_state(), "IsViewable");
+  EXPECT_EQ(second_launch(dir, {}), 0) << read_all(dir.path() / "second.err");
+  EXPECT_TRUE(eventually([] { return main_window_state() == "IsViewable"; }, std::chrono::seconds(60)));
+}
+
+}  // namespace
+}  // namespace nuvex::app
