@@ -100,6 +100,22 @@ std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::st
   return gtk::PageBundle::embedded();
 }
 
+#ifdef VANDU_TEST_BRIDGE
+// The test bridge's application id: its own per data folder, so that runs on other data folders
+// (tests side by side, a VANDU of the user's on the same bus) never take each other's launches,
+// while two on one folder, which would share its database, are one instance.
+std::string test_bridge_application_id(const std::filesystem::path& data_dir) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char byte : data_dir.string()) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  char id[64];
+  std::snprintf(id, sizeof id, "org.vandu.VanduTestBridge.d%016llx", static_cast<unsigned long long>(hash));
+  return id;
+}
+#endif
+
 [[noreturn]] void end_process(int code) {
   log::flush();
   std::fflush(nullptr);
@@ -250,8 +266,9 @@ int main(int argc, char** argv) {
       const auto* data = static_cast<const char*>(g_bytes_get_data(bytes->get(), &size));
       return std::string(data, size);
     };
-    // Without GTK the one instance is a plain application of the same id.
-    GApplication* bridge_app = g_application_new(kApplicationId, static_cast<GApplicationFlags>(0));
+    // Without GTK the one instance is a plain application.
+    GApplication* bridge_app =
+        g_application_new(test_bridge_application_id(program->data_dir).c_str(), static_cast<GApplicationFlags>(0));
     claim_single_instance(*program, bridge_app, false);
     int status = 0;
     if (!program->instance->claim(program->args, status)) end_process(status);

@@ -55,8 +55,11 @@ fs::path todays_log() {
   return options.folder / log::daily_file_name(options, std::chrono::system_clock::now());
 }
 
-// A second `vandu` with these arguments, started in `cwd`; its exit code.
-std::optional<int> second_launch(const TempDir& dir, std::vector<std::string> args, fs::path cwd = {}) {
+// A second `vandu` with these arguments, started in `cwd`; its exit code. `bridged`: with the test
+// bridge too, as the first (the bridge's runs are one instance per data folder).
+std::optional<int> second_launch(const TempDir& dir, std::vector<std::string> args, fs::path cwd = {},
+                                 bool bridged = false) {
+  if (bridged) args.insert(args.begin(), "--test-bridge=127.0.0.1:0");
   args.insert(args.begin(), VANDU_PROGRAM);
   auto child = ChildProcess::spawn({args, dir.path() / "second.out", dir.path() / "second.err", cwd});
   EXPECT_TRUE(child.has_value()) << (child ? "" : child.error());
@@ -144,14 +147,15 @@ TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
   BridgePage page(first.port, first.token);
 
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
-  EXPECT_EQ(second_launch(dir, {magnet}), 0) << read_all(dir.path() / "second.err");
-  EXPECT_EQ(second_launch(dir, {"x.torrent"}, dir.path() / "elsewhere"), 0) << read_all(dir.path() / "second.err");
-  EXPECT_EQ(second_launch(dir, {nginx.url("/file.bin")}), 0) << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {magnet}, {}, true), 0) << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {"x.torrent"}, dir.path() / "elsewhere", true), 0)
+      << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {nginx.url("/file.bin")}, {}, true), 0) << read_all(dir.path() / "second.err");
   auto capture = page.next_core_event("captureRequested");  // the shell reacted before the pages got it
   ASSERT_TRUE(capture.has_value());
   const std::string capture_id = *capture->find("id")->as_string();
 
-  first.child->stop();  // SIGTERM: the one exit, which writes the log out
+  first.child->stop(std::chrono::seconds(60));  // SIGTERM: the one exit, which writes the log out
   const std::string log = read_all(todays_log());
   EXPECT_NE(log.find("opened window torrent-" + hex(magnet)), std::string::npos) << log;
   const fs::path torrent = fs::canonical(dir.path() / "elsewhere" / "x.torrent");
