@@ -974,7 +974,7 @@ export interface Commands {
     args: {
       request: JsonObject;
     };
-    result: unknown;
+    result: null;
   };
   open_video_url: {
     args: {
