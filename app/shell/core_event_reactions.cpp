@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "app/shell/hex_route_id.hpp"
+#include "app/shell/window_kind.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/reaction_steps.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -130,10 +130,10 @@ void on_core_event(const ReactionServices& services, const mc::CoreEvent& event,
                                  "{host} lets only a web browser download this file, so the browser is downloading it.",
                                  "host", e.host));
         } else if constexpr (std::is_same_v<E, ev::OpenTorrent>) {
-          open_or_log(services, "torrent", hex_route_id(e.source), "Add torrent window");
+          open_or_log(services, "torrent", hex_text(e.source), "Add torrent window");
         } else if constexpr (std::is_same_v<E, ev::OpenModel>) {
           std::optional<std::string> id;
-          if (!e.source.empty()) id = hex_route_id(e.source);
+          if (!e.source.empty()) id = hex_text(e.source);
           open_or_log(services, "model", id ? std::optional<std::string_view>(*id) : std::nullopt, "model window");
         } else if constexpr (std::is_same_v<E, ev::ClipboardUrls>) {
           reaction::copied_links(services, settings, e.urls);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/shell/hex_route_id.hpp"
+#include "app/shell/window_kind.hpp"
 #include "app/shell/launch_links.hpp"
 
 namespace nuvex::app::shell {
@@ -11,7 +11,7 @@ namespace nuvex::app::shell {
 void handle_launch_args(const LaunchTargets& targets, std::span<const std::string> args) {
   for (std::string& link : collect_launch_links(args)) {
     if (is_torrent_launch_link(link)) {
-      (void)targets.windows->open_kind_window("torrent", hex_route_id(link));
+      (void)targets.windows->open_kind_window("torrent", hex_text(link));
     } else {
       targets.core->add_url(std::move(link), core::capture::CaptureSource::manual);
     }

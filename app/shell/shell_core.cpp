@@ -22,10 +22,6 @@ class CoreLink final : public ShellCore {
     auto core = core_.lock();
     return core ? core->running_job_count() : 0;
   }
-  std::vector<core::store::DownloadItem> bootstrap_items() override {
-    auto core = core_.lock();
-    return core ? core->bootstrap().items : std::vector<core::store::DownloadItem>{};
-  }
   void add_url(std::string url, core::capture::CaptureSource source) override {
     auto core = core_.lock();
     if (!core) return;

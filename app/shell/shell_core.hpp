@@ -26,8 +26,6 @@ class ShellCore {
   virtual core::settings::Settings settings() const = 0;
   // The number of running jobs, read under the Core's state lock.
   virtual std::size_t running_job_count() const = 0;
-  // Every item, as the pages' bootstrap lists them.
-  virtual std::vector<core::store::DownloadItem> bootstrap_items() = 0;
   // The add-URL flow for one address with nothing else given (it ends in a window's event).
   virtual void add_url(std::string url, core::capture::CaptureSource source) = 0;
   virtual std::expected<std::vector<core::store::DownloadItem>, std::string> add_copied_links(

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "nuvex-base/log/file_sink.hpp"
+#include "support/x_windows.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 extern char** environ;
@@ -27,6 +28,7 @@ namespace nuvex::app {
 namespace {
 
 using nuvex::testing::fixtures::TempDir;
+using nuvex::app::testing::main_window_state;
 
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,21 +44,6 @@ bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds lim
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-// What `xwininfo -name VANDU` says of the window's map state: "IsViewable", "IsUnMapped", or ""
-// when there is no such window.
-std::string main_window_state() {
-  FILE* out = ::popen("xwininfo -name VANDU 2>/dev/null", "r");
-  if (!out) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  ::pclose(out);
-  auto at = text.find("Map State: ");
-  if (at == std::string::npos) return "";
-  auto end = text.find('\n', at);
-  return text.substr(at + 11, end - at - 11);
 }
 
 // One run of the program.

@@ -13,8 +13,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shell/window_kind.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/file_sink.hpp"
+#include "support/x_windows.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/launchers/child_process.hpp"
@@ -34,20 +36,11 @@ using nuvex::testing::fixtures::eventually;
 using nuvex::testing::fixtures::TempDir;
 using nuvex::testing::launchers::ChildProcess;
 using nuvex::testing::launchers::Nginx;
+using nuvex::app::testing::main_window_state;
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string hex(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
 }
 
 fs::path todays_log() {
@@ -157,25 +150,11 @@ TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
 
   first.child->stop(std::chrono::seconds(60));  // SIGTERM: the one exit, which writes the log out
   const std::string log = read_all(todays_log());
-  EXPECT_NE(log.find("opened window torrent-" + hex(magnet)), std::string::npos) << log;
+  EXPECT_NE(log.find("opened window torrent-" + shell::hex_text(magnet)), std::string::npos) << log;
   const fs::path torrent = fs::canonical(dir.path() / "elsewhere" / "x.torrent");
-  EXPECT_NE(log.find("opened window torrent-" + hex(torrent.string())), std::string::npos) << log;
+  EXPECT_NE(log.find("opened window torrent-" + shell::hex_text(torrent.string())), std::string::npos) << log;
   EXPECT_NE(log.find("opened window capture-" + capture_id), std::string::npos) << log;
   EXPECT_NE(log.find("handed the launch to the running VANDU"), std::string::npos) << log;
-}
-
-// What `xwininfo -name VANDU` says of the main window's map state ("IsViewable", "IsUnMapped"),
-// "" while it has none (a hidden window is not realised).
-std::string main_window_state() {
-  FILE* out = ::popen("xwininfo -name VANDU 2>/dev/null", "r");
-  if (!out) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  ::pclose(out);
-  auto at = text.find("Map State: ");
-  if (at == std::string::npos) return "";
-  return text.substr(at + 11, text.find('\n', at) - at - 11);
 }
 
 // Whether the application's name is owned on this test's session bus.

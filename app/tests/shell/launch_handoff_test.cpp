@@ -4,6 +4,7 @@
 
 #include "app/shell/launch_handoff.hpp"
 #include "app/shell/launch_links.hpp"
+#include "app/shell/window_kind.hpp"
 #include "support/reaction_fakes.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -68,16 +69,6 @@ TEST(CollectLaunchLinks, KeepsOrderDropsFlagsAndConvertsFileUrls) {
   EXPECT_TRUE(collect_launch_links(std::vector<std::string>{"https://program/path/is/never/a/link"}).empty());
 }
 
-std::string hex(std::string_view text) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 struct Launch {
   Calls calls;
   testing::FakeShellCore core{calls};
@@ -108,20 +99,20 @@ TEST(HandleLaunchArgs, TorrentsOpenTheirWindowOtherLinksGoToTheCapture) {
   Launch l;
   const std::string upper = l.touch("X.TORRENT");
   const std::string missing = (l.dir.path() / "missing.torrent").string();
-  EXPECT_EQ(l.handle({"magnet:?xt=urn:btih:1"}), (Calls{"open torrent-" + hex("magnet:?xt=urn:btih:1")}));
+  EXPECT_EQ(l.handle({"magnet:?xt=urn:btih:1"}), (Calls{"open torrent-" + hex_text("magnet:?xt=urn:btih:1")}));
   EXPECT_EQ(l.handle({"MAGNET:?xt=urn:btih:1"}), Calls{});
   EXPECT_EQ(l.handle({"MAGNET:?xt=urn:btih:1&tr=udp://t:1"}), (Calls{"add_url manual MAGNET:?xt=urn:btih:1&tr=udp://t:1"}));
-  EXPECT_EQ(l.handle({upper}), (Calls{"open torrent-" + hex(upper)}));
+  EXPECT_EQ(l.handle({upper}), (Calls{"open torrent-" + hex_text(upper)}));
   EXPECT_EQ(l.handle({missing}), (Calls{"add_url manual " + missing}));
   EXPECT_EQ(l.handle({"--x=https://a.example/"}), Calls{});
   EXPECT_EQ(l.handle({"-x://y"}), (Calls{"add_url manual -x://y"}));
   const std::string spaced = l.touch("a b.torrent");
-  EXPECT_EQ(l.handle({"file://" + l.dir.path().string() + "/a%20b.torrent"}), (Calls{"open torrent-" + hex(spaced)}));
+  EXPECT_EQ(l.handle({"file://" + l.dir.path().string() + "/a%20b.torrent"}), (Calls{"open torrent-" + hex_text(spaced)}));
   EXPECT_EQ(l.handle({"https://a.example/1", "magnet:?xt=2"}),
-            (Calls{"add_url manual https://a.example/1", "open torrent-" + hex("magnet:?xt=2")}));
+            (Calls{"add_url manual https://a.example/1", "open torrent-" + hex_text("magnet:?xt=2")}));
   l.windows.failing_kinds = {"torrent"};
   EXPECT_EQ(l.handle({"magnet:?xt=3", "https://a.example/2"}),
-            (Calls{"open torrent-" + hex("magnet:?xt=3"), "add_url manual https://a.example/2"}));
+            (Calls{"open torrent-" + hex_text("magnet:?xt=3"), "add_url manual https://a.example/2"}));
 }
 
 TEST(OnSecondInstance, BringsUpTheMainWindowOnlyWithoutLinksAndBackground) {
@@ -138,8 +129,8 @@ TEST(OnSecondInstance, BringsUpTheMainWindowOnlyWithoutLinksAndBackground) {
 TEST(OnSecondInstance, RelativePathsAreTheSecondLaunchsOwn) {
   Launch l;
   const std::string torrent = l.touch("x.torrent");
-  EXPECT_EQ(l.second({"x.torrent"}, l.dir.path().string()), (Calls{"open torrent-" + hex(torrent)}));
-  EXPECT_EQ(l.second({"./x.torrent"}, l.dir.path().string()), (Calls{"open torrent-" + hex(torrent)}));
+  EXPECT_EQ(l.second({"x.torrent"}, l.dir.path().string()), (Calls{"open torrent-" + hex_text(torrent)}));
+  EXPECT_EQ(l.second({"./x.torrent"}, l.dir.path().string()), (Calls{"open torrent-" + hex_text(torrent)}));
   EXPECT_EQ(l.second({"other.torrent"}, l.dir.path().string()),
             (Calls{"add_url manual " + (l.dir.path() / "other.torrent").string()}));
   EXPECT_EQ(l.second({"x.torrent"}, ""), (Calls{"add_url manual x.torrent"}));

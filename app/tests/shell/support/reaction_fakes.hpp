@@ -21,7 +21,6 @@ class FakeShellCore final : public ShellCore {
   explicit FakeShellCore(Calls& calls) : calls_(calls) {}
   core::settings::Settings settings() const override { return settings_value; }
   std::size_t running_job_count() const override { return running; }
-  std::vector<core::store::DownloadItem> bootstrap_items() override { return {}; }
   void add_url(std::string url, core::capture::CaptureSource source) override {
     calls_.push_back(std::string("add_url ") + (source == core::capture::CaptureSource::manual ? "manual " : "clipboard ") +
                      url);
