@@ -92,6 +92,9 @@ struct EventRow {
   std::function<mc::CoreEvent()> event;
   Calls calls;
 };
+// The row's name, for the tests' names.
+void PrintTo(const EventRow& row, std::ostream* out) { *out << row.name; }
+
 
 class EveryVariant : public ::testing::TestWithParam<EventRow> {};
 
@@ -390,6 +393,9 @@ struct MediaRow {
   bool focused;
   Calls calls;
 };
+// The row's name, for the tests' names.
+void PrintTo(const MediaRow& row, std::ostream* out) { *out << row.name; }
+
 
 class MediaJobs : public ::testing::TestWithParam<MediaRow> {};
 

@@ -19,6 +19,9 @@ struct LinkRow {
   std::string argument;
   bool link;
 };
+// The row's name, for the tests' names.
+void PrintTo(const LinkRow& row, std::ostream* out) { *out << row.name; }
+
 
 class LaunchLinkTest : public ::testing::TestWithParam<LinkRow> {};
 
@@ -41,6 +44,9 @@ struct FileUrlRow {
   std::string argument;
   std::optional<std::string> path;
 };
+// The row's name, for the tests' names.
+void PrintTo(const FileUrlRow& row, std::ostream* out) { *out << row.name; }
+
 
 class FileUrlTest : public ::testing::TestWithParam<FileUrlRow> {};
 
