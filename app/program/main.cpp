@@ -279,6 +279,10 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  // Windows are placed (the mini window, the drop zone, the pulse in the corner) only on X11: with
+  // an X server at hand (XWayland too) it is preferred. GDK_BACKEND still decides when set.
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) gdk_set_allowed_backends("x11,*");
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());
   g_signal_connect(program->host.application(), "activate", G_CALLBACK(on_activate), program.get());
