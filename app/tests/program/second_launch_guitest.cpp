@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/shell/window_kind.hpp"
@@ -92,10 +93,11 @@ struct FirstLaunch {
   }
 };
 
-// A page of the first VANDU over its bridge, reading the events it is sent.
-class BridgePage {
+// A connection to the first VANDU's bridge (`target`: "/bridge?label=...", "/control?..."),
+// reading the frames it is sent.
+class BridgeSocket {
  public:
-  BridgePage(std::uint16_t port, const std::string& token) : ws_(io_) {
+  BridgeSocket(std::uint16_t port, const std::string& target) : ws_(io_) {
     tcp::resolver resolver(io_);
     boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
     timeval limit{60, 0};  // a read that gets nothing for 60 s fails instead of hanging
@@ -103,23 +105,29 @@ class BridgePage {
     const std::string origin = "http://127.0.0.1:" + std::to_string(port);
     ws_.set_option(websocket::stream_base::decorator(
         [origin](websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
-    ws_.handshake("127.0.0.1:" + std::to_string(port), "/bridge?label=main&token=" + token);
+    ws_.handshake("127.0.0.1:" + std::to_string(port), target);
   }
-  // The payload of the next "core" event of this type; none when none came in time.
-  std::optional<json::Value> next_core_event(std::string_view type) {
+  // The next frame `pick` accepts (the others are passed over); none when none came in time.
+  std::optional<json::Value> next(const std::function<bool(const json::Value&)>& pick) {
     for (;;) {
       beast::flat_buffer buffer;
       beast::error_code ec;
       ws_.read(buffer, ec);
       if (ec) return std::nullopt;
       auto frame = json::parse(beast::buffers_to_string(buffer.data()));
-      if (!frame) continue;
-      const json::Value* event = frame->find("event");
-      const json::Value* payload = frame->find("payload");
-      if (!event || !payload || !event->as_string() || *event->as_string() != "core") continue;
-      const json::Value* kind = payload->find("type");
-      if (kind && kind->as_string() && *kind->as_string() == type) return *payload->find("payload");
+      if (frame && pick(*frame)) return *frame;
     }
+  }
+  // The next window change of this kind ("opened", "shown") whose label begins with `label`.
+  std::optional<std::string> next_window(std::string_view change, std::string_view label) {
+    auto frame = next([&](const json::Value& f) {
+      const json::Value* what = f.find("window");
+      const json::Value* name = f.find("label");
+      return what && name && what->as_string() && name->as_string() && *what->as_string() == change &&
+             name->as_string()->starts_with(label);
+    });
+    if (!frame) return std::nullopt;
+    return *frame->find("label")->as_string();
   }
 
  private:
@@ -137,24 +145,25 @@ TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
 
   FirstLaunch first(dir);
   ASSERT_TRUE(first.child && first.child->running()) << read_all(dir.path() / "first.err");
-  BridgePage page(first.port, first.token);
+  BridgeSocket windows(first.port, "/control?token=" + first.token);
+  const auto err = [&] { return read_all(dir.path() / "second.err") + read_all(dir.path() / "first.err"); };
 
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
-  EXPECT_EQ(second_launch(dir, {magnet}, {}, true), 0) << read_all(dir.path() / "second.err");
-  EXPECT_EQ(second_launch(dir, {"x.torrent"}, dir.path() / "elsewhere", true), 0)
-      << read_all(dir.path() / "second.err");
-  EXPECT_EQ(second_launch(dir, {nginx.url("/file.bin")}, {}, true), 0) << read_all(dir.path() / "second.err");
-  auto capture = page.next_core_event("captureRequested");  // the shell reacted before the pages got it
-  ASSERT_TRUE(capture.has_value());
-  const std::string capture_id = *capture->find("id")->as_string();
+  EXPECT_EQ(second_launch(dir, {magnet}, {}, true), 0) << err();
+  EXPECT_EQ(windows.next_window("opened", "torrent-"), "torrent-" + shell::hex_text(magnet));
 
-  first.child->stop(std::chrono::seconds(60));  // SIGTERM: the one exit, which writes the log out
-  const std::string log = read_all(todays_log());
-  EXPECT_NE(log.find("opened window torrent-" + shell::hex_text(magnet)), std::string::npos) << log;
+  EXPECT_EQ(second_launch(dir, {"x.torrent"}, dir.path() / "elsewhere", true), 0) << err();
   const fs::path torrent = fs::canonical(dir.path() / "elsewhere" / "x.torrent");
-  EXPECT_NE(log.find("opened window torrent-" + shell::hex_text(torrent.string())), std::string::npos) << log;
-  EXPECT_NE(log.find("opened window capture-" + capture_id), std::string::npos) << log;
-  EXPECT_NE(log.find("handed the launch to the running VANDU"), std::string::npos) << log;
+  EXPECT_EQ(windows.next_window("opened", "torrent-"), "torrent-" + shell::hex_text(torrent.string()));
+
+  EXPECT_EQ(second_launch(dir, {nginx.url("/file.bin")}, {}, true), 0) << err();
+  EXPECT_TRUE(windows.next_window("opened", "capture-").has_value()) << err();
+
+  EXPECT_EQ(second_launch(dir, {}, {}, true), 0) << err();
+  EXPECT_EQ(windows.next_window("shown", "main"), "main") << err();
+
+  EXPECT_EQ(first.child->stop(std::chrono::seconds(60)), 0);
+  EXPECT_NE(read_all(todays_log()).find("handed the launch to the running VANDU"), std::string::npos);
 }
 
 // Whether the application's name is owned on this test's session bus.
