@@ -63,7 +63,10 @@ std::expected<std::shared_ptr<host::AppWindow>, std::string> GtkHost::build_wind
 }
 
 void GtkHost::add_window(const std::shared_ptr<WebWindow>& window) {
-  if (window->gtk_window()) gtk_application_add_window(app_, window->gtk_window());
+  // Part of the application once it runs (a test's host is never started).
+  if (window->gtk_window() && g_application_get_is_registered(G_APPLICATION(app_))) {
+    gtk_application_add_window(app_, window->gtk_window());
+  }
   std::weak_ptr<WebWindow> weak = window;
   window->on_destroyed([this, weak](const std::string& label) {
     // Gone from the list at once; the object itself is let go after its signal handler returns.

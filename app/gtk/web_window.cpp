@@ -320,6 +320,8 @@ void WebWindow::start_dragging() {
 std::expected<void, std::string> WebWindow::request_close() {
   auto delivered = host::call_on_main(main_, [self = shared_from_this()] {
     if (!self->window_) return false;
+    // GTK closes only a realized window; a hidden one that never was is realized for it.
+    gtk_widget_realize(GTK_WIDGET(self->window_));
     gtk_window_close(self->window_);
     return true;
   });

@@ -216,7 +216,14 @@ class RecordingWindowHost final : public WindowHost {
     return made;
   }
 
-  // Adds a window as if built elsewhere ("main" from the configuration).
+  // Adds a window built elsewhere ("main" from the configuration), heard by the observer.
+  std::shared_ptr<RecordingWindow> add(WindowBuild build) {
+    auto made = std::make_shared<RecordingWindow>(std::move(build), observer_);
+    add(made);
+    if (observer_) observer_("opened", made->label(), made->build().route);
+    return made;
+  }
+  // Adds a window as if built elsewhere.
   void add(std::shared_ptr<RecordingWindow> window) {
     {
       std::lock_guard lock(mutex_);

@@ -2,8 +2,6 @@
 // fresh temporary folder, its pages the tests' minimal page.
 #include <gtest/gtest.h>
 
-#include <gio/gio.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +19,8 @@
 #include <vector>
 
 #include "nuvex-base/log/file_sink.hpp"
+#include "support/stand_in_panel.hpp"
+#include "support/x_windows.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 extern char** environ;
@@ -29,6 +29,8 @@ namespace nuvex::app {
 namespace {
 
 using nuvex::testing::fixtures::TempDir;
+using nuvex::app::testing::main_window_state;
+using nuvex::app::testing::StandInPanel;
 
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,34 +46,6 @@ bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds lim
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-// What `xwininfo -name VANDU` says of the window's map state: "IsViewable", "IsUnMapped", or ""
-// when there is no such window.
-std::string command_output(const std::string& command) {
-  FILE* out = ::popen(command.c_str(), "r");
-  if (!out) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  ::pclose(out);
-  return text;
-}
-
-// The map state of the program's window titled "VANDU" (the tray's stand-in icon window, of
-// another class, may carry the same title).
-std::string main_window_state() {
-  const std::string tree = command_output("xwininfo -root -tree 2>/dev/null");
-  const auto line = tree.find("\"VANDU\": (\"vandu\" \"Vandu\")");
-  if (line == std::string::npos) return "";
-  const auto start = tree.rfind('\n', line) + 1;
-  const std::string id = tree.substr(tree.find_first_not_of(' ', start), tree.find(' ', tree.find_first_not_of(' ', start)) -
-                                                                          tree.find_first_not_of(' ', start));
-  const std::string text = command_output("xwininfo -id " + id + " 2>/dev/null");
-  auto at = text.find("Map State: ");
-  if (at == std::string::npos) return "";
-  auto end = text.find('\n', at);
-  return text.substr(at + 11, end - at - 11);
 }
 
 // One run of the program.
@@ -150,23 +124,6 @@ TEST(Program, StartsLogsShowsTheMainWindowAndExitsZeroOnEachQuitSignal) {
     EXPECT_FALSE(std::filesystem::exists(data / "ipc.json"));
   }
 }
-
-// Owns the panel's status-notifier name on the session bus for its life, as a desktop panel does.
-class StandInPanel {
- public:
-  StandInPanel() {
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (reply) g_variant_unref(reply);
-  }
-  ~StandInPanel() { g_object_unref(bus_); }
-
- private:
-  GDBusConnection* bus_ = nullptr;
-};
 
 TEST(Program, WithoutAPanelForTheTrayABackgroundStartShowsTheMainWindow) {
   TempDir dir = TempDir::create("program").value();

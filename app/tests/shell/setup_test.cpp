@@ -11,7 +11,9 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "app/shell/window_kind.hpp"
 #include "support/fakes.hpp"
+#include "support/reaction_fakes.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -226,6 +228,24 @@ TEST(CheckMainWindowShown, ShowsOnlyAWindowThatIsThereAndStillHiddenAfterTheDela
   gone->set_state([](FakeWindow::State& s) { s.fail_queries = true; });
   check_main_window_shown(gone, clock, std::chrono::milliseconds(0));
   EXPECT_EQ(gone->shows(), 0u);
+}
+
+// Setup hands the program's own links on last, then wires the later launches.
+TEST(SetupApp, HandsTheLaunchLinksOnAndThenTheSecondLaunches) {
+  ShellHome home;
+  shell::testing::Calls calls;
+  shell::testing::FakeWindows windows(calls);
+  auto context = home.context();
+  context.windows = &windows;
+  context.launch_args = {"vandu", "--background", "magnet:?xt=1"};
+  ShellContext* wired = nullptr;
+  context.after_setup = [&](ShellContext& live) { wired = &live; };
+  ASSERT_TRUE(setup_app(context, true).has_value());
+  EXPECT_EQ(calls, (shell::testing::Calls{"open torrent-" + hex_text("magnet:?xt=1")}));
+  ASSERT_EQ(wired, &context);
+  calls.clear();
+  second_launch(context, {"vandu"}, "/");
+  EXPECT_EQ(calls, (shell::testing::Calls{"show_main"}));
 }
 
 }  // namespace
