@@ -17,6 +17,10 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst x11)  # the GUI tests press mouse buttons
+# The tray icon, shown by panels that host status notifier items.
+pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
+# Desktop notifications (app/gtk only).
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
 # The test bridge's plain main loop.
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)

@@ -6,8 +6,12 @@
 
 #include "app/commands/system/system_state.hpp"
 #include "app/commands/task_pool.hpp"
+#include "app/host/dialogs.hpp"
 #include "app/host/opener.hpp"
+#include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
+#include "app/host/recording_window_host.hpp"
+#include "app/shell/window_manager.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
 
@@ -35,6 +39,18 @@ class AppHandle {
   // Opens and reveals files and folders for the item and path commands.
   virtual host::Opener& opener() = 0;
 
+  // The window manager, and through its host the windows themselves (the pages' own controls).
+  virtual shell::WindowManager& windows() = 0;
+  // The native dialogs the pages ask for.
+  virtual host::Dialogs& dialogs() = 0;
+  // Starts the one exit (downloads paused, then exit 0) and returns at once.
+  virtual void request_exit() = 0;
+
+  // Whether the program was started hidden ("--background" or "--minimized").
+  virtual bool launched_hidden() const { return false; }
+  // Sets the tray menu's texts in the language the native texts now use.
+  virtual void relabel_tray_menu() {}
+
   // What the system commands keep for the run (run id, processor sample, autostart entry) and
   // the desktop's services, which the program sets before its first command.
   system::SystemState& system_state() { return system_state_; }
@@ -43,9 +59,10 @@ class AppHandle {
   system::SystemState system_state_;
 };
 
-// The application without windows or tray (tests and developer tools): the shell steps only
-// count their calls, the opener only records (`recording_opener()`), and the system commands get
-// a desktop in memory (`memory_desktop()`) whose quit does nothing.
+// The application without a display or tray (tests and developer tools): the shell steps only
+// count their calls, the opener and the windows only record (`recording_opener()`,
+// `window_host()`), the dialogs answer from a queue (`queued_dialogs()`), an exit is counted, and
+// the system commands get a desktop in memory (`memory_desktop()`) whose quit does nothing.
 class HeadlessApp final : public AppHandle {
  public:
   explicit HeadlessApp(std::shared_ptr<core::manager::core::Core> core = nullptr) : core_(std::move(core)) {
@@ -72,6 +89,17 @@ class HeadlessApp final : public AppHandle {
   host::RecordingOpener& recording_opener() { return opener_; }
   system::MemoryDesktop& memory_desktop() { return *desktop_; }
 
+  shell::WindowManager& windows() override { return windows_; }
+  host::RecordingWindowHost& window_host() { return window_host_; }
+  host::Dialogs& dialogs() override { return dialogs_; }
+  host::QueuedDialogs& queued_dialogs() { return dialogs_; }
+  void request_exit() override { ++exit_requests_; }
+  int exit_requests() const { return exit_requests_.load(); }
+  bool launched_hidden() const override { return launched_hidden_.load(); }
+  void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
+  void relabel_tray_menu() override { ++relabels_; }
+  int tray_relabels() const { return relabels_.load(); }
+
  private:
   mutable std::mutex mutex_;  // "managed state lock"
   std::shared_ptr<core::manager::core::Core> core_;
@@ -80,6 +108,12 @@ class HeadlessApp final : public AppHandle {
   TaskPool commands_{"vandu-command"};
   TaskPool blocking_{"vandu-blocking"};
   host::RecordingOpener opener_;
+  host::RecordingWindowHost window_host_;
+  shell::WindowManager windows_{shell::WindowManagerOptions{.host = &window_host_}};
+  host::QueuedDialogs dialogs_;
+  std::atomic<int> exit_requests_{0};
+  std::atomic<bool> launched_hidden_{false};
+  std::atomic<int> relabels_{0};
   std::shared_ptr<system::MemoryDesktop> desktop_ = std::make_shared<system::MemoryDesktop>();
 };
 

@@ -16,9 +16,11 @@ constexpr std::string_view kPanicTarget = "VANDU";
 constexpr std::size_t kShortestName = 6;
 constexpr std::size_t kLongestName = 26;
 
-std::vector<const CommandDescriptor*> build_table() {
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+std::vector<const CommandDescriptor*> build_table(const std::vector<std::span<const CommandDescriptor>>& families) {
   std::vector<const CommandDescriptor*> table;
-  for (std::span<const CommandDescriptor> family : command_families()) {
+  for (std::span<const CommandDescriptor> family : families) {
     for (const CommandDescriptor& d : family) table.push_back(&d);
   }
   std::sort(table.begin(), table.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
@@ -49,13 +51,19 @@ void run_guarded(const CommandDescriptor& d, Invocation& invocation) noexcept {
 }  // namespace
 
 std::span<const CommandDescriptor* const> command_table() {
-  static const std::vector<const CommandDescriptor*> table = build_table();
+  static const std::vector<const CommandDescriptor*> table = build_table(command_families());
+  return table;
+}
+
+std::span<const CommandDescriptor* const> plugin_table() {
+  static const std::vector<const CommandDescriptor*> table = build_table(plugin_families());
   return table;
 }
 
 const CommandDescriptor* find_command(std::string_view name) {
-  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
-  auto table = command_table();
+  bool plugin = name.starts_with(kPluginPrefix);
+  if (!plugin && (name.size() < kShortestName || name.size() > kLongestName)) return nullptr;
+  auto table = plugin ? plugin_table() : command_table();
   auto it = std::lower_bound(table.begin(), table.end(), name, [](const auto* d, std::string_view n) { return d->name < n; });
   return it != table.end() && (*it)->name == name ? *it : nullptr;
 }

@@ -11,7 +11,10 @@ namespace nuvex::app::commands {
 // Every command of the program, sorted by name (built once from the families' lists).
 std::span<const CommandDescriptor* const> command_table();
 
-// The descriptor of exactly this name (byte for byte), or none.
+// The host's own calls ("plugin:window|show", ...), sorted by name.
+std::span<const CommandDescriptor* const> plugin_table();
+
+// The descriptor of exactly this name (byte for byte), of either table, or none.
 const CommandDescriptor* find_command(std::string_view name);
 
 // Starts the invocation's command and says whether the name is known. A synchronous command has

@@ -38,10 +38,52 @@ std::shared_ptr<host::AppWindow> GtkHost::window(std::string_view label) {
   return found == windows_.end() ? nullptr : found->second;
 }
 
-void GtkHost::add_window(std::shared_ptr<host::AppWindow> window) {
+std::vector<std::string> GtkHost::window_labels() {
   std::lock_guard lock(windows_mutex_);
-  std::string label = window->label();
-  windows_[label] = std::move(window);
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_) labels.push_back(label);
+  return labels;
+}
+
+void GtkHost::set_window_factory(WindowFactory factory) {
+  host::call_on_main(*this, [&] { factory_ = std::move(factory); });
+}
+
+std::expected<std::shared_ptr<host::AppWindow>, std::string> GtkHost::build_window(const host::WindowBuild& build) {
+  using Built = std::expected<std::shared_ptr<host::AppWindow>, std::string>;
+  auto built = host::call_on_main(*this, [&]() -> Built {
+    if (!factory_) return std::unexpected(std::string("windows cannot be built yet"));
+    auto made = factory_(build);
+    if (!made) return std::unexpected(std::move(made.error()));
+    add_window(*made);
+    return std::shared_ptr<host::AppWindow>(*made);
+  });
+  if (!built) return std::unexpected(std::string("the event loop has ended"));
+  return std::move(*built);
+}
+
+void GtkHost::add_window(const std::shared_ptr<WebWindow>& window) {
+  // Part of the application once it runs (a test's host is never started).
+  if (window->gtk_window() && g_application_get_is_registered(G_APPLICATION(app_))) {
+    gtk_application_add_window(app_, window->gtk_window());
+  }
+  std::weak_ptr<WebWindow> weak = window;
+  window->on_destroyed([this, weak](const std::string& label) {
+    // Gone from the list at once; the object itself is let go after its signal handler returns.
+    std::shared_ptr<host::AppWindow> keep;
+    {
+      std::lock_guard lock(windows_mutex_);
+      auto found = windows_.find(label);
+      auto gone = weak.lock();
+      if (found != windows_.end() && gone && found->second == gone) {
+        keep = std::move(found->second);
+        windows_.erase(found);
+      }
+    }
+    if (keep) run_on_main([keep = std::move(keep)] {});
+  });
+  std::lock_guard lock(windows_mutex_);
+  windows_[window->label()] = window;
 }
 
 void GtkHost::exit(int code) {

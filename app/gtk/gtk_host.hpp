@@ -7,10 +7,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/gtk/web_window.hpp"
 #include "app/host/app_host.hpp"
 
 namespace nuvex::app::gtk {
+
+// Builds the web window of a window build (main thread); the failure's text.
+using WindowFactory = std::function<std::expected<std::shared_ptr<WebWindow>, std::string>(const host::WindowBuild&)>;
 
 // The application on a GtkApplication. Held from its creation until `exit`, so closing the last
 // window does not end it; `exit` releases the hold and quits the loop with the code.
@@ -27,10 +32,16 @@ class GtkHost final : public host::AppHost {
   bool on_main() const override;
   void run_on_main(std::function<void()> work) override;
   std::shared_ptr<host::AppWindow> window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  // Builds through the factory on the main thread and adds the window.
+  std::expected<std::shared_ptr<host::AppWindow>, std::string> build_window(const host::WindowBuild& build) override;
   void exit(int code) override;
 
-  // Makes the window known by its label (main thread).
-  void add_window(std::shared_ptr<host::AppWindow> window);
+  // How windows are built; until it is set, builds fail.
+  void set_window_factory(WindowFactory factory);
+  // Makes the window known by its label, and part of the application, until it is destroyed
+  // (main thread).
+  void add_window(const std::shared_ptr<WebWindow>& window);
   // Runs the loop until `exit`; gives the exit code.
   int run();
 
@@ -39,6 +50,7 @@ class GtkHost final : public host::AppHost {
   std::thread::id main_thread_;
   std::mutex windows_mutex_;  // "window list lock"
   std::map<std::string, std::shared_ptr<host::AppWindow>, std::less<>> windows_;
+  WindowFactory factory_;  // main thread
   std::mutex exit_mutex_;  // "exit lock"
   bool exiting_ = false;
   int exit_code_ = 0;

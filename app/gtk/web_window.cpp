@@ -1,7 +1,13 @@
 #include "app/gtk/web_window.hpp"
 
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
+#include "app/shell/window_kind.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/redact.hpp"
 
@@ -12,6 +18,21 @@ constexpr std::string_view kLogTarget = "VANDU::windows";
 
 WindowSpec main_window_spec() {
   return WindowSpec{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
+}
+
+WindowSpec window_spec(const host::WindowBuild& build) {
+  const host::WindowLook& look = build.look;
+  WindowSpec spec{build.label, look.title, static_cast<int>(std::lround(look.size.width)),
+                  static_cast<int>(std::lround(look.size.height)), false, std::string(shell::kMainPageAddress)};
+  spec.min_width = static_cast<int>(std::lround(look.min_size.width));
+  spec.min_height = static_cast<int>(std::lround(look.min_size.height));
+  spec.resizable = look.resizable;
+  spec.keep_above = look.keep_above;
+  spec.floating = look.floating;
+  spec.drop_keep_above_on_focus = look.drop_keep_above_on_focus;
+  spec.transparent = true;
+  spec.start_script = shell::route_script(build.route);
+  return spec;
 }
 
 WebWindow::WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close,
@@ -28,10 +49,36 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   gtk_window_set_title(self->window_, shape.title.c_str());
   gtk_window_set_default_size(self->window_, shape.width, shape.height);
   gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
+  if (shape.min_width > 0 || shape.min_height > 0) {
+    gtk_widget_set_size_request(window, shape.min_width, shape.min_height);
+  }
+  gtk_window_set_resizable(self->window_, shape.resizable ? TRUE : FALSE);
+  gtk_window_set_keep_above(self->window_, shape.keep_above ? TRUE : FALSE);
+  if (shape.floating) {
+    gtk_window_set_skip_taskbar_hint(self->window_, TRUE);
+    gtk_window_set_skip_pager_hint(self->window_, TRUE);
+    gtk_window_set_focus_on_map(self->window_, FALSE);
+  } else if (shape.label != "main") {
+    gtk_window_set_position(self->window_, GTK_WIN_POS_CENTER);
+  }
+  // A clear window where a compositor can blend it; an opaque one otherwise (Xvfb has none).
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  bool clear = shape.transparent && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+  if (clear) {
+    gtk_widget_set_visual(window, gdk_screen_get_rgba_visual(screen));
+    gtk_widget_set_app_paintable(window, TRUE);
+  }
 
   // Each window has a user content manager of its own: the bridge's script carries its label,
   // and only the windows the host builds with a bridge have the handler.
   self->content_ = webkit_user_content_manager_new();
+  if (!shape.start_script.empty()) {
+    WebKitUserScript* script =
+        webkit_user_script_new(shape.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(self->content_, script);
+    webkit_user_script_unref(script);
+  }
   if (self->bridge_) {
     install_page_bridge(self->content_, shape.label);
     g_signal_connect(self->content_, "script-message-with-reply-received::vandu", G_CALLBACK(&WebWindow::on_page_call),
@@ -50,6 +97,10 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
 #else
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
+  if (clear) {
+    GdkRGBA none{0, 0, 0, 0};
+    webkit_web_view_set_background_color(self->view_, &none);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);  // the window itself stays hidden
 
@@ -57,6 +108,12 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   // GTK window lives, and the handlers are disconnected in the destructor.
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebWindow::on_delete), self.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), self.get());
+  g_signal_connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_button_press), self.get());
+  g_signal_connect(window, "destroy", G_CALLBACK(&WebWindow::on_window_destroyed), self.get());
+  g_signal_connect(window, "configure-event", G_CALLBACK(&WebWindow::on_configure), self.get());
+  if (shape.drop_keep_above_on_focus) {
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(&WebWindow::on_focus_in), self.get());
+  }
   if (self->bridge_ && self->bridge_->events) {
     std::weak_ptr<WebWindow> weak = self;
     self->page_id_ = self->bridge_->events->add_page(
@@ -82,27 +139,233 @@ WebWindow::~WebWindow() {
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-std::optional<bool> WebWindow::visible() const {
-  auto answer = host::call_on_main(main_, [self = shared_from_this()]() -> std::optional<bool> {
+template <typename F>
+auto WebWindow::ask(F f) const -> std::optional<decltype(f(std::declval<GtkWindow*>()))> {
+  using R = decltype(f(std::declval<GtkWindow*>()));
+  auto answer = host::call_on_main(main_, [self = shared_from_this(), f]() -> std::optional<R> {
     if (!self->window_) return std::nullopt;
-    return gtk_widget_get_visible(GTK_WIDGET(self->window_)) != FALSE;
+    return f(self->window_);
   });
   return answer ? *answer : std::nullopt;
 }
 
+void WebWindow::request(std::function<void(GtkWindow*)> work) {
+  main_.run_on_main([self = shared_from_this(), work = std::move(work)] {
+    if (self->window_) work(self->window_);
+  });
+}
+
+namespace {
+
+GdkWindowState state_of(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+}
+
+std::uint32_t physical(int logical, int scale) { return static_cast<std::uint32_t>(std::max(0, logical) * scale); }
+
+// Moves are X11's: on plain Wayland a client cannot place its windows.
+bool can_place(GtkWindow* window) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))); }
+
+}  // namespace
+
+std::optional<bool> WebWindow::visible() const {
+  return ask([](GtkWindow* w) { return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE; });
+}
+std::optional<bool> WebWindow::minimized() const {
+  return ask([](GtkWindow* w) { return (state_of(w) & GDK_WINDOW_STATE_ICONIFIED) != 0; });
+}
+std::optional<bool> WebWindow::maximized() const {
+  return ask([](GtkWindow* w) { return gtk_window_is_maximized(w) != FALSE; });
+}
+std::optional<bool> WebWindow::fullscreen() const {
+  return ask([](GtkWindow* w) { return (state_of(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0; });
+}
+std::optional<bool> WebWindow::focused() const {
+  return ask([](GtkWindow* w) { return gtk_window_is_active(w) != FALSE; });
+}
+
+std::optional<host::PhysicalSize> WebWindow::inner_size() const {
+  return ask([](GtkWindow* w) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    return host::PhysicalSize{physical(width, scale), physical(height, scale)};
+  });
+}
+
+std::optional<host::PhysicalSize> WebWindow::outer_size() const {
+  return ask([](GtkWindow* w) {
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk && gtk_widget_get_visible(GTK_WIDGET(w))) {
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(gdk, &frame);
+      return host::PhysicalSize{physical(frame.width, scale), physical(frame.height, scale)};
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    return host::PhysicalSize{physical(width, scale), physical(height, scale)};
+  });
+}
+
+std::optional<host::PhysicalPosition> WebWindow::outer_position() const {
+  return ask([](GtkWindow* w) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(w, &x, &y);
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    return host::PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+std::optional<host::PhysicalPosition> WebWindow::inner_position() const {
+  return ask([](GtkWindow* w) {
+    int x = 0;
+    int y = 0;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk) {
+      gdk_window_get_origin(gdk, &x, &y);
+    } else {
+      gtk_window_get_position(w, &x, &y);
+    }
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    return host::PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+std::optional<double> WebWindow::scale_factor() const {
+  return ask([](GtkWindow* w) { return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w))); });
+}
+
+std::optional<host::Monitor> WebWindow::monitor() const {
+  auto answer = ask([](GtkWindow* w) -> std::optional<host::Monitor> {
+    gtk_widget_realize(GTK_WIDGET(w));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+    if (!gdk) return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(w)), gdk);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    return host::Monitor{{area.x * scale, area.y * scale, physical(area.width, scale), physical(area.height, scale)},
+                         static_cast<double>(scale)};
+  });
+  return answer ? *answer : std::nullopt;
+}
+
+void WebWindow::show() {
+  request([](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); });
+}
+
 void WebWindow::show_without_focus() {
-  main_.run_on_main([self = shared_from_this()] {
-    if (!self->window_) return;
-    gtk_window_set_focus_on_map(self->window_, FALSE);
-    gtk_widget_show(GTK_WIDGET(self->window_));
-    gtk_window_set_focus_on_map(self->window_, TRUE);
+  request([](GtkWindow* w) {
+    gboolean focus_on_map = gtk_window_get_focus_on_map(w);
+    gtk_window_set_focus_on_map(w, FALSE);
+    gtk_widget_show(GTK_WIDGET(w));
+    gtk_window_set_focus_on_map(w, focus_on_map);
   });
 }
 
 void WebWindow::hide() {
-  main_.run_on_main([self = shared_from_this()] {
-    if (self->window_) gtk_widget_hide(GTK_WIDGET(self->window_));
+  request([](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
+}
+void WebWindow::focus() {
+  request([](GtkWindow* w) { gtk_window_present_with_time(w, GDK_CURRENT_TIME); });
+}
+void WebWindow::minimize() {
+  request([](GtkWindow* w) { gtk_window_iconify(w); });
+}
+void WebWindow::unminimize() {
+  request([](GtkWindow* w) { gtk_window_deiconify(w); });
+}
+void WebWindow::toggle_maximize() {
+  request([](GtkWindow* w) {
+    if (gtk_window_is_maximized(w)) {
+      gtk_window_unmaximize(w);
+    } else {
+      gtk_window_maximize(w);
+    }
   });
+}
+void WebWindow::set_keep_above(bool above) {
+  request([above](GtkWindow* w) { gtk_window_set_keep_above(w, above ? TRUE : FALSE); });
+}
+
+void WebWindow::move_to(host::PhysicalPosition position) {
+  request([position](GtkWindow* w) {
+    if (!can_place(w)) return;
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    gtk_window_move(w, position.x / scale, position.y / scale);
+  });
+}
+
+void WebWindow::resize(host::LogicalSize size) {
+  request([size](GtkWindow* w) {
+    gtk_window_resize(w, std::max(1, static_cast<int>(std::lround(size.width))),
+                      std::max(1, static_cast<int>(std::lround(size.height))));
+  });
+}
+
+void WebWindow::start_dragging() {
+  main_.run_on_main([self = shared_from_this()] {
+    if (!self->window_) return;
+    const Press& p = self->press_;
+    gtk_window_begin_move_drag(self->window_, static_cast<gint>(p.button), p.root_x, p.root_y, p.time);
+  });
+}
+
+std::expected<void, std::string> WebWindow::request_close() {
+  auto delivered = host::call_on_main(main_, [self = shared_from_this()] {
+    if (!self->window_) return false;
+    // GTK closes only a realized window; a hidden one that never was is realized for it.
+    gtk_widget_realize(GTK_WIDGET(self->window_));
+    gtk_window_close(self->window_);
+    return true;
+  });
+  if (!delivered || !*delivered) return std::unexpected(std::string("the window is gone"));
+  return {};
+}
+
+void WebWindow::destroy() {
+  request([](GtkWindow* w) { gtk_widget_destroy(GTK_WIDGET(w)); });
+}
+
+void WebWindow::on_window_destroyed(GtkWidget*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  if (window->on_destroyed_) window->on_destroyed_(window->shape_.label);
+}
+
+gboolean WebWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
+  gtk_window_set_keep_above(GTK_WINDOW(widget), FALSE);
+  return FALSE;
+}
+
+gboolean WebWindow::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if ((width == window->last_width_ && height == window->last_height_) || !window->bridge_ ||
+      !window->bridge_->events) {
+    return FALSE;
+  }
+  window->last_width_ = width;
+  window->last_height_ = height;
+  int scale = gtk_widget_get_scale_factor(widget);
+  window->bridge_->events->emit_to(window->shape_.label, "resized",
+                                   "{\"width\":" + std::to_string(physical(width, scale)) +
+                                       ",\"height\":" + std::to_string(physical(height, scale)) + "}");
+  return FALSE;
+}
+
+gboolean WebWindow::on_button_press(GtkWidget*, GdkEvent* event, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  const auto& button = event->button;
+  window->press_ = Press{button.button, static_cast<gint>(button.x_root), static_cast<gint>(button.y_root), button.time};
+  return FALSE;
 }
 
 gboolean WebWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

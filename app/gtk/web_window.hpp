@@ -3,8 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,11 @@
 #include "app/gtk/web_context.hpp"
 #include "app/host/app_host.hpp"
 #include "app/host/opener.hpp"
+#include "app/host/window_host.hpp"
 
 namespace nuvex::app::gtk {
 
-// What a window is built from.
+// What a window is built from (sizes in logical pixels).
 struct WindowSpec {
   std::string label;
   std::string title;
@@ -24,7 +26,19 @@ struct WindowSpec {
   int height = 600;
   bool decorated = true;
   std::string address;  // a vandu://app/ address
+  int min_width = 0;    // 0: no minimum
+  int min_height = 0;
+  bool resizable = true;
+  bool keep_above = false;
+  bool floating = false;  // no focus on map, no taskbar or pager entry, not centred
+  bool drop_keep_above_on_focus = false;
+  bool transparent = false;  // an RGBA window and a clear view, when a compositor runs
+  std::string start_script;  // runs before the page's own scripts (top frame); empty: none
 };
+
+// The spec of a window the window manager builds: the kind's look, the route's start script,
+// the main page's address, undecorated and transparent.
+WindowSpec window_spec(const host::WindowBuild& build);
 
 // The main window as the configuration defines it: "main", "VANDU", undecorated, 1200 x 760,
 // hidden, at vandu://app/index.html.
@@ -47,8 +61,32 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
 
   std::string label() const override { return shape_.label; }
   std::optional<bool> visible() const override;
+  std::optional<bool> minimized() const override;
+  std::optional<bool> maximized() const override;
+  std::optional<bool> fullscreen() const override;
+  std::optional<bool> focused() const override;
+  std::optional<host::PhysicalSize> outer_size() const override;
+  std::optional<host::PhysicalSize> inner_size() const override;
+  std::optional<host::PhysicalPosition> outer_position() const override;
+  std::optional<host::PhysicalPosition> inner_position() const override;
+  std::optional<double> scale_factor() const override;
+  std::optional<host::Monitor> monitor() const override;
+  void show() override;
   void show_without_focus() override;
   void hide() override;
+  void focus() override;
+  void minimize() override;
+  void unminimize() override;
+  void toggle_maximize() override;
+  void set_keep_above(bool above) override;
+  void move_to(host::PhysicalPosition position) override;
+  void resize(host::LogicalSize size) override;
+  void start_dragging() override;
+  std::expected<void, std::string> request_close() override;
+  void destroy() override;
+
+  // Called on the main thread once the GTK window is destroyed.
+  void on_destroyed(std::function<void(const std::string& label)> gone) { on_destroyed_ = std::move(gone); }
 
   // Main thread only; null once the window is destroyed.
   GtkWindow* gtk_window() const { return window_; }
@@ -60,6 +98,13 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  template <typename F>
+  auto ask(F f) const -> std::optional<decltype(f(std::declval<GtkWindow*>()))>;
+  void request(std::function<void(GtkWindow*)> work);
+  static void on_window_destroyed(GtkWidget* widget, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_button_press(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_page_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
 
@@ -72,6 +117,16 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   std::optional<PageBridge> bridge_;
   WebKitUserContentManager* content_ = nullptr;  // owned
   std::uint64_t page_id_ = 0;                    // in the bridge's PageEvents, when there is one
+  std::function<void(const std::string&)> on_destroyed_;
+  // The last pointer press on the view, for a move started by the page (main thread).
+  struct Press {
+    guint button = 1;
+    gint root_x = 0;
+    gint root_y = 0;
+    guint32 time = GDK_CURRENT_TIME;
+  } press_;
+  int last_width_ = -1;  // the size the page was last told of (logical), main thread
+  int last_height_ = -1;
 };
 
 }  // namespace nuvex::app::gtk

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +16,30 @@
 #include <thread>
 #include <vector>
 
+#include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
 #include "app/gtk/gtk_desktop.hpp"
+#include "app/gtk/gtk_dialogs.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bundle.hpp"
+#include "app/gtk/panel_theme_watch.hpp"
 #include "app/gtk/power_saver_watch.hpp"
+#include "app/gtk/tray_indicator.hpp"
+#include "app/gtk/single_instance.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
+#include "app/gtk/window_theme.hpp"
+#include "app/shell/app_settings.hpp"
 #include "app/shell/crash_hook.hpp"
 #include "app/shell/launch_flags.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
+#include "app/shell/tray.hpp"
+#include "app/shell/tray_flags.hpp"
+#include "app/shell/window_manager.hpp"
+#include "app/shell/window_manager_reactions.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
 #endif
@@ -98,6 +110,22 @@ std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::st
   return gtk::PageBundle::embedded();
 }
 
+#ifdef VANDU_TEST_BRIDGE
+// The test bridge's application id: its own per data folder, so that runs on other data folders
+// (tests side by side, a VANDU of the user's on the same bus) never take each other's launches,
+// while two on one folder, which would share its database, are one instance.
+std::string test_bridge_application_id(const std::filesystem::path& data_dir) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char byte : data_dir.string()) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  char id[64];
+  std::snprintf(id, sizeof id, "org.vandu.VanduTestBridge.d%016llx", static_cast<unsigned long long>(hash));
+  return id;
+}
+#endif
+
 [[noreturn]] void end_process(int code) {
   log::flush();
   std::fflush(nullptr);
@@ -114,11 +142,77 @@ struct Program {
   shell::ManagedState managed;
   gtk::GioOpener opener;
   host::PageEvents page_events{host};
-  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
+  gtk::GtkDialogs dialogs{host};
+  shell::WindowManager windows{shell::WindowManagerOptions{.host = &host, .pages = &page_events}};
+  shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
+  gtk::IndicatorTrayHost tray_host{host, shell::tray_image_folder(env)};
+  std::unique_ptr<gtk::PanelThemeWatch> panel_theme;  // main thread
+  std::mutex tray_mutex;                              // "tray lock"
+  std::shared_ptr<shell::Tray> tray_icon;
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
+      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); },
+                           [this](const core::settings::Settings& s) { shell::apply_app_settings(settings_targets(), s); },
+                           [this] { return tray(); }});
+
+  std::shared_ptr<shell::Tray> tray() {
+    std::lock_guard lock(tray_mutex);
+    return tray_icon;
+  }
+  shell::AppSettingsTargets settings_targets() {
+    return shell::AppSettingsTargets{
+        .autostart_enabled =
+            [this] {
+              auto entry = app->system_state().autostart();
+              return entry && entry->is_enabled();
+            },
+        .set_autostart = [this](bool enabled) -> std::expected<void, std::string> {
+          auto entry = app->system_state().autostart();
+          if (!entry) return std::unexpected(std::string("no autostart entry"));
+          return enabled ? entry->enable() : entry->disable();
+        },
+        .apply_window_material =
+            [this](bool material, core::settings::Theme theme) {
+              host.run_on_main([material, theme] { gtk::apply_window_theme(material, theme); });
+            },
+        .windows = &host,
+        .tray = [this] { return tray(); }};
+  }
+  // The tray icon with its menu, following the panel's theme (main thread).
+  std::expected<void, std::string> build_tray() {
+    auto built = shell::Tray::build(shell::TrayServices{
+        .host = &tray_host,
+        .windows = &windows,
+        .core = [this] { return managed.core(); },
+        .request_exit = [this] { shell::request_exit(context); },
+        .watch_panel_theme =
+            [this] {
+              panel_theme = gtk::PanelThemeWatch::start([this] {
+                if (auto icon = tray()) icon->set_icon(shell::tray_shows_activity().load());
+              });
+            }});
+    if (!built) return std::unexpected(built.error());
+    std::lock_guard lock(tray_mutex);
+    tray_icon = std::move(*built);
+    return {};
+  }
   std::unique_ptr<gtk::WebContext> web;
+  gtk::DesktopNotifier notifier;
+  // The one instance on the session bus; a later launch's command line arrives here.
+  std::unique_ptr<gtk::SingleInstance> instance;
   bool build_failed = false;
 };
+
+// Makes `app` the one VANDU of the session; when another runs, this launch is handed to it and the
+// process ends with its answer (0). Later launches reach `second_launch` once setup is done.
+void claim_single_instance(Program& program, GApplication* app, bool held) {
+  program.instance = std::make_unique<gtk::SingleInstance>(app, held);
+  program.context.after_setup = [instance = program.instance.get()](shell::ShellContext& context) {
+    instance->on_second_launch([&context](std::vector<std::string> args, std::string cwd) {
+      shell::second_launch(context, args, cwd);
+    });
+  };
+}
 
 std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true) {
   auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
@@ -141,19 +235,28 @@ gboolean on_quit_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// A web window of the program: its page reaches the commands and events, its close request goes
+// to the window-event handler.
+std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::WindowSpec& spec) {
+  return gtk::WebWindow::create(
+      program.host, *program.web, spec, program.opener,
+      [p = &program](const std::string& label) {
+        return shell::on_window_event(p->context, {label, shell::WindowEventKind::CloseRequested}) ==
+               shell::CloseDecision::Refuse;
+      },
+      gtk::PageBridge{program.app, &program.page_events});
+}
+
 void on_startup(GApplication*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   program->web = std::make_unique<gtk::WebContext>(program->data_dir, std::move(*program->pages));
-  auto main_window = gtk::WebWindow::create(program->host, *program->web, gtk::main_window_spec(), program->opener,
-                                            [program](const std::string& label) {
-                                              return shell::on_window_event(
-                                                         program->context,
-                                                         {label, shell::WindowEventKind::CloseRequested}) ==
-                                                     shell::CloseDecision::Refuse;
-                                            },
-                                            gtk::PageBridge{program->app, &program->page_events});
-  gtk_application_add_window(program->host.application(), main_window->gtk_window());
-  program->host.add_window(main_window);
+  program->host.add_window(program_window(*program, gtk::main_window_spec()));
+  program->host.set_window_factory(
+      [program](const host::WindowBuild& build) -> std::expected<std::shared_ptr<gtk::WebWindow>, std::string> {
+        auto window = program_window(*program, gtk::window_spec(build));
+        if (!window->gtk_window()) return std::unexpected(std::string("the window could not be built"));
+        return window;
+      });
 
   auto built = shell::setup_app(program->context, shell::launched_hidden());
   if (!built) {
@@ -201,10 +304,21 @@ int main(int argc, char** argv) {
   context.managed = &program->managed;
   context.pages = &program->page_events;
   context.env = &program->env;
+  context.notifier = &program->notifier;
+  context.windows = &program->reaction_windows;
+  context.launch_args = program->args;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store
   // checkpointed (`Core::shutdown`), on the quit paths and the quit signals alike.
   context.shutdown_core = [](mc::Core& core) { core.shutdown(); };
+  context.build_tray = [p = program.get()] { return p->build_tray(); };
+  context.update_tray_tooltip = [p = program.get()](std::size_t count, std::uint64_t speed, bool changed) {
+    if (auto tray = p->tray()) tray->update_tooltip(count, speed, changed);
+  };
+  context.tray_shown_somewhere = [p = program.get()] { return p->tray_host.tray_is_shown_somewhere(); };
+  context.apply_window_look = [](const core::settings::Settings& s) {
+    gtk::apply_window_theme(s.appearance.window_material, s.appearance.theme);
+  };
 
 #ifdef VANDU_TEST_BRIDGE
   if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
@@ -218,8 +332,19 @@ int main(int argc, char** argv) {
       const auto* data = static_cast<const char*>(g_bytes_get_data(bytes->get(), &size));
       return std::string(data, size);
     };
+    // Without GTK the one instance is a plain application.
+    GApplication* bridge_app =
+        g_application_new(test_bridge_application_id(program->data_dir).c_str(), static_cast<GApplicationFlags>(0));
+    claim_single_instance(*program, bridge_app, false);
+    int status = 0;
+    if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
     run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    // No display: no tray, no toolkit theme.
+    run.context.build_tray = {};
+    run.context.tray_shown_somewhere = {};
+    run.context.apply_window_look = {};
+    run.context.notifier = nullptr;  // the desktop is not the tests': nothing is shown
     end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
   }
 #endif
@@ -232,9 +357,16 @@ int main(int argc, char** argv) {
   profile.battery_saver = [watch = gtk::PowerSaverWatch::start()] { return watch->battery_saver(); };
   program->app->system_state().set_profile_sources(std::move(profile));
 
+  // Windows are placed (the mini window, the drop zone, the pulse in the corner) only on X11: with
+  // an X server at hand (XWayland too) it is preferred. GDK_BACKEND still decides when set.
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) gdk_set_allowed_backends("x11,*");
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, program.get());
   g_signal_connect(program->host.application(), "startup", G_CALLBACK(on_startup), program.get());
   g_signal_connect(program->host.application(), "activate", G_CALLBACK(on_activate), program.get());
+  // The one instance registers here; as the first VANDU of the session it starts up (setup) now.
+  claim_single_instance(*program, G_APPLICATION(program->host.application()), true);
+  if (int status = 0; !program->instance->claim(program->args, status)) end_process(status);
 
   int code = program->host.run();
   log::info(shell::kLogTarget, "event loop ended", {{"code", std::to_string(code)}});

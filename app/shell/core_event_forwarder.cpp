@@ -26,8 +26,6 @@ void emit_event(host::PageEvents& pages, const mc::CoreEvent& event) {
 
 }  // namespace
 
-void on_core_event(const mc::CoreEvent&) {}
-
 void forward_core_events(host::PageEvents& pages, std::weak_ptr<mc::Core> core,
                          concurrency::BroadcastReceiver<mc::CoreEvent> events, const CoreEventReaction& react,
                          std::stop_token stop) {

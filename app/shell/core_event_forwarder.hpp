@@ -14,11 +14,8 @@
 // page as the event "core" ({type, payload}).
 namespace nuvex::app::shell {
 
-// The shell's own reaction to one event, before the pages see it.
+// The shell's own reaction to one event, before the pages see it (core_event_reactions.hpp).
 using CoreEventReaction = std::function<void(const core::manager::core::CoreEvent&)>;
-
-// The reactions of the shell (none yet: the windows, tray and notifications bring them).
-void on_core_event(const core::manager::core::CoreEvent& event);
 
 // Receives until the channel closes (the Core is gone) or `stop`: `react`, then emit_all("core").
 // After falling behind by n: the warning "the windows missed n events; sending them the list
@@ -33,7 +30,7 @@ void forward_core_events(host::PageEvents& pages, std::weak_ptr<core::manager::c
 class CoreEventForwarder {
  public:
   CoreEventForwarder(host::PageEvents& pages, const std::shared_ptr<core::manager::core::Core>& core,
-                     CoreEventReaction react = on_core_event);
+                     CoreEventReaction react = {});
   // Whether the loop has ended (the channel closed).
   bool ended() const { return *ended_; }
 

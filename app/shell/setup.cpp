@@ -3,6 +3,7 @@
 #include "app/shell/account_folder.hpp"
 #include "app/shell/account_state.hpp"
 #include "app/shell/device_id.hpp"
+#include "app/shell/launch_handoff.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_start.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -26,10 +27,10 @@ std::pair<std::filesystem::path, std::string> prepare_account(const platform::En
   return {*folder, load_device_id(*folder)};
 }
 
-void start_main_window(ShellContext& context, bool start_hidden, const core::settings::Settings& settings) {
+void start_main_window(ShellContext& context, bool start_hidden, const core::settings::General& general) {
   auto window = context.host->window("main");
   if (!window) return;
-  if (main_window_start(start_hidden, settings.general) == MainWindowStart::KeepHidden) {
+  if (main_window_start(start_hidden, general) == MainWindowStart::KeepHidden) {
     log::info(kLogTarget, "main window starts hidden");
     context.schedule_main_window_release();
     return;
@@ -54,15 +55,52 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   context.managed->register_account(account);
   set_account_slot(account);
 
-  if (context.pages) context.forwarder = std::make_shared<CoreEventForwarder>(*context.pages, *core);
+  context.shell_core = shell_core(*core);
+  if (context.pages) {
+    context.forwarder =
+        std::make_shared<CoreEventForwarder>(*context.pages, *core, core_event_reactions(reaction_services(context)));
+  }
 
   const core::settings::Settings settings = (*core)->settings();
-  start_main_window(context, start_hidden, settings);
+  if (context.apply_window_look) context.apply_window_look(settings);
+  if (context.build_tray) {
+    if (auto tray = context.build_tray(); !tray) return std::unexpected("tray icon: " + tray.error());
+  }
+  core::settings::General general = settings.general;
+  if (context.tray_shown_somewhere && !context.tray_shown_somewhere()) {
+    log::warn(kLogTarget, "no panel shows tray icons (no status notifier watcher on the session bus); "
+                          "the main window stays reachable");
+    general.hide_tray_icon = true;
+  }
+  start_main_window(context, start_hidden, general);
 
   if (settings.video.auto_update) {
     context.tasks->spawn("ensure-tools", [core = *core] { ensure_tools_at_start(*core); });
   }
+  handle_launch_args(LaunchTargets{context.shell_core.get(), &context_windows(context)}, context.launch_args);
+  if (context.after_setup) context.after_setup(context);
   return {};
+}
+
+ReactionWindows& context_windows(const ShellContext& context) {
+  return context.windows ? *context.windows : no_reaction_windows();
+}
+
+ReactionServices reaction_services(ShellContext& context) {
+  ReactionServices services;
+  services.core = context.shell_core.get();
+  services.windows = &context_windows(context);
+  services.notifier = context.notifier;
+  services.update_tray_tooltip = context.update_tray_tooltip;
+  services.translate = context.translate;
+  services.request_exit = [&context] { request_exit(context); };
+  services.clock = context.clock;
+  return services;
+}
+
+void second_launch(const ShellContext& context, const std::vector<std::string>& args, const std::string& cwd) {
+  if (!context.shell_core) return;
+  on_second_instance(LaunchTargets{context.shell_core.get(), &context_windows(context)}, args, cwd);
 }
 
 ShutdownPlan shutdown_plan(const ShellContext& context) {

@@ -5,12 +5,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/host/app_host.hpp"
+#include "app/host/notifier.hpp"
 #include "app/host/page_events.hpp"
 #include "app/host/tasks.hpp"
 #include "app/shell/core_event_forwarder.hpp"
+#include "app/shell/core_event_reactions.hpp"
 #include "app/shell/managed_state.hpp"
+#include "app/shell/reaction_windows.hpp"
+#include "app/shell/shell_core.hpp"
 #include "app/shell/shutdown.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
@@ -31,12 +36,35 @@ struct ShellContext {
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.
   std::function<void(core::manager::core::Core&)> shutdown_core;
+  // Builds the tray icon (setup's last window step; its failure fails the start). None: no tray.
+  std::function<std::expected<void, std::string>()> build_tray;
+  // Whether a panel shows the tray icon. Without one a hidden start would leave nothing to bring
+  // the program back, so the main window shows as if the icon were hidden.
+  std::function<bool()> tray_shown_somewhere;
+  // The main window's look from the settings at start.
+  std::function<void(const core::settings::Settings&)> apply_window_look;
   // Lets the hidden main window go after a while; nothing until the window manager does it.
   std::function<void()> schedule_main_window_release = [] {};
   const concurrency::Clock* clock = &concurrency::steady_clock();
   concurrency::Clock::duration show_check_delay = std::chrono::milliseconds(1500);
   concurrency::Clock::duration shutdown_limit = kShutdownLimit;
   QuitFlag* quit_flag = &quitting();
+  // The windows the event reactions and the launch hand-off open; none: a run without windows.
+  ReactionWindows* windows = nullptr;
+  // Desktop notifications; none: nothing is shown.
+  host::Notifier* notifier = nullptr;
+  // The tray's tooltip and the native texts of the reactions.
+  TrayTooltip update_tray_tooltip = [](std::size_t, std::uint64_t, bool) {};
+  TranslateUiText translate = [](std::string_view english, std::span<const UiTextParam> params) {
+    return translate_ui_text(english, params);
+  };
+  // The program's command line (its path first): its links are handed on at the end of setup.
+  std::vector<std::string> launch_args;
+  // Called at the end of a successful setup with the live context (the single instance's hand-off
+  // is wired here).
+  std::function<void(ShellContext&)> after_setup;
+  // Set by setup: the Core as the reactions and the hand-off see it.
+  std::shared_ptr<ShellCore> shell_core;
   // Set by setup: the forwarder of the Core's events to the pages, for the rest of the run.
   std::shared_ptr<CoreEventForwarder> forwarder;
 };
@@ -46,6 +74,17 @@ struct ShellContext {
 // whether the main window shows, and starts the start-up tasks; the forwarder of the Core's events
 // to the pages starts once the Core is there.
 std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden);
+
+// The windows of the context, or the stand-in of a run without windows.
+ReactionWindows& context_windows(const ShellContext& context);
+
+// The reactions to the Core's events over the context's Core, windows, notifier, tray and texts;
+// `exitRequested` runs `request_exit`. The context outlives them.
+ReactionServices reaction_services(ShellContext& context);
+
+// A later launch handed over by the single instance: its links, and the main window (see
+// `on_second_instance`). Nothing before setup has made the Core's link.
+void second_launch(const ShellContext& context, const std::vector<std::string>& args, const std::string& cwd);
 
 // The exit plan of the context: the registered Core's shutdown within the limit, then exit 0.
 ShutdownPlan shutdown_plan(const ShellContext& context);

@@ -12,6 +12,8 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <vector>
 #include <thread>
 
 #include "app/commands/page_call.hpp"
@@ -35,9 +37,13 @@ constexpr std::string_view kLogTarget = "VANDU";
 constexpr std::size_t kLargestRequest = 64 * 1024;
 constexpr std::size_t kLargestFrame = 64 * 1024 * 1024;
 
+class ControlSession;
+
 struct Shared {
   BridgeOptions options;
   std::string origin;
+  std::mutex control_mutex;  // "control list lock": a snapshot and a broadcast never interleave
+  std::vector<std::weak_ptr<ControlSession>> controls;
 };
 
 std::string reply_frame(const std::string& id, commands::Reply reply) {
@@ -145,10 +151,80 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
   std::uint64_t page_id_ = 0;
 };
 
-// One HTTP connection: files of the bundle, or the upgrade to a bridge session.
+// One control connection of the test: window changes go out, dialog answers come in.
+class ControlSession : public std::enable_shared_from_this<ControlSession> {
+ public:
+  ControlSession(beast::tcp_stream&& stream, std::shared_ptr<Shared> shared)
+      : ws_(std::move(stream)), shared_(std::move(shared)) {}
+
+  void start(http::request<http::string_body> request) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(kLargestRequest);
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return;
+      {
+        // The windows there are, then every later change: under one lock with the broadcasts.
+        std::lock_guard lock(self->shared_->control_mutex);
+        if (self->shared_->options.control.snapshot) {
+          for (auto& frame : self->shared_->options.control.snapshot()) self->send(std::move(frame));
+        }
+        self->shared_->controls.push_back(self);
+      }
+      self->read();
+    });
+  }
+
+  void send(std::string frame) {
+    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+      self->outbox_.push_back(std::move(frame));
+      if (self->outbox_.size() == 1) self->write();
+    });
+  }
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      std::string text = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      self->take(text);
+      self->read();
+    });
+  }
+
+  void take(const std::string& text) {
+    auto message = json::parse(text);
+    const json::Value* answer = message && message->is_object() ? message->find("dialog") : nullptr;
+    if (!answer) {
+      send("{\"ok\":false,\"error\":\"a control frame is {\\\"dialog\\\": ANSWER}\"}");
+      return;
+    }
+    if (shared_->options.control.queue_dialog_answer) shared_->options.control.queue_dialog_answer(*answer);
+    send("{\"ok\":true}");
+  }
+
+  void write() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->outbox_.clear();
+        return;
+      }
+      self->outbox_.pop_front();
+      if (!self->outbox_.empty()) self->write();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  std::shared_ptr<Shared> shared_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+};
+
+// One HTTP connection: files of the bundle, or the upgrade to a bridge or control session.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket&& socket, std::shared_ptr<const Shared> shared)
+  HttpSession(tcp::socket&& socket, std::shared_ptr<Shared> shared)
       : stream_(std::move(socket)), shared_(std::move(shared)) {}
 
   void read() {
@@ -204,7 +280,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void upgrade(http::request<http::string_body> request) {
     BridgeTarget target = parse_target(std::string_view(request.target().data(), request.target().size()));
-    if (target.path != "/bridge") {
+    bool control = target.path == "/control";
+    if (target.path != "/bridge" && !control) {
       respond(plain(request, http::status::not_found, "not found\n"), true);
       return;
     }
@@ -214,7 +291,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       refusal = "a foreign origin";
     } else if (!same_token(target.query["token"], shared_->options.token)) {
       refusal = "a wrong token";
-    } else if (target.query["label"].empty()) {
+    } else if (!control && target.query["label"].empty()) {
       refusal = "no window label";
     }
     if (!refusal.empty()) {
@@ -223,6 +300,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return;
     }
     stream_.expires_never();
+    if (control) {
+      std::make_shared<ControlSession>(std::move(stream_), shared_)->start(std::move(request));
+      return;
+    }
     std::make_shared<BridgeSession>(std::move(stream_), shared_, target.query["label"])->start(std::move(request));
   }
 
@@ -244,7 +325,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   beast::tcp_stream stream_;
-  std::shared_ptr<const Shared> shared_;
+  std::shared_ptr<Shared> shared_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
 };
@@ -304,5 +385,19 @@ BridgeServer::~BridgeServer() {
 std::uint16_t BridgeServer::port() const { return impl_->port; }
 
 std::string BridgeServer::origin() const { return impl_->shared->origin; }
+
+void BridgeServer::broadcast_control(std::string frame) {
+  std::lock_guard lock(impl_->shared->control_mutex);
+  auto& controls = impl_->shared->controls;
+  std::erase_if(controls, [](const std::weak_ptr<ControlSession>& c) { return c.expired(); });
+  for (const auto& weak : controls) {
+    if (auto session = weak.lock()) session->send(frame);
+  }
+}
+
+std::string window_frame(std::string_view change, const std::string& label, const std::string& route) {
+  return "{\"window\":" + json::quoted(change) + ",\"label\":" + json::quoted(label) + ",\"route\":" +
+         json::quoted(route) + "}";
+}
 
 }  // namespace nuvex::app::testbridge

@@ -16,7 +16,8 @@ void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
 
 }  // namespace
 
-LoopHost::LoopHost() : loop_(g_main_loop_new(nullptr, FALSE)), main_thread_(std::this_thread::get_id()) {}
+LoopHost::LoopHost(host::WindowObserver observer)
+    : loop_(g_main_loop_new(nullptr, FALSE)), main_thread_(std::this_thread::get_id()), windows_(std::move(observer)) {}
 
 LoopHost::~LoopHost() { g_main_loop_unref(loop_); }
 
@@ -25,8 +26,6 @@ bool LoopHost::on_main() const { return std::this_thread::get_id() == main_threa
 void LoopHost::run_on_main(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new PostedWork{std::move(work)}, drop_posted);
 }
-
-std::shared_ptr<host::AppWindow> LoopHost::window(std::string_view) { return nullptr; }
 
 void LoopHost::exit(int code) {
   {

@@ -5,12 +5,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 
 #include "app/commands/system/desktop.hpp"
+#include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
+#include "app/shell/window_manager.hpp"
+#include "app/shell/window_manager_reactions.hpp"
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -58,13 +62,24 @@ std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(
 // What runs until the process ends. It is never freed: the program ends with `_Exit` once the
 // loop is over, while a shutdown left behind may still hold the Core.
 struct Running {
-  LoopHost loop;
+  // The control connections hear every change of a virtual window once the server is up.
+  std::mutex server_mutex;  // "test bridge server lock"
+  BridgeServer* server_up = nullptr;
+  LoopHost loop{[this](std::string_view change, const std::string& label, const std::string& route) {
+    std::lock_guard lock(server_mutex);
+    if (server_up) server_up->broadcast_control(window_frame(change, label, route));
+  }};
   host::PageEvents pages{loop};
   shell::ManagedState managed;
-  // The desktop is not the tests': files and folders the pages open are only recorded.
+  // The desktop is not the tests': files and folders the pages open are only recorded, and
+  // dialogs take the answers the test queued.
   host::RecordingOpener opener;
-  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(managed, opener);
+  host::QueuedDialogs dialogs;
+  shell::WindowManager windows{shell::WindowManagerOptions{.host = &loop, .pages = &pages}};
+  shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
+  std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
+      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
   std::unique_ptr<BridgeServer> server;
 };
 
@@ -78,6 +93,10 @@ int run_test_bridge(TestBridgeRun run) {
   context.host = &running->loop;
   context.pages = &running->pages;
   context.managed = &running->managed;
+  context.windows = &running->reaction_windows;
+  // The main window of the configuration, as a virtual window.
+  running->loop.windows().add(
+      host::WindowBuild{"main", "main", "", host::WindowLook{"VANDU", {1200, 760}, {0, 0}, true, false, false, false}});
   auto built = shell::setup_app(context, true);
   if (!built) return fail("error while building VANDU: " + built.error());
   // No display: the clipboard is kept in memory and drags are only recorded; quitting is the one
@@ -93,10 +112,25 @@ int run_test_bridge(TestBridgeRun run) {
   options.app = running->app;
   options.main = &running->loop;
   options.events = &running->pages;
+  options.control.snapshot = [running] {
+    std::vector<std::string> frames;
+    for (const auto& label : running->loop.windows().window_labels()) {
+      auto window = running->loop.windows().recorded(label);
+      if (!window) continue;
+      frames.push_back(window_frame("opened", label, window->build().route));
+      if (window->visible().value_or(false)) frames.push_back(window_frame("shown", label, window->build().route));
+    }
+    return frames;
+  };
+  options.control.queue_dialog_answer = [running](json::Value answer) { running->dialogs.queue(std::move(answer)); };
   std::string token = options.token;
   auto server = BridgeServer::start(std::move(options));
   if (!server) return fail("test bridge: " + server.error());
   running->server = std::move(*server);
+  {
+    std::lock_guard lock(running->server_mutex);
+    running->server_up = running->server.get();
+  }
 
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_quit_signal, &context);
   std::printf("test-bridge %s/ token %s\n", running->server->origin().c_str(), token.c_str());

@@ -26,6 +26,17 @@ std::span<const CommandDescriptor> account_commands();      // the account
 std::span<const CommandDescriptor> relay_commands();        // the phone relay
 std::span<const CommandDescriptor> update_commands();       // self-update
 
+// The host's own calls, under the reserved names "plugin:NAME|CALL": the pages' window controls,
+// dialogs, opener and exit. They are not part of the command table the pages' types list.
+std::span<const CommandDescriptor> plugin_window_commands();
+std::span<const CommandDescriptor> plugin_dialog_commands();
+std::span<const CommandDescriptor> plugin_opener_commands();
+std::span<const CommandDescriptor> plugin_process_commands();
+
+inline std::vector<std::span<const CommandDescriptor>> plugin_families() {
+  return {plugin_window_commands(), plugin_dialog_commands(), plugin_opener_commands(), plugin_process_commands()};
+}
+
 inline std::vector<std::span<const CommandDescriptor>> command_families() {
   return {settings_commands(),    item_commands(),  queue_commands(),    grabber_commands(),
           list_commands(),        window_commands(), system_commands(),  sound_commands(),

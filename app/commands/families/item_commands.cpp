@@ -11,7 +11,8 @@
 // Items: starting, pausing, deleting, restoring and editing downloads, their details, and opening
 // or revealing their files and any path. Each body is one Core or opener call; what it decides
 // itself is the file's path, what a missing file or folder gives, and which items the bulk
-// removals pick. Opening the tools window and extracting a ZIP item come with their own work.
+// removals pick; opening the tools window is the window manager's. Extracting a ZIP item comes
+// with its own work.
 namespace nuvex::app::commands {
 
 namespace {
@@ -144,6 +145,12 @@ Handled<NoValue> reveal_item(CommandContext& c, const IdArgs& a) {
   return opened(c.app.opener().open_path(item->save_dir));
 }
 
+// Hands the request to the open tools window, or opens one with a route built from it.
+Handled<NoValue> open_tools(CommandContext& c, const RequestArgs& a) {
+  if (auto opened = c.app.windows().open_tools_window(a.request); !opened) return std::unexpected(opened.error());
+  return NoValue{};
+}
+
 Handled<NoValue> open_file(CommandContext& c, const PathArgs& a) {
   fs::file_status status = status_of(a.path);
   if (!fs::exists(status) || fs::is_directory(status)) return std::unexpected(kFileGone);
@@ -175,7 +182,7 @@ constexpr CommandDescriptor kCommands[] = {
     command<&reveal_item>("reveal_item", Runs::async),
     command<&open_file>("open_file", Runs::async, false),
     command<&reveal_path>("reveal_path", Runs::async, false),
-    unavailable<RequestArgs>("open_tools"),
+    command<&open_tools>("open_tools", Runs::async, false),
     unavailable<IdArgs>("extract_item"),
 };
 

@@ -71,7 +71,6 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
        "invalid args `channel` for command `set_update_config`: invalid type: integer `5`, expected a string"},
       {"extract_zip_file", R"({"id":"x","index":-1,"dir":"/d"})",
        "invalid args `index` for command `extract_zip_file`: invalid value: integer `-1`, expected usize"},
-      {"open_window", R"({"kind":"video","unknown":true})", "open_window is not available in this build"},
   };
   auto app = app_without_core();
   for (const Case& c : cases) {

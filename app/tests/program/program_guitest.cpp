@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "nuvex-base/log/file_sink.hpp"
+#include "support/stand_in_panel.hpp"
+#include "support/x_windows.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 extern char** environ;
@@ -27,6 +29,8 @@ namespace nuvex::app {
 namespace {
 
 using nuvex::testing::fixtures::TempDir;
+using nuvex::app::testing::main_window_state;
+using nuvex::app::testing::StandInPanel;
 
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,21 +46,6 @@ bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds lim
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-// What `xwininfo -name VANDU` says of the window's map state: "IsViewable", "IsUnMapped", or ""
-// when there is no such window.
-std::string main_window_state() {
-  FILE* out = ::popen("xwininfo -name VANDU 2>/dev/null", "r");
-  if (!out) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  ::pclose(out);
-  auto at = text.find("Map State: ");
-  if (at == std::string::npos) return "";
-  auto end = text.find('\n', at);
-  return text.substr(at + 11, end - at - 11);
 }
 
 // One run of the program.
@@ -136,7 +125,18 @@ TEST(Program, StartsLogsShowsTheMainWindowAndExitsZeroOnEachQuitSignal) {
   }
 }
 
+TEST(Program, WithoutAPanelForTheTrayABackgroundStartShowsTheMainWindow) {
+  TempDir dir = TempDir::create("program").value();
+  auto data = dir.path() / "data";
+  Program program(dir, data, {"--pages", kPages, "--background"});
+  ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
+  EXPECT_NE(read_all(todays_log(data)).find("no panel shows tray icons"), std::string::npos);
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
+}
+
 TEST(Program, ABackgroundStartKeepsTheMainWindowHidden) {
+  StandInPanel panel;
   TempDir dir = TempDir::create("program").value();
   auto data = dir.path() / "data";
   Program program(dir, data, {"--pages", kPages, "--background"});

@@ -11,7 +11,9 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "app/shell/window_kind.hpp"
 #include "support/fakes.hpp"
+#include "support/reaction_fakes.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -80,7 +82,7 @@ TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
   settings.video.auto_update = false;
   home.store_settings(settings);
   auto main = std::make_shared<FakeWindow>("main");
-  home.host.windows["main"] = main;
+  home.host.windows.add(main);
   auto context = home.context();
   ASSERT_TRUE(setup_app(context, false).has_value());
   ASSERT_NE(home.managed.core(), nullptr);
@@ -88,7 +90,7 @@ TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->folder, home.dir.path() / "state" / "Vandu" / "relay");
   EXPECT_EQ(account->device_id.size(), 32u);
-  EXPECT_EQ(main->shows.load(), 1) << "a page that never shows itself is shown by the check";
+  EXPECT_EQ(main->shows(), 1u) << "a page that never shows itself is shown by the check";
   EXPECT_EQ(home.releases.load(), 0);
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"main-window-check"}) << "no tool check with autoUpdate off";
 }
@@ -138,10 +140,10 @@ TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {
     settings.general.hide_tray_icon = c.hide_tray_icon;
     home.store_settings(settings);
     auto main = std::make_shared<FakeWindow>("main");
-    home.host.windows["main"] = main;
+    home.host.windows.add(main);
     auto context = home.context();
     ASSERT_TRUE(setup_app(context, c.background).has_value());
-    EXPECT_EQ(main->shows.load(), c.shown ? 1 : 0);
+    EXPECT_EQ(main->shows(), c.shown ? 1u : 0u);
     EXPECT_EQ(home.releases.load(), c.shown ? 0 : 1) << "a hidden window's release is scheduled";
   }
 }
@@ -180,17 +182,17 @@ TEST(OnWindowEvent, ClosingTheMainWindowHidesItToTheTrayOrQuits) {
     settings.video.auto_update = false;
     home.store_settings(settings);
     auto main = std::make_shared<FakeWindow>("main", true);
-    home.host.windows["main"] = main;
+    home.host.windows.add(main);
     auto context = home.context();
     ASSERT_TRUE(setup_app(context, false).has_value());
     EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::CloseRequested}), CloseDecision::Refuse);
     if (to_tray) {
-      EXPECT_EQ(main->hides.load(), 1);
+      EXPECT_EQ(main->count("hide"), 1u);
       EXPECT_EQ(home.releases.load(), 1);
       EXPECT_EQ(home.host.exit_count(), 0u);
       EXPECT_FALSE(home.flag.is_set());
     } else {
-      EXPECT_EQ(main->hides.load(), 0);
+      EXPECT_EQ(main->count("hide"), 0u);
       EXPECT_EQ(home.host.wait_exit(), 0);
       EXPECT_EQ(home.core_shutdowns.load(), 1);
       EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::CloseRequested}), CloseDecision::Close)
@@ -214,18 +216,36 @@ TEST(CheckMainWindowShown, ShowsOnlyAWindowThatIsThereAndStillHiddenAfterTheDela
   std::jthread check([&] { check_main_window_shown(hidden, clock, std::chrono::milliseconds(1500)); });
   ASSERT_TRUE(clock.wait_blocked(1));
   clock.advance(std::chrono::milliseconds(1499));
-  EXPECT_EQ(hidden->shows.load(), 0);
+  EXPECT_EQ(hidden->shows(), 0u);
   clock.advance(std::chrono::milliseconds(1));
   check.join();
-  EXPECT_EQ(hidden->shows.load(), 1);
+  EXPECT_EQ(hidden->shows(), 1u);
 
   auto visible = std::make_shared<FakeWindow>("main", true);
   check_main_window_shown(visible, clock, std::chrono::milliseconds(0));
-  EXPECT_EQ(visible->shows.load(), 0);
+  EXPECT_EQ(visible->shows(), 0u);
   auto gone = std::make_shared<FakeWindow>("main");
-  gone->gone = true;
+  gone->set_state([](FakeWindow::State& s) { s.fail_queries = true; });
   check_main_window_shown(gone, clock, std::chrono::milliseconds(0));
-  EXPECT_EQ(gone->shows.load(), 0);
+  EXPECT_EQ(gone->shows(), 0u);
+}
+
+// Setup hands the program's own links on last, then wires the later launches.
+TEST(SetupApp, HandsTheLaunchLinksOnAndThenTheSecondLaunches) {
+  ShellHome home;
+  shell::testing::Calls calls;
+  shell::testing::FakeWindows windows(calls);
+  auto context = home.context();
+  context.windows = &windows;
+  context.launch_args = {"vandu", "--background", "magnet:?xt=1"};
+  ShellContext* wired = nullptr;
+  context.after_setup = [&](ShellContext& live) { wired = &live; };
+  ASSERT_TRUE(setup_app(context, true).has_value());
+  EXPECT_EQ(calls, (shell::testing::Calls{"open torrent-" + hex_text("magnet:?xt=1")}));
+  ASSERT_EQ(wired, &context);
+  calls.clear();
+  second_launch(context, {"vandu"}, "/");
+  EXPECT_EQ(calls, (shell::testing::Calls{"show_main"}));
 }
 
 }  // namespace

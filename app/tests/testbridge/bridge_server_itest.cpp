@@ -130,6 +130,10 @@ TEST_F(BridgeServerTest, ABridgeConnectionNeedsTheTokenTheServersOwnOriginAndALa
       {"no origin", bridge_target(token_), "", 403},
       {"no label", bridge_target(token_, ""), server_->origin(), 403},
       {"another path", "/other?label=main&token=" + token_, server_->origin(), 404},
+      {"the control connection", "/control?token=" + token_, server_->origin(), 101},
+      {"the control connection with a wrong token", "/control?token=" + wrong, server_->origin(), 403},
+      {"the control connection from a foreign origin", "/control?token=" + token_, "http://evil.example", 403},
+      {"the control connection without an origin", "/control?token=" + token_, "", 403},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

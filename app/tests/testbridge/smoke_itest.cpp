@@ -156,5 +156,35 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
   EXPECT_EQ(program.child->stop(), 0);
 }
 
+// The virtual windows in Chromium, a page for each (testing/gui/bridge_windows.mjs): open_tools
+// reports one window "tools" at "/tools/convert"; a second call opens none and hands the request
+// to that page; a dialog answers what the test queued, and a cancel when nothing is queued.
+TEST(TestBridgeWindows, OpenToolsOpensOnePageAndADialogAnswersTheQueuedPath) {
+  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
+  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
+  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
+  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  auto dir = TempDir::create("bridge-windows").value();
+  BridgedProgram program = start_program(dir);
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
+  ::setenv("VANDU_CHROMIUM", chromium, 1);
+  auto run = nuvex::testing::launchers::run_command(
+      {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/windows.mjs", program.url, program.token},
+      std::chrono::seconds(150));
+  ASSERT_TRUE(run.has_value()) << run.error();
+  ASSERT_EQ(run->exit_code, 0) << run->err << read_all(dir.path() / "err");
+  auto seen = json::parse(run->out);
+  ASSERT_TRUE(seen.has_value()) << run->out;
+  auto opened = json::parse(R"({"label":"tools","route":"/tools/convert","window":"opened"})");
+  EXPECT_EQ(*seen->find("opened"), *opened) << run->out;
+  EXPECT_EQ(*seen->find("hash"), json::Value("#/tools/convert"));
+  EXPECT_EQ(*seen->find("toolsOpened"), json::Value(1)) << "the second call opened no window";
+  auto handed = json::parse(R"([{"paths":["/tmp/a.mp4"],"tab":"shrink"}])");
+  EXPECT_EQ(*seen->find("handed"), *handed) << run->out;
+  EXPECT_EQ(*seen->find("picked"), json::Value("/tmp/picked.torrent"));
+  EXPECT_EQ(*seen->find("cancelled"), json::Value()) << "nothing queued: the user cancelled";
+  EXPECT_EQ(program.child->stop(), 0);
+}
+
 }  // namespace
 }  // namespace nuvex::app::testbridge

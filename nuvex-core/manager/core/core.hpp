@@ -298,6 +298,9 @@ class Core : public std::enable_shared_from_this<Core> {
   void release_job(std::string_view id, std::uint64_t generation);
   // The item's running job; none when it has none (or its launch is still under way).
   std::optional<jobs::RunningJob> running_job(std::string_view id) const;
+  // The number of entries of the running-jobs map (launches under way included), read under the
+  // state lock.
+  std::size_t running_job_count() const;
   // Starts the job of the item by its kind and returns its handle at once; the job sends one
   // JobFinished with `generation` when it ends. Engine kinds fail with their start errors; video
   // and torrent jobs fail through their end until their runners exist.

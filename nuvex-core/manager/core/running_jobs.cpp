@@ -39,4 +39,9 @@ std::optional<jobs::RunningJob> Core::running_job(std::string_view id) const {
   return it->second.job;
 }
 
+std::size_t Core::running_job_count() const {
+  std::lock_guard lock(state_mutex_);
+  return state_.jobs.size();
+}
+
 }  // namespace nuvex::core::manager::core

@@ -9,43 +9,22 @@
 #include <string>
 
 #include "app/host/app_host.hpp"
+#include "app/host/recording_window_host.hpp"
 #include "app/host/tasks.hpp"
 
 namespace nuvex::app::shell::testing {
 
-class FakeWindow final : public host::AppWindow {
- public:
-  explicit FakeWindow(std::string label, bool visible = false) : label_(std::move(label)), visible_(visible) {}
-  std::string label() const override { return label_; }
-  std::optional<bool> visible() const override {
-    if (gone.load()) return std::nullopt;
-    return visible_.load();
-  }
-  void show_without_focus() override {
-    ++shows;
-    visible_ = true;
-  }
-  void hide() override {
-    ++hides;
-    visible_ = false;
-  }
-  std::atomic<bool> gone{false};
-  std::atomic<int> shows{0};
-  std::atomic<int> hides{0};
-
- private:
-  std::string label_;
-  std::atomic<bool> visible_;
-};
+using FakeWindow = host::RecordingWindow;
 
 // A host whose main thread is whoever calls; it records the exit.
 class FakeHost final : public host::AppHost {
  public:
   bool on_main() const override { return true; }
   void run_on_main(std::function<void()> work) override { work(); }
-  std::shared_ptr<host::AppWindow> window(std::string_view label) override {
-    auto found = windows.find(std::string(label));
-    return found == windows.end() ? nullptr : found->second;
+  std::shared_ptr<host::AppWindow> window(std::string_view label) override { return windows.window(label); }
+  std::vector<std::string> window_labels() override { return windows.window_labels(); }
+  std::expected<std::shared_ptr<host::AppWindow>, std::string> build_window(const host::WindowBuild& build) override {
+    return windows.build_window(build);
   }
   void exit(int code) override {
     std::lock_guard lock(mutex_);
@@ -63,7 +42,7 @@ class FakeHost final : public host::AppHost {
     return exits.size();
   }
 
-  std::map<std::string, std::shared_ptr<FakeWindow>> windows;
+  host::RecordingWindowHost windows;
 
  private:
   std::mutex mutex_;

@@ -1075,7 +1075,7 @@ export interface Commands {
     args: {
       request: JsonObject;
     };
-    result: unknown;
+    result: null;
   };
   open_video_url: {
     args: {

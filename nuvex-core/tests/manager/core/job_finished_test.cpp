@@ -121,15 +121,18 @@ TEST(JobFinished, KeepAwakeStaysOnWhileAnotherJobRuns) {
   auto ga = core->reserve_job("a");
   auto gb = core->reserve_job("b");
   ASSERT_TRUE(ga && gb);
+  EXPECT_EQ(core->running_job_count(), 2u);
   core->update_keep_awake();
   auto listener = core->subscribe();
   send(*core, "a", job_end::Paused{}, ga);
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(testing::wait_for_event(listener, "itemUpdated", seen));
   EXPECT_TRUE(home.keep_awake->is_on());
+  EXPECT_EQ(core->running_job_count(), 1u);  // the entry goes before the item's event
   send(*core, "b", job_end::Paused{}, gb);
   ASSERT_TRUE(testing::wait_for_event(listener, "itemUpdated", seen));
   EXPECT_EQ(home.keep_awake->calls(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(core->running_job_count(), 0u);
 }
 
 TEST(JobFinished, AnEndOfAnOlderLaunchLeavesTheNewEntry) {

@@ -1,0 +1,158 @@
+#include <cstdint>
+
+#include "app/commands/families/families.hpp"
+#include "app/shell/window_kind.hpp"
+
+// The pages' control of their own window (the frame's buttons, its drag region, the page showing
+// itself once drawn). Each acts on the calling window only.
+namespace nuvex::app::commands {
+
+namespace {
+
+struct KeepAboveArgs {
+  bool enabled = false;
+};
+constexpr auto json_record(std::type_identity<KeepAboveArgs>) {
+  return json::record<KeepAboveArgs>("KeepAboveArgs", json::field("enabled", &KeepAboveArgs::enabled));
+}
+
+struct WindowSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+constexpr auto json_record(std::type_identity<WindowSize>) {
+  return json::record<WindowSize>("WindowSize", json::field("width", &WindowSize::width),
+                                  json::field("height", &WindowSize::height));
+}
+
+constexpr std::string_view kGone = "window not found";
+
+Handled<std::shared_ptr<host::AppWindow>> caller(CommandContext& c) {
+  auto window = c.app.windows().host().window(c.window);
+  if (!window) return std::unexpected(std::string(kGone));
+  return window;
+}
+
+template <typename T>
+Handled<T> answered(std::optional<T> answer) {
+  if (!answer) return std::unexpected(std::string(kGone));
+  return *answer;
+}
+
+Handled<NoValue> show(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  // The floating windows never take the focus; every other window comes up focused.
+  if (shell::is_floating_kind(shell::window_label_kind(c.window))) {
+    (*window)->show_without_focus();
+  } else {
+    (*window)->show();
+    (*window)->focus();
+  }
+  return NoValue{};
+}
+
+Handled<NoValue> hide(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->hide();
+  return NoValue{};
+}
+
+// "main" gets the user's close request (the window-event handler hides it or quits); any other
+// window goes.
+Handled<NoValue> close(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  if (c.window == "main") {
+    if (auto delivered = (*window)->request_close(); !delivered) return std::unexpected(delivered.error());
+  } else {
+    (*window)->destroy();
+  }
+  return NoValue{};
+}
+
+Handled<NoValue> minimize(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->minimize();
+  return NoValue{};
+}
+
+Handled<NoValue> toggle_maximize(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->toggle_maximize();
+  return NoValue{};
+}
+
+Handled<NoValue> set_always_on_top(CommandContext& c, const KeepAboveArgs& a) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->set_keep_above(a.enabled);
+  return NoValue{};
+}
+
+Handled<NoValue> start_dragging(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->start_dragging();
+  return NoValue{};
+}
+
+Handled<bool> is_maximized(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  return answered((*window)->maximized());
+}
+
+Handled<bool> is_visible(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  return answered((*window)->visible());
+}
+
+Handled<WindowSize> size_of(std::optional<host::PhysicalSize> size) {
+  if (!size) return std::unexpected(std::string(kGone));
+  return WindowSize{size->width, size->height};
+}
+
+Handled<WindowSize> outer_size(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  return size_of((*window)->outer_size());
+}
+
+Handled<WindowSize> inner_size(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  return size_of((*window)->inner_size());
+}
+
+Handled<double> scale_factor(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  return answered((*window)->scale_factor());
+}
+
+// On the event loop, in the order the page sends them (show, then the size it asks for).
+constexpr CommandDescriptor kCommands[] = {
+    command<&show>("plugin:window|show", Runs::sync, false),
+    command<&hide>("plugin:window|hide", Runs::sync, false),
+    command<&close>("plugin:window|close", Runs::sync, false),
+    command<&minimize>("plugin:window|minimize", Runs::sync, false),
+    command<&toggle_maximize>("plugin:window|toggle_maximize", Runs::sync, false),
+    command<&is_maximized>("plugin:window|is_maximized", Runs::sync, false),
+    command<&set_always_on_top>("plugin:window|set_always_on_top", Runs::sync, false),
+    command<&start_dragging>("plugin:window|start_dragging", Runs::sync, false),
+    command<&outer_size>("plugin:window|outer_size", Runs::sync, false),
+    command<&inner_size>("plugin:window|inner_size", Runs::sync, false),
+    command<&scale_factor>("plugin:window|scale_factor", Runs::sync, false),
+    command<&is_visible>("plugin:window|is_visible", Runs::sync, false),
+};
+
+}  // namespace
+
+std::span<const CommandDescriptor> plugin_window_commands() { return kCommands; }
+
+}  // namespace nuvex::app::commands

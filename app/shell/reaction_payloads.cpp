@@ -1,0 +1,137 @@
+#include <filesystem>
+#include <limits>
+
+#include "app/shell/log_target.hpp"
+#include "app/shell/reaction_steps.hpp"
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/text/utf8.hpp"
+
+namespace nuvex::app::shell::reaction {
+
+namespace {
+
+using core::store::DownloadStatus;
+
+constexpr std::chrono::seconds kTooltipInterval{1};
+constexpr std::int64_t kMediaNotifyAfterMs = 10'000;
+constexpr std::size_t kListedNames = 3;
+
+// A number of a JSON tree as a signed 64-bit value; none for anything else.
+std::optional<std::int64_t> integer(const json::Value* value) {
+  if (!value) return std::nullopt;
+  if (const auto* i = value->as_i64()) return *i;
+  if (const auto* u = value->as_u64()) {
+    if (*u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(*u);
+  }
+  return std::nullopt;
+}
+
+std::string text_of(const json::Value* value) {
+  const std::string* text = value ? value->as_string() : nullptr;
+  return text ? *text : std::string();
+}
+
+bool ran_long_enough(const json::Value& job) {
+  auto started = integer(job.find("startedAt"));
+  auto finished = integer(job.find("finishedAt"));
+  if (!started || !finished) return false;
+  // In 128 bits: the difference of two extreme times does not wrap.
+  return static_cast<__int128>(*finished) - static_cast<__int128>(*started) >= kMediaNotifyAfterMs;
+}
+
+// The last component of the job's output, else its name.
+std::string output_name(const json::Value& job) {
+  if (const std::string* output = job.find("output") ? job.find("output")->as_string() : nullptr) {
+    std::string last = std::filesystem::path(*output).filename().string();
+    if (!last.empty()) return text::to_valid_utf8(last);
+  }
+  return text_of(job.find("name"));
+}
+
+}  // namespace
+
+bool is_active(const core::store::DownloadItem& item) {
+  switch (item.status) {
+    case DownloadStatus::connecting:
+    case DownloadStatus::downloading:
+    case DownloadStatus::retrying:
+    case DownloadStatus::processing:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool in_model_hub_queue(const core::store::DownloadItem& item) { return item.queue_id == kModelHubQueue; }
+
+void refresh_tooltip(const ReactionServices& services, const std::vector<core::manager::jobs::JobProgress>& entries,
+                     ReactionState& state) {
+  const std::size_t count = entries.size();
+  std::uint64_t speed = 0;
+  for (const auto& entry : entries) {
+    speed = entry.speed > std::numeric_limits<std::uint64_t>::max() - speed ? std::numeric_limits<std::uint64_t>::max()
+                                                                             : speed + entry.speed;
+  }
+  const TrayActivity activity = count > 0 ? TrayActivity::active : TrayActivity::idle;
+  const bool changed = state.tray != activity;  // also when it was never set
+  const auto now = services.clock->now();
+  if (!changed && (now < state.last_tooltip_update || now - state.last_tooltip_update < kTooltipInterval)) return;
+  services.update_tray_tooltip(count, speed, changed);
+  state.tray = activity;
+  state.last_tooltip_update = now;
+}
+
+void idle_check(const ReactionServices& services, ReactionState& state) {
+  if (state.tray != TrayActivity::active) return;
+  if (services.core->running_job_count() != 0) return;
+  services.update_tray_tooltip(0, 0, true);
+  state.tray = TrayActivity::idle;
+}
+
+void copied_links(const ReactionServices& services, const core::settings::Settings& settings,
+                  const std::vector<std::string>& urls) {
+  if (!settings.clipboard.monitor) return;
+  if (settings.clipboard.ask) {
+    if (urls.size() == 1) {
+      services.core->add_url(urls.front(), core::capture::CaptureSource::clipboard);
+    } else {
+      services.core->open_batch("Links from clipboard", urls);
+    }
+    return;
+  }
+  auto added = services.core->add_copied_links(urls);
+  if (!added) {
+    log::error(kLogTarget, "could not add the copied links: " + added.error());
+    return;
+  }
+  if (added->empty()) return;
+  std::string body;
+  for (std::size_t i = 0; i < added->size() && i < kListedNames; ++i) {
+    if (i > 0) body += '\n';
+    body += (*added)[i].file_name;
+  }
+  if (added->size() > kListedNames) body += "\n\u2026";
+  notify_user(settings.general.notifications, services, "Added to the list", std::move(body));
+}
+
+void media_job(const ReactionServices& services, const core::settings::Settings& settings, const json::Value& job) {
+  if (!ran_long_enough(job)) return;
+  if (services.windows->any_window_focused()) return;
+  const std::string state = text_of(job.find("state"));
+  const bool on = settings.general.notifications;
+  if (state == "failed") {
+    notify_user(on, services, "Conversion failed", text_of(job.find("name")));
+    return;
+  }
+  if (state != "done") return;
+  const json::Value* op = job.find("op");
+  const std::string type = text_of(op ? op->find("type") : nullptr);
+  std::string_view title;
+  if (type == "convert") title = "Conversion finished";
+  else if (type == "shrink") title = "Smaller file ready";
+  else if (type == "zip") title = "ZIP file ready";
+  else return;
+  notify_user(on, services, title, output_name(job));
+}
+
+}  // namespace nuvex::app::shell::reaction
