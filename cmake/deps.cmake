@@ -28,9 +28,10 @@ find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # the logind sleep inhibitor that keeps the computer awake while downloads run
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+# nlohmann-json: the test launchers' and a benchmark's reference reader (testing/ and bench/ are
+# built in every preset, the fuzz one too).
+find_package(nlohmann_json 3 REQUIRED)
 if(VANDU_TESTS)
   find_package(GTest REQUIRED)
-  # nlohmann-json reads conformance data files in tests only.
-  find_package(nlohmann_json 3 REQUIRED)
 endif()
 find_package(benchmark QUIET)
