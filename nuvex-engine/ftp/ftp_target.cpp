@@ -4,6 +4,7 @@
 
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/url/percent_encoding.hpp"
+#include "nuvex-engine/core/source_kind.hpp"
 
 #ifndef VANDU_FTP_ANONYMOUS_PASSWORD
 #error "VANDU_FTP_ANONYMOUS_PASSWORD is set by the ftp area's CMakeLists.txt"
@@ -35,12 +36,14 @@ std::string_view anonymous_password() { return kAnonymousPassword; }
 std::expected<FtpTarget, EngineError> validate_ftp_url(const core::Engine& engine, const url::Url& url,
                                                        const std::optional<records::Credentials>& credentials) {
   const std::string& scheme = url.scheme();
-  if (scheme != "ftp" && scheme != "ftps") return std::unexpected(EngineError::invalid_url("unsupported scheme " + scheme));
+  if (!core::source_kind(core::SourceKindId::Ftp).serves(scheme)) {
+    return std::unexpected(EngineError::invalid_url("unsupported scheme " + scheme));
+  }
   const std::string hostname = url.hostname();
   if (hostname.empty()) return std::unexpected(EngineError::invalid_url("missing host"));
 
   FtpTarget target;
-  target.secure = scheme == "ftps";
+  target.secure = core::is_encrypted_scheme(scheme);
   target.path = text::to_valid_utf8(url::percent_decode(url.pathname()));
   if (target.path.empty() || target.path.ends_with('/')) {
     return std::unexpected(EngineError::invalid_url("the FTP URL does not name a file"));
