@@ -978,7 +978,7 @@ export interface Commands {
   };
   main_window_starts_visible: {
     args: Record<string, never>;
-    result: unknown;
+    result: boolean;
   };
   media_cancel: {
     args: {
@@ -1045,7 +1045,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   open_extension_store: {
     args: {
@@ -1088,7 +1088,7 @@ export interface Commands {
       kind: string;
       id?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   pause_all: {
     args: Record<string, never>;
@@ -1105,7 +1105,7 @@ export interface Commands {
       height?: number | null;  // f64
       width?: number | null;  // f64
     };
-    result: unknown;
+    result: null;
   };
   play_sound: {
     args: {
@@ -1204,7 +1204,7 @@ export interface Commands {
     args: {
       language: string;
     };
-    result: unknown;
+    result: null;
   };
   set_update_config: {
     args: {
@@ -1216,7 +1216,7 @@ export interface Commands {
   };
   show_main: {
     args: Record<string, never>;
-    result: unknown;
+    result: null;
   };
   start_file_drag: {
     args: {
@@ -1262,11 +1262,11 @@ export interface Commands {
   };
   toggle_dropzone: {
     args: Record<string, never>;
-    result: unknown;
+    result: boolean;
   };
   toggle_mini: {
     args: Record<string, never>;
-    result: unknown;
+    result: boolean;
   };
   toggle_speed_limiter: {
     args: Record<string, never>;
