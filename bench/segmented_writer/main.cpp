@@ -64,10 +64,13 @@ int main(int argc, char** argv) {
         filler.append(std::span(network).first(n), blocks);
         for (Block& b : blocks) {
           auto permit = (*writer)->reserve(b.size());
-          auto rec = table->record_fetched(SegmentIndex{w}, WorkerId{w}, at, b.size());
-          if (!permit || !*permit || !rec) std::abort();
-          if (!(*writer)->write_block(WorkerId{w}, SegmentIndex{w}, at, b.prefix(rec->taken), std::move(**permit))) std::abort();
-          at += rec->taken;
+          const Recorded rec = table->record_fetched(SegmentIndex{w}, WorkerId{w}, ByteOffset{at}, b.size());
+          if (!permit || !*permit) std::abort();
+          if (!(*writer)->write_block(WorkerId{w}, SegmentIndex{w}, ByteOffset{at}, b.prefix(rec.taken),
+                                      std::move(**permit))) {
+            std::abort();
+          }
+          at += rec.taken;
         }
       }
     });

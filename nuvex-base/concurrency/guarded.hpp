@@ -22,12 +22,23 @@ struct PoisonedLock {
 // lock)`, found beside `E` (argument-dependent lookup); this one is for `PoisonedLock` itself.
 inline PoisonedLock poisoned_error(std::type_identity<PoisonedLock>, const PoisonedLock& lock) { return lock; }
 
+// The error type of a value whose owner changes it all-or-nothing, so that a holder that fails
+// leaves it whole: such a lock never breaks. `with` hands back the function's plain result, and an
+// exception of the function goes on to the caller once the lock is released.
+struct Unbreakable {};
+
 // A value behind a named mutual-exclusion lock that remembers a holder that failed: a function run
 // by `with` that throws, or a `Guard` destroyed while an exception unwinds, marks the lock broken,
 // and that call and every later one end with "<name> poisoned" as an `Error`. Nothing is thrown
-// out of `with`. The name is the one its failure messages use ("job meta lock").
+// out of `with`. The name is the one its failure messages use ("job meta lock"). With
+// `Error = Unbreakable` the lock never breaks (see there).
 template <typename T, typename Error = PoisonedLock>
 class Guarded {
+  static constexpr bool unbreakable = std::is_same_v<Error, Unbreakable>;
+
+  template <typename R>
+  using Outcome = std::conditional_t<unbreakable, R, std::expected<R, Error>>;
+
  public:
   class Guard {
    public:
@@ -57,7 +68,9 @@ class Guarded {
   explicit Guarded(std::string_view name, Args&&... args) : name_(name), value_(std::forward<Args>(args)...) {}
 
   // Holds the lock for as long as the guard lives.
-  std::expected<Guard, Error> lock() const {
+  std::expected<Guard, Error> lock() const
+    requires(!unbreakable)
+  {
     std::unique_lock lock(mutex_);
     if (poisoned_) return std::unexpected(poisoned());
     return Guard(std::move(lock), this);
@@ -65,9 +78,26 @@ class Guarded {
 
   // Runs fn(T&) under the lock and hands back its result (nothing for void).
   template <typename F>
-  auto with(F&& fn) const -> std::expected<std::invoke_result_t<F, T&>, Error> {
+  auto with(F&& fn) const -> Outcome<std::invoke_result_t<F, T&>> {
     using R = std::invoke_result_t<F, T&>;
     std::lock_guard guard(mutex_);
+    if constexpr (unbreakable) {
+      return std::forward<F>(fn)(value_);
+    } else {
+      return run_breaking<R>(std::forward<F>(fn));
+    }
+  }
+
+  Error poisoned() const
+    requires(!unbreakable)
+  {
+    return poisoned_error(std::type_identity<Error>{}, PoisonedLock{name_});
+  }
+
+ private:
+  // The body of `with` for a lock that breaks; the caller holds the mutex.
+  template <typename R, typename F>
+  std::expected<R, Error> run_breaking(F&& fn) const {
     if (poisoned_) return std::unexpected(poisoned());
     try {
       if constexpr (std::is_void_v<R>) {
@@ -82,9 +112,6 @@ class Guarded {
     }
   }
 
-  Error poisoned() const { return poisoned_error(std::type_identity<Error>{}, PoisonedLock{name_}); }
-
- private:
   std::string_view name_;
   mutable std::mutex mutex_;
   mutable bool poisoned_ = false;  // under mutex_

@@ -1,7 +1,11 @@
 // Batch patterns are typed by users and pasted from pages: any text must expand within the limits
 // or be refused, never crash or exhaust memory. Inputs go up to 256 KiB (a long pasted text), unless
-// the run names its own -max_len; run with -rss_limit_mb=256 to catch an expansion that builds
-// too much.
+// the run names its own -max_len (add -len_control=0 to reach that length at once). Under
+// AddressSanitizer (the fuzz preset) the process's RSS is the allocator's high-water mark, which
+// passes 1 GB in minutes while the live heap stays near 36 MB: there, -malloc_limit_mb=64 catches
+// one allocation far beyond the 16 MiB limit. To catch an expansion that builds too much in all,
+// run a plain libFuzzer build (clang++ -fsanitize=fuzzer with batch_pattern.cpp and -lfmt) with
+// -rss_limit_mb=256.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,11 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto urls = nuvex::core::manager::helpers::expand_batch_pattern(input);
-  if (urls && (urls->empty() || urls->size() > nuvex::core::manager::kBatchUrlLimit)) std::abort();
+  if (urls && (urls->empty() || urls->size() > nuvex::core::manager::helpers::kBatchUrlLimit)) std::abort();
   if (urls) {
     std::uint64_t bytes = 0;
     for (const auto& url : *urls) bytes += url.size();
-    if (bytes > nuvex::core::manager::kBatchTextLimit) std::abort();
+    if (bytes > nuvex::core::manager::helpers::kBatchTextLimit) std::abort();
   }
   return 0;
 }

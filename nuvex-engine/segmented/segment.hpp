@@ -12,9 +12,9 @@ namespace nuvex::engine::segmented {
 // The end offset of the one segment of a download whose size is not known.
 inline constexpr std::uint64_t unknown_end = std::numeric_limits<std::uint64_t>::max();
 
-// A count or id that is its own type, so that one kind is never passed where another is expected
-// (a worker id for a segment index, or the other way round). It reads as its number; it is made
-// from a number only explicitly (`SegmentIndex{n}`), or from a constant (`SegmentIndex i = 0`).
+// A count, id or offset that is its own type, so that one kind is never passed where another is
+// expected (a worker id for a segment index, a length for an offset). It reads as its number; it is
+// made from a number only explicitly (`ByteOffset{n}`), or from an `int` constant (`SegmentIndex i = 0`).
 template <typename Tag, typename Rep>
 class Number {
  public:
@@ -48,6 +48,11 @@ using WorkerId = Number<WorkerIdTag, std::uint32_t>;
 
 // A segment's place in its table's list; stays valid for the table's life.
 using SegmentIndex = Number<SegmentIndexTag, std::size_t>;
+
+struct ByteOffsetTag;
+
+// A place in the file, where a call also takes a length: the two cannot change places unnoticed.
+using ByteOffset = Number<ByteOffsetTag, std::uint64_t>;
 
 // The monotonic instants speed samples are taken at; the caller supplies them.
 using Instant = std::chrono::steady_clock::time_point;

@@ -22,10 +22,6 @@ Segment fresh_segment(std::uint64_t start, std::uint64_t position, std::uint64_t
   return s;
 }
 
-EngineError bad_index(SegmentIndex index) {
-  return EngineError::internal("segment index " + std::to_string(index) + " out of range");
-}
-
 }  // namespace
 
 SegmentTable::SegmentTable(std::optional<std::uint64_t> total, std::uint64_t min_split, bool allow_split)
@@ -56,7 +52,7 @@ std::uint64_t SegmentTable::resumed_bytes(const std::vector<SegmentState>& range
   return downloaded;
 }
 
-Result<std::optional<SegmentClaim>> SegmentTable::claim_segment(WorkerId w, bool allow_help) {
+std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_help) {
   return state_.with([&](State& st) -> std::optional<SegmentClaim> {
     auto& segs = st.segments;
     if (auto i = detail::pick_idle_segment(segs)) {
@@ -69,10 +65,10 @@ Result<std::optional<SegmentClaim>> SegmentTable::claim_segment(WorkerId w, bool
     if (!st.split_enabled) return std::nullopt;
     if (auto split = detail::pick_split(segs, st.min_split)) {
       const std::uint64_t old_end = segs[split->index].end;
-      segs[split->index].end = split->point;
       Segment piece = fresh_segment(split->point, split->point, old_end);
       piece.owner = w;
-      segs.push_back(piece);
+      segs.push_back(piece);  // the one step that can fail, before anything changes
+      segs[split->index].end = split->point;
       return SegmentClaim{SegmentIndex{segs.size() - 1}, split->point, false, ClaimKind::Split, split->point, old_end};
     }
     if (allow_help) {
@@ -86,8 +82,7 @@ Result<std::optional<SegmentClaim>> SegmentTable::claim_segment(WorkerId w, bool
   });
 }
 
-Result<std::optional<std::pair<SegmentIndex, std::uint64_t>>> SegmentTable::claim_index(SegmentIndex index,
-                                                                                       WorkerId w) {
+std::optional<std::pair<SegmentIndex, std::uint64_t>> SegmentTable::claim_index(SegmentIndex index, WorkerId w) {
   return state_.with([&](State& st) -> std::optional<std::pair<SegmentIndex, std::uint64_t>> {
     if (index >= st.segments.size()) return std::nullopt;
     Segment& s = st.segments[index];
@@ -98,7 +93,7 @@ Result<std::optional<std::pair<SegmentIndex, std::uint64_t>>> SegmentTable::clai
   });
 }
 
-Result<bool> SegmentTable::has_claimable(bool allow_help) const {
+bool SegmentTable::has_claimable(bool allow_help) const {
   return state_.with([&](const State& st) {
     if (detail::pick_idle_segment(st.segments)) return true;
     if (!st.split_enabled) return false;
@@ -107,9 +102,8 @@ Result<bool> SegmentTable::has_claimable(bool allow_help) const {
   });
 }
 
-Result<Recorded> SegmentTable::record_fetched(SegmentIndex index, WorkerId w, std::uint64_t offset,
-                                              std::uint64_t length) {
-  auto r = state_.with([&](State& st) -> Recorded {
+Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset offset, std::uint64_t length) {
+  const Recorded r = state_.with([&](State& st) -> Recorded {
     if (index >= st.segments.size()) return Recorded{};
     Segment& s = st.segments[index];
     if (s.owner != w && s.helper != w) return Recorded{};
@@ -136,18 +130,18 @@ Result<Recorded> SegmentTable::record_fetched(SegmentIndex index, WorkerId w, st
     }
     return Recorded{taken, fresh, reach >= s.end};
   });
-  if (r && r->fresh > 0) downloaded_.value.fetch_add(r->fresh, std::memory_order_relaxed);
-  if (r && length > r->fresh) refetched_.value.fetch_add(length - r->fresh, std::memory_order_relaxed);
+  if (r.fresh > 0) downloaded_.value.fetch_add(r.fresh, std::memory_order_relaxed);
+  if (length > r.fresh) refetched_.value.fetch_add(length - r.fresh, std::memory_order_relaxed);
   return r;
 }
 
-Result<void> SegmentTable::set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
+void SegmentTable::set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
   return state_.with([&](State& st) {
     if (index < st.segments.size() && st.segments[index].owner == w) st.segments[index].request_end = end;
   });
 }
 
-Result<void> SegmentTable::set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
+void SegmentTable::set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
   return state_.with([&](State& st) {
     if (index >= st.segments.size()) return;
     Segment& s = st.segments[index];
@@ -155,7 +149,7 @@ Result<void> SegmentTable::set_reserved_end(SegmentIndex index, WorkerId w, std:
   });
 }
 
-Result<void> SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
+void SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
   return state_.with([&](State& st) {
     if (index >= st.segments.size()) return;
     Segment& s = st.segments[index];
@@ -176,7 +170,7 @@ Result<void> SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up)
   });
 }
 
-Result<void> SegmentTable::end_at_position(SegmentIndex index) {
+void SegmentTable::end_at_position(SegmentIndex index) {
   return state_.with([&](State& st) {
     if (index >= st.segments.size()) return;
     Segment& s = st.segments[index];
@@ -186,31 +180,30 @@ Result<void> SegmentTable::end_at_position(SegmentIndex index) {
   });
 }
 
-Result<void> SegmentTable::set_retrying(SegmentIndex index, bool flag) {
+void SegmentTable::set_retrying(SegmentIndex index, bool flag) {
   return state_.with([&](State& st) {
     if (index < st.segments.size()) st.segments[index].retrying = flag;
   });
 }
 
-Result<void> SegmentTable::reset_progress() {
-  auto r = state_.with([](State& st) {
+void SegmentTable::reset_progress() {
+  state_.with([](State& st) {
     for (Segment& s : st.segments) {
       s.position = s.start;
       s.confirmed = s.start;
       s.pending.reset();
     }
   });
-  if (r) downloaded_.value.store(0, std::memory_order_relaxed);
-  return r;
+  downloaded_.value.store(0, std::memory_order_relaxed);
 }
 
-Result<void> SegmentTable::confirm_written_range(SegmentIndex index, std::uint64_t start, std::uint64_t length) {
+void SegmentTable::confirm_written_range(SegmentIndex index, ByteOffset start, std::uint64_t length) {
   return state_.with([&](State& st) {
     if (index < st.segments.size()) detail::confirm_range(st.segments[index], start, length);
   });
 }
 
-Result<std::vector<SegmentState>> SegmentTable::resume_segments() const {
+std::vector<SegmentState> SegmentTable::resume_segments() const {
   return state_.with([](const State& st) {
     std::vector<SegmentState> out;
     out.reserve(st.segments.size());
@@ -223,23 +216,23 @@ Result<std::vector<SegmentState>> SegmentTable::resume_segments() const {
   });
 }
 
-Result<void> SegmentTable::update_speeds(Instant now) {
+void SegmentTable::update_speeds(Instant now) {
   return state_.with([&](State& st) {
     for (Segment& s : st.segments) detail::sample_speed(s, now);
   });
 }
 
-Result<bool> SegmentTable::is_complete() const {
+bool SegmentTable::is_complete() const {
   return state_.with([](const State& st) {
     return std::none_of(st.segments.begin(), st.segments.end(), [](const Segment& s) { return !s.finished(); });
   });
 }
 
-Result<std::optional<std::uint64_t>> SegmentTable::total_size() const {
+std::optional<std::uint64_t> SegmentTable::total_size() const {
   return state_.with([](const State& st) { return st.total; });
 }
 
-Result<std::optional<std::uint64_t>> SegmentTable::remaining_bytes() const {
+std::optional<std::uint64_t> SegmentTable::remaining_bytes() const {
   return state_.with([](const State& st) -> std::optional<std::uint64_t> {
     if (!st.total) return std::nullopt;
     std::uint64_t sum = 0;
@@ -252,7 +245,7 @@ Result<std::optional<std::uint64_t>> SegmentTable::remaining_bytes() const {
   });
 }
 
-Result<std::optional<SegmentIndex>> SegmentTable::lowest_unfinished() const {
+std::optional<SegmentIndex> SegmentTable::lowest_unfinished() const {
   return state_.with([](const State& st) -> std::optional<SegmentIndex> {
     std::optional<SegmentIndex> best;
     for (SegmentIndex i = 0; i < st.segments.size(); ++i) {
@@ -264,25 +257,26 @@ Result<std::optional<SegmentIndex>> SegmentTable::lowest_unfinished() const {
   });
 }
 
-Result<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> SegmentTable::segment_range(
+std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> SegmentTable::segment_range(
     SegmentIndex index) const {
-  auto r = state_.with([&](const State& st) -> std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> {
+  return state_.with([&](const State& st) -> std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> {
     if (index >= st.segments.size()) return std::nullopt;
     const Segment& s = st.segments[index];
     return std::tuple{s.start, s.position, s.end};
   });
-  if (!r) return std::unexpected(r.error());
-  if (!*r) return std::unexpected(bad_index(index));
-  return **r;
 }
 
-Result<std::uint64_t> SegmentTable::segment_end(SegmentIndex index) const {
+EngineError segment_out_of_range(SegmentIndex index) {
+  return EngineError::internal("segment index " + std::to_string(index.value()) + " out of range");
+}
+
+std::optional<std::uint64_t> SegmentTable::segment_end(SegmentIndex index) const {
   auto r = segment_range(index);
-  if (!r) return std::unexpected(r.error());
+  if (!r) return std::nullopt;
   return std::get<2>(*r);
 }
 
-Result<std::vector<Segment>> SegmentTable::segments() const {
+std::vector<Segment> SegmentTable::segments() const {
   return state_.with([](const State& st) { return st.segments; });
 }
 

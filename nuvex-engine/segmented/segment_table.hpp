@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nuvex-engine/records/engine_error.hpp"
-#include "nuvex-engine/records/guarded.hpp"
+#include "nuvex-base/concurrency/guarded.hpp"
 #include "nuvex-engine/segmented/segment.hpp"
 #include "nuvex-engine/segmented/segment_state.hpp"
 
@@ -23,9 +23,11 @@ using Result = std::expected<T, EngineError>;
 // far each was fetched and how far each is safely on disk. A plain class: no I/O, no clock (the
 // caller hands in the instants speed samples are taken at).
 //
-// Every operation takes the "segment table lock" for a short in-memory computation. Indices stay
-// valid for the table's life: segments are never removed or reordered, a split appends. The count
-// of downloaded bytes lives outside the lock.
+// Every operation takes the "segment table lock" for a short in-memory computation and changes the
+// table all-or-nothing (a split appends its new segment before it shortens the old one), so the
+// lock never breaks and every answer is a plain value. Indices stay valid for the table's life:
+// segments are never removed or reordered, a split appends. The count of downloaded bytes lives
+// outside the lock.
 class SegmentTable {
  public:
   // One segment [0, total), or [0, unknown) when the total is absent. Splitting (and helping)
@@ -45,42 +47,42 @@ class SegmentTable {
 
   // Work for worker `w`: an idle segment, else (splitting allowed) a split, else (also
   // `allow_help`) a slow segment to help. None when there is nothing.
-  Result<std::optional<SegmentClaim>> claim_segment(WorkerId w, bool allow_help);
+  std::optional<SegmentClaim> claim_segment(WorkerId w, bool allow_help);
   // Takes one given segment when it is unowned and unfinished: (index, position).
-  Result<std::optional<std::pair<SegmentIndex, std::uint64_t>>> claim_index(SegmentIndex index, WorkerId w);
+  std::optional<std::pair<SegmentIndex, std::uint64_t>> claim_index(SegmentIndex index, WorkerId w);
   // Whether `claim_segment` would give a claim now; changes nothing.
-  Result<bool> has_claimable(bool allow_help) const;
+  bool has_claimable(bool allow_help) const;
 
   // Records `length` bytes fetched at `offset` by the owner or helper of the segment. The first to
   // arrive counts; an owner whose block lies wholly behind what its helper already recorded is
   // answered done with nothing taken, and the helper becomes the owner.
-  Result<Recorded> record_fetched(SegmentIndex index, WorkerId w, std::uint64_t offset, std::uint64_t length);
-  Result<void> set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
-  Result<void> set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end);
-  Result<void> release(SegmentIndex index, WorkerId w, bool gave_up);
+  Recorded record_fetched(SegmentIndex index, WorkerId w, ByteOffset offset, std::uint64_t length);
+  void set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  void set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  void release(SegmentIndex index, WorkerId w, bool gave_up);
   // A range of unknown length ended at the segment's position: that becomes its end and the total.
-  Result<void> end_at_position(SegmentIndex index);
-  Result<void> set_retrying(SegmentIndex index, bool flag);
+  void end_at_position(SegmentIndex index);
+  void set_retrying(SegmentIndex index, bool flag);
   // Every segment back to its start (owners, ends and speeds stay); downloaded becomes 0.
-  Result<void> reset_progress();
+  void reset_progress();
 
   // The writer thread, after each successful write of [start, start + length).
-  Result<void> confirm_written_range(SegmentIndex index, std::uint64_t start, std::uint64_t length);
+  void confirm_written_range(SegmentIndex index, ByteOffset start, std::uint64_t length);
   // One range per segment, positions clamped into [start, end], sorted by start.
-  Result<std::vector<SegmentState>> resume_segments() const;
+  std::vector<SegmentState> resume_segments() const;
 
   // One speed sample per segment (the supervisor's tick).
-  Result<void> update_speeds(Instant now);
+  void update_speeds(Instant now);
 
-  Result<bool> is_complete() const;
-  Result<std::optional<std::uint64_t>> total_size() const;
-  Result<std::optional<std::uint64_t>> remaining_bytes() const;
-  Result<std::optional<SegmentIndex>> lowest_unfinished() const;
-  // (start, position, end) of one segment.
-  Result<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> segment_range(SegmentIndex index) const;
-  Result<std::uint64_t> segment_end(SegmentIndex index) const;
+  bool is_complete() const;
+  std::optional<std::uint64_t> total_size() const;
+  std::optional<std::uint64_t> remaining_bytes() const;
+  std::optional<SegmentIndex> lowest_unfinished() const;
+  // (start, position, end) of one segment; none for an index beyond the list.
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> segment_range(SegmentIndex index) const;
+  std::optional<std::uint64_t> segment_end(SegmentIndex index) const;
   // A copy of every segment, in list order (progress views, diagnostics, tests).
-  Result<std::vector<Segment>> segments() const;
+  std::vector<Segment> segments() const;
 
   // New bytes fetched in this table; read without the lock.
   std::uint64_t downloaded() const { return downloaded_.value.load(std::memory_order_relaxed); }
@@ -101,7 +103,7 @@ class SegmentTable {
   static State resumed_state(std::vector<SegmentState> ranges, std::uint64_t total, std::uint64_t min_split);
   static std::uint64_t resumed_bytes(const std::vector<SegmentState>& ranges);
 
-  records::Guarded<State> state_;
+  concurrency::Guarded<State, concurrency::Unbreakable> state_;
   // Written by every worker; kept off the lock's cache line.
   struct alignas(64) Counter {
     std::atomic<std::uint64_t> value{0};
@@ -109,5 +111,8 @@ class SegmentTable {
   Counter downloaded_;
   Counter refetched_;
 };
+
+// The Internal error of an index beyond a table's list: "segment index 7 out of range".
+EngineError segment_out_of_range(SegmentIndex index);
 
 }  // namespace nuvex::engine::segmented

@@ -43,8 +43,8 @@ struct ControlInbox {
 
 class SupervisorRun {
  public:
-  SupervisorRun(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs)
-      : transfer_(std::move(transfer)), t_(*transfer_), in_(std::move(inputs)), workers_(transfer_) {}
+  SupervisorRun(RunContext& transfer, SupervisorInputs inputs)
+      : t_(transfer), in_(std::move(inputs)), workers_(transfer) {}
 
   SupervisorVerdict run() {
     start();
@@ -59,7 +59,7 @@ class SupervisorRun {
         if (end) return verdict(std::move(*end));
         if (auto last = step()) return verdict(std::move(*last));
       }
-      while (auto message = inbox_->take()) {
+      while (auto message = inbox_.take()) {
         handled = true;
         on_control(std::move(*message));
         if (auto end = step()) return verdict(std::move(*end));
@@ -103,15 +103,15 @@ class SupervisorRun {
     if (!in_.control) return;
     auto task = concurrency::spawn_scoped(
         "nuvex-control", kTarget,
-        [rx = std::move(*in_.control), inbox = inbox_, transfer = transfer_](std::stop_token stop) mutable {
+        [rx = std::move(*in_.control), &inbox = inbox_, &transfer = t_](std::stop_token stop) mutable {
           for (;;) {
             auto message = rx.recv(stop);
             if (!message) return;  // stopped, or every sender gone: nothing to report
             {
-              std::lock_guard guard(inbox->mutex);
-              inbox->messages.push_back(std::move(*message));
+              std::lock_guard guard(inbox.mutex);
+              inbox.messages.push_back(std::move(*message));
             }
-            transfer->activity.notify_all();
+            transfer.activity.notify_all();
           }
         });
     in_.control.reset();
@@ -151,8 +151,7 @@ class SupervisorRun {
       log::warn(kTarget, "connection gave up", {{"error", records::short_text(gave_up->error)}});
       last_error_ = gave_up->error;
       hold_until_ = detail::saturating_add(now, kGaveUpHold);
-      auto complete = t_.table->is_complete();
-      if (workers_.size() == 0 && !(complete && *complete)) return TransferEnd::failed(*last_error_);
+      if (workers_.size() == 0 && !t_.table->is_complete()) return TransferEnd::failed(*last_error_);
     } else if (auto* failed = std::get_if<worker_outcome::Failed>(&outcome)) {
       keep_first_error(failed->error);
     }
@@ -186,11 +185,10 @@ class SupervisorRun {
     const auto now = clock().now();
     const auto behind = now - next_tick_;
     next_tick_ += kTick * (behind / kTick + 1);
-    (void)t_.table->update_speeds(now);
+    t_.table->update_speeds(now);
     const std::uint64_t downloaded = t_.table->downloaded();
-    auto total = t_.table->total_size();
     if (t_.job) {
-      t_.job->update_progress(TransferProgress{downloaded, total ? *total : std::nullopt, t_.active.load(), effective_});
+      t_.job->update_progress(TransferProgress{downloaded, t_.table->total_size(), t_.active.load(), effective_});
     }
     if (downloaded != progress_mark_) {
       progress_mark_ = downloaded;
@@ -229,14 +227,9 @@ class SupervisorRun {
     if (allowed_ < effective_ && t_.active.load() >= std::max<std::uint64_t>(std::min(allowed_, live), 1)) {
       allowed_ = effective_;  // the first batch has connected: open the rest
     }
-    if (!complete_) {
-      auto complete = t_.table->is_complete();
-      if (!complete) {
-        keep_first_error(complete.error());
-      } else if (*complete) {
-        complete_ = true;
-        t_.stop.request_stop(core::StopReason::None);
-      }
+    if (!complete_ && t_.table->is_complete()) {
+      complete_ = true;
+      t_.stop.request_stop(core::StopReason::None);
     }
     if (t_.stop.stop_requested()) return;
     if (hold_until_) {
@@ -257,12 +250,7 @@ class SupervisorRun {
       const std::uint64_t relay = relay_workers();
       const std::uint64_t source_workers = live_now > relay ? live_now - relay : 0;
       if (source_workers >= std::min(allowed_, effective_)) break;
-      auto claimable = t_.table->has_claimable(help);
-      if (!claimable) {
-        keep_first_error(claimable.error());
-        return;
-      }
-      if (!*claimable || !in_.make_source) break;
+      if (!t_.table->has_claimable(help) || !in_.make_source) break;
       const WorkerId id = next_id_;
       if (!spawn(in_.make_source(id), std::nullopt, std::nullopt, false)) return;
     }
@@ -272,8 +260,7 @@ class SupervisorRun {
     while (!relay.relay->is_disabled_for(relay.download_id)) {
       const std::uint64_t running = relay.workers.load();
       if (running >= relay.relay->should_offload(relay.download_id, running)) break;
-      auto claimable = t_.table->has_claimable(false);
-      if (!claimable || !*claimable) break;
+      if (!t_.table->has_claimable(false)) break;
       relay.workers.fetch_add(1);
       if (!spawn(in_.make_relay_source(next_id_), std::nullopt, std::nullopt, true)) return;
       t_.wanted.fetch_add(1);
@@ -284,7 +271,7 @@ class SupervisorRun {
              std::optional<FirstAssignment> first, bool relay) {
     const WorkerId id = next_id_++;
     t_.live.fetch_add(1);
-    WorkerInputs inputs{std::move(slot), std::move(first), transfer_, std::move(source), id, t_.may_help};
+    WorkerInputs inputs{std::move(slot), std::move(first), t_, std::move(source), id, t_.may_help};
     auto started = workers_.spawn(std::move(inputs));
     if (started) return true;
     t_.live.fetch_sub(1);
@@ -315,10 +302,10 @@ class SupervisorRun {
     if (t_.job) t_.job->emit(std::move(event));
   }
 
-  std::shared_ptr<RunContext> transfer_;
   RunContext& t_;
   SupervisorInputs in_;
-  std::shared_ptr<ControlInbox> inbox_ = std::make_shared<ControlInbox>();
+  // Declared before the threads that use it, so that it outlives them.
+  ControlInbox inbox_;
   std::optional<concurrency::ScopedTask<void>> forwarder_;
   detail::WorkerSet workers_;
   WorkerId next_id_ = 0;
@@ -341,20 +328,19 @@ class SupervisorRun {
 
 }  // namespace
 
-SupervisorVerdict supervise(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs) {
-  return SupervisorRun(std::move(transfer), std::move(inputs)).run();
+SupervisorVerdict supervise(RunContext& transfer, SupervisorInputs inputs) {
+  return SupervisorRun(transfer, std::move(inputs)).run();
 }
 
-RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs,
-                              const FinishDetails& details) {
+RunResult run_supervisor(RunContext& transfer, SupervisorInputs inputs, const FinishDetails& details) {
   SupervisorVerdict verdict = supervise(transfer, std::move(inputs));
-  if (transfer->relay) {
+  if (transfer.relay) {
     const bool completed = verdict.end.is_completed();
-    transfer->relay->relay->finish_download(transfer->relay->download_id, completed);
+    transfer.relay->relay->finish_download(transfer.relay->download_id, completed);
   }
-  return finish_transfer(FinishInputs{std::move(verdict.end), *transfer->job, *transfer->writer, details.part_path,
+  return finish_transfer(FinishInputs{std::move(verdict.end), *transfer.job, *transfer.writer, details.part_path,
                                       details.final_path, details.request, verdict.fetched, details.started,
-                                      *transfer->clock, details.finishing});
+                                      *transfer.clock, details.finishing});
 }
 
 }  // namespace nuvex::engine::segmented

@@ -62,8 +62,9 @@ struct SupervisorVerdict {
 
 // Keeps the transfer's workers running until the table is complete, the job stops, a fatal error
 // is kept, or no worker can make progress; learns and probes the host's connection limit and
-// applies control messages on the way. Blocks the calling thread.
-SupervisorVerdict supervise(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs);
+// applies control messages on the way. Blocks the calling thread; every thread it starts (workers,
+// the control forwarder) is joined before it returns, so they hold `transfer` by reference.
+SupervisorVerdict supervise(RunContext& transfer, SupervisorInputs inputs);
 
 // What the finish step needs beyond the verdict.
 struct FinishDetails {
@@ -75,7 +76,6 @@ struct FinishDetails {
 };
 
 // The whole run after the preparation: supervise, tell the relay, and finish the transfer.
-RunResult run_supervisor(std::shared_ptr<RunContext> transfer, SupervisorInputs inputs,
-                              const FinishDetails& details);
+RunResult run_supervisor(RunContext& transfer, SupervisorInputs inputs, const FinishDetails& details);
 
 }  // namespace nuvex::engine::segmented

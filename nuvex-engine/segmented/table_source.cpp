@@ -14,10 +14,8 @@ class TableSource final : public core::SegmentedSource {
       : table_(std::move(table)), writer_(std::move(writer)) {}
 
   Result<core::SourceProgress> progress() const override {
-    auto segments = table_->segments();
-    if (!segments) return std::unexpected(segments.error());
     core::SourceProgress out;
-    out.segments = progress_view(*segments);
+    out.segments = progress_view(table_->segments());
     out.downloaded = table_->downloaded();
     out.refetched = table_->refetched();
     return out;

@@ -177,7 +177,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
 
   const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started,
                                          run.hooks.finishing};
-  return segmented_result(*run.job, segmented::run_supervisor(transfer, std::move(inputs), details));
+  return segmented_result(*run.job, segmented::run_supervisor(*transfer, std::move(inputs), details));
 }
 
 }  // namespace nuvex::engine::transfer

@@ -102,20 +102,15 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   Prepared prepared{context, table, *writer, std::nullopt, output->part_path, output->final_path};
   if (opened->has_body && !(total && *total == 0)) {
     auto claim = table->claim_segment(0, false);
-    if (!claim) return std::unexpected(claim.error());
-    if (!*claim) return std::unexpected(Error::internal("empty table"));
+    if (!claim) return std::unexpected(Error::internal("empty table"));
     // The first answer's end is recorded as the request's end, so a split made before the first
     // bytes arrive never cuts into bytes this answer already carries.
-    if (opened->body_end) {
-      if (auto set = table->set_request_end((*claim)->index, 0, *opened->body_end); !set) {
-        return std::unexpected(set.error());
-      }
-    }
+    if (opened->body_end) table->set_request_end(claim->index, 0, *opened->body_end);
     auto filler = std::make_shared<segmented::SlabFiller>(slabs);
     segmented::FirstAssignment first;
     first.stream = make_body_stream(std::move(opened->response), filler);
-    first.segment = (*claim)->index;
-    first.start = (*claim)->start;
+    first.segment = claim->index;
+    first.start = claim->start;
     first.requested_end = opened->body_end;
     first.reported_end = opened->body_end;
     prepared.first = segmented::SupervisorInputs::FirstWorker{
@@ -218,7 +213,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
 
   const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started,
                                          run.hooks.finishing};
-  auto result = segmented::run_supervisor(transfer, std::move(inputs), details);
+  auto result = segmented::run_supervisor(*transfer, std::move(inputs), details);
 
   return segmented_result(*run.job, std::move(result));
 }

@@ -56,9 +56,7 @@ std::expected<void, records::EngineError> verify_written_tail(const core::JobHan
                                                               const storage::File& part,
                                                               const segmented::SegmentTable& table,
                                                               std::uint32_t max_retries) {
-  auto segments = table.resume_segments();
-  if (!segments) return std::unexpected(segments.error());
-  const auto range = tail_check_range(*segments);
+  const auto range = tail_check_range(table.resume_segments());
   if (!range) return {};
   const auto [from, to] = *range;
   const std::uint64_t len = to - from;
@@ -103,9 +101,7 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
   const auto config = in.engine->config();
   auto table = std::make_shared<segmented::SegmentTable>(state.segments, total, config->min_split_size);
 
-  auto left = table->remaining_bytes();
-  if (!left) return std::unexpected(left.error());
-  const std::uint64_t needed = left->value_or(0);
+  const std::uint64_t needed = table->remaining_bytes().value_or(0);
   if (state.part_path.has_parent_path() && needed > 0) {
     if (auto space = storage::check_free_space(state.part_path.parent_path(), needed); !space) {
       return std::unexpected(space.error());
@@ -120,20 +116,16 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
   }
 
   std::optional<FirstRange> first;
-  auto lowest = table->lowest_unfinished();
-  if (!lowest) return std::unexpected(lowest.error());
-  if (*lowest) {
-    const auto index = **lowest;
-    auto claimed = table->claim_index(index, 0);
-    if (!claimed) return std::unexpected(claimed.error());
-    if (!*claimed) return std::unexpected(records::EngineError::internal("cannot claim segment"));
+  if (const auto lowest = table->lowest_unfinished()) {
+    const auto index = *lowest;
+    if (!table->claim_index(index, 0)) return std::unexpected(records::EngineError::internal("cannot claim segment"));
     auto bounds = table->segment_range(index);
-    if (!bounds) return std::unexpected(bounds.error());
+    if (!bounds) return std::unexpected(segmented::segment_out_of_range(index));
     const auto [seg_start, pos, seg_end] = *bounds;
     (void)seg_start;
     const std::uint64_t start = pos;
     const std::uint64_t end = std::min(seg_end, start + std::min(in.initial_request, UINT64_MAX - start));
-    if (auto set = table->set_request_end(index, 0, end); !set) return std::unexpected(set.error());
+    table->set_request_end(index, 0, end);
     auto fetched = retried<http::FetchedRangeInfo>(
         *in.job, in.max_retries, [&](std::stop_token stop) {
           return http::fetch_range_info(*in.fetcher, start, end, validator, stop);

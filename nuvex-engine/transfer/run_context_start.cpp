@@ -7,9 +7,9 @@
 
 namespace nuvex::engine::transfer {
 
-std::shared_ptr<segmented::RunContext> start_run_context(const core::SegmentedRun& run, const core::EngineConfig& config,
+std::unique_ptr<segmented::RunContext> start_run_context(const core::SegmentedRun& run, const core::EngineConfig& config,
                                                          RunContextStart start) {
-  auto transfer = std::make_shared<segmented::RunContext>();
+  auto transfer = std::make_unique<segmented::RunContext>();
   transfer->limiters.push_back(run.job->limiter());
   for (const auto& l : run.limiters) transfer->limiters.push_back(l);
   transfer->limiters.push_back(run.engine->global_limiter());

@@ -28,7 +28,7 @@ struct RunContextStart {
 // The run context: the job's limiter, the run's (the queue's) and the engine's global one in that
 // order, the job with its stop and clock, the engine's host limits and the stall time-out, and
 // what the transfer gave. The caller adds what only its source has.
-std::shared_ptr<segmented::RunContext> start_run_context(const core::SegmentedRun& run, const core::EngineConfig& config,
+std::unique_ptr<segmented::RunContext> start_run_context(const core::SegmentedRun& run, const core::EngineConfig& config,
                                                          RunContextStart start);
 
 // Enough free slabs of `slab_size` for a full write budget and the two each worker may hold besides it.

@@ -56,5 +56,15 @@ TEST(Guarded, AnOwnersErrorTypeIsMadeByItsOverload) {
   EXPECT_EQ(value.lock().error().text, "internal: job meta lock poisoned");
 }
 
+// A value its owner changes all-or-nothing: a holder that throws leaves the lock usable, and its
+// exception reaches the caller.
+TEST(Guarded, AnUnbreakableLockHandsBackPlainResultsAndPassesAThrowOn) {
+  Guarded<int, Unbreakable> value("table lock", 1);
+  EXPECT_EQ(value.with([](int& v) { return v + 1; }), 2);
+  EXPECT_THROW(value.with([](int&) -> int { throw std::runtime_error("boom"); }), std::runtime_error);
+  value.with([](int& v) { v = 3; });
+  EXPECT_EQ(value.with([](const int& v) { return v; }), 3);
+}
+
 }  // namespace
 }  // namespace nuvex::concurrency

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/core/limits/request_size.hpp"
 #include "nuvex-engine/segmented/detail/saturating_time.hpp"
 #include "nuvex-engine/segmented/worker/detail/worker_run.hpp"
@@ -27,8 +26,7 @@ FetchFailure fatal(records::EngineError error) { return FetchFailure{std::move(e
 }  // namespace
 
 WorkerRun::WorkerRun(WorkerInputs inputs)
-    : t_(*inputs.transfer),
-      transfer_(std::move(inputs.transfer)),
+    : t_(inputs.transfer),
       source_(std::move(inputs.source)),
       slot_(std::move(inputs.slot)),
       first_(std::move(inputs.first)),
@@ -80,7 +78,7 @@ WorkerOutcome WorkerRun::body() {
       auto bounds = t_.table->segment_range(claim_->index);
       if (!bounds) {
         release_claim(false);
-        return worker_outcome::Failed{bounds.error()};
+        return worker_outcome::Failed{segment_out_of_range(claim_->index)};
       }
       const std::uint64_t reached = std::get<1>(*bounds);
       const std::uint64_t end = std::get<2>(*bounds);
@@ -90,17 +88,9 @@ WorkerOutcome WorkerRun::body() {
         claim_.reset();  // finished meanwhile; the table let it go
         continue;
       }
-      auto chosen = requested_end(end);
-      if (!chosen) {
-        release_claim(false);
-        return worker_outcome::Failed{chosen.error()};
-      }
-      requested = *chosen;
+      requested = requested_end(end);
       // Stored only for the owner, so also for a helper that has taken the segment over.
-      if (auto set = t_.table->set_request_end(claim_->index, id_, requested.value_or(0)); !set) {
-        release_claim(false);
-        return worker_outcome::Failed{set.error()};
-      }
+      t_.table->set_request_end(claim_->index, id_, requested.value_or(0));
       OpenResult opened = open_range(requested, stop);
       if (std::holds_alternative<segmented::Stopped>(opened)) {
         release_claim(false);
@@ -140,10 +130,9 @@ std::optional<WorkerOutcome> WorkerRun::ensure_claim() {
   if (claim_) return std::nullopt;
   if (try_retire()) return worker_outcome::Retired{};
   const bool help = may_help_ && limiters_unlimited();
-  auto claimed = t_.table->claim_segment(id_, help);
-  if (!claimed) return worker_outcome::Failed{claimed.error()};
-  if (!*claimed) return worker_outcome::NoWork{};
-  const SegmentClaim& c = **claimed;
+  const auto claimed = t_.table->claim_segment(id_, help);
+  if (!claimed) return worker_outcome::NoWork{};
+  const SegmentClaim& c = *claimed;
   if (c.kind == ClaimKind::Split) emit(core::job_event::SegmentClaimed{c.split_point, c.end, false});
   if (c.kind == ClaimKind::Help) emit(core::job_event::SegmentClaimed{c.start, c.end, true});
   claim_ = WorkerClaim{c.index, c.helper};
@@ -151,14 +140,14 @@ std::optional<WorkerOutcome> WorkerRun::ensure_claim() {
   return std::nullopt;
 }
 
-Result<std::optional<std::uint64_t>> WorkerRun::requested_end(std::uint64_t segment_end) {
+std::optional<std::uint64_t> WorkerRun::requested_end(std::uint64_t segment_end) {
   if (segment_end == unknown_end) return std::nullopt;
   if (is_relay()) {
     const std::uint64_t offered = t_.relay ? t_.relay->relay->chunk_size(t_.relay->download_id) : 0;
     const std::uint64_t chunk = std::min(offered, segment_end - position_);
     relay_tally_->chunk_length.store(chunk);
     const std::uint64_t end = std::min(segment_end, saturating_sum(position_, std::max<std::uint64_t>(chunk, 1)));
-    if (auto set = t_.table->set_reserved_end(claim_->index, id_, end); !set) return std::unexpected(set.error());
+    t_.table->set_reserved_end(claim_->index, id_, end);
     return end;
   }
   if (source_->piecewise() && !t_.server_busy.load()) {
@@ -197,7 +186,7 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
     if (auto* failed = std::get_if<FetchFailure>(&next)) return std::move(*failed);
     if (std::holds_alternative<RangeEnd>(next)) {
       if (!expected) {
-        if (auto ended = t_.table->end_at_position(claim_->index); !ended) return fatal(ended.error());
+        t_.table->end_at_position(claim_->index);
         return request_end::SegmentDone{};
       }
       if (position_ < *expected) {
@@ -205,7 +194,7 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
       }
       adapt();
       auto end = t_.table->segment_end(claim_->index);
-      if (!end) return fatal(end.error());
+      if (!end) return fatal(segment_out_of_range(claim_->index));
       if (position_ < *end) return request_end::MoreLeft{};
       return request_end::SegmentDone{};
     }
@@ -218,29 +207,28 @@ RequestEnd WorkerRun::read_request(RangeStream& stream, std::optional<std::uint6
     auto permit = take_budget(length, stop);
     if (!permit) return fatal(permit.error());
     if (!*permit) return request_end::Stopped{};
-    auto recorded = t_.table->record_fetched(claim_->index, id_, position_, length);
-    if (!recorded) return fatal(recorded.error());
-    if (recorded->taken > 0) {
-      if (auto written = t_.writer->write_block(id_, claim_->index, position_, block.prefix(recorded->taken),
-                                                std::move(**permit));
+    const Recorded recorded = t_.table->record_fetched(claim_->index, id_, ByteOffset{position_}, length);
+    if (recorded.taken > 0) {
+      if (auto written = t_.writer->write_block(id_, claim_->index, ByteOffset{position_},
+                                                block.prefix(recorded.taken), std::move(**permit));
           !written) {
         return fatal(written.error());
       }
-      position_ += recorded->taken;
+      position_ += recorded.taken;
     } else {
       (*permit)->release();
     }
     if (relay_tally_) {
       relay_tally_->received.fetch_add(length);
-      relay_tally_->accepted.fetch_add(recorded->taken);
-      relay_tally_->fresh.fetch_add(recorded->fresh);
+      relay_tally_->accepted.fetch_add(recorded.taken);
+      relay_tally_->fresh.fetch_add(recorded.fresh);
     }
-    if (recorded->fresh > 0) {
+    if (recorded.fresh > 0) {
       progress_since_failure_ = true;
       has_progressed_ = true;
       connection_failures_ = 0;
     }
-    if (!recorded->done) continue;
+    if (!recorded.done) continue;
     if (source_->piecewise() && expected && position_ >= *expected) {
       // Take in the end of the response so the connection can serve the next request.
       (void)stream.next_block(saturating_add(clock.now(), kDrainWait), stop);
@@ -295,10 +283,7 @@ void WorkerRun::deactivate() {
 
 void WorkerRun::release_claim(bool gave_up) {
   if (!claim_) return;
-  if (auto released = t_.table->release(claim_->index, id_, gave_up); !released) {
-    log::warn(worker_target, "releasing the segment failed",
-              {{"worker", id_.value()}, {"error", records::debug_text(released.error())}});
-  }
+  t_.table->release(claim_->index, id_, gave_up);
   claim_.reset();
 }
 

@@ -29,7 +29,8 @@ struct WorkerInputs {
   // A connection slot already held for the host; without one the worker waits for its own.
   std::optional<core::HostSlot> slot;
   std::optional<FirstAssignment> first;
-  std::shared_ptr<RunContext> transfer;
+  // The transfer's shared record; whoever starts the worker joins it before the record goes.
+  RunContext& transfer;
   // The worker's own source; a relay source (one with a relay tally) makes a relay worker.
   std::unique_ptr<RangeSource> source;
   WorkerId id = 0;

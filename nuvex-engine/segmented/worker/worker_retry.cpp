@@ -93,9 +93,9 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
               {"error", text}});
 
   const auto index = claim_->index;
-  (void)t_.table->set_retrying(index, true);
+  t_.table->set_retrying(index, true);
   const bool waited = concurrency::sleep_for(*t_.clock, delay, t_.stop.token());
-  (void)t_.table->set_retrying(index, false);
+  t_.table->set_retrying(index, false);
   if (!waited) {
     release_claim(false);
     return worker_outcome::Stopped{};
@@ -108,10 +108,7 @@ std::optional<WorkerOutcome> WorkerRun::restart_from_zero(const records::EngineE
     release_claim(false);
     return worker_outcome::Failed{saved.error()};
   }
-  if (auto reset = t_.table->reset_progress(); !reset) {
-    release_claim(false);
-    return worker_outcome::Failed{reset.error()};
-  }
+  t_.table->reset_progress();
   position_ = 0;
   emit(core::job_event::Warning{records::short_text(cause) + " (server does not support resuming)"});
   return std::nullopt;

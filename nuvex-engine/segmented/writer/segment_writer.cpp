@@ -117,7 +117,7 @@ std::uint64_t SegmentWriter::reservation_chunk() const {
   return std::clamp<std::uint64_t>(budget_ / 64, 1, most);
 }
 
-Result<void> SegmentWriter::write_block(WorkerId worker, SegmentIndex segment, std::uint64_t offset, Block block,
+Result<void> SegmentWriter::write_block(WorkerId worker, SegmentIndex segment, ByteOffset offset, Block block,
                                         BudgetPermit permit) const {
   if (auto e = shared_->error_if_failed()) return std::unexpected(std::move(*e));
   if (!open_.load(std::memory_order_acquire)) return std::unexpected(writer_closed());

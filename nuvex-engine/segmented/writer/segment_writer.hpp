@@ -88,7 +88,7 @@ class SegmentWriter {
 
   // Hands a block to the thread without waiting. After a failure (or once closed) the block and
   // its units are dropped at once and the error is returned.
-  Result<void> write_block(WorkerId worker, SegmentIndex segment, std::uint64_t offset, Block block,
+  Result<void> write_block(WorkerId worker, SegmentIndex segment, ByteOffset offset, Block block,
                            BudgetPermit permit) const;
 
   // Writes out what is pending (flushing with `flush`) and gives the confirmed ranges.

@@ -20,7 +20,7 @@ using BudgetPermit = concurrency::BytePermit;
 struct WriteMessage {
   WorkerId worker = 0;
   SegmentIndex segment = 0;
-  std::uint64_t offset = 0;
+  ByteOffset offset = 0;
   Block block;
   BudgetPermit permit;  // the block's budget units; back once written or dropped
 };

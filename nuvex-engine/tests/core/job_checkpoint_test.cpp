@@ -61,8 +61,8 @@ struct CheckpointFixture {
 
   // Worker 1 fetches [40, 60) of segment 0 and queues it for the writer.
   void queue_block() {
-    ASSERT_TRUE(table->claim_index(0, 1).value());
-    ASSERT_TRUE(table->record_fetched(0, 1, 40, 20));
+    ASSERT_TRUE(table->claim_index(0, 1));
+    table->record_fetched(0, 1, 40, 20);
     auto permit = writer->reserve(20);
     ASSERT_TRUE(permit && *permit);
     ASSERT_TRUE(writer->write_block(1, 0, 40, bytes_block(20, std::byte{0x5A}), std::move(**permit)));

@@ -182,14 +182,14 @@ TEST(JobHandle, ASnapshotWithoutSourceHasNoSegments) {
 TEST(JobHandle, ASnapshotOfATableShowsEverySegmentState) {
   using segmented::SegmentTable;
   auto table = testing::shared_table({{400, 400, 500}, {0, 0, 100}, {100, 100, 200}, {200, 200, 300}, {300, 300, 400}}, 500);
-  ASSERT_TRUE(table->claim_index(1, 1).value());  // [100, 200): owned, then complete
-  ASSERT_TRUE(table->record_fetched(1, 1, 100, 100));
-  ASSERT_TRUE(table->claim_index(2, 2).value());  // [200, 300): its worker waits to retry
-  ASSERT_TRUE(table->set_retrying(2, true));
-  ASSERT_TRUE(table->claim_index(3, 3).value());  // [300, 400): downloading
-  ASSERT_TRUE(table->claim_index(4, 4).value());  // [400, 500): failed part-way
-  ASSERT_TRUE(table->record_fetched(4, 4, 400, 10));
-  ASSERT_TRUE(table->release(4, 4, true));
+  ASSERT_TRUE(table->claim_index(1, 1));  // [100, 200): owned, then complete
+  table->record_fetched(1, 1, 100, 100);
+  ASSERT_TRUE(table->claim_index(2, 2));  // [200, 300): its worker waits to retry
+  table->set_retrying(2, true);
+  ASSERT_TRUE(table->claim_index(3, 3));  // [300, 400): downloading
+  ASSERT_TRUE(table->claim_index(4, 4));  // [400, 500): failed part-way
+  table->record_fetched(4, 4, 400, 10);
+  table->release(4, 4, true);
 
   auto [job, commands] = new_job();
   ASSERT_TRUE(job->set_source(JobSource(segmented::make_table_source(table, nullptr))));

@@ -26,7 +26,7 @@ struct Write {
 };
 
 void check_partition(const SegmentTable& table, std::uint64_t total) {
-  auto segs = table.segments().value();
+  auto segs = table.segments();
   std::sort(segs.begin(), segs.end(), [](const Segment& a, const Segment& b) { return a.start < b.start; });
   std::uint64_t at = 0;
   for (const Segment& s : segs) {
@@ -59,31 +59,31 @@ void run_model(std::uint32_t seed, ClaimCounts& counts) {
   std::uint64_t refetched_sum = 0;
   Instant now{};
 
-  for (int step = 0; step < 20'000 && !table.is_complete().value(); ++step) {
+  for (int step = 0; step < 20'000 && !table.is_complete(); ++step) {
     const auto action = pick(0, 99);
     SimWorker& w = workers[pick(0, workers.size() - 1)];
     if (action < 5) {
       now += std::chrono::milliseconds(pick(0, 300));
-      ASSERT_TRUE(table.update_speeds(now));
+      table.update_speeds(now);
     } else if (action < 30 && !queued.empty()) {
       const auto at = pick(0, queued.size() - 1);
       const Write wr = queued[at];
       queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(at));
       for (std::uint64_t b = wr.start; b < wr.start + wr.length; ++b) written[b] = true;
-      ASSERT_TRUE(table.confirm_written_range(wr.index, wr.start, wr.length));
+      table.confirm_written_range(wr.index, ByteOffset{wr.start}, wr.length);
     } else if (!w.index) {
-      const auto claim = table.claim_segment(w.id, pick(0, 1) == 1).value();
+      const auto claim = table.claim_segment(w.id, pick(0, 1) == 1);
       if (claim) {
         (claim->kind == ClaimKind::Idle ? counts.idle : claim->kind == ClaimKind::Split ? counts.split : counts.help)++;
         w.index = claim->index;
         w.position = claim->start;
       }
     } else if (action < 35) {
-      ASSERT_TRUE(table.release(*w.index, w.id, pick(0, 1) == 1));
+      table.release(*w.index, w.id, pick(0, 1) == 1);
       w.index.reset();
     } else {
       const std::uint64_t length = pick(1, 30'000);
-      const Recorded r = table.record_fetched(*w.index, w.id, w.position, length).value();
+      const Recorded r = table.record_fetched(*w.index, w.id, ByteOffset{w.position}, length);
       ASSERT_LE(r.taken, length);
       ASSERT_LE(r.fresh, r.taken);
       std::uint64_t newly = 0;
@@ -103,7 +103,7 @@ void run_model(std::uint32_t seed, ClaimCounts& counts) {
     ASSERT_EQ(table.refetched(), refetched_sum) << "every byte handed in is new or fetched twice";
     if (step % 8 != 0) continue;
     ASSERT_EQ(table.downloaded(), static_cast<std::uint64_t>(std::count(fetched.begin(), fetched.end(), true)));
-    const auto ranges = table.resume_segments().value();
+    const auto ranges = table.resume_segments();
     for (const SegmentState& s : ranges) {
       ASSERT_LE(s.start, s.pos);
       ASSERT_LE(s.pos, s.end);
@@ -114,11 +114,11 @@ void run_model(std::uint32_t seed, ClaimCounts& counts) {
     check_partition(table, total);
   }
 
-  ASSERT_TRUE(table.is_complete().value()) << "the simulation should finish the file";
+  ASSERT_TRUE(table.is_complete()) << "the simulation should finish the file";
   check_partition(table, total);
   EXPECT_EQ(table.downloaded(), total);
   EXPECT_TRUE(std::all_of(fetched.begin(), fetched.end(), [](bool b) { return b; }));
-  const auto segs = table.segments().value();
+  const auto segs = table.segments();
   for (const Segment& s : segs) {
     EXPECT_FALSE(s.owner.has_value());
     EXPECT_FALSE(s.helper.has_value());

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/detail/claim_rules.hpp"
 #include "nuvex-engine/segmented/detail/slow_segment.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
@@ -22,47 +23,47 @@ constexpr std::uint64_t MiB = 1024 * KiB;
 
 TEST(SegmentTable, TotalZeroIsCompleteAtOnceAndGivesNoClaim) {
   SegmentTable t(0, MiB, true);
-  EXPECT_TRUE(t.is_complete().value());
-  EXPECT_EQ(t.claim_segment(1, true).value(), std::nullopt);
-  EXPECT_EQ(t.resume_segments().value(), (std::vector<SegmentState>{{0, 0, 0}}));
-  EXPECT_EQ(t.remaining_bytes().value(), 0u);
+  EXPECT_TRUE(t.is_complete());
+  EXPECT_EQ(t.claim_segment(1, true), std::nullopt);
+  EXPECT_EQ(t.resume_segments(), (std::vector<SegmentState>{{0, 0, 0}}));
+  EXPECT_EQ(t.remaining_bytes(), 0u);
 }
 
 TEST(SegmentTable, UnknownTotalNeverSplitsAndEndAtPositionFixesTheTotal) {
   SegmentTable t(std::nullopt, MiB, true);
-  auto c = t.claim_segment(1, true).value();
+  auto c = t.claim_segment(1, true);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->kind, ClaimKind::Idle);
-  EXPECT_EQ(t.claim_segment(2, true).value(), std::nullopt);
-  EXPECT_FALSE(t.has_claimable(true).value());
-  EXPECT_EQ(t.remaining_bytes().value(), std::nullopt);
+  EXPECT_EQ(t.claim_segment(2, true), std::nullopt);
+  EXPECT_FALSE(t.has_claimable(true));
+  EXPECT_EQ(t.remaining_bytes(), std::nullopt);
 
-  EXPECT_EQ(t.record_fetched(0, 1, 0, 10 * MiB).value(), (Recorded{10 * MiB, 10 * MiB, false}));
-  ASSERT_TRUE(t.end_at_position(0));
-  EXPECT_EQ(t.total_size().value(), 10 * MiB);
-  EXPECT_TRUE(t.is_complete().value());
-  EXPECT_EQ(t.segment_end(0).value(), 10 * MiB);
+  EXPECT_EQ(t.record_fetched(0, 1, 0, 10 * MiB), (Recorded{10 * MiB, 10 * MiB, false}));
+  t.end_at_position(0);
+  EXPECT_EQ(t.total_size(), 10 * MiB);
+  EXPECT_TRUE(t.is_complete());
+  EXPECT_EQ(t.segment_end(0), 10 * MiB);
 }
 
 TEST(SegmentTable, MinSplitBelow4096BehavesAs4096) {
   // 8191 bytes left: enough for 2 x 100 but not for 2 x 4096.
   SegmentTable t(8191, 100, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  EXPECT_FALSE(t.has_claimable(false).value());
-  EXPECT_EQ(t.claim_segment(2, false).value(), std::nullopt);
+  ASSERT_TRUE(t.claim_segment(1, false));
+  EXPECT_FALSE(t.has_claimable(false));
+  EXPECT_EQ(t.claim_segment(2, false), std::nullopt);
 }
 
 TEST(SegmentTable, FromResumeSortsRangesAndCountsWhatWasThere) {
   auto t = SegmentTable::from_resume({{600, 700, 1000}, {0, 100, 600}}, 1000, 1);
   EXPECT_EQ(t.downloaded(), 200u);
-  EXPECT_EQ(t.segment_range(0).value(), (std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>{0, 100, 600}));
-  EXPECT_EQ(t.remaining_bytes().value(), 800u);
-  EXPECT_EQ(t.lowest_unfinished().value(), 0u);
+  EXPECT_EQ(t.segment_range(0), (std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>{0, 100, 600}));
+  EXPECT_EQ(t.remaining_bytes(), 800u);
+  EXPECT_EQ(t.lowest_unfinished(), 0u);
   // The largest remainder is claimed first: [100, 600) has 500 left, [700, 1000) 300.
-  EXPECT_EQ(t.claim_segment(7, false).value()->index, 0u);
-  EXPECT_EQ(t.claim_index(0, 8).value(), std::nullopt);  // owned
-  EXPECT_EQ(t.claim_index(1, 8).value(), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{1}, 700}));
-  EXPECT_EQ(t.claim_index(5, 8).value(), std::nullopt);  // beyond the list
+  EXPECT_EQ(t.claim_segment(7, false)->index, 0u);
+  EXPECT_EQ(t.claim_index(0, 8), std::nullopt);  // owned
+  EXPECT_EQ(t.claim_index(1, 8), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{1}, 700}));
+  EXPECT_EQ(t.claim_index(5, 8), std::nullopt);  // beyond the list
   EXPECT_FALSE(t.segment_end(5).has_value());
 }
 
@@ -84,19 +85,19 @@ class SplitPoints : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitPoints, CutsWhereTheOwnerIsLeastDisturbed) {
   const SplitCase& c = GetParam();
   SegmentTable t(c.end, c.min_split, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  ASSERT_TRUE(t.set_request_end(0, 1, c.request_end));
-  ASSERT_TRUE(t.set_reserved_end(0, 1, c.reserved_end));
-  const auto claim = t.claim_segment(2, false).value();
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_request_end(0, 1, c.request_end);
+  t.set_reserved_end(0, 1, c.reserved_end);
+  const auto claim = t.claim_segment(2, false);
   if (!c.point) {
     EXPECT_EQ(claim, std::nullopt);
-    EXPECT_FALSE(t.has_claimable(false).value());
+    EXPECT_FALSE(t.has_claimable(false));
     return;
   }
   ASSERT_TRUE(claim);
   EXPECT_EQ(*claim, (SegmentClaim{1, *c.point, false, ClaimKind::Split, *c.point, c.end}));
-  EXPECT_EQ(t.segment_end(0).value(), *c.point);
-  EXPECT_EQ(t.segment_range(1).value(),
+  EXPECT_EQ(t.segment_end(0), *c.point);
+  EXPECT_EQ(t.segment_range(1),
             (std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>{*c.point, *c.point, c.end}));
 }
 
@@ -118,16 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SegmentTable, TiesGoToTheHigherIndex) {
   // Two idle segments with the same remainder: the later one is claimed.
   auto idle = SegmentTable::from_resume({{0, 0, 4 * MiB}, {4 * MiB, 4 * MiB, 8 * MiB}}, 8 * MiB, MiB);
-  EXPECT_EQ(idle.claim_segment(1, false).value()->index, 1u);
+  EXPECT_EQ(idle.claim_segment(1, false)->index, 1u);
   // Two owned segments with equal new pieces: the later one is split.
   auto split = SegmentTable::from_resume({{0, 0, 4 * MiB}, {4 * MiB, 4 * MiB, 8 * MiB}}, 8 * MiB, MiB);
-  ASSERT_TRUE(split.claim_segment(1, false).value());
-  ASSERT_TRUE(split.claim_segment(2, false).value());
-  const auto c = split.claim_segment(3, false).value();
+  ASSERT_TRUE(split.claim_segment(1, false));
+  ASSERT_TRUE(split.claim_segment(2, false));
+  const auto c = split.claim_segment(3, false);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->split_point, 6 * MiB);
-  EXPECT_EQ(split.segment_end(1).value(), 6 * MiB);
-  EXPECT_EQ(split.segment_end(0).value(), 4 * MiB);
+  EXPECT_EQ(split.segment_end(1), 6 * MiB);
+  EXPECT_EQ(split.segment_end(0), 4 * MiB);
 }
 
 // --- helping slow segments -------------------------------------------------------------------
@@ -254,22 +255,22 @@ SegmentTable two_unsplittable_segments() {
 }
 void stall_first_run_second(SegmentTable& t) {
   const Instant t0{};
-  EXPECT_EQ(t.claim_segment(1, true).value()->index, 1u);
-  EXPECT_EQ(t.claim_segment(2, true).value()->index, 0u);
-  EXPECT_TRUE(t.update_speeds(t0));
-  EXPECT_TRUE(t.record_fetched(1, 1, 100 * MiB, 50 * MiB));
-  EXPECT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
+  EXPECT_EQ(t.claim_segment(1, true)->index, 1u);
+  EXPECT_EQ(t.claim_segment(2, true)->index, 0u);
+  t.update_speeds(t0);
+  t.record_fetched(1, 1, ByteOffset{100 * MiB}, 50 * MiB);
+  t.update_speeds(t0 + std::chrono::seconds(1));
 }
 
 TEST(SegmentTable, AStalledSegmentIsHelpedOnlyWhenHelpingIsAllowed) {
   auto t = two_unsplittable_segments();
   stall_first_run_second(t);
   // With helping not allowed (a speed limit in force) there is nothing to claim.
-  EXPECT_FALSE(t.has_claimable(false).value());
-  EXPECT_EQ(t.claim_segment(3, false).value(), std::nullopt);
-  EXPECT_TRUE(t.has_claimable(true).value());
-  EXPECT_EQ(t.claim_segment(3, true).value(), (SegmentClaim{0, 0, true, ClaimKind::Help, 0, 100 * MiB}));
-  EXPECT_EQ(t.claim_segment(4, true).value(), std::nullopt) << "one helper per segment";
+  EXPECT_FALSE(t.has_claimable(false));
+  EXPECT_EQ(t.claim_segment(3, false), std::nullopt);
+  EXPECT_TRUE(t.has_claimable(true));
+  EXPECT_EQ(t.claim_segment(3, true), (SegmentClaim{0, 0, true, ClaimKind::Help, 0, 100 * MiB}));
+  EXPECT_EQ(t.claim_segment(4, true), std::nullopt) << "one helper per segment";
 }
 
 // The speed a segment showed was its old owner's: once its helper has taken it over, nobody helps
@@ -277,19 +278,19 @@ TEST(SegmentTable, AStalledSegmentIsHelpedOnlyWhenHelpingIsAllowed) {
 TEST(SegmentTable, ATakenOverSegmentIsNotHelpedBeforeItsNewOwnerIsMeasured) {
   auto t = two_unsplittable_segments();
   stall_first_run_second(t);
-  auto segs = t.segments().value();
+  auto segs = t.segments();
   EXPECT_TRUE(segs[0].speed_measured);
-  ASSERT_TRUE(t.claim_segment(3, true).value());
-  ASSERT_TRUE(t.record_fetched(0, 3, 0, 60 * MiB));  // the helper passes the stalled owner
-  EXPECT_EQ(t.record_fetched(0, 2, 0, KiB).value(), Recorded{}) << "the owner's request ends";
-  segs = t.segments().value();
+  ASSERT_TRUE(t.claim_segment(3, true));
+  t.record_fetched(0, 3, 0, 60 * MiB);  // the helper passes the stalled owner
+  EXPECT_EQ(t.record_fetched(0, 2, 0, KiB), Recorded{}) << "the owner's request ends";
+  segs = t.segments();
   EXPECT_EQ(segs[0].owner, 3u);
   EXPECT_EQ(segs[0].helper, std::nullopt);
   EXPECT_FALSE(segs[0].speed_measured) << "the old owner's speed is not the new owner's";
-  EXPECT_FALSE(t.has_claimable(true).value());
-  ASSERT_TRUE(t.record_fetched(1, 1, 150 * MiB, 40 * MiB));  // the other one keeps moving
-  ASSERT_TRUE(t.update_speeds(Instant{} + std::chrono::seconds(2)));
-  EXPECT_FALSE(t.has_claimable(true).value()) << "one sample is no speed";
+  EXPECT_FALSE(t.has_claimable(true));
+  t.record_fetched(1, 1, ByteOffset{150 * MiB}, 40 * MiB);  // the other one keeps moving
+  t.update_speeds(Instant{} + std::chrono::seconds(2));
+  EXPECT_FALSE(t.has_claimable(true)) << "one sample is no speed";
 }
 
 TEST(SegmentTable, HelperPassingItsOwnerTakesTheSegmentOverAndEveryByteCountsOnce) {
@@ -297,25 +298,25 @@ TEST(SegmentTable, HelperPassingItsOwnerTakesTheSegmentOverAndEveryByteCountsOnc
   stall_first_run_second(t);
   const std::uint64_t before = t.downloaded();
   ASSERT_EQ(t.refetched(), 0u);
-  ASSERT_EQ(t.claim_segment(3, true).value()->index, 0u);
+  ASSERT_EQ(t.claim_segment(3, true)->index, 0u);
 
   // The owner wakes up first: its bytes count, the helper's same bytes do not.
-  EXPECT_EQ(t.record_fetched(0, 2, 0, MiB).value(), (Recorded{MiB, MiB, false}));
-  EXPECT_EQ(t.record_fetched(0, 3, 0, 4 * MiB).value(), (Recorded{4 * MiB, 3 * MiB, false}));
+  EXPECT_EQ(t.record_fetched(0, 2, 0, MiB), (Recorded{MiB, MiB, false}));
+  EXPECT_EQ(t.record_fetched(0, 3, 0, 4 * MiB), (Recorded{4 * MiB, 3 * MiB, false}));
   // The helper is ahead: the owner's next block lies wholly behind it, so the owner's request
   // ends and the helper owns the segment from here.
-  EXPECT_EQ(t.record_fetched(0, 2, MiB, MiB).value(), (Recorded{0, 0, true}));
-  auto segs = t.segments().value();
+  EXPECT_EQ(t.record_fetched(0, 2, ByteOffset{MiB}, MiB), (Recorded{0, 0, true}));
+  auto segs = t.segments();
   EXPECT_EQ(segs[0].owner, 3u);
   EXPECT_EQ(segs[0].helper, std::nullopt);
   EXPECT_EQ(segs[0].request_end, 0u);
-  EXPECT_EQ(t.record_fetched(0, 2, 2 * MiB, MiB).value(), Recorded{}) << "the old owner has no claim left";
+  EXPECT_EQ(t.record_fetched(0, 2, ByteOffset{2 * MiB}, MiB), Recorded{}) << "the old owner has no claim left";
   // The new owner records its request end (it is the owner now) and finishes the segment once.
-  ASSERT_TRUE(t.set_request_end(0, 3, 36 * MiB));
-  EXPECT_EQ(t.segments().value()[0].request_end, 36 * MiB);
-  EXPECT_EQ(t.record_fetched(0, 3, 4 * MiB, 96 * MiB).value(), (Recorded{96 * MiB, 96 * MiB, true}));
-  EXPECT_EQ(t.record_fetched(0, 3, 4 * MiB, MiB).value(), Recorded{});
-  segs = t.segments().value();
+  t.set_request_end(0, 3, 36 * MiB);
+  EXPECT_EQ(t.segments()[0].request_end, 36 * MiB);
+  EXPECT_EQ(t.record_fetched(0, 3, ByteOffset{4 * MiB}, 96 * MiB), (Recorded{96 * MiB, 96 * MiB, true}));
+  EXPECT_EQ(t.record_fetched(0, 3, ByteOffset{4 * MiB}, MiB), Recorded{});
+  segs = t.segments();
   EXPECT_TRUE(segs[0].finished());
   EXPECT_EQ(segs[0].owner, std::nullopt);
   EXPECT_EQ(segs[0].fetched, 100 * MiB) << "the segment completed once";
@@ -329,10 +330,10 @@ TEST(SegmentTable, HelperPassingItsOwnerTakesTheSegmentOverAndEveryByteCountsOnc
 TEST(SegmentTable, AnOwnerLettingGoHandsItsSegmentToTheHelper) {
   auto t = two_unsplittable_segments();
   stall_first_run_second(t);
-  ASSERT_TRUE(t.claim_segment(3, true).value());
-  ASSERT_TRUE(t.set_retrying(0, true));
-  ASSERT_TRUE(t.release(0, 2, true));
-  const auto segs = t.segments().value();
+  ASSERT_TRUE(t.claim_segment(3, true));
+  t.set_retrying(0, true);
+  t.release(0, 2, true);
+  const auto segs = t.segments();
   EXPECT_EQ(segs[0].owner, 3u);
   EXPECT_EQ(segs[0].helper, std::nullopt);
   EXPECT_FALSE(segs[0].gave_up);  // somebody took over
@@ -342,31 +343,31 @@ TEST(SegmentTable, AnOwnerLettingGoHandsItsSegmentToTheHelper) {
 
 TEST(SegmentTable, ReleaseMarksGaveUpOnlyForALoneOwner) {
   SegmentTable t(10 * MiB, MiB, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  ASSERT_TRUE(t.set_request_end(0, 1, 4 * MiB));
-  ASSERT_TRUE(t.set_retrying(0, true));
-  ASSERT_TRUE(t.release(0, 2, true));  // not the owner: nothing
-  EXPECT_EQ(t.segments().value()[0].owner, 1u);
-  ASSERT_TRUE(t.release(0, 1, true));
-  auto s = t.segments().value()[0];
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_request_end(0, 1, 4 * MiB);
+  t.set_retrying(0, true);
+  t.release(0, 2, true);  // not the owner: nothing
+  EXPECT_EQ(t.segments()[0].owner, 1u);
+  t.release(0, 1, true);
+  auto s = t.segments()[0];
   EXPECT_TRUE(s.gave_up);
   EXPECT_FALSE(s.retrying);
   EXPECT_EQ(s.request_end, 0u);
-  EXPECT_EQ(progress_view(t.segments().value())[0].state, SegmentViewState::Interrupted);
-  ASSERT_TRUE(t.claim_segment(4, false).value());  // taken again: the mark goes
-  EXPECT_FALSE(t.segments().value()[0].gave_up);
+  EXPECT_EQ(progress_view(t.segments())[0].state, SegmentViewState::Interrupted);
+  ASSERT_TRUE(t.claim_segment(4, false));  // taken again: the mark goes
+  EXPECT_FALSE(t.segments()[0].gave_up);
 }
 
 TEST(SegmentTable, RecordCutsAtTheEndAndFinishesTheSegment) {
   SegmentTable t(10 * MiB, MiB, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  ASSERT_TRUE(t.claim_segment(2, false).value());  // split at 5 MiB
+  ASSERT_TRUE(t.claim_segment(1, false));
+  ASSERT_TRUE(t.claim_segment(2, false));  // split at 5 MiB
   // Worker 1's block runs past the new end: only the bytes up to the end count.
-  EXPECT_EQ(t.record_fetched(0, 1, 0, 6 * MiB).value(), (Recorded{5 * MiB, 5 * MiB, true}));
-  auto s = t.segments().value()[0];
+  EXPECT_EQ(t.record_fetched(0, 1, 0, 6 * MiB), (Recorded{5 * MiB, 5 * MiB, true}));
+  auto s = t.segments()[0];
   EXPECT_EQ(s.owner, std::nullopt);
   EXPECT_TRUE(s.finished());
-  EXPECT_EQ(t.record_fetched(0, 1, 5 * MiB, 1).value(), (Recorded{0, 0, true}));
+  EXPECT_EQ(t.record_fetched(0, 1, ByteOffset{5 * MiB}, 1), (Recorded{0, 0, true}));
   EXPECT_EQ(t.downloaded(), 5 * MiB);
 }
 
@@ -385,9 +386,9 @@ class ConfirmOrders : public ::testing::TestWithParam<ConfirmCase> {};
 TEST_P(ConfirmOrders, ConfirmedNeverPassesAByteNotOnDisk) {
   SegmentTable t(64 * KiB, 4096, true);
   for (const ByteSpan& w : GetParam().writes) {
-    ASSERT_TRUE(t.confirm_written_range(0, w.start * KiB, (w.end - w.start) * KiB));
+    t.confirm_written_range(0, ByteOffset{w.start * KiB}, (w.end - w.start) * KiB);
   }
-  EXPECT_EQ(t.segments().value()[0].confirmed, GetParam().confirmed * KiB);
+  EXPECT_EQ(t.segments()[0].confirmed, GetParam().confirmed * KiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,14 +404,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SegmentTable, ResumeSegmentsStayWithinEachSegment) {
   SegmentTable t(10 * MiB, MiB, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  ASSERT_TRUE(t.claim_segment(2, false).value());  // [0,5) and [5,10) MiB
-  ASSERT_TRUE(t.confirm_written_range(0, 0, 7 * MiB));  // written before the split was known
-  ASSERT_TRUE(t.confirm_written_range(1, 5 * MiB, MiB));
-  EXPECT_EQ(t.resume_segments().value(),
+  ASSERT_TRUE(t.claim_segment(1, false));
+  ASSERT_TRUE(t.claim_segment(2, false));  // [0,5) and [5,10) MiB
+  t.confirm_written_range(0, 0, 7 * MiB);  // written before the split was known
+  t.confirm_written_range(1, ByteOffset{5 * MiB}, MiB);
+  EXPECT_EQ(t.resume_segments(),
             (std::vector<SegmentState>{{0, 5 * MiB, 5 * MiB}, {5 * MiB, 6 * MiB, 10 * MiB}}));
-  ASSERT_TRUE(t.reset_progress());
-  EXPECT_EQ(t.resume_segments().value(),
+  t.reset_progress();
+  EXPECT_EQ(t.resume_segments(),
             (std::vector<SegmentState>{{0, 0, 5 * MiB}, {5 * MiB, 5 * MiB, 10 * MiB}}));
   EXPECT_EQ(t.downloaded(), 0u);
 }
@@ -419,23 +420,23 @@ TEST(SegmentTable, ResumeSegmentsStayWithinEachSegment) {
 
 TEST(SegmentTable, SpeedsAreSmoothedOverInjectedTime) {
   SegmentTable t(100 * MiB, MiB, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
+  ASSERT_TRUE(t.claim_segment(1, false));
   const Instant t0{};
-  ASSERT_TRUE(t.update_speeds(t0));  // first sample only
-  ASSERT_TRUE(t.record_fetched(0, 1, 0, 1'000'000));
-  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::milliseconds(40)));  // under 50 ms: nothing
-  EXPECT_EQ(t.segments().value()[0].speed, 0.0);
-  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(1)));
-  EXPECT_DOUBLE_EQ(t.segments().value()[0].speed, 1'000'000.0);  // from 0: the rate itself
-  ASSERT_TRUE(t.update_speeds(t0 + std::chrono::seconds(3)));      // nothing new for 2 s
+  t.update_speeds(t0);  // first sample only
+  t.record_fetched(0, 1, 0, 1'000'000);
+  t.update_speeds(t0 + std::chrono::milliseconds(40));  // under 50 ms: nothing
+  EXPECT_EQ(t.segments()[0].speed, 0.0);
+  t.update_speeds(t0 + std::chrono::seconds(1));
+  EXPECT_DOUBLE_EQ(t.segments()[0].speed, 1'000'000.0);  // from 0: the rate itself
+  t.update_speeds(t0 + std::chrono::seconds(3));      // nothing new for 2 s
   const double expected = 1e6 + (0 - 1e6) * (1 - std::exp(-1.0));
-  auto s = t.segments().value()[0];
+  auto s = t.segments()[0];
   EXPECT_NEAR(s.speed, expected, 1e-6);
   EXPECT_EQ(s.peak_speed, 1'000'000u);
-  ASSERT_TRUE(t.update_speeds(t0));  // an earlier instant changes nothing
-  EXPECT_NEAR(t.segments().value()[0].speed, expected, 1e-6);
+  t.update_speeds(t0);  // an earlier instant changes nothing
+  EXPECT_NEAR(t.segments()[0].speed, expected, 1e-6);
 
-  const auto view = progress_view(t.segments().value());
+  const auto view = progress_view(t.segments());
   ASSERT_EQ(view.size(), 1u);
   EXPECT_EQ(view[0].state, SegmentViewState::Downloading);
   EXPECT_EQ(view[0].speed, static_cast<std::uint64_t>(expected));
@@ -464,19 +465,19 @@ TEST(SegmentTable, ProgressViewDerivesStatesInOrderAndSortsByStart) {
 
 TEST(SegmentTable, OnlyTheOwnerRecordsItsRequestAndRelayEnds) {
   SegmentTable t(8 * MiB, MiB, true);
-  ASSERT_TRUE(t.claim_segment(1, false).value());
-  ASSERT_TRUE(t.set_request_end(0, 2, 3 * MiB));   // not the owner: ignored
-  ASSERT_TRUE(t.set_reserved_end(0, 2, 3 * MiB));
-  auto s = t.segments().value()[0];
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_request_end(0, 2, 3 * MiB);   // not the owner: ignored
+  t.set_reserved_end(0, 2, 3 * MiB);
+  auto s = t.segments()[0];
   EXPECT_EQ(s.request_end, 0u);
   EXPECT_EQ(s.reserved_end, 0u);
-  ASSERT_TRUE(t.set_request_end(0, 1, 3 * MiB));
-  ASSERT_TRUE(t.release(0, 1, false));
+  t.set_request_end(0, 1, 3 * MiB);
+  t.release(0, 1, false);
   // A claim by index keeps the request end; a claim by the table clears it.
-  ASSERT_EQ(t.claim_index(0, 5).value(), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{0}, 0}));
-  ASSERT_TRUE(t.set_request_end(0, 5, 2 * MiB));
-  ASSERT_TRUE(t.release(0, 5, false));
-  EXPECT_EQ(t.segments().value()[0].request_end, 0u);  // release clears it
+  ASSERT_EQ(t.claim_index(0, 5), (std::pair<SegmentIndex, std::uint64_t>{SegmentIndex{0}, 0}));
+  t.set_request_end(0, 5, 2 * MiB);
+  t.release(0, 5, false);
+  EXPECT_EQ(t.segments()[0].request_end, 0u);  // release clears it
 }
 
 TEST(EngineGuarded, AHolderThatThrowsBreaksTheLockForEveryLaterCallWithAnInternalError) {

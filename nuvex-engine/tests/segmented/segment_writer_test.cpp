@@ -59,8 +59,8 @@ class RunBreaks : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(RunBreaks, ABlockThatDoesNotContinueTheRunWritesItFirst) {
   WriterFixture f(4 * MiB, 64 * MiB, MiB);
-  ASSERT_TRUE(f.table->claim_segment(1, false).value());
-  ASSERT_TRUE(f.table->claim_segment(2, false).value());  // segment 1 = [2 MiB, 4 MiB)
+  ASSERT_TRUE(f.table->claim_segment(1, false));
+  ASSERT_TRUE(f.table->claim_segment(2, false));  // segment 1 = [2 MiB, 4 MiB)
   const auto first = pattern_blocks(0, 64 * KiB, 64 * KiB)[0];
   ASSERT_TRUE(f.send(1, 0, 0, first));
   const auto& c = GetParam();
@@ -111,9 +111,9 @@ TEST(SegmentWriter, WritesEverythingWhenLessThanAQuarterOfTheBudgetIsFree) {
 
 TEST(SegmentWriter, CheckpointWithFlushCoversEveryBlockSentBeforeIt) {
   WriterFixture f(8 * MiB, 64 * MiB, MiB);
-  ASSERT_TRUE(f.table->claim_segment(1, false).value());
-  ASSERT_TRUE(f.table->claim_segment(2, false).value());  // [0,4) [4,8) MiB
-  ASSERT_TRUE(f.table->claim_segment(3, false).value());  // [4,6) [6,8) MiB
+  ASSERT_TRUE(f.table->claim_segment(1, false));
+  ASSERT_TRUE(f.table->claim_segment(2, false));  // [0,4) [4,8) MiB
+  ASSERT_TRUE(f.table->claim_segment(3, false));  // [4,6) [6,8) MiB
   const std::uint64_t starts[] = {0, 4 * MiB, 6 * MiB};
   const std::uint64_t lengths[] = {300 * KiB, 1200 * KiB, 64 * KiB};
   for (SegmentIndex s = 0; s < 3; ++s) {
@@ -168,7 +168,7 @@ TEST(SegmentWriter, AFullDiskGivesNoSpaceAndLaterBlocksReturnTheStoredError) {
   auto& w = **writer;
   auto send = [&](std::uint64_t offset, std::uint64_t n) {
     auto permit = w.reserve(n).value();
-    return w.write_block(1, 0, offset, pattern_blocks(offset, n, n)[0], std::move(*permit));
+    return w.write_block(1, 0, ByteOffset{offset}, pattern_blocks(offset, n, n)[0], std::move(*permit));
   };
   ASSERT_TRUE(send(0, 64 * KiB));  // written on the idle time-out, and fails
   ASSERT_TRUE(eventually([&] { return w.error().has_value(); }));
@@ -182,7 +182,7 @@ TEST(SegmentWriter, AFullDiskGivesNoSpaceAndLaterBlocksReturnTheStoredError) {
   EXPECT_EQ(send(64 * KiB, 4096).error(), stored);
   EXPECT_EQ(budget->available(), 16 * MiB);  // the refused block's units are back at once
   EXPECT_EQ(w.checkpoint(true).error(), stored);
-  EXPECT_EQ(table->resume_segments().value()[0].pos, 0u);
+  EXPECT_EQ(table->resume_segments()[0].pos, 0u);
   EXPECT_EQ(w.close(false).error(), stored);
   EXPECT_EQ(w.close(false).error(), stored);  // the second close gives the stored error again
 }
@@ -236,7 +236,7 @@ TEST(SegmentWriter, ManyWorkersAtOnceUnderASmallBudgetLoseNothing) {
       std::uint64_t at = w * 4 * MiB;
       for (const Block& b : pattern_blocks(at, 4 * MiB, 16 * KiB + 123)) {
         auto permit = f.writer->reserve(b.size()).value();
-        ASSERT_TRUE(f.writer->write_block(w, SegmentIndex{w.value()}, at, b, std::move(*permit)));
+        ASSERT_TRUE(f.writer->write_block(w, SegmentIndex{w.value()}, ByteOffset{at}, b, std::move(*permit)));
         at += b.size();
       }
     });

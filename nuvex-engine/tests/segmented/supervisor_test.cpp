@@ -66,7 +66,7 @@ struct SupervisorRunner {
   }
 
   void start() {
-    verdict = std::async(std::launch::async, [this] { return supervise(fx.transfer, std::move(inputs)); });
+    verdict = std::async(std::launch::async, [this] { return supervise(*fx.transfer, std::move(inputs)); });
   }
   std::size_t count(const std::string& name) {
     std::lock_guard guard(mutex);
@@ -395,7 +395,7 @@ TEST(Supervisor, DownloadRunsToTheEndAndFinishes) {
   records::DownloadRequest request;
   auto inputs = std::move(run.inputs);
   const auto result =
-      run_supervisor(fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
+      run_supervisor(*fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
   ASSERT_TRUE(result.outcome) << records::debug_text(result.outcome.error());
   EXPECT_EQ(result.outcome->length, total);
   EXPECT_EQ(result.outcome->fetched, total);
@@ -463,7 +463,7 @@ TEST(Supervisor, RelayWorkerFetchesChunksBesideTheSourceWorkers) {
   records::DownloadRequest request;
   const auto final_path = fx.dir / "file.bin";
   auto result = std::async(std::launch::async, [&, inputs = std::move(run.inputs)]() mutable {
-    return run_supervisor(fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
+    return run_supervisor(*fx.transfer, std::move(inputs), FinishDetails{fx.part_path, final_path, request, fx.clock.now()});
   });
   while (result.wait_for(0ms) != std::future_status::ready) {
     if (fx.clock.wait_blocked(2, 20ms)) fx.clock.advance(1s);

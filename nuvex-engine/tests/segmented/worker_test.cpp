@@ -40,7 +40,7 @@ TEST(SegmentWorker, RetiresOnlyWhileMoreWorkersLiveThanWanted) {
   EXPECT_EQ(outcomes, (std::vector<std::string>{"Retired", "Retired", "NoWork"}));
   EXPECT_EQ(fx.transfer->live.load(), 1u) << "each worker lowers live exactly once";
   EXPECT_TRUE(fx.job->events_of<core::job_event::SegmentClaimed>().empty()) << "an idle claim is not announced";
-  EXPECT_TRUE(fx.table->is_complete().value());
+  EXPECT_TRUE(fx.table->is_complete());
   EXPECT_TRUE(fx.file_matches(0, 1 * MiB));
 }
 
@@ -82,7 +82,7 @@ TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
     EXPECT_LE(retries[i].delay, 30s);
   }
   EXPECT_EQ(fx.hub->open_count(), GetParam().retries + 1);
-  const auto segment = fx.table->segments().value().at(0);
+  const auto segment = fx.table->segments().at(0);
   EXPECT_TRUE(segment.gave_up);
   EXPECT_FALSE(segment.owner);
 }
@@ -114,20 +114,20 @@ TEST_P(WorkerServerBusy, RetryAfterIsCappedOrHandedToTheSupervisor) {
     ASSERT_TRUE(std::holds_alternative<worker_outcome::ConnectionLimited>(outcome)) << outcome_name(outcome);
     EXPECT_EQ(std::get<worker_outcome::ConnectionLimited>(outcome).retry_after, c.retry_after);
     EXPECT_TRUE(fx.job->events_of<core::job_event::Retrying>().empty());
-    EXPECT_FALSE(fx.table->segments().value().at(0).owner) << "the claim is given back";
+    EXPECT_FALSE(fx.table->segments().at(0).owner) << "the claim is given back";
   } else {
     ASSERT_TRUE(fx.clock.wait_blocked(1));
     const auto retries = fx.job->events_of<core::job_event::Retrying>();
     ASSERT_EQ(retries.size(), 1u);
     EXPECT_EQ(retries[0].delay, c.wait);
-    EXPECT_TRUE(fx.table->segments().value().at(0).retrying);
+    EXPECT_TRUE(fx.table->segments().at(0).retrying);
     fx.clock.advance(c.wait - 1ms);
     EXPECT_TRUE(fx.clock.wait_blocked(1));
     EXPECT_EQ(fx.hub->open_count(), 1u);
     fx.clock.advance(1ms);
     EXPECT_EQ(outcome_name(w.get()), "NoWork");
     EXPECT_EQ(fx.hub->open_count(), 2u);
-    EXPECT_TRUE(fx.table->is_complete().value());
+    EXPECT_TRUE(fx.table->is_complete());
   }
   EXPECT_TRUE(fx.transfer->server_busy.load());
   EXPECT_EQ(fx.transfer->active.load(), c.others_active);
@@ -173,7 +173,7 @@ TEST(SegmentWorker, RepeatedConnectionFailuresMeanALimitOnlyWhileOthersAreOpen) 
       const auto retries = fx.job->events_of<core::job_event::Retrying>();
       ASSERT_EQ(retries.size(), 2u);
       EXPECT_GT(retries[1].delay, 0ns);
-      EXPECT_TRUE(fx.table->is_complete().value());
+      EXPECT_TRUE(fx.table->is_complete());
     }
   }
 }
@@ -201,8 +201,8 @@ TEST_P(WorkerFailureClass, FirstFailureIsRetriedOrEndsTheWorker) {
   if (const auto* failed = std::get_if<worker_outcome::Failed>(&outcome)) {
     EXPECT_EQ(failed->error, c.error);
   }
-  EXPECT_FALSE(fx.table->segments().value().at(0).owner);
-  EXPECT_FALSE(fx.table->segments().value().at(0).gave_up);
+  EXPECT_FALSE(fx.table->segments().at(0).owner);
+  EXPECT_FALSE(fx.table->segments().at(0).gave_up);
 }
 
 const FailureCase kFailureCases[] = {
@@ -223,8 +223,8 @@ TEST(SegmentWorker, UnavailableSourceGivesTheSegmentBackUnfetched) {
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
   EXPECT_EQ(fx.hub->open_count(), 1u);
-  EXPECT_FALSE(fx.table->is_complete().value());
-  EXPECT_FALSE(fx.table->segments().value().at(0).owner);
+  EXPECT_FALSE(fx.table->is_complete());
+  EXPECT_FALSE(fx.table->segments().at(0).owner);
 }
 
 // Each bounded request asks for about two seconds of data at the rate the previous one measured,
@@ -265,7 +265,7 @@ TEST(SegmentWorker, DrainsTheResponseEndForHalfASecondAfterAnExactEnd) {
   fx.hub->script(open);
   auto w = fx.start_worker(0);
   ASSERT_TRUE(fx.clock.wait_blocked(1));
-  EXPECT_TRUE(fx.table->is_complete().value());
+  EXPECT_TRUE(fx.table->is_complete());
   fx.clock.advance(499ms);
   EXPECT_TRUE(fx.clock.wait_blocked(1)) << "still draining";
   EXPECT_EQ(w.wait_for(0ms), std::future_status::timeout);
@@ -384,10 +384,10 @@ TEST(SegmentWorker, StopDuringARetryWaitReleasesTheClaimWithoutTheGaveUpMark) {
   fx.hub->script(failing_open(failure(RetryClass::MayMend, EngineError::http(503), 30s)));
   auto w = fx.start_worker(0);
   ASSERT_TRUE(fx.clock.wait_blocked(1));
-  EXPECT_TRUE(fx.table->segments().value().at(0).retrying);
+  EXPECT_TRUE(fx.table->segments().at(0).retrying);
   fx.job_stop.request_stop(core::StopReason::Pause);
   EXPECT_EQ(outcome_name(w.get()), "Stopped");
-  const auto segment = fx.table->segments().value().at(0);
+  const auto segment = fx.table->segments().at(0);
   EXPECT_FALSE(segment.retrying);
   EXPECT_FALSE(segment.owner);
   EXPECT_FALSE(segment.gave_up);
@@ -401,13 +401,13 @@ TEST(SegmentWorker, OpenRequestFixesTheSizeAtItsEnd) {
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
   EXPECT_EQ(fx.hub->requests().at(0).end, std::nullopt);
-  EXPECT_EQ(unknown->total_size().value(), std::optional<std::uint64_t>(300'000));
-  EXPECT_TRUE(unknown->is_complete().value());
+  EXPECT_EQ(unknown->total_size(), std::optional<std::uint64_t>(300'000));
+  EXPECT_TRUE(unknown->is_complete());
 }
 
 TEST(SegmentWorker, SplitClaimIsAnnouncedAndAnIdleOneIsNot) {
   TransferFixture fx(TransferFixture::Options().size(8 * MiB));
-  auto owner = fx.table->claim_segment(100, false).value();  // the whole file, owned by another
+  auto owner = fx.table->claim_segment(100, false);  // the whole file, owned by another
   ASSERT_TRUE(owner && owner->kind == ClaimKind::Idle);
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
@@ -426,13 +426,13 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
   const std::uint64_t a = 1 * MiB, total = 9 * MiB;
   TransferFixture fx(TransferFixture::Options().size(total).split(total).resumed({{0, 0, a}, {a, a, total}}));
   const auto t0 = fx.clock.now();
-  auto slow = fx.table->claim_segment(7, false).value();  // the large segment, which stays slow
-  auto fast = fx.table->claim_segment(8, false).value();
+  auto slow = fx.table->claim_segment(7, false);  // the large segment, which stays slow
+  auto fast = fx.table->claim_segment(8, false);
   ASSERT_TRUE(slow && fast && slow->index == 1 && fast->index == 0);
-  ASSERT_TRUE(fx.table->update_speeds(t0));
-  ASSERT_TRUE(fx.table->record_fetched(0, 8, 0, a / 2));
-  ASSERT_TRUE(fx.table->update_speeds(t0 + 1s));
-  ASSERT_TRUE(fx.table->record_fetched(0, 8, a / 2, a / 2));
+  fx.table->update_speeds(t0);
+  fx.table->record_fetched(0, 8, 0, a / 2);
+  fx.table->update_speeds(t0 + 1s);
+  fx.table->record_fetched(0, 8, ByteOffset{a / 2}, a / 2);
 
   ScriptedOpen open;
   open.steps = {Step::data(64 * 1024), Step::wait(1s)};
@@ -447,14 +447,14 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
 
   const auto [start, position, end] = fx.table->segment_range(1).value();
   ASSERT_EQ(position, a + 64 * 1024);
-  auto owner_done = fx.table->record_fetched(1, 7, position, end - position).value();
+  auto owner_done = fx.table->record_fetched(1, 7, ByteOffset{position}, end - position);
   EXPECT_TRUE(owner_done.done);
   const std::uint64_t before = fx.table->downloaded();
   fx.clock.advance(1s);
   EXPECT_EQ(outcome_name(helper.get()), "NoWork");
   EXPECT_EQ(fx.table->downloaded(), before) << "the helper's late bytes count for nothing";
   EXPECT_EQ(fx.hub->open_count(), 1u);
-  EXPECT_EQ(fx.table->segments().value().at(1).request_end, 0u) << "a helper's request end is not its owner's";
+  EXPECT_EQ(fx.table->segments().at(1).request_end, 0u) << "a helper's request end is not its owner's";
 }
 
 // The table of `HelperGetsNothingOnceTheOwnerFinishes` (nothing splits): segment 1 [a, total)
@@ -462,12 +462,12 @@ TEST(SegmentWorker, HelperGetsNothingOnceTheOwnerFinishes) {
 // fetched all of segment 0 within a second. Speeds are sampled at fixed instants of their own.
 void stall_segment_one(TransferFixture& fx, std::uint64_t a, WorkerId owner, std::uint64_t owner_bytes) {
   const Instant t0{};
-  auto fast = fx.table->claim_segment(8, false).value();
+  auto fast = fx.table->claim_segment(8, false);
   ASSERT_TRUE(fast && fast->index == 0);
-  ASSERT_TRUE(fx.table->update_speeds(t0));
-  ASSERT_TRUE(fx.table->record_fetched(0, 8, 0, a));
-  ASSERT_TRUE(fx.table->update_speeds(t0 + 1s));
-  const auto segs = fx.table->segments().value();
+  fx.table->update_speeds(t0);
+  fx.table->record_fetched(0, 8, 0, a);
+  fx.table->update_speeds(t0 + 1s);
+  const auto segs = fx.table->segments();
   ASSERT_EQ(segs.at(1).owner, owner);
   ASSERT_EQ(segs.at(1).position, a + owner_bytes);
   ASSERT_EQ(segs.at(1).speed, 0.0);
@@ -486,17 +486,17 @@ TEST(SegmentWorker, OwnerPassedByItsHelperEndsItsRequest) {
   ASSERT_TRUE(fx.clock.wait_blocked(1));  // its first block is in, the next one a second away
   stall_segment_one(fx, a, 7, block);
 
-  const auto help = fx.table->claim_segment(9, true).value();
+  const auto help = fx.table->claim_segment(9, true);
   ASSERT_TRUE(help);
   ASSERT_EQ(*help, (SegmentClaim{1, a + block, true, ClaimKind::Help, 0, total}));
-  ASSERT_EQ(fx.table->record_fetched(1, 9, a + block, 4 * block).value(), (Recorded{4 * block, 4 * block, false}));
+  ASSERT_EQ(fx.table->record_fetched(1, 9, ByteOffset{a + block}, 4 * block), (Recorded{4 * block, 4 * block, false}));
   const std::uint64_t downloaded = fx.table->downloaded();
 
   fx.clock.advance(1s);
   EXPECT_EQ(outcome_name(owner.get()), "NoWork");
   EXPECT_EQ(fx.hub->live_streams(), 0u) << "the owner's request has ended";
   EXPECT_EQ(fx.hub->requests().size(), 1u);
-  const auto segs = fx.table->segments().value();
+  const auto segs = fx.table->segments();
   EXPECT_EQ(segs.at(1).owner, 9u);
   EXPECT_EQ(segs.at(1).helper, std::nullopt);
   EXPECT_EQ(fx.table->downloaded(), downloaded) << "the owner's late block counts for nothing";
@@ -518,7 +518,7 @@ class HelpUnderLimit : public ::testing::TestWithParam<HelpUnderLimitCase> {};
 TEST_P(HelpUnderLimit, HelpsOnlyWithoutALimit) {
   const std::uint64_t a = 1 * MiB, total = 9 * MiB;
   TransferFixture fx(TransferFixture::Options().size(total).split(total).resumed({{0, 0, a}, {a, a, total}}));
-  ASSERT_TRUE(fx.table->claim_segment(7, false).value());  // segment 1, which stays where it is
+  ASSERT_TRUE(fx.table->claim_segment(7, false));  // segment 1, which stays where it is
   stall_segment_one(fx, a, 7, 0);
   fx.transfer->limiters.push_back(core::Limiter::create(GetParam().rate, fx.clock));
   ScriptedOpen open;

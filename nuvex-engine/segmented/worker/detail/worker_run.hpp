@@ -39,9 +39,8 @@ class WorkerRun {
   WorkerOutcome body();
   // Claims work when none is held. An outcome when the worker ends here.
   std::optional<WorkerOutcome> ensure_claim();
-  // The end of the next request (none: open to the end of the file); an error of the table ends
-  // the worker.
-  Result<std::optional<std::uint64_t>> requested_end(std::uint64_t segment_end);
+  // The end of the next request (none: open to the end of the file).
+  std::optional<std::uint64_t> requested_end(std::uint64_t segment_end);
   RequestEnd read_request(RangeStream& stream, std::optional<std::uint64_t> requested,
                           std::optional<std::uint64_t> reported);
   // The budget units for one block: from the credit this worker reserved ahead, which is topped
@@ -68,7 +67,6 @@ class WorkerRun {
   void emit(core::JobEvent event) const;
 
   RunContext& t_;
-  std::shared_ptr<RunContext> transfer_;
   std::unique_ptr<RangeSource> source_;
   RelayTally* relay_tally_ = nullptr;
   std::optional<core::HostSlot> slot_;

@@ -9,18 +9,18 @@ constexpr std::string_view kTarget = "nuvex_engine::segmented::worker";
 
 }  // namespace
 
-WorkerSet::WorkerSet(std::shared_ptr<RunContext> transfer) : transfer_(std::move(transfer)) {}
+WorkerSet::WorkerSet(RunContext& transfer) : transfer_(transfer) {}
 
 WorkerSet::~WorkerSet() {
   // Workers still running watch the transfer's stop token; stop them before joining.
-  if (!tasks_.empty()) transfer_->stop.request_stop(core::StopReason::None);
+  if (!tasks_.empty()) transfer_.stop.request_stop(core::StopReason::None);
 }
 
 std::expected<void, std::string> WorkerSet::spawn(WorkerInputs inputs) {
   const WorkerId id = inputs.id;
   auto task = concurrency::spawn_scoped(
       fmt::format("nuvex-worker-{}", id), kTarget,
-      [inputs = std::move(inputs), ended = ended_, transfer = transfer_](std::stop_token) mutable {
+      [inputs = std::move(inputs), &ended = ended_, &transfer = transfer_](std::stop_token) mutable {
         // Runs on every way out, a throw included, so the supervisor always hears of the end.
         struct Report {
           WorkerId id;
@@ -33,7 +33,7 @@ std::expected<void, std::string> WorkerSet::spawn(WorkerInputs inputs) {
             }
             transfer.activity.notify_all();
           }
-        } report{inputs.id, *ended, *transfer};
+        } report{inputs.id, ended, transfer};
         return segment_worker(std::move(inputs));
       });
   if (!task) return std::unexpected(task.error().message);
@@ -44,10 +44,10 @@ std::expected<void, std::string> WorkerSet::spawn(WorkerInputs inputs) {
 std::optional<WorkerSet::Ended> WorkerSet::take_ended() {
   WorkerId id;
   {
-    std::lock_guard guard(ended_->mutex);
-    if (ended_->ids.empty()) return std::nullopt;
-    id = ended_->ids.front();
-    ended_->ids.pop_front();
+    std::lock_guard guard(ended_.mutex);
+    if (ended_.ids.empty()) return std::nullopt;
+    id = ended_.ids.front();
+    ended_.ids.pop_front();
   }
   auto found = tasks_.find(id);
   if (found == tasks_.end()) return std::nullopt;

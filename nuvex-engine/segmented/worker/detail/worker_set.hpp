@@ -16,7 +16,8 @@
 namespace nuvex::engine::segmented::detail {
 
 // The supervisor's running workers, one thread each. A worker that ends (even by throwing) puts
-// its id on the ended list and wakes the supervisor through the notice it was given.
+// its id on the ended list and wakes the supervisor through the notice it was given. The set joins
+// every worker before it goes, so the workers hold the transfer and the list by reference.
 class WorkerSet {
  public:
   struct Ended {
@@ -24,7 +25,7 @@ class WorkerSet {
     std::expected<WorkerOutcome, concurrency::TaskFailure> outcome;
   };
 
-  explicit WorkerSet(std::shared_ptr<RunContext> transfer);
+  explicit WorkerSet(RunContext& transfer);
   ~WorkerSet();
   WorkerSet(const WorkerSet&) = delete;
   WorkerSet& operator=(const WorkerSet&) = delete;
@@ -44,8 +45,9 @@ class WorkerSet {
     std::deque<WorkerId> ids;
   };
 
-  std::shared_ptr<RunContext> transfer_;
-  std::shared_ptr<EndedList> ended_ = std::make_shared<EndedList>();
+  RunContext& transfer_;
+  EndedList ended_;
+  // Last: the tasks are joined before the list they report to goes.
   std::map<WorkerId, concurrency::ScopedTask<WorkerOutcome>> tasks_;
 };
 

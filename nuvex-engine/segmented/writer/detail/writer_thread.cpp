@@ -174,8 +174,7 @@ void WriterThread::write_run(PendingRun& run) {
     auto written = write_blocks_at(file_.fd(), run.blocks, run.offset);
     if (written) {
       start_writeback(run);
-      auto confirmed = table_->confirm_written_range(run.segment, run.offset, run.length);
-      if (!confirmed) record_error(confirmed.error());
+      table_->confirm_written_range(run.segment, run.offset, run.length);
       shared_->counters.system_calls.fetch_add(*written, std::memory_order_relaxed);
       shared_->counters.runs_written.fetch_add(1, std::memory_order_release);
     } else {

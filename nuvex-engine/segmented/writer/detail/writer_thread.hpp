@@ -36,7 +36,7 @@ class WriterThread {
     std::vector<Block> blocks;
     std::uint64_t length = 0;
     SegmentIndex segment = 0;
-    std::uint64_t offset = 0;
+    ByteOffset offset = 0;
     BudgetPermit permit;
     WorkerId worker = 0;
   };

@@ -57,7 +57,7 @@ TransferFixture::TransferFixture(Options options)
   writer = std::move(*spawned);
   if (options.host_limit) hosts->record_server_limit("127.0.0.1", *options.host_limit);
 
-  transfer = std::make_shared<RunContext>();
+  transfer = std::make_unique<RunContext>();
   transfer->host_key = "127.0.0.1";
   transfer->stall_timeout = std::chrono::seconds(30);
   transfer->job = job;
@@ -80,7 +80,7 @@ TransferFixture::~TransferFixture() {
 std::future<WorkerOutcome> TransferFixture::start_worker(WorkerId id, bool may_help, std::optional<FirstAssignment> first,
                                                          bool counted) {
   if (!counted) transfer->live.fetch_add(1);
-  WorkerInputs inputs{std::nullopt, std::move(first), transfer, hub->make_source(), id, may_help};
+  WorkerInputs inputs{std::nullopt, std::move(first), *transfer, hub->make_source(), id, may_help};
   return std::async(std::launch::async, [inputs = std::move(inputs)]() mutable { return segment_worker(std::move(inputs)); });
 }
 

@@ -100,7 +100,7 @@ struct TransferFixture {
   std::shared_ptr<SegmentTable> table;
   std::shared_ptr<SegmentWriter> writer;
   std::shared_ptr<core::HostLimits> hosts;
-  std::shared_ptr<RunContext> transfer;
+  std::unique_ptr<RunContext> transfer;
 };
 
 }  // namespace nuvex::engine::segmented::testing

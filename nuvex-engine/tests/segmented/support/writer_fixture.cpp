@@ -62,11 +62,11 @@ WriterFixture::~WriterFixture() {
 Result<void> WriterFixture::send(WorkerId worker, SegmentIndex segment, std::uint64_t offset, const Block& block) {
   auto permit = writer->reserve(block.size());
   if (!permit) return std::unexpected(permit.error());
-  return writer->write_block(worker, segment, offset, block, std::move(**permit));
+  return writer->write_block(worker, segment, ByteOffset{offset}, block, std::move(**permit));
 }
 
 std::uint64_t WriterFixture::confirmed(SegmentIndex segment) const {
-  return table->segments().value().at(segment).confirmed;
+  return table->segments().at(segment).confirmed;
 }
 
 }  // namespace nuvex::engine::segmented::testing
