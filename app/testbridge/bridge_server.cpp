@@ -53,12 +53,49 @@ std::string reply_frame(const std::string& id, commands::Reply reply) {
   return "{\"id\":" + id + ",\"ok\":true,\"value\":" + commands::value_text(std::move(reply)).value_or("null") + "}";
 }
 
+// A WebSocket session's writer: text frames queued from any thread, written in order from the
+// session's strand.
+template <typename Session>
+class FrameWriter : public std::enable_shared_from_this<Session> {
+ public:
+  explicit FrameWriter(beast::tcp_stream&& stream) : ws_(std::move(stream)) {}
+  virtual ~FrameWriter() = default;
+
+  // Queues a text frame; any thread.
+  void send(std::string frame) {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), frame = std::move(frame)]() mutable {
+      self->outbox_.push_back(std::move(frame));
+      if (self->outbox_.size() == 1) self->write();
+    });
+  }
+
+ protected:
+  virtual void write_failed() {}
+  websocket::stream<beast::tcp_stream> ws_;
+
+ private:
+  void write() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->outbox_.clear();
+        self->write_failed();
+        return;
+      }
+      self->outbox_.pop_front();
+      if (!self->outbox_.empty()) self->write();
+    });
+  }
+
+  std::deque<std::string> outbox_;
+};
+
 // One connected page: its calls go to the main thread, its replies and events come back here.
-class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
+class BridgeSession : public FrameWriter<BridgeSession> {
  public:
   BridgeSession(beast::tcp_stream&& stream, std::shared_ptr<const Shared> shared, std::string label)
-      : ws_(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
-  ~BridgeSession() { leave(); }
+      : FrameWriter(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
+  ~BridgeSession() override { leave(); }
 
   void start(http::request<http::string_body> request) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -70,13 +107,7 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
     });
   }
 
-  // Queues a text frame; any thread.
-  void send(std::string frame) {
-    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-      self->outbox_.push_back(std::move(frame));
-      if (self->outbox_.size() == 1) self->write();
-    });
-  }
+  void write_failed() override { leave(); }
 
  private:
   void join() {
@@ -130,32 +161,17 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
     });
   }
 
-  void write() {
-    ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->outbox_.clear();
-        self->leave();
-        return;
-      }
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->write();
-    });
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<const Shared> shared_;
   std::string label_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
   std::uint64_t page_id_ = 0;
 };
 
 // One control connection of the test: window changes go out, dialog answers come in.
-class ControlSession : public std::enable_shared_from_this<ControlSession> {
+class ControlSession : public FrameWriter<ControlSession> {
  public:
   ControlSession(beast::tcp_stream&& stream, std::shared_ptr<Shared> shared)
-      : ws_(std::move(stream)), shared_(std::move(shared)) {}
+      : FrameWriter(std::move(stream)), shared_(std::move(shared)) {}
 
   void start(http::request<http::string_body> request) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -174,12 +190,6 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
     });
   }
 
-  void send(std::string frame) {
-    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-      self->outbox_.push_back(std::move(frame));
-      if (self->outbox_.size() == 1) self->write();
-    });
-  }
 
  private:
   void read() {
@@ -203,22 +213,8 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
     send("{\"ok\":true}");
   }
 
-  void write() {
-    ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->outbox_.clear();
-        return;
-      }
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->write();
-    });
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<Shared> shared_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
 };
 
 // One HTTP connection: files of the bundle, or the upgrade to a bridge or control session.

@@ -4,15 +4,13 @@
 // Usage: node smoke.mjs <bridge URL> <token> <list file>
 import { createRequire } from 'node:module';
 
+import { launchBrowser } from '../../../testing/gui/bridge_windows.mjs';
+
 // playwright-core comes from the pages' package (app/ui), installed by `npm ci` there.
 const { chromium } = createRequire(new URL('../../ui/package.json', import.meta.url))('playwright-core');
 
 const [bridge, token, list] = process.argv.slice(2);
-const browser = await chromium.launch({
-  executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium',
-  args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchBrowser(chromium);
 let status = 0;
 try {
   const page = await browser.newPage();
