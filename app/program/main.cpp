@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
   context.tasks = &program->tasks;
   context.managed = &program->managed;
   context.pages = &program->page_events;
+  context.windows = &program->windows;
   context.env = &program->env;
   context.start_core = [p = program.get()] { return start_program_core(*p); };
   // The Core's part of the exit: the downloads saved and paused, the endpoint stopped, the store

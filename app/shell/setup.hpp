@@ -12,6 +12,7 @@
 #include "app/shell/core_event_forwarder.hpp"
 #include "app/shell/managed_state.hpp"
 #include "app/shell/shutdown.hpp"
+#include "app/shell/window_manager.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -27,6 +28,8 @@ struct ShellContext {
   ManagedState* managed = nullptr;
   // The pages' events; none: nothing forwards the Core's events (tests of setup alone).
   host::PageEvents* pages = nullptr;
+  // The window manager (every window but the first main window); none in tests of setup alone.
+  WindowManager* windows = nullptr;
   const platform::Environment* env = nullptr;
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.

@@ -88,6 +88,7 @@ int run_test_bridge(TestBridgeRun run) {
   context = std::move(run.context);
   context.host = &running->loop;
   context.pages = &running->pages;
+  context.windows = &running->windows;
   context.managed = &running->managed;
   // The main window of the configuration, as a virtual window.
   running->loop.windows().add(
