@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,15 @@ TEST_F(WindowManagerGui, TheMiniWindowAndTheDropZoneSitInTheCorner) {
   EXPECT_TRUE(spin_until([&] { return position_of(mini->gtk_window()) == mini_at; }))
       << position_of(mini->gtk_window()).first << "," << position_of(mini->gtk_window()).second;
   EXPECT_TRUE(spin_until([&] { return position_of(dropzone->gtk_window()) == zone_at; }));
+  // With VANDU_SCREENSHOT set, the screen as the user would see it goes to that PNG file.
+  if (const char* shot = std::getenv("VANDU_SCREENSHOT")) {
+    spin_until([&] { return !webkit_web_view_is_loading(mini->view()) && !webkit_web_view_is_loading(dropzone->view()); });
+    GdkPixbuf* screen = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1920, 1080);
+    if (screen) {
+      gdk_pixbuf_save(screen, shot, "png", nullptr, nullptr);
+      g_object_unref(screen);
+    }
+  }
   auto monitor = mini->monitor();
   ASSERT_TRUE(monitor);
   EXPECT_EQ(monitor->work_area, (host::PhysicalRect{0, 0, 1920, 1080}));
