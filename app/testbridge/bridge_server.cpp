@@ -53,8 +53,8 @@ std::string reply_frame(const std::string& id, commands::Reply reply) {
   return "{\"id\":" + id + ",\"ok\":true,\"value\":" + commands::value_text(std::move(reply)).value_or("null") + "}";
 }
 
-// A WebSocket session's writer: text frames queued from any thread, written in order from the
-// session's strand.
+// A WebSocket session's frames: text frames queued from any thread and written in order from the
+// session's strand; frames read one after another, each handed to `take`.
 template <typename Session>
 class FrameWriter : public std::enable_shared_from_this<Session> {
  public:
@@ -63,30 +63,49 @@ class FrameWriter : public std::enable_shared_from_this<Session> {
 
   // Queues a text frame; any thread.
   void send(std::string frame) {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), frame = std::move(frame)]() mutable {
-      self->outbox_.push_back(std::move(frame));
-      if (self->outbox_.size() == 1) self->write();
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), this, frame = std::move(frame)]() mutable {
+      outbox_.push_back(std::move(frame));
+      if (outbox_.size() == 1) write();
     });
   }
 
  protected:
-  virtual void write_failed() {}
+  virtual void take(const std::string& text) = 0;
+  // The connection ended (a read or a write failed).
+  virtual void ended() {}
+
+  void read() {
+    // `self` keeps the session alive; the calls go through this base, where they are declared.
+    ws_.async_read(buffer_, [self = this->shared_from_this(), this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        ended();
+        return;
+      }
+      std::string text = beast::buffers_to_string(buffer_.data());
+      buffer_.consume(buffer_.size());
+      take(text);
+      read();
+    });
+  }
+
   websocket::stream<beast::tcp_stream> ws_;
 
  private:
   void write() {
     ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(net::buffer(outbox_.front()), [self = this->shared_from_this(), this](beast::error_code ec,
+                                                                                      std::size_t) {
       if (ec) {
-        self->outbox_.clear();
-        self->write_failed();
+        outbox_.clear();
+        ended();
         return;
       }
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->write();
+      outbox_.pop_front();
+      if (!outbox_.empty()) write();
     });
   }
 
+  beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
 };
 
@@ -107,9 +126,9 @@ class BridgeSession : public FrameWriter<BridgeSession> {
     });
   }
 
-  void write_failed() override { leave(); }
-
  private:
+  void ended() override { leave(); }
+
   void join() {
     std::weak_ptr<BridgeSession> weak = shared_from_this();
     page_id_ = shared_->options.events->add_page(
@@ -123,20 +142,7 @@ class BridgeSession : public FrameWriter<BridgeSession> {
     page_id_ = 0;
   }
 
-  void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->leave();
-        return;
-      }
-      std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->take(text);
-      self->read();
-    });
-  }
-
-  void take(const std::string& text) {
+  void take(const std::string& text) override {
     auto message = json::parse(text);
     if (!message) {
       send(reply_frame("null", commands::ErrorReply{"bad call: " + message.error().message()}));
@@ -163,7 +169,6 @@ class BridgeSession : public FrameWriter<BridgeSession> {
 
   std::shared_ptr<const Shared> shared_;
   std::string label_;
-  beast::flat_buffer buffer_;
   std::uint64_t page_id_ = 0;
 };
 
@@ -190,19 +195,8 @@ class ControlSession : public FrameWriter<ControlSession> {
     });
   }
 
-
  private:
-  void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return;
-      std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->take(text);
-      self->read();
-    });
-  }
-
-  void take(const std::string& text) {
+  void take(const std::string& text) override {
     auto message = json::parse(text);
     const json::Value* answer = message && message->is_object() ? message->find("dialog") : nullptr;
     if (!answer) {
@@ -214,7 +208,6 @@ class ControlSession : public FrameWriter<ControlSession> {
   }
 
   std::shared_ptr<Shared> shared_;
-  beast::flat_buffer buffer_;
 };
 
 // One HTTP connection: files of the bundle, or the upgrade to a bridge or control session.

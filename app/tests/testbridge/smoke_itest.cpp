@@ -77,6 +77,18 @@ BridgedProgram start_program(const TempDir& dir) {
   return out;
 }
 
+// Debian's Chromium for the Node scripts, with playwright-core from the pages' packages; otherwise
+// why a test is skipped (the text does not name a file).
+const char* browser_or_skip_reason() {
+  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
+  if (!fs::exists(chromium)) return "needs Debian's chromium (VANDU_CHROMIUM or /usr/bin/chromium)";
+  if (!fs::exists(fs::path(VANDU_SOURCE_DIR "/app/ui") / "node_modules/playwright-core")) {
+    return "needs 'npm ci' in app/ui (scripts/setup)";
+  }
+  ::setenv("VANDU_CHROMIUM", chromium, 1);
+  return chromium;
+}
+
 // Without a display the program runs with its test bridge: it prints where, and answers only
 // with its token.
 TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
@@ -93,10 +105,8 @@ TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
 // The minimal page in Debian's Chromium over the test bridge: bootstrap, a list naming a 64 MiB
 // file on nginx, its start, its progress and completion as "core" events, and the file's bytes.
 TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
-  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
-  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
-  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
   auto dir = TempDir::create("bridge-smoke").value();
   fs::create_directories(dir.path() / "site");
   auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 7);
@@ -108,7 +118,6 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
 
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  ::setenv("VANDU_CHROMIUM", chromium, 1);
   auto run = nuvex::testing::launchers::run_command(
       {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/smoke.mjs", program.url, program.token, list.string()},
       std::chrono::seconds(150));
@@ -135,10 +144,8 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
 
 // A quit signal during a download: the one exit pauses it and stores where it stands, exit 0.
 TEST(TestBridgeSmoke, ASigtermDuringADownloadExitsZeroWithTheItemPausedAndItsResumeState) {
-  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
-  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
-  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
   auto dir = TempDir::create("bridge-sigterm").value();
   fs::create_directories(dir.path() / "site");
   auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 9);
@@ -150,7 +157,6 @@ TEST(TestBridgeSmoke, ASigtermDuringADownloadExitsZeroWithTheItemPausedAndItsRes
 
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  ::setenv("VANDU_CHROMIUM", chromium, 1);
   auto run = nuvex::testing::launchers::run_command(
       {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/smoke.mjs", program.url, program.token, list.string(),
        "until-progress"},
@@ -199,14 +205,11 @@ TEST(TestBridgeSmoke, ASigtermDuringADownloadExitsZeroWithTheItemPausedAndItsRes
 // reports one window "tools" at "/tools/convert"; a second call opens none and hands the request
 // to that page; a dialog answers what the test queued, and a cancel when nothing is queued.
 TEST(TestBridgeWindows, OpenToolsOpensOnePageAndADialogAnswersTheQueuedPath) {
-  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
-  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
-  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
   auto dir = TempDir::create("bridge-windows").value();
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  ::setenv("VANDU_CHROMIUM", chromium, 1);
   auto run = nuvex::testing::launchers::run_command(
       {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/windows.mjs", program.url, program.token},
       std::chrono::seconds(150));
