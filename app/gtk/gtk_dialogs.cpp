@@ -7,6 +7,7 @@
 
 #include "app/gtk/web_window.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
+#include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::gtk {
 
@@ -47,6 +48,11 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 // answer; `fallback` when the loop ended first.
 template <typename T, typename Start>
 T run_dialog(host::AppHost& host, T fallback, Start start) {
+  // The main thread would wait on itself: a dialog asked there is cancelled.
+  if (host.on_main()) {
+    log::warn("VANDU::windows", "a dialog was asked on the main thread; it is cancelled");
+    return fallback;
+  }
   auto [sender, rx] = concurrency::make_oneshot<T>();
   auto tx = std::make_shared<concurrency::OneshotSender<T>>(std::move(sender));
   host.run_on_main([tx, start = std::move(start)]() mutable { start(tx); });

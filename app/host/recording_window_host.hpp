@@ -206,12 +206,12 @@ class RecordingWindowHost final : public WindowHost {
       if (auto refused = on_build(build); !refused) return std::unexpected(refused.error());
     }
     auto made = std::make_shared<RecordingWindow>(build, observer_);
+    watch(made);  // before any other thread can find it
     {
       std::lock_guard lock(mutex_);
       builds_.push_back(build);
       windows_[build.label] = made;
     }
-    watch(made);
     if (observer_) observer_("opened", build.label, build.route);
     return made;
   }
@@ -225,11 +225,9 @@ class RecordingWindowHost final : public WindowHost {
   }
   // Adds a window as if built elsewhere.
   void add(std::shared_ptr<RecordingWindow> window) {
-    {
-      std::lock_guard lock(mutex_);
-      windows_[window->label()] = window;
-    }
     watch(window);
+    std::lock_guard lock(mutex_);
+    windows_[window->label()] = std::move(window);
   }
   std::shared_ptr<RecordingWindow> recorded(std::string_view label) {
     std::lock_guard lock(mutex_);
@@ -246,9 +244,11 @@ class RecordingWindowHost final : public WindowHost {
 
  private:
   void watch(const std::shared_ptr<RecordingWindow>& window) {
-    window->on_gone([this](const std::string& label) {
+    std::weak_ptr<RecordingWindow> weak = window;
+    window->on_gone([this, weak](const std::string& label) {
       std::lock_guard lock(mutex_);
-      windows_.erase(label);
+      auto found = windows_.find(label);
+      if (found != windows_.end() && found->second == weak.lock()) windows_.erase(found);
     });
   }
 

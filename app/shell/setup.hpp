@@ -17,6 +17,7 @@
 #include "app/shell/reaction_windows.hpp"
 #include "app/shell/shell_core.hpp"
 #include "app/shell/shutdown.hpp"
+#include "app/shell/window_manager.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -32,6 +33,8 @@ struct ShellContext {
   ManagedState* managed = nullptr;
   // The pages' events; none: nothing forwards the Core's events (tests of setup alone).
   host::PageEvents* pages = nullptr;
+  // The window manager (every window but the first main window); none in tests of setup alone.
+  WindowManager* windows = nullptr;
   const platform::Environment* env = nullptr;
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.

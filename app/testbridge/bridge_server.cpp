@@ -53,12 +53,68 @@ std::string reply_frame(const std::string& id, commands::Reply reply) {
   return "{\"id\":" + id + ",\"ok\":true,\"value\":" + commands::value_text(std::move(reply)).value_or("null") + "}";
 }
 
+// A WebSocket session's frames: text frames queued from any thread and written in order from the
+// session's strand; frames read one after another, each handed to `take`.
+template <typename Session>
+class FrameWriter : public std::enable_shared_from_this<Session> {
+ public:
+  explicit FrameWriter(beast::tcp_stream&& stream) : ws_(std::move(stream)) {}
+  virtual ~FrameWriter() = default;
+
+  // Queues a text frame; any thread.
+  void send(std::string frame) {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), this, frame = std::move(frame)]() mutable {
+      outbox_.push_back(std::move(frame));
+      if (outbox_.size() == 1) write();
+    });
+  }
+
+ protected:
+  virtual void take(const std::string& text) = 0;
+  // The connection ended (a read or a write failed).
+  virtual void ended() {}
+
+  void read() {
+    // `self` keeps the session alive; the calls go through this base, where they are declared.
+    ws_.async_read(buffer_, [self = this->shared_from_this(), this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        ended();
+        return;
+      }
+      std::string text = beast::buffers_to_string(buffer_.data());
+      buffer_.consume(buffer_.size());
+      take(text);
+      read();
+    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+
+ private:
+  void write() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self = this->shared_from_this(), this](beast::error_code ec,
+                                                                                      std::size_t) {
+      if (ec) {
+        outbox_.clear();
+        ended();
+        return;
+      }
+      outbox_.pop_front();
+      if (!outbox_.empty()) write();
+    });
+  }
+
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+};
+
 // One connected page: its calls go to the main thread, its replies and events come back here.
-class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
+class BridgeSession : public FrameWriter<BridgeSession> {
  public:
   BridgeSession(beast::tcp_stream&& stream, std::shared_ptr<const Shared> shared, std::string label)
-      : ws_(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
-  ~BridgeSession() { leave(); }
+      : FrameWriter(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
+  ~BridgeSession() override { leave(); }
 
   void start(http::request<http::string_body> request) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -70,15 +126,9 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
     });
   }
 
-  // Queues a text frame; any thread.
-  void send(std::string frame) {
-    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-      self->outbox_.push_back(std::move(frame));
-      if (self->outbox_.size() == 1) self->write();
-    });
-  }
-
  private:
+  void ended() override { leave(); }
+
   void join() {
     std::weak_ptr<BridgeSession> weak = shared_from_this();
     page_id_ = shared_->options.events->add_page(
@@ -92,20 +142,7 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
     page_id_ = 0;
   }
 
-  void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->leave();
-        return;
-      }
-      std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->take(text);
-      self->read();
-    });
-  }
-
-  void take(const std::string& text) {
+  void take(const std::string& text) override {
     auto message = json::parse(text);
     if (!message) {
       send(reply_frame("null", commands::ErrorReply{"bad call: " + message.error().message()}));
@@ -130,32 +167,16 @@ class BridgeSession : public std::enable_shared_from_this<BridgeSession> {
     });
   }
 
-  void write() {
-    ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->outbox_.clear();
-        self->leave();
-        return;
-      }
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->write();
-    });
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<const Shared> shared_;
   std::string label_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
   std::uint64_t page_id_ = 0;
 };
 
 // One control connection of the test: window changes go out, dialog answers come in.
-class ControlSession : public std::enable_shared_from_this<ControlSession> {
+class ControlSession : public FrameWriter<ControlSession> {
  public:
   ControlSession(beast::tcp_stream&& stream, std::shared_ptr<Shared> shared)
-      : ws_(std::move(stream)), shared_(std::move(shared)) {}
+      : FrameWriter(std::move(stream)), shared_(std::move(shared)) {}
 
   void start(http::request<http::string_body> request) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -174,25 +195,8 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
     });
   }
 
-  void send(std::string frame) {
-    net::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-      self->outbox_.push_back(std::move(frame));
-      if (self->outbox_.size() == 1) self->write();
-    });
-  }
-
  private:
-  void read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return;
-      std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
-      self->take(text);
-      self->read();
-    });
-  }
-
-  void take(const std::string& text) {
+  void take(const std::string& text) override {
     auto message = json::parse(text);
     const json::Value* answer = message && message->is_object() ? message->find("dialog") : nullptr;
     if (!answer) {
@@ -203,22 +207,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
     send("{\"ok\":true}");
   }
 
-  void write() {
-    ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->outbox_.clear();
-        return;
-      }
-      self->outbox_.pop_front();
-      if (!self->outbox_.empty()) self->write();
-    });
-  }
-
-  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<Shared> shared_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
 };
 
 // One HTTP connection: files of the bundle, or the upgrade to a bridge or control session.

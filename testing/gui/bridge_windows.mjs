@@ -12,6 +12,15 @@
 // The control connection is made from a page of the bridge's own origin (the server refuses any
 // other); its frames reach Node through an exposed function.
 
+// Debian's Chromium (VANDU_CHROMIUM elsewhere) through playwright-core, quiet and without a GPU.
+export function launchBrowser(chromium) {
+  return chromium.launch({
+    executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium',
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
 export async function followWindows(browser, { url, token, onPage = () => {} }) {
   const context = await browser.newContext();
   const frames = [];

@@ -52,10 +52,12 @@ Handled<NoValue> show(CommandContext& c, const NoArgs&) {
   return NoValue{};
 }
 
-Handled<NoValue> hide(CommandContext& c, const NoArgs&) {
+// A request of the calling window that takes nothing and answers null.
+template <void (host::AppWindow::*Request)()>
+Handled<NoValue> request(CommandContext& c, const NoArgs&) {
   auto window = caller(c);
   if (!window) return std::unexpected(window.error());
-  (*window)->hide();
+  ((**window).*Request)();
   return NoValue{};
 }
 
@@ -72,20 +74,6 @@ Handled<NoValue> close(CommandContext& c, const NoArgs&) {
   return NoValue{};
 }
 
-Handled<NoValue> minimize(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  (*window)->minimize();
-  return NoValue{};
-}
-
-Handled<NoValue> toggle_maximize(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  (*window)->toggle_maximize();
-  return NoValue{};
-}
-
 Handled<NoValue> set_always_on_top(CommandContext& c, const KeepAboveArgs& a) {
   auto window = caller(c);
   if (!window) return std::unexpected(window.error());
@@ -93,23 +81,12 @@ Handled<NoValue> set_always_on_top(CommandContext& c, const KeepAboveArgs& a) {
   return NoValue{};
 }
 
-Handled<NoValue> start_dragging(CommandContext& c, const NoArgs&) {
+// A query of the calling window.
+template <typename T, std::optional<T> (host::AppWindow::*Query)() const>
+Handled<T> query(CommandContext& c, const NoArgs&) {
   auto window = caller(c);
   if (!window) return std::unexpected(window.error());
-  (*window)->start_dragging();
-  return NoValue{};
-}
-
-Handled<bool> is_maximized(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  return answered((*window)->maximized());
-}
-
-Handled<bool> is_visible(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  return answered((*window)->visible());
+  return answered(((**window).*Query)());
 }
 
 Handled<WindowSize> size_of(std::optional<host::PhysicalSize> size) {
@@ -117,38 +94,27 @@ Handled<WindowSize> size_of(std::optional<host::PhysicalSize> size) {
   return WindowSize{size->width, size->height};
 }
 
-Handled<WindowSize> outer_size(CommandContext& c, const NoArgs&) {
+template <std::optional<host::PhysicalSize> (host::AppWindow::*Query)() const>
+Handled<WindowSize> size(CommandContext& c, const NoArgs&) {
   auto window = caller(c);
   if (!window) return std::unexpected(window.error());
-  return size_of((*window)->outer_size());
-}
-
-Handled<WindowSize> inner_size(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  return size_of((*window)->inner_size());
-}
-
-Handled<double> scale_factor(CommandContext& c, const NoArgs&) {
-  auto window = caller(c);
-  if (!window) return std::unexpected(window.error());
-  return answered((*window)->scale_factor());
+  return size_of(((**window).*Query)());
 }
 
 // On the event loop, in the order the page sends them (show, then the size it asks for).
 constexpr CommandDescriptor kCommands[] = {
     command<&show>("plugin:window|show", Runs::sync, false),
-    command<&hide>("plugin:window|hide", Runs::sync, false),
+    command<&request<&host::AppWindow::hide>>("plugin:window|hide", Runs::sync, false),
     command<&close>("plugin:window|close", Runs::sync, false),
-    command<&minimize>("plugin:window|minimize", Runs::sync, false),
-    command<&toggle_maximize>("plugin:window|toggle_maximize", Runs::sync, false),
-    command<&is_maximized>("plugin:window|is_maximized", Runs::sync, false),
+    command<&request<&host::AppWindow::minimize>>("plugin:window|minimize", Runs::sync, false),
+    command<&request<&host::AppWindow::toggle_maximize>>("plugin:window|toggle_maximize", Runs::sync, false),
+    command<&query<bool, &host::AppWindow::maximized>>("plugin:window|is_maximized", Runs::sync, false),
     command<&set_always_on_top>("plugin:window|set_always_on_top", Runs::sync, false),
-    command<&start_dragging>("plugin:window|start_dragging", Runs::sync, false),
-    command<&outer_size>("plugin:window|outer_size", Runs::sync, false),
-    command<&inner_size>("plugin:window|inner_size", Runs::sync, false),
-    command<&scale_factor>("plugin:window|scale_factor", Runs::sync, false),
-    command<&is_visible>("plugin:window|is_visible", Runs::sync, false),
+    command<&request<&host::AppWindow::start_dragging>>("plugin:window|start_dragging", Runs::sync, false),
+    command<&size<&host::AppWindow::outer_size>>("plugin:window|outer_size", Runs::sync, false),
+    command<&size<&host::AppWindow::inner_size>>("plugin:window|inner_size", Runs::sync, false),
+    command<&query<double, &host::AppWindow::scale_factor>>("plugin:window|scale_factor", Runs::sync, false),
+    command<&query<bool, &host::AppWindow::visible>>("plugin:window|is_visible", Runs::sync, false),
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/main_loop.hpp"
+#include "support/page_script.hpp"
 
 namespace nuvex::app::gtk {
 namespace {
@@ -46,33 +47,7 @@ class PageBridgeTest : public ::testing::Test {
   }
 
   // The value of an async function body run in the page (a promise is awaited), as text.
-  static std::string run(WebKitWebView* view, const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::string text;
-    } outcome;
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value) {
-            gchar* text = jsc_value_to_string(value);
-            out->text = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->text = std::string("error: ") + (error ? error->message : "?");
-            if (error) g_error_free(error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    EXPECT_TRUE(spin_until([&] { return outcome.done; }));
-    return outcome.text;
-  }
+  static std::string run(WebKitWebView* view, const std::string& body) { return testing::run_async(view, body); }
 
   // A call through the page's client: "ok " and the value as JSON, or "rejected " and the text.
   static std::string invoke(WebWindow& window, const std::string& cmd, const std::string& args_json = "{}") {

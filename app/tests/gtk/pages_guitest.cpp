@@ -12,6 +12,7 @@
 #include "app/gtk/web_window.hpp"
 #include "app/host/recording_opener.hpp"
 #include "support/main_loop.hpp"
+#include "support/page_script.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
@@ -41,32 +42,7 @@ class PagesTest : public ::testing::Test {
   }
 
   // The result of a script in the page, as text.
-  std::string evaluate(WebWindow& window, const char* script) {
-    struct Outcome {
-      bool done = false;
-      std::string text;
-    } outcome;
-    webkit_web_view_evaluate_javascript(
-        window.view(), script, -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-          if (value) {
-            gchar* text = jsc_value_to_string(value);
-            out->text = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->text = std::string("error: ") + (error ? error->message : "?");
-            if (error) g_error_free(error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    EXPECT_TRUE(spin_until([&] { return outcome.done; }));
-    return outcome.text;
-  }
+  std::string evaluate(WebWindow& window, const char* script) { return testing::evaluate(window.view(), script); }
 
   nuvex::testing::fixtures::TempDir data_ = nuvex::testing::fixtures::TempDir::create("pages").value();
   GtkHost host_{"org.vandu.VanduTest"};

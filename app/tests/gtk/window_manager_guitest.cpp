@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <jsc/jsc.h>
-
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/main_loop.hpp"
+#include "support/page_script.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 // The window manager on GTK windows under the tests' own X server (1920 x 1080, no window
@@ -69,43 +69,13 @@ class WindowManagerGui : public ::testing::Test {
   // The result of a script in the window's page, as text, once the page has loaded.
   std::string evaluate(WebWindow& window, const std::string& script) {
     EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.view()); }));
-    struct Outcome {
-      bool done = false;
-      std::string text;
-    } outcome;
-    webkit_web_view_evaluate_javascript(
-        window.view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-          if (value) {
-            gchar* text = jsc_value_to_string(value);
-            out->text = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->text = std::string("error: ") + (error ? error->message : "?");
-            if (error) g_error_free(error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    EXPECT_TRUE(spin_until([&] { return outcome.done; }));
-    return outcome.text;
+    return testing::evaluate(window.view(), script);
   }
 
-  // Calls a command from the window's page and waits for its answer ("ok" or "error: TEXT").
+  // Calls a command from the window's page: "ok", or "error: " and the text.
   std::string invoke_from(WebWindow& window, const std::string& cmd) {
-    evaluate(window, "window.answer = undefined; invoke('" + cmd +
-                         "').then(() => { window.answer = 'ok'; }, (e) => { window.answer = 'error: ' + e; }); 1");
-    std::string answer;
-    spin_until([&] {
-      if (!window.gtk_window()) return true;
-      answer = evaluate(window, "String(window.answer)");
-      return answer != "undefined";
-    });
-    return answer;
+    EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.view()); }));
+    return testing::run_async(window.view(), "return invoke('" + cmd + "').then(() => 'ok', (e) => 'error: ' + e);");
   }
 
   static std::pair<int, int> position_of(GtkWindow* window) {
@@ -179,6 +149,15 @@ TEST_F(WindowManagerGui, TheMiniWindowAndTheDropZoneSitInTheCorner) {
   EXPECT_TRUE(spin_until([&] { return position_of(mini->gtk_window()) == mini_at; }))
       << position_of(mini->gtk_window()).first << "," << position_of(mini->gtk_window()).second;
   EXPECT_TRUE(spin_until([&] { return position_of(dropzone->gtk_window()) == zone_at; }));
+  // With VANDU_SCREENSHOT set, the screen as the user would see it goes to that PNG file.
+  if (const char* shot = std::getenv("VANDU_SCREENSHOT")) {
+    spin_until([&] { return !webkit_web_view_is_loading(mini->view()) && !webkit_web_view_is_loading(dropzone->view()); });
+    GdkPixbuf* screen = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1920, 1080);
+    if (screen) {
+      gdk_pixbuf_save(screen, shot, "png", nullptr, nullptr);
+      g_object_unref(screen);
+    }
+  }
   auto monitor = mini->monitor();
   ASSERT_TRUE(monitor);
   EXPECT_EQ(monitor->work_area, (host::PhysicalRect{0, 0, 1920, 1080}));

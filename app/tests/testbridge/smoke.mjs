@@ -1,24 +1,23 @@
 // Drives the tests' minimal page in Debian's Chromium over the test bridge: bootstrap, import a
 // list naming one file, start it, and follow its "core" events until it completes. Prints one
-// JSON line with what the page saw.
-// Usage: node smoke.mjs <bridge URL> <token> <list file>
+// JSON line with what the page saw. With "until-progress" it stops at the first progress of the
+// download (which goes on) and prints its id.
+// Usage: node smoke.mjs <bridge URL> <token> <list file> [until-progress]
 import { createRequire } from 'node:module';
+
+import { launchBrowser } from '../../../testing/gui/bridge_windows.mjs';
 
 // playwright-core comes from the pages' package (app/ui), installed by `npm ci` there.
 const { chromium } = createRequire(new URL('../../ui/package.json', import.meta.url))('playwright-core');
 
-const [bridge, token, list] = process.argv.slice(2);
-const browser = await chromium.launch({
-  executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium',
-  args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const [bridge, token, list, mode] = process.argv.slice(2);
+const browser = await launchBrowser(chromium);
 let status = 0;
 try {
   const page = await browser.newPage();
   page.on('console', (message) => console.error(`page: ${message.text()}`));
   await page.goto(`${bridge}index.html?bridge=ws&label=main&token=${token}`);
-  const seen = await page.evaluate(async (listFile) => {
+  const seen = await page.evaluate(async ([listFile, untilProgress]) => {
     const events = [];
     let wake = () => {};
     window.__VANDU__.listen('core', (event) => { events.push(event); wake(); });
@@ -34,6 +33,10 @@ try {
     const addedEvent = await until((e) => e.type === 'itemsAdded' && e.payload.length > 0);
     const id = addedEvent.payload[0].id;
     await invoke('start_items', { ids: [id] });
+    if (untilProgress) {
+      const moving = await until((e) => e.type === 'progress' && e.payload.some((p) => p.id === id && p.downloaded > 0));
+      return { id, downloaded: moving.payload.find((p) => p.id === id).downloaded };
+    }
     const done = await until((e) => (e.type === 'completed' || e.type === 'failed') && e.payload.id === id);
     const downloaded = [];
     for (const e of events) {
@@ -42,7 +45,7 @@ try {
     }
     return { version: boot.version, added, id, outcome: done.type, error: done.payload.error ?? null,
              saveDir: done.payload.saveDir, fileName: done.payload.fileName, downloaded };
-  }, list);
+  }, [list, mode === 'until-progress']);
   console.log(JSON.stringify(seen));
 } catch (error) {
   console.error(`smoke: ${error.message}`);

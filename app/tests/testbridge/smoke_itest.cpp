@@ -10,7 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "nuvex-base/json/parse.hpp"
+#include "nuvex-engine/records/resume_state.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
@@ -80,6 +83,18 @@ BridgedProgram start_program(const TempDir& dir) {
   return out;
 }
 
+// Debian's Chromium for the Node scripts, with playwright-core from the pages' packages; otherwise
+// why a test is skipped (the text does not name a file).
+const char* browser_or_skip_reason() {
+  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
+  if (!fs::exists(chromium)) return "needs Debian's chromium (VANDU_CHROMIUM or /usr/bin/chromium)";
+  if (!fs::exists(fs::path(VANDU_SOURCE_DIR "/app/ui") / "node_modules/playwright-core")) {
+    return "needs 'npm ci' in app/ui (scripts/setup)";
+  }
+  ::setenv("VANDU_CHROMIUM", chromium, 1);
+  return chromium;
+}
+
 // Without a display the program runs with its test bridge: it prints where, and answers only
 // with its token.
 TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
@@ -116,10 +131,8 @@ TEST(TestBridgeProgram, QuitAppEndsTheProcessWithStatusZero) {
 // The minimal page in Debian's Chromium over the test bridge: bootstrap, a list naming a 64 MiB
 // file on nginx, its start, its progress and completion as "core" events, and the file's bytes.
 TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
-  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
-  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
-  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
   auto dir = TempDir::create("bridge-smoke").value();
   fs::create_directories(dir.path() / "site");
   auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 7);
@@ -131,7 +144,6 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
 
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  ::setenv("VANDU_CHROMIUM", chromium, 1);
   auto run = nuvex::testing::launchers::run_command(
       {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/smoke.mjs", program.url, program.token, list.string()},
       std::chrono::seconds(150));
@@ -156,18 +168,74 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
   EXPECT_EQ(program.child->stop(), 0);
 }
 
+// A quit signal during a download: the one exit pauses it and stores where it stands, exit 0.
+TEST(TestBridgeSmoke, ASigtermDuringADownloadExitsZeroWithTheItemPausedAndItsResumeState) {
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
+  auto dir = TempDir::create("bridge-sigterm").value();
+  fs::create_directories(dir.path() / "site");
+  auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 9);
+  ASSERT_TRUE(content.has_value()) << content.error();
+  // Slow enough that the download is still running when the signal comes.
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site", .limit_rate = 256 * 1024}));
+  const fs::path list = dir.path() / "list.txt";
+  std::ofstream(list) << nginx.url("/slow/big.bin") << "\n";
+
+  BridgedProgram program = start_program(dir);
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
+  auto run = nuvex::testing::launchers::run_command(
+      {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/smoke.mjs", program.url, program.token, list.string(),
+       "until-progress"},
+      std::chrono::seconds(150));
+  ASSERT_TRUE(run.has_value()) << run.error();
+  ASSERT_EQ(run->exit_code, 0) << run->err << read_all(dir.path() / "err");
+  auto seen = json::parse(run->out);
+  ASSERT_TRUE(seen.has_value()) << run->out;
+  const std::string id = *seen->find("id")->as_string();
+  EXPECT_EQ(program.child->stop(), 0) << read_all(dir.path() / "err");
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir.path() / "data" / "nuvex.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* row = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT status, downloaded, resume FROM downloads WHERE id = ?", -1, &row, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(row, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+  std::string status = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+  auto downloaded = static_cast<std::uint64_t>(sqlite3_column_int64(row, 1));
+  const unsigned char* resume_text = sqlite3_column_text(row, 2);
+  std::string resume = resume_text ? reinterpret_cast<const char*>(resume_text) : "";
+  sqlite3_finalize(row);
+  sqlite3_close(db);
+
+  EXPECT_EQ(status, "paused");
+  EXPECT_GT(downloaded, 0u);
+  EXPECT_LT(downloaded, kFileSize) << "stopped before the end";
+  auto value = json::parse(resume);
+  ASSERT_TRUE(value.has_value()) << resume;
+  auto state = nuvex::engine::records::ResumeState::deserialize(*value);
+  ASSERT_TRUE(state.has_value()) << resume;
+  EXPECT_EQ(state->total_size, kFileSize);
+  EXPECT_TRUE(fs::exists(state->part_path)) << state->part_path;
+  std::uint64_t written = 0;
+  for (const auto& segment : state->segments) {
+    EXPECT_LE(segment.start, segment.pos);
+    EXPECT_LE(segment.pos, segment.end);
+    written += segment.pos - segment.start;
+  }
+  EXPECT_GT(written, 0u);
+  EXPECT_LE(written, fs::file_size(state->part_path)) << "every byte the state counts is in the part file";
+}
+
 // The virtual windows in Chromium, a page for each (testing/gui/bridge_windows.mjs): open_tools
 // reports one window "tools" at "/tools/convert"; a second call opens none and hands the request
 // to that page; a dialog answers what the test queued, and a cancel when nothing is queued.
 TEST(TestBridgeWindows, OpenToolsOpensOnePageAndADialogAnswersTheQueuedPath) {
-  const fs::path ui = VANDU_SOURCE_DIR "/app/ui";
-  const char* chromium = std::getenv("VANDU_CHROMIUM") ? std::getenv("VANDU_CHROMIUM") : "/usr/bin/chromium";
-  if (!fs::exists(chromium)) GTEST_SKIP() << "needs " << chromium;
-  if (!fs::exists(ui / "node_modules/playwright-core")) GTEST_SKIP() << "needs 'npm ci' in app/ui (scripts/setup)";
+  const char* chromium = browser_or_skip_reason();
+  if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
   auto dir = TempDir::create("bridge-windows").value();
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  ::setenv("VANDU_CHROMIUM", chromium, 1);
   auto run = nuvex::testing::launchers::run_command(
       {"node", VANDU_SOURCE_DIR "/app/tests/testbridge/windows.mjs", program.url, program.token},
       std::chrono::seconds(150));

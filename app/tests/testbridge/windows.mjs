@@ -5,16 +5,12 @@
 // Usage: node windows.mjs <bridge URL> <token>
 import { createRequire } from 'node:module';
 
-import { followWindows } from '../../../testing/gui/bridge_windows.mjs';
+import { followWindows, launchBrowser } from '../../../testing/gui/bridge_windows.mjs';
 
 const { chromium } = createRequire(new URL('../../ui/package.json', import.meta.url))('playwright-core');
 
 const [url, token] = process.argv.slice(2);
-const browser = await chromium.launch({
-  executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium',
-  args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchBrowser(chromium);
 let status = 0;
 try {
   const windows = await followWindows(browser, {
