@@ -36,7 +36,8 @@ std::size_t KeyCache::size() {
   return keys_.size();
 }
 
-http::HeaderMap MediaJobShared::headers_for(const std::string& url) const {
+http::HeaderMap headers_for_address(const http::HeaderMap& headers, const std::string& own_origin,
+                                    const std::string& url) {
   http::HeaderMap copy = headers;
   auto parsed = url::Url::parse(url);
   if (!parsed || own_origin.empty() || parsed->origin() != own_origin) {
@@ -44,6 +45,10 @@ http::HeaderMap MediaJobShared::headers_for(const std::string& url) const {
     copy.remove("authorization");
   }
   return copy;
+}
+
+http::HeaderMap MediaJobShared::headers_for(const std::string& url) const {
+  return headers_for_address(headers, own_origin, url);
 }
 
 Result<void> fill_media_queue(MediaJobShared& shared) {

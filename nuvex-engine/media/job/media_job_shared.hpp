@@ -84,6 +84,12 @@ struct MediaJobShared {
   http::HeaderMap headers_for(const std::string& url) const;
 };
 
+// A copy of `headers` for a request to `url`: Cookie and Authorization are left out unless `url`
+// has the origin `own_origin` (the stream's own address), so they never reach the other hosts a
+// manifest names; the other headers and the referrer go everywhere.
+http::HeaderMap headers_for_address(const http::HeaderMap& headers, const std::string& own_origin,
+                                    const std::string& url);
+
 // The global indexes of every segment whose flag is clear, ascending.
 Result<void> fill_media_queue(MediaJobShared& shared);
 

@@ -166,15 +166,7 @@ core::StreamResult download_stream(core::StreamRun run) {
   auto address = url::Url::parse(request.url);
   if (!address) return failed(EngineError::invalid_url(request.url));
   const std::string own_origin = address->origin();
-  auto headers_for = [&](const std::string& url) {
-    http::HeaderMap copy = *headers;
-    auto parsed = url::Url::parse(url);
-    if (!parsed || parsed->origin() != own_origin) {
-      copy.remove("cookie");
-      copy.remove("authorization");
-    }
-    return copy;
-  };
+  auto headers_for = [&](const std::string& url) { return headers_for_address(*headers, own_origin, url); };
 
   std::optional<ManifestKind> hint;
   if (request.format) hint = *request.format == core::StreamFormat::Dash ? ManifestKind::Dash : ManifestKind::Hls;

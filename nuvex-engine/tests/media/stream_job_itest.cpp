@@ -36,6 +36,16 @@ class StreamJob : public ScriptedServerTest {
       server().serve(folder + "/seg" + std::to_string(i) + ".ts", Content::of(content_bytes(i, 0, 1000 + i)));
     }
   }
+  // Starts a one-connection job of the stream at /s whose segment `held` the server holds after
+  // ten bytes (cut on release_stalls, then answered whole), once the server holds it.
+  test::StartedStream start_held(const std::string& held) {
+    server().script("/s/" + held, {Reply().stall_after(10)});
+    auto request = rig_->request(server().url("/s/index.m3u8"));
+    request.connections = 1;
+    auto started = rig_->start(request);
+    EXPECT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+    return started;
+  }
   std::string joined(std::size_t count) {
     std::string all;
     for (std::size_t i = 0; i < count; ++i) all += content_bytes(i, 0, 1000 + i);
@@ -140,11 +150,7 @@ TEST_F(StreamJob, APauseWhileTheManifestIsHeldGivesPausedAndNoResumeState) {
 
 TEST_F(StreamJob, AStopMidDownloadKeepsTheStoredSegmentsAndTheResumeFetchesOnlyTheRest) {
   serve_stream(4);
-  server().script("/s/seg2.ts", {Reply().stall_after(10)});
-  auto request = rig_->request(server().url("/s/index.m3u8"));
-  request.connections = 1;
-  auto started = rig_->start(request);
-  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  auto started = start_held("seg2.ts");
   started.job->stop(core::StopReason::Abort);  // a shutdown: the work folder stays
   auto outcome = started.finish();
   server().release_stalls();
@@ -155,6 +161,8 @@ TEST_F(StreamJob, AStopMidDownloadKeepsTheStoredSegmentsAndTheResumeFetchesOnlyT
   EXPECT_EQ(state->media->completed, (std::vector<std::uint32_t>{0, 1}));
   EXPECT_TRUE(fs::is_regular_file(storage::segment_file_path(state->media->work_dir, 1)));
 
+  auto request = rig_->request(server().url("/s/index.m3u8"));
+  request.connections = 1;
   auto resumed = rig_->start(request, state).finish();
   ASSERT_TRUE(resumed.has_value()) << records::debug_text(resumed.error());
   EXPECT_EQ(testing::fixtures::read_text_file(resumed->final_path).value(), joined(4));
@@ -165,11 +173,7 @@ TEST_F(StreamJob, AStopMidDownloadKeepsTheStoredSegmentsAndTheResumeFetchesOnlyT
 
 TEST_F(StreamJob, ACancelMidDownloadGivesCancelledAndLosesTheWorkFolder) {
   serve_stream(3);
-  server().script("/s/seg1.ts", {Reply().stall_after(10)});
-  auto request = rig_->request(server().url("/s/index.m3u8"));
-  request.connections = 1;
-  auto started = rig_->start(request);
-  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  auto started = start_held("seg1.ts");
   started.job->stop(core::StopReason::Cancel);
   auto outcome = started.finish();
   server().release_stalls();
@@ -195,11 +199,7 @@ TEST_F(StreamJob, ARecordOfAnotherLadderIsAValidatorMismatch) {
 
 TEST_F(StreamJob, AnAddressChangeIsRefusedWhileTheDownloadGoesOn) {
   serve_stream(2);
-  server().script("/s/seg1.ts", {Reply().stall_after(10)});
-  auto request = rig_->request(server().url("/s/index.m3u8"));
-  request.connections = 1;
-  auto started = rig_->start(request);
-  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  auto started = start_held("seg1.ts");
   auto reply = started.job->change_url(server().url("/elsewhere.m3u8"));
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), EngineError::unsupported("changing the address of a stream"));
@@ -211,11 +211,7 @@ TEST_F(StreamJob, AnAddressChangeIsRefusedWhileTheDownloadGoesOn) {
 
 TEST_F(StreamJob, ProgressIsReportedWhileTheSegmentsArrive) {
   serve_stream(2);
-  server().script("/s/seg1.ts", {Reply().stall_after(10)});
-  auto request = rig_->request(server().url("/s/index.m3u8"));
-  request.connections = 1;
-  auto started = rig_->start(request);
-  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  auto started = start_held("seg1.ts");
   EXPECT_TRUE(testing::fixtures::eventually(
       [&] {
         auto snap = started.job->snapshot();
