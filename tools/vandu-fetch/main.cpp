@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   app.add_option("--retries", o.retries, "retry limit");
   app.add_option("--checkpoint-ms", o.checkpoint_ms, "checkpoint interval");
   app.add_flag("-q,--quiet", o.quiet, "no progress line");
-  app.add_option("--variant", o.variant, "a stream's variant: best, height:N or index:N");
+  app.add_option("--variant", o.variant, "a stream's variant: best, height:N or index:N (give it again to resume)");
   app.add_flag("--no-remux", o.no_remux, "save a stream's tracks as downloaded, without ffmpeg");
   app.add_flag("--stats", o.stats, "at the end, the bytes downloaded and the bytes fetched twice (on stderr)");
   CLI11_PARSE(app, argc, argv);
