@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
+#include "support/job_fixture.hpp"
 #include "testing/launchers/child_process.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
@@ -40,16 +40,14 @@ class StreamItems : public ::testing::Test {
   std::unique_ptr<Nginx> nginx_;
 };
 
-TEST_F(StreamItems, AnAddedHlsStreamAndAStoredDashItemCompleteWithProgress) {
+TEST_F(StreamItems, AnAddedHlsStreamAndAConfirmedDashAddressCompleteInTheirCategoryFolders) {
   CoreHome home = CoreHome::make();
-  store::DownloadItem dash = testing::plain_item("d", home.dir.path() / "dl");
-  dash.kind = engine::records::DownloadKind::dash;
-  dash.url = nginx_->url("/dash_av/manifest.mpd");
-  dash.file_name = "lecture.mp4";
-  dash.request =
-      json::parse(R"({"url":")" + dash.url + R"(","destination":{"dir":"/x","file_name":"lecture.mp4"}})").value();
-  dash.speed_limit = 40'000;  // a few seconds, so the progress pass sees it running
-  auto core = home.start_with({dash});
+  // A few seconds each, so the progress pass sees them running.
+  testing::store_settings(home, [](settings::Settings& s) {
+    s.downloads.speed_limiter_enabled = true;
+    s.downloads.speed_limit = 60'000;
+  });
+  auto core = home.start_with({});
   auto listener = core->subscribe();
 
   nuvex::core::capture::StreamArgs args;
@@ -58,7 +56,15 @@ TEST_F(StreamItems, AnAddedHlsStreamAndAStoredDashItemCompleteWithProgress) {
   args.title = "Talk";
   auto hls = core->add_stream(args);
   ASSERT_TRUE(hls) << hls.error();
-  core->start_items({"d"});
+
+  capture::NewDownload addition;
+  addition.url = nginx_->url("/dash_av/manifest.mpd");
+  auto pending = core->add_url(addition, nuvex::core::capture::CaptureSource::manual);
+  EXPECT_EQ(pending.kind, engine::records::DownloadKind::dash);
+  capture::CaptureDecision decision;
+  decision.id = pending.id;
+  auto dash = core->confirm_capture(decision);
+  ASSERT_TRUE(dash) << dash.error();
 
   // Two downloads with their remux on a loaded machine: a generous bound of its own.
   std::vector<CoreEvent> seen;
@@ -68,29 +74,31 @@ TEST_F(StreamItems, AnAddedHlsStreamAndAStoredDashItemCompleteWithProgress) {
     auto event = listener.recv_until(concurrency::steady_clock(), deadline);
     if (!event && event.error().error == concurrency::WaitError::lagged) continue;
     ASSERT_TRUE(event) << "completed " << completed << " of 2";
-    completed += event_type(*event) == "completed" ? 1 : 0;
     ASSERT_NE(event_type(*event), "failed");
+    completed += event_type(*event) == "completed" ? 1 : 0;
     seen.push_back(std::move(*event));
   }
-  bool dash_progress = false;
+  std::vector<std::string> moving;
   for (const CoreEvent& e : seen) {
     if (const auto* p = std::get_if<event::Progress>(&e)) {
-      for (const auto& entry : p->entries) dash_progress = dash_progress || (entry.id == "d" && entry.downloaded > 0);
+      for (const auto& entry : p->entries) {
+        if (entry.downloaded > 0) moving.push_back(entry.id);
+      }
     }
   }
-  EXPECT_TRUE(dash_progress);
-
-  for (const std::string& id : {hls->id, std::string("d")}) {
-    auto item = core->item(id);
+  for (const store::DownloadItem& added : {*hls, *dash}) {
+    auto item = core->item(added.id);
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->status, DownloadStatus::completed) << id;
+    EXPECT_EQ(item->status, DownloadStatus::completed) << item->url;
+    EXPECT_EQ(item->save_dir, core->category_folder(core->settings(), item->category)) << item->url;
     const fs::path file = item->save_dir / item->file_name;
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(codec_types(file), "video\naudio\n") << file;
     EXPECT_EQ(file.extension(), ".mp4");
+    EXPECT_NE(std::find(moving.begin(), moving.end(), item->id), moving.end()) << "no progress of " << item->url;
   }
-  EXPECT_EQ(core->item("d")->file_name, "lecture.mp4");
   EXPECT_EQ(core->item(hls->id)->file_name, "Talk.mp4");
+  EXPECT_EQ(core->item(dash->id)->file_name, "manifest.mp4");
 }
 
 }  // namespace
