@@ -108,6 +108,7 @@ TEST_F(StreamJob, ARedirectToAnotherHostBecomesTheFinalAddressAndTheBase) {
   EXPECT_EQ(snapshot.final_url, other->url("/moved/index.m3u8"));
   // The cookie went to the stream's own address only, not to the host it was sent on to.
   EXPECT_EQ(server().requests_for("/s/index.m3u8").at(0).header("cookie"), "session=1");
+  EXPECT_FALSE(other->requests_for("/moved/index.m3u8").at(0).header("cookie").has_value());
   EXPECT_FALSE(other->requests_for("/moved/seg0.ts").at(0).header("cookie").has_value());
 }
 
