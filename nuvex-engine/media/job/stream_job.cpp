@@ -10,6 +10,7 @@
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client/http_client.hpp"
@@ -202,7 +203,7 @@ core::StreamResult download_stream(core::StreamRun run) {
   if (auto set = job.set_source(core::JobSource(std::shared_ptr<core::MediaSource>(progress))); !set) return failed(set.error());
   auto info = std::make_shared<http::RemoteInfo>();
   info->final_url = planned->final_url.href();
-  info->file_name = target.final_path.filename().string();
+  info->file_name = text::to_valid_utf8(target.final_path.filename().string());
   info->content_type = std::string(content_type_of(extension));
   info->accepts_ranges = true;
   job.emit(core::job_event::Probed{info});
