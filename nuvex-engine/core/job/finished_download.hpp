@@ -22,8 +22,8 @@ struct FinishedDownload {
   std::chrono::nanoseconds elapsed{};
   ChecksumState checksum = ChecksumState::None;
   // A stream saved without remuxing: its further tracks beside the file, and why.
-  std::vector<std::filesystem::path> extra_files;
-  std::optional<std::string> note;
+  std::vector<std::filesystem::path> extra_files{};
+  std::optional<std::string> note{};
   bool operator==(const FinishedDownload&) const = default;
 };
 
