@@ -2,6 +2,7 @@
 
 #include "nuvex-engine/ftp/ftp_link_probe.hpp"
 #include "nuvex-engine/http/probe.hpp"
+#include "nuvex-engine/media/job/stream_job.hpp"
 #include "nuvex-engine/transfer/ftp_transfer.hpp"
 #include "nuvex-engine/transfer/http_transfer.hpp"
 
@@ -14,6 +15,12 @@ core::SourceKindRegistry segmented_source_kinds() {
                                                        const core::JobStopSource& stop) {
     return ftp::probe_ftp_link(engine, request, stop);
   });
+  return registry;
+}
+
+core::SourceKindRegistry engine_source_kinds() {
+  core::SourceKindRegistry registry = segmented_source_kinds();
+  media::install_stream_download(registry);
   return registry;
 }
 

@@ -8,4 +8,7 @@ namespace nuvex::engine::transfer {
 // the FTP link probe is installed with it, so `http::probe` answers ftp and ftps links.
 core::SourceKindRegistry segmented_source_kinds();
 
+// The registry of the whole engine: the segmented kinds and the HLS and DASH stream download.
+core::SourceKindRegistry engine_source_kinds();
+
 }  // namespace nuvex::engine::transfer

@@ -75,9 +75,13 @@ std::expected<void, std::string> build(const fs::path& root) {
   auto duration = run_in(root / "dash_duration",
                          join({kPattern, kH264, {"-f", "dash", "-seg_duration", "2", "-use_timeline", "0", "manifest.mpd"}}));
   if (!duration) return duration;
-  return run_in(root / "dash_list", join({kPattern, kH264,
-                                          {"-f", "dash", "-seg_duration", "2", "-use_template", "0", "-single_file",
-                                           "1", "manifest.mpd"}}));
+  auto list = run_in(root / "dash_list", join({kPattern, kH264,
+                                               {"-f", "dash", "-seg_duration", "2", "-use_template", "0", "-single_file",
+                                                "1", "manifest.mpd"}}));
+  if (!list) return list;
+  return run_in(root / "dash_av", join({kPattern, {"-f", "lavfi", "-i", "sine=frequency=440:duration=6"}, kH264,
+                                        {"-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "64k", "-f", "dash",
+                                         "-seg_duration", "2", "manifest.mpd"}}));
 }
 
 }  // namespace
@@ -91,9 +95,9 @@ bool ffmpeg_available() {
 }
 
 std::expected<StreamFixtures, std::string> stream_fixtures() {
-  const fs::path root = fixtures::fixture_cache_dir() / "streams-v1";
+  const fs::path root = fixtures::fixture_cache_dir() / "streams-v2";
   std::error_code ec;
-  if (!fs::exists(root / "dash_list" / "manifest.mpd", ec)) {
+  if (!fs::exists(root / "dash_av" / "manifest.mpd", ec)) {
     const fs::path tmp = root.string() + ".tmp-" + std::to_string(::getpid());
     fs::remove_all(tmp, ec);
     if (auto built = build(tmp); !built) {
@@ -103,7 +107,7 @@ std::expected<StreamFixtures, std::string> stream_fixtures() {
     fs::rename(tmp, root, ec);
     // Another process may have placed its copy first: keep that one.
     if (ec) fs::remove_all(tmp, ec);
-    if (!fs::exists(root / "dash_list" / "manifest.mpd")) return std::unexpected("cannot place " + root.string());
+    if (!fs::exists(root / "dash_av" / "manifest.mpd")) return std::unexpected("cannot place " + root.string());
   }
   return StreamFixtures{root, kKey};
 }

@@ -17,7 +17,8 @@ namespace nuvex::testing::stream_fixtures {
 //   root-relative "/keys/k.bin" (the file keys/k.bin);
 // - fmp4/index.m3u8: fragmented MP4 in one file (index.m4s) with byte ranges and an init map;
 // - dash_timeline/, dash_duration/ and dash_list/ (each manifest.mpd): a SegmentTemplate with a
-//   SegmentTimeline, one with @duration, and a SegmentList of byte ranges in one file.
+//   SegmentTimeline, one with @duration, and a SegmentList of byte ranges in one file;
+// - dash_av/manifest.mpd: six seconds of video and an AAC audio track, each a SegmentTimeline.
 struct StreamFixtures {
   std::filesystem::path root;
   std::array<std::uint8_t, 16> key{};

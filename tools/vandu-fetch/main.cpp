@@ -4,10 +4,14 @@
 // first answer has fixed the part file, then at each checkpoint, so a killed run resumes its own
 // part file from its last checkpoint). --one-piece probes the link and fetches it over one
 // connection through the opening request alone; both keep the retry rule of the first contact.
+// An .m3u8 or .mpd address is a stream: its segments are fetched by the stream job and joined,
+// remuxed into MP4 by ffmpeg unless --no-remux; --variant picks the HLS variant or DASH
+// representation.
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
 //       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
 //   vandu-fetch ftp://127.0.0.1:2121/file.bin -d /tmp/out -c 8 --ca-file ca.pem (ftps: explicit TLS)
+//   vandu-fetch http://127.0.0.1:8080/hls/master.m3u8 -d /tmp/out -c 8 --variant height:720
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +37,7 @@
 #include "tools/vandu-fetch/options.hpp"
 #include "tools/vandu-fetch/progress_line.hpp"
 #include "tools/vandu-fetch/state_file.hpp"
+#include "tools/vandu-fetch/stream_fetch.hpp"
 
 namespace {
 
@@ -62,7 +67,10 @@ struct Options {
   unsigned checkpoint_ms = 1000;
   bool quiet = false;
   bool stats = false;
+  std::string variant = "best";
+  bool no_remux = false;
 };
+
 
 int fail(const records::EngineError& error) {
   std::fprintf(stderr, "vandu-fetch: %s\n", records::short_text(error).c_str());
@@ -87,6 +95,41 @@ class RetryLines {
  private:
   std::jthread printer_;
 };
+
+// Whether the run is a stream's: its address names a playlist or manifest, or the saved state is
+// a stream's.
+bool is_stream_run(const Options& o) {
+  if (o.state_file) {
+    auto read = fetch::read_state(*o.state_file);
+    if (read && *read) return (*read)->state.kind == records::ResumeKind::Media;
+  }
+  return fetch::is_stream_address(o.url);
+}
+
+int run_stream(const Options& o) {
+  auto variant = fetch::parse_variant(o.variant);
+  if (!variant) {
+    std::fprintf(stderr, "vandu-fetch: %s\n", variant.error().c_str());
+    return 2;
+  }
+  auto proxy = fetch::parse_proxy(o.proxy);
+  if (!proxy) return fail(proxy.error());
+  fetch::StreamFetch s;
+  s.url = o.url;
+  s.dir = o.dir;
+  if (!o.name.empty()) s.name = o.name;
+  s.conflict = o.conflict;
+  s.proxy = *proxy;
+  s.connections = o.connections;
+  s.variant = *variant;
+  s.remux = !o.no_remux;
+  s.stop_after = o.stop_after;
+  if (o.state_file) s.state_file = *o.state_file;
+  if (o.ca_file) s.ca_file = *o.ca_file;
+  s.retries = o.retries;
+  s.quiet = o.quiet;
+  return fetch::run_stream_fetch(s);
+}
 
 // Probe, then the whole file over one connection through the opening request; both under the
 // retry rule of the segmented mode's first contact.
@@ -264,6 +307,8 @@ int main(int argc, char** argv) {
   app.add_option("--retries", o.retries, "retry limit");
   app.add_option("--checkpoint-ms", o.checkpoint_ms, "checkpoint interval");
   app.add_flag("-q,--quiet", o.quiet, "no progress line");
+  app.add_option("--variant", o.variant, "a stream's variant: best, height:N or index:N (give it again to resume)");
+  app.add_flag("--no-remux", o.no_remux, "save a stream's tracks as downloaded, without ffmpeg");
   app.add_flag("--stats", o.stats, "at the end, the bytes downloaded and the bytes fetched twice (on stderr)");
   CLI11_PARSE(app, argc, argv);
   if (!stop_after.empty()) {
@@ -283,5 +328,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vandu-fetch: give a URL or --resume-state\n");
     return 2;
   }
-  return run(o);
+  return is_stream_run(o) ? run_stream(o) : run(o);
 }

@@ -231,7 +231,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                             options.keep_awake ? std::move(options.keep_awake)
                                                                : platform::system_keep_awake(),
                                             options.sources ? std::move(*options.sources)
-                                                            : engine::transfer::segmented_source_kinds(),
+                                                            : engine::transfer::engine_source_kinds(),
                                             options.steady_clock, std::move(options.local_clock),
                                             options.power ? std::move(options.power)
                                                           : std::make_shared<platform::SystemPower>(),

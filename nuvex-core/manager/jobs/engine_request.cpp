@@ -60,6 +60,7 @@ engine::core::StreamJobRequest stream_request_from(const records::DownloadReques
   out.max_retries = request.max_retries;
   out.format = item.kind == records::DownloadKind::dash ? engine::core::StreamFormat::Dash
                                                         : engine::core::StreamFormat::Hls;
+  out.remux = true;
   if (item.request) {
     if (const json::Value* variant = item.request->find("variant")) {
       if (auto chosen = records::VariantSelection::from_value(*variant)) out.variant = std::move(*chosen);

@@ -26,8 +26,8 @@ std::expected<engine::records::DownloadRequest, StartError> rebuild_engine_reque
                                                                                    const settings::Settings& settings);
 
 // The stream job's request from the rebuilt one: address, headers, cookies, referrer, user agent,
-// proxy, destination, connections, retries and speed limit; the format by the item's kind; the
-// variant under "variant" of the stored request, best when absent or unreadable.
+// proxy, destination, connections, retries and speed limit; the format by the item's kind; remux
+// allowed; the variant under "variant" of the stored request, best when absent or unreadable.
 engine::core::StreamJobRequest stream_request_from(const engine::records::DownloadRequest& request,
                                                    const store::DownloadItem& item);
 

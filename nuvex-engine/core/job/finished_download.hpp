@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "nuvex-engine/records/engine_error.hpp"
 
@@ -18,6 +21,9 @@ struct FinishedDownload {
   std::uint64_t fetched = 0;         // bytes fetched in this run
   std::chrono::nanoseconds elapsed{};
   ChecksumState checksum = ChecksumState::None;
+  // A stream saved without remuxing: its further tracks beside the file, and why.
+  std::vector<std::filesystem::path> extra_files{};
+  std::optional<std::string> note{};
   bool operator==(const FinishedDownload&) const = default;
 };
 

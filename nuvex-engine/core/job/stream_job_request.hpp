@@ -26,8 +26,11 @@ struct StreamJobRequest {
   records::Destination destination;
   std::uint8_t connections = 0;
   std::optional<std::uint32_t> max_retries;
-  StreamFormat format = StreamFormat::Hls;
+  // HLS or DASH when the item's kind says so; none lets the manifest tell.
+  std::optional<StreamFormat> format;
   records::VariantSelection variant;  // which rendition: best unless told
+  // Whether ffmpeg may remux the joined tracks into one MP4 (the job runners always allow it).
+  bool remux = true;
 };
 
 }  // namespace nuvex::engine::core

@@ -47,10 +47,60 @@ std::optional<MpdSegmentTemplate> merged_template(const MpdPeriod& period, const
   return merged;
 }
 
+// The last path segment of an expanded template when it is plain: letters, digits and "-._~" only,
+// and not a dot segment. Such a segment resolves to itself, percent-encoded nowhere, so a template's
+// URLs that differ only there share one resolution of the part before it.
+bool is_plain_segment(std::string_view segment) {
+  if (segment.empty() || segment == "." || segment == "..") return false;
+  return std::all_of(segment.begin(), segment.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+  });
+}
+
+// The resolutions of a template's URLs against one base. A URL whose last segment is plain and
+// whose folder part (up to its last '/', without '?' or '#') was seen before takes that folder's
+// resolved text and the segment; any other URL goes through the URL parser.
+class SegmentUrls {
+ public:
+  explicit SegmentUrls(const url::Url& base) : base_(base) {}
+
+  std::expected<std::string, EngineError> resolve(const std::string& text) {
+    const std::size_t slash = text.rfind('/');
+    const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view folder(text.data(), cut);
+    const std::string_view segment(text.data() + cut, text.size() - cut);
+    const bool shareable = is_plain_segment(segment) && folder.find_first_of("?#") == std::string_view::npos;
+    if (shareable && known_ && folder == folder_) return prefix_ + std::string(segment);
+    if (shareable) {
+      // The folder with a stand-in segment: what comes before the stand-in is the folder's text.
+      auto resolved = url::Url::parse(std::string(folder) + "x", base_);
+      if (resolved && resolved->href().ends_with('x') && resolved->search().empty() && resolved->hash().empty()) {
+        folder_.assign(folder);
+        prefix_ = resolved->href();
+        prefix_.pop_back();
+        known_ = true;
+        return prefix_ + std::string(segment);
+      }
+    }
+    auto resolved = url::Url::parse(text, base_);
+    if (!resolved) {
+      return std::unexpected(EngineError::dash(fmt::format("bad segment URL {}: {}", text, url::reason(resolved.error()))));
+    }
+    return resolved->href();
+  }
+
+ private:
+  const url::Url& base_;
+  bool known_ = false;
+  std::string folder_;
+  std::string prefix_;
+};
+
 class TemplateAddressing {
  public:
   TemplateAddressing(const MpdSegmentTemplate& t, const url::Url& base, std::string id, std::uint64_t bandwidth)
-      : t_(t), base_(base), id_(std::move(id)), bandwidth_(bandwidth) {}
+      : t_(t), urls_(base), id_(std::move(id)), bandwidth_(bandwidth) {}
 
   std::expected<std::vector<PlannedSegment>, EngineError> build(std::optional<double> period_seconds) {
     const std::uint64_t start_number = t_.start_number.value_or(1);
@@ -77,12 +127,9 @@ class TemplateAddressing {
   std::expected<void, EngineError> append(std::string_view pattern, std::uint64_t number, std::uint64_t time) {
     auto expanded = expand_dash_template(pattern, id_, number, time, bandwidth_);
     if (!expanded) return std::unexpected(expanded.error());
-    auto resolved = url::Url::parse(*expanded, base_);
-    if (!resolved) {
-      return std::unexpected(
-          EngineError::dash(fmt::format("bad segment URL {}: {}", *expanded, url::reason(resolved.error()))));
-    }
-    return items_.append(PlannedSegment{std::nullopt, resolved->href(), std::nullopt});
+    auto resolved = urls_.resolve(*expanded);
+    if (!resolved) return std::unexpected(resolved.error());
+    return items_.append(PlannedSegment{std::nullopt, std::move(*resolved), std::nullopt});
   }
 
   std::expected<void, EngineError> timeline(std::uint64_t number, std::optional<double> period_units) {
@@ -142,7 +189,7 @@ class TemplateAddressing {
   }
 
   const MpdSegmentTemplate& t_;
-  const url::Url& base_;
+  SegmentUrls urls_;
   std::string id_;  // owned: the representation may have none, and then it is a made-up empty text
   std::uint64_t bandwidth_;
   SegmentList items_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nuvex-engine/media/dash/selection.hpp"
+#include "nuvex-engine/media/dash/template.hpp"
 #include "support/fixture_text.hpp"
 #include "support/plan_rows.hpp"
 
@@ -315,6 +316,38 @@ TEST_P(DashUnreadable, IsAnInvalidMpd) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DashUnreadable, ::testing::ValuesIn(test::fixture_names("dash/unreadable")),
                          [](const auto& info) { return test::test_name(info.param); });
+
+}  // namespace
+}  // namespace nuvex::engine::media
+
+namespace nuvex::engine::media {
+namespace {
+
+// Segment URLs that share their folder are resolved once per folder; every one must still equal
+// what the URL parser makes of it alone.
+TEST(DashSegmentUrls, EqualTheParsersResolutionOfEachUrl) {
+  const char* patterns[] = {
+      "$RepresentationID$/seg-$Number%05d$.m4s", "../up/$Number$.m4s", "/root/$Time$.m4s", "seg $Number$.m4s",
+      "a/b/../c/$Number$", "$Number$", "seg$Number$.m4s?token=1", "x/%7e$Number$.m4s", "..", "https://other.example/v/$Number$.m4s",
+  };
+  for (const char* media : patterns) {
+    const std::string text = std::string(R"(<MPD type="static" mediaPresentationDuration="PT8S"><Period><AdaptationSet contentType="video">)") +
+                             R"(<Representation id="v1" bandwidth="1"><SegmentTemplate media=")" + media +
+                             R"(" duration="2" /></Representation></AdaptationSet></Period></MPD>)";
+    const auto base = url::Url::parse("https://cdn.example/show/dir/manifest.mpd?k=v").value();
+    auto mpd = read_mpd(text);
+    ASSERT_TRUE(mpd.has_value()) << media;
+    auto plan = select_dash_representations(*mpd, base, records::variant_selection::Best{});
+    ASSERT_TRUE(plan.has_value()) << media << ": " << records::debug_text(plan.error());
+    ASSERT_EQ(plan->tracks.size(), 1u);
+    std::uint64_t number = 1;
+    for (const auto& segment : plan->tracks[0].segments) {
+      auto expanded = expand_dash_template(media, "v1", number, (number - 1) * 2, 1).value();
+      EXPECT_EQ(segment.url, url::Url::parse(expanded, base).value().href()) << media;
+      ++number;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace nuvex::engine::media
