@@ -35,8 +35,11 @@ bool ran_long_enough(const json::Value& job) {
   auto started = integer(job.find("startedAt"));
   auto finished = integer(job.find("finishedAt"));
   if (!started || !finished) return false;
-  // In 128 bits: the difference of two extreme times does not wrap.
-  return static_cast<__int128>(*finished) - static_cast<__int128>(*started) >= kMediaNotifyAfterMs;
+  // The difference of two extreme times must not wrap: an end before the start is not long, and
+  // the subtraction happens only when it cannot overflow.
+  if (*finished < *started) return false;
+  return static_cast<std::uint64_t>(*finished) - static_cast<std::uint64_t>(*started) >=
+         static_cast<std::uint64_t>(kMediaNotifyAfterMs);
 }
 
 // The last component of the job's output, else its name.

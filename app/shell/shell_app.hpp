@@ -24,9 +24,9 @@ struct ShellServices {
   // Starts the one exit and returns at once.
   std::function<void()> request_exit;
   // The shell's share of changed settings; none: nothing to apply.
-  std::function<void(const core::settings::Settings&)> apply_settings;
+  std::function<void(const core::settings::Settings&)> apply_settings = {};
   // The tray once setup built it; none before.
-  std::function<std::shared_ptr<Tray>()> tray;
+  std::function<std::shared_ptr<Tray>()> tray = {};
 };
 
 class ShellApp final : public commands::AppHandle {

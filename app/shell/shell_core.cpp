@@ -45,7 +45,11 @@ class CoreLink final : public ShellCore {
     if (!core) return;
     std::vector<core::capture::BatchEntry> entries;
     entries.reserve(urls.size());
-    for (const auto& url : urls) entries.push_back(core::capture::BatchEntry{.url = url});
+    for (const auto& url : urls) {
+      core::capture::BatchEntry entry;
+      entry.url = url;
+      entries.push_back(std::move(entry));
+    }
     (void)core->open_batch(std::move(title), std::nullopt, std::move(entries));
   }
 

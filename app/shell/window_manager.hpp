@@ -44,7 +44,7 @@ struct WindowManagerOptions {
   concurrency::Clock::duration show_delay = kWindowShowDelay;
   // Re-creates a released main window (it clears `reopening` when done); none: the flag is
   // cleared and nothing is built.
-  std::function<void()> reopen_main_window;
+  std::function<void()> reopen_main_window = {};
 };
 
 class WindowManager;

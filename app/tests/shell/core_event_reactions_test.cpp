@@ -113,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         EventRow{"itemsAdded", [] { return ev::ItemsAdded{{item("i1", DownloadStatus::downloading)}}; }, {"ensure_pulse"}},
         EventRow{"itemUpdated", [] { return ev::ItemUpdated{item("i1", DownloadStatus::queued)}; }, {}},
         EventRow{"itemsRemoved", [] { return ev::ItemsRemoved{{"i1"}}; }, {}},
-        EventRow{"progress", [] { return ev::Progress{{core::manager::jobs::JobProgress{.id = "i1", .speed = 5}}}; },
+        EventRow{"progress", [] {
+                   core::manager::jobs::JobProgress running;
+                   running.id = "i1";
+                   running.speed = 5;
+                   return ev::Progress{{running}};
+                 },
                  {"tooltip 1 5 changed"}},
         EventRow{"queuesChanged", [] { return ev::QueuesChanged{}; }, {}},
         EventRow{"categoriesChanged", [] { return ev::CategoriesChanged{}; }, {}},
