@@ -33,7 +33,7 @@ struct WindowSpec {
   bool floating = false;  // no focus on map, no taskbar or pager entry, not centred
   bool drop_keep_above_on_focus = false;
   bool transparent = false;  // an RGBA window and a clear view, when a compositor runs
-  std::string start_script;  // runs before the page's own scripts (top frame); empty: none
+  std::string start_script = {};  // runs before the page's own scripts (top frame); empty: none
 };
 
 // The spec of a window the window manager builds: the kind's look, the route's start script,

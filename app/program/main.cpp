@@ -303,7 +303,6 @@ int main(int argc, char** argv) {
   context.tasks = &program->tasks;
   context.managed = &program->managed;
   context.pages = &program->page_events;
-  context.windows = &program->windows;
   context.env = &program->env;
   context.notifier = &program->notifier;
   context.windows = &program->reaction_windows;

@@ -33,8 +33,6 @@ struct ShellContext {
   ManagedState* managed = nullptr;
   // The pages' events; none: nothing forwards the Core's events (tests of setup alone).
   host::PageEvents* pages = nullptr;
-  // The window manager (every window but the first main window); none in tests of setup alone.
-  WindowManager* windows = nullptr;
   const platform::Environment* env = nullptr;
   CoreStarter start_core;
   // The Core's part of the exit, given the registered Core.

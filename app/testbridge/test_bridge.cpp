@@ -92,7 +92,6 @@ int run_test_bridge(TestBridgeRun run) {
   context = std::move(run.context);
   context.host = &running->loop;
   context.pages = &running->pages;
-  context.windows = &running->windows;
   context.managed = &running->managed;
   context.windows = &running->reaction_windows;
   // The main window of the configuration, as a virtual window.

@@ -333,7 +333,12 @@ TEST(Pulse, AddedItemsEnsureItOncePerActiveItemAndOnceForTheRest) {
 
 ev::Progress progress(std::initializer_list<std::uint64_t> speeds) {
   ev::Progress p;
-  for (auto speed : speeds) p.entries.push_back({.id = "j" + std::to_string(p.entries.size()), .speed = speed});
+  for (auto speed : speeds) {
+    core::manager::jobs::JobProgress running;
+    running.id = "j" + std::to_string(p.entries.size());
+    running.speed = speed;
+    p.entries.push_back(std::move(running));
+  }
   return p;
 }
 

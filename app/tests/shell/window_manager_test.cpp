@@ -308,7 +308,9 @@ TEST(WindowManager, ThePulseWindowFollowsItsContent) {
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(requests.back().starts_with("move ")) << "re-placed in every case";
     EXPECT_EQ(requests.size(), c.resized ? 2u : 1u);
-    if (c.resized) EXPECT_EQ(pulse->state().size, *c.resized);
+    if (c.resized) {
+      EXPECT_EQ(pulse->state().size, *c.resized);
+    }
   }
 }
 
