@@ -49,7 +49,11 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   gtk_window_set_title(self->window_, shape.title.c_str());
   gtk_window_set_default_size(self->window_, shape.width, shape.height);
   gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
-  if (shape.min_width > 0 || shape.min_height > 0) {
+  if (!shape.resizable) {
+    // GTK sizes a window that cannot be resized by its size request alone, never by its default
+    // size: the request is the size it is meant to have.
+    gtk_widget_set_size_request(window, shape.width, shape.height);
+  } else if (shape.min_width > 0 || shape.min_height > 0) {
     gtk_widget_set_size_request(window, shape.min_width, shape.min_height);
   }
   gtk_window_set_resizable(self->window_, shape.resizable ? TRUE : FALSE);

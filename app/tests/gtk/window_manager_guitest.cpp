@@ -121,8 +121,9 @@ TEST_F(WindowManagerGui, EachKindHasItsLookAndThePageItsRoute) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     gtk_widget_get_size_request(GTK_WIDGET(w), &width, &height);
-    EXPECT_EQ(width, c.min_width);
-    EXPECT_EQ(height, c.min_height);
+    // A window that cannot be resized is sized by its request alone: it asks for its own size.
+    EXPECT_EQ(width, c.resizable ? c.min_width : c.width);
+    EXPECT_EQ(height, c.resizable ? c.min_height : c.height);
     EXPECT_EQ(gtk_window_get_resizable(w) != FALSE, c.resizable);
     EXPECT_EQ(gtk_window_get_skip_taskbar_hint(w) != FALSE, c.floating);
     EXPECT_EQ(gtk_window_get_skip_pager_hint(w) != FALSE, c.floating);
@@ -133,6 +134,12 @@ TEST_F(WindowManagerGui, EachKindHasItsLookAndThePageItsRoute) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
     ASSERT_NE(gdk, nullptr);
     EXPECT_EQ((gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ABOVE) != 0, c.above);
+    EXPECT_TRUE(spin_until([&] {
+      int shown_width = 0;
+      int shown_height = 0;
+      gtk_window_get_size(w, &shown_width, &shown_height);
+      return shown_width == c.width && shown_height == c.height;
+    })) << "shown at its size, not at its minimum";
     EXPECT_EQ(evaluate(*window, "location.hash"), "#/" + std::string(c.kind));
   }
 }
