@@ -81,7 +81,12 @@ TEST_P(StreamJobManifest, EndsTheJobWithoutAResumeState) {
   auto started = rig_->start(rig_->request(server().url("/s/index.m3u8")));
   auto outcome = started.finish();
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_EQ(outcome.error(), GetParam().error);
+  // A server's status names the address that answered.
+  const std::string address = server().url("/s/index.m3u8");
+  const EngineError expected = GetParam().error.is(records::EngineErrorKind::Http)
+                                   ? EngineError::http(404, address)
+                                   : GetParam().error;
+  EXPECT_EQ(outcome.error(), expected);
   EXPECT_EQ(started.job->resume_state().value(), std::nullopt);
 }
 
