@@ -10,25 +10,14 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { PendingCapture } from '../shell/records/generated';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
-import { openBrowser } from './support/chromium';
 import { openPage } from './support/open_page';
-import { servePages, uiDir } from './support/page_server';
+import { uiDir } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 const MB10 = 10 * 1024 * 1024;
 
@@ -53,7 +42,7 @@ function readsAsDecision(decision: unknown): void {
 
 // A window on the page clock, once the selector shows; light theme through the settings.
 function openWindow(fragment: string, shown: string, setup: MockSetup = {}, theme: 'dark' | 'light' = 'dark'): Promise<Page> {
-  return openPage(browser, pages.origin, fragment, {
+  return openPage(suite.browser, suite.origin, fragment, {
     shown, clock: true, viewport: { width: 640, height: fragment.startsWith('#addurl') ? 340 : 600 },
     setup: theme === 'light' ? { ...setup, settings: { appearance: { theme: 'light' } } } : setup,
   });

@@ -5,31 +5,20 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import type { DownloadItem } from '../shell/records/generated';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
-import { servePages, uiDir } from './support/page_server';
+import { describe, expect, test } from 'vitest';
+import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 async function mainWindow(items: DownloadItem[], size = { width: 1200, height: 760 }): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   await page.setViewportSize(size);
   await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
   // The details pane folded, so that the list has the window's height.
   await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
-  await page.goto(`${pages.origin}/index.html#/`);
+  await page.goto(`${suite.origin}/index.html#/`);
   await page.locator('[role="grid"][aria-label="Downloads"] [role="row"][data-row-id]').first().waitFor();
   return page;
 }

@@ -2,35 +2,23 @@
 // the built pages on the mock.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
-import { openBrowser } from './support/chromium';
-import { servePages } from './support/page_server';
 import { sampleItems } from './support/sample_items';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 // Finished downloads only, so nothing moves while the test looks.
 const still = (): DownloadItem[] => sampleItems().map((i) => ({ ...i, status: 'completed', downloaded: i.size ?? 0 }));
 
 async function mainWindow(size = { width: 1200, height: 760 }, items = still()): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   await page.setViewportSize(size);
   await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
   // The details pane folded, so that the list has the window's height.
   await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
-  await page.goto(`${pages.origin}/index.html#/`);
+  await page.goto(`${suite.origin}/index.html#/`);
   await page.locator('[data-row-id]').first().waitFor();
   return page;
 }

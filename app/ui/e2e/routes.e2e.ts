@@ -4,9 +4,9 @@
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
-import { servePages, uiDir } from './support/page_server';
+import { describe, expect, test } from 'vitest';
+import { uiDir } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 
 // Every view module's name, as its chunk is named.
 const viewNames = ['main', 'windows'].flatMap((folder) =>
@@ -15,21 +15,10 @@ const viewNames = ['main', 'windows'].flatMap((folder) =>
     .map((file) => file.replace(/\.tsx$/, '')),
 );
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 async function open(fragment: string): Promise<{ page: Page; requests: string[]; errors: string[] }> {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   const requests: string[] = [];
   const errors: string[] = [];
   page.on('request', (request) => requests.push(new URL(request.url()).pathname));
@@ -37,7 +26,7 @@ async function open(fragment: string): Promise<{ page: Page; requests: string[];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
-  await page.goto(`${pages.origin}/index.html${fragment}`);
+  await page.goto(`${suite.origin}/index.html${fragment}`);
   return { page, requests, errors };
 }
 

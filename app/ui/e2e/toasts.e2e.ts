@@ -1,33 +1,21 @@
 // Toasts in the built pages on the mock, on Playwright's page clock.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { openBrowser } from './support/chromium';
-import { servePages } from './support/page_server';
+import { describe, expect, test } from 'vitest';
+import { pagesAndBrowser } from './support/suite';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 const start = Date.parse('2026-03-01T10:00:00Z');
 
 // The main window, once the selector shows, on a page clock that moves only when the test says
 // so. React reveals a loaded view on a timer, so the clock is stepped until the selector shows.
 async function mainWindow(shown = '[data-view="main"]', setup?: object): Promise<Page> {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   await page.clock.install({ time: start });
   await page.clock.pauseAt(start + 1000);
   if (setup) await page.addInitScript((s) => (window.__vanduMockSetup = s), setup);
-  await page.goto(`${pages.origin}/index.html#/`);
+  await page.goto(`${suite.origin}/index.html#/`);
   for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
   await page.locator(shown).waitFor();
   return page;
