@@ -5,7 +5,9 @@
 import type { ReactNode } from 'react';
 import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
+import type { Category } from '../../shell/records/generated';
 import { t } from '../../texts';
+import { CategoryDialog } from '../dialogs/category/CategoryDialog';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number };
 
@@ -50,6 +52,10 @@ export function SheetHost() {
 export function DialogHost() {
   const dialog = useUiStore((s) => s.dialog);
   const close = () => uiStore.getState().openDialog(null);
+  if (dialog?.kind === 'category') {
+    const category = dialog.category as Category | undefined;
+    return <CategoryDialog key={category?.id ?? 'new'} category={category} onClose={close} />;
+  }
   return (
     <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}>
       {dialog ? <Pending kind={`dialog-${dialog.kind}`} /> : null}
