@@ -71,7 +71,7 @@ export function StatusBar() {
       ) : null}
       {next ? (
         <span className="status-bar__cell" data-status="next" data-tip={t('Next scheduled start')}>
-          <Icon name="clock" size={13} /> <Bold text="{queue} at {time}" values={{ queue: next.queue, time: next.time }} />
+          <Icon name="clock" size={13} /> <Bold text="{queue} at {time}" values={{ queue: next.queue, time: next.time }} bold={['time']} />
         </span>
       ) : null}
       <span className="status-bar__space" />

@@ -12,6 +12,7 @@ import type { Category } from '../../../shell/records/generated';
 import { itemStore } from '../../../shell/stores/item_store';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { CATEGORY_ICONS, t } from '../../../texts';
+import './category_editor.css';
 import { categoryRecord, initialForm, type CategoryForm } from './category_record';
 
 export function CategoryDialog({ category, onClose }: { category?: Category; onClose: () => void }) {
