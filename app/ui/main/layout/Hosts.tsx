@@ -5,7 +5,6 @@
 import type { ReactNode } from 'react';
 import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
-import type { Category } from '../../shell/records/generated';
 import { t } from '../../texts';
 import { CategoryDialog } from '../dialogs/category/CategoryDialog';
 
@@ -53,8 +52,7 @@ export function DialogHost() {
   const dialog = useUiStore((s) => s.dialog);
   const close = () => uiStore.getState().openDialog(null);
   if (dialog?.kind === 'category') {
-    const category = dialog.category as Category | undefined;
-    return <CategoryDialog key={category?.id ?? 'new'} category={category} onClose={close} />;
+    return <CategoryDialog key={dialog.category?.id ?? 'new'} category={dialog.category} onClose={close} />;
   }
   return (
     <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}>
