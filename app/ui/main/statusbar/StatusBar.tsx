@@ -31,7 +31,7 @@ function Speed() {
   }
   return (
     <span className="status-bar__cell" data-status="speed" data-tip={t('Total download speed')}>
-      <Icon name="arrow-down" size={13} /> <b>{combined ? formatSpeed(combined) : '0 B/s'}</b>
+      <Icon name="arrow-down" size={13} /> <b className="status-bar__text">{combined ? formatSpeed(combined) : '0 B/s'}</b>
     </span>
   );
 }
@@ -62,31 +62,31 @@ export function StatusBar() {
     <footer className="status-bar" data-region="status-bar">
       <Speed />
       <span className="status-bar__cell" data-status="counts">
-        <Bold text="{active} active · {queued} queued" values={{ active, queued }} />
+        <span className="status-bar__text"><Bold text="{active} active · {queued} queued" values={{ active, queued }} /></span>
       </span>
       {running.length > 0 ? (
         <span className="status-bar__cell" data-status="running">
-          <Icon name="queue" size={13} /> {t('{queues} running', { queues: running.join(', ') })}
+          <Icon name="queue" size={13} /> <span className="status-bar__text">{t('{queues} running', { queues: running.join(', ') })}</span>
         </span>
       ) : null}
       {next ? (
         <span className="status-bar__cell" data-status="next" data-tip={t('Next scheduled start')}>
-          <Icon name="clock" size={13} /> <Bold text="{queue} at {time}" values={{ queue: next.queue, time: next.time }} bold={['time']} />
+          <Icon name="clock" size={13} /> <span className="status-bar__text"><Bold text="{queue} at {time}" values={{ queue: next.queue, time: next.time }} bold={['time']} /></span>
         </span>
       ) : null}
       <span className="status-bar__space" />
       <button type="button" className="status-bar__button" data-status="limiter" data-tip={t('Toggle speed limiter')} data-kbd="Ctrl+L"
         aria-pressed={limiterOn} onClick={() => void itemActions.toggleLimiter()}>
-        <Icon name="gauge" size={13} /> {limiterOn ? t('Limit {value}', { value: `${formatSize(limit)}/s` }) : t('Off')}
+        <Icon name="gauge" size={13} /> <span className="status-bar__text">{limiterOn ? t('Limit {value}', { value: `${formatSize(limit)}/s` }) : t('Off')}</span>
       </button>
       {free !== null ? (
         <span className="status-bar__cell" data-status="free" data-tip={folder}>
-          <Icon name="hard-drive" size={13} /> {t('{size} free', { size: formatSize(free) })}
+          <Icon name="hard-drive" size={13} /> <span className="status-bar__text">{t('{size} free', { size: formatSize(free) })}</span>
         </span>
       ) : null}
       <button type="button" className={`status-bar__button status-bar__browser${connected ? '' : ' status-bar__browser--warn'}`}
         data-status="browser" onClick={() => uiStore.getState().openSheet({ kind: 'settings', section: 'browser' })}>
-        <Icon name={connected ? 'shield' : 'warning'} size={13} /> {connected ? t('Browser connected') : t('Browser not connected')}
+        <Icon name={connected ? 'shield' : 'warning'} size={13} /> <span className="status-bar__text">{connected ? t('Browser connected') : t('Browser not connected')}</span>
       </button>
       <button type="button" className="status-bar__button" aria-label={paneLabel} data-tip={paneLabel}
         onClick={() => uiStore.getState().setBottom({ bottomOpen: !bottomOpen })}>
