@@ -21,10 +21,11 @@ import { DialogHost, SheetHost } from './layout/Hosts';
 import { mainLayout } from './layout/main_layout';
 import { DetailsPane, RelayPane } from './layout/Panes';
 import { Slot } from './layout/Slot';
-import { ViewPicker } from './layout/ViewPicker';
 import { WindowCaption } from './layout/WindowCaption';
 import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';
 import { DownloadTable } from './list/DownloadTable';
+import { Sidebar } from './sidebar/Sidebar';
+import { StatusBar } from './statusbar/StatusBar';
 import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
 import './main.css';
@@ -47,7 +48,7 @@ export default function MainWindow({ route }: ViewProps) {
     <RenderProbe id="main">
     <div className={`main-window${layout.sidebar ? '' : ' main-window--compact'}`} data-view={route.name}>
       <div className="canvas-light" aria-hidden="true" />
-      {layout.sidebar ? <ViewPicker /> : null}
+      {layout.sidebar ? <Sidebar /> : null}
       <main className="main-sheet" data-region="main-sheet">
         {pane === 'relay' ? <RelayPane /> : (
           <>
@@ -61,7 +62,7 @@ export default function MainWindow({ route }: ViewProps) {
             <DetailsPane height={layout.detailsHeight} />
           </>
         )}
-        <footer className="status-bar" data-region="status-bar" />
+        <StatusBar />
       </main>
       <Slot region="queue-countdown" />
       <DropOverlay />

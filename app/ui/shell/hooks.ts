@@ -3,6 +3,7 @@
 
 export { applyAppearance } from './appearance/apply_appearance';
 import { startInterfaceStyle } from './appearance/interface_style';
+import { startSidebarFold } from './appearance/sidebar_fold';
 
 // Start-up: the interface style on the root element, before the first render.
 export function startAppearance(): void {
@@ -13,7 +14,9 @@ export function startAppearance(): void {
 export function startGraphics(): void {}
 
 // Start-up: marks the root element before the first render when the sidebar was left folded.
-export function markSidebar(): void {}
+export function markSidebar(): void {
+  startSidebarFold();
+}
 
 // Plays the sound of a kind (`complete`, `failed`, `queue`).
 export function playSound(_kind: string): void {}

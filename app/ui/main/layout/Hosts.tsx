@@ -6,6 +6,7 @@ import type { ReactNode } from 'react';
 import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
+import { CategoryDialog } from '../dialogs/category/CategoryDialog';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number };
 
@@ -50,6 +51,9 @@ export function SheetHost() {
 export function DialogHost() {
   const dialog = useUiStore((s) => s.dialog);
   const close = () => uiStore.getState().openDialog(null);
+  if (dialog?.kind === 'category') {
+    return <CategoryDialog key={dialog.category?.id ?? 'new'} category={dialog.category} onClose={close} />;
+  }
   return (
     <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}>
       {dialog ? <Pending kind={`dialog-${dialog.kind}`} /> : null}

@@ -4,6 +4,7 @@
 
 import { createStore, useStore } from 'zustand';
 import { exposeForTests } from '../bridge/client';
+import type { Category } from '../records/generated';
 
 export type MenuEntry =
   | {
@@ -35,7 +36,7 @@ export type Dialog =
   | { kind: 'delete'; ids: string[]; trash: boolean; withFiles?: boolean }
   | { kind: 'speedLimit'; ids: string[] }
   | { kind: 'refreshUrl'; id: string }
-  | { kind: 'category'; category?: unknown }
+  | { kind: 'category'; category?: Category }
   | { kind: 'batch' };
 
 export type Chip = 'all' | 'active' | 'queued' | 'completed' | 'failed';

@@ -9,6 +9,7 @@ import { errorText } from '../reply';
 import type { Transport } from '../transport';
 import { type Args, type CommandTable, itemCommands } from './item_commands';
 import { listCommands } from './list_commands';
+import { statusCommands } from './status_commands';
 import { type AddScript, captureCommands } from './capture_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
@@ -48,7 +49,7 @@ export class MockBackend implements Transport {
   constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
-      ...itemCommands(this.state), ...listCommands(this.state), ...captureCommands(this.state, script),
+      ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
       ...hostCommandTable(this.events),
     };
     const self = this;

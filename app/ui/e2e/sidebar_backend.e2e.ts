@@ -1,0 +1,48 @@
+// The sidebar and the category editor against the real back end through the program's test
+// bridge: a category made in one page reaches another page's sidebar by "categoriesChanged", and
+// starting an empty queue shows the back end's refusal.
+
+import { afterAll, beforeAll, describe, test } from 'vitest';
+import { programPath, startBackend, type Backend } from './support/backend';
+import { openBrowser } from './support/chromium';
+
+describe.skipIf(!programPath)('the sidebar against the real back end', () => {
+  let backend: Backend;
+  let browser: Awaited<ReturnType<typeof openBrowser>>;
+
+  beforeAll(async () => {
+    [backend, browser] = await Promise.all([startBackend(), openBrowser()]);
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await backend?.close();
+  });
+
+  test('"New category" saved in one page appears in a second page\'s sidebar', async () => {
+    const context = await browser.browser.newContext({ viewport: { width: 1180, height: 720 } });
+    const [one, two] = [await context.newPage(), await context.newPage()];
+    for (const page of [one, two]) {
+      await page.goto(backend.pageUrl('main', '#/'));
+      await page.locator('.sidebar [data-view="all/"]').waitFor();
+    }
+    await one.getByRole('button', { name: 'New category' }).click();
+    await one.getByLabel('Category name').fill('Fonts');
+    await one.getByLabel('Extensions').fill('.TTF otf');
+    await one.getByRole('button', { name: 'Create category' }).click();
+    await two.locator('.side-item[data-view="category/fonts"]').waitFor({ timeout: 30_000 });
+    await context.close();
+  });
+
+  test('"Start queue" on an empty queue shows "queue has nothing to download"', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1180, height: 720 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await page.locator('.sidebar [data-view="queue/main"]').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Start queue' }).click();
+    const toast = page.locator('.toast', { hasText: 'queue has nothing to download' });
+    await toast.waitFor({ timeout: 30_000 });
+    await toast.locator('.toast__title', { hasText: 'Something went wrong' }).waitFor();
+    await page.close();
+  });
+});

@@ -1,0 +1,180 @@
+// The main window's sidebar ("Library"): the brand block with the collapse button, the views with
+// their counts (all, unfinished, finished, the categories, the queues with their badges, the
+// trash), their context menus, and the foot row with the theme and settings buttons. Counts are
+// made in one pass whenever the item map changes, so progress ticks render nothing here.
+
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
+import { Icon } from '../../assets/icons/Icon';
+import { isSidebarCollapsed, setSidebarCollapsed, subscribeSidebarFold } from '../../shell/appearance/sidebar_fold';
+import { openMenu } from '../../shell/menu/open_menu';
+import type { Queue } from '../../shell/records/generated';
+import { saveSettings } from '../../shell/settings/save_settings';
+import type { ListView } from '../../shell/stores/item_data';
+import { itemStore, useItemStore } from '../../shell/stores/item_store';
+import { uiStore, useUiStore, type MenuEntry } from '../../shell/stores/ui_store';
+import { categoryIcon, t, translatedName } from '../../texts';
+import { categoryMenu, queueMenu, trashMenu } from './sidebar_menus';
+import { countsOf, queueBadge, queueIcon, sameView } from './sidebar_model';
+import './sidebar.css';
+
+export const useSidebarCollapsed = (): boolean => useSyncExternalStore(subscribeSidebarFold, isSidebarCollapsed);
+
+function showView(view: ListView) {
+  uiStore.getState().setPane('downloads');
+  itemStore.getState().setView(view);
+}
+
+function menuAt(entries: () => MenuEntry[] | null) {
+  return (e: MouseEvent) => {
+    e.preventDefault();
+    const shown = entries();
+    if (shown) openMenu({ x: e.clientX, y: e.clientY }, shown);
+  };
+}
+
+type EntryProps = {
+  view: ListView;
+  icon: string;
+  label: string;
+  badge?: ReactNode;
+  current: boolean;
+  collapsed: boolean;
+  menu?: () => MenuEntry[] | null;
+};
+
+function Entry({ view, icon, label, badge, current, collapsed, menu }: EntryProps) {
+  return (
+    <button type="button" className={`side-item${current ? ' side-item--current' : ''}`} data-view={`${view.kind}/${view.id ?? ''}`}
+      aria-current={current ? 'page' : undefined} aria-label={collapsed ? label : undefined} data-tip={collapsed ? label : undefined}
+      onClick={() => showView(view)} onContextMenu={menu ? menuAt(menu) : undefined}>
+      <Icon name={icon} size={16} className="side-item__icon" />
+      <span className="side-item__label">{label}</span>
+      {badge !== undefined ? <span className="side-item__count">{badge}</span> : null}
+    </button>
+  );
+}
+
+function Heading({ label, add }: { label: string; add?: { label: string; run: () => void } }) {
+  return (
+    <div className="sidebar__heading">
+      <span>{label}</span>
+      {add ? (
+        <button type="button" className="sidebar__add" aria-label={add.label} data-tip={add.label} onClick={add.run}>
+          <Icon name="plus" size={12} />
+        </button>
+      ) : null}
+    </div>
+  );
+}
+
+function QueueBadgeView({ queue, count }: { queue: Queue; count: number }) {
+  const badge = queueBadge(queue, count);
+  if (badge.kind === 'running') {
+    return <span className="queue-badge queue-badge--running" data-tip={t('Running')}><span className="live-dot" aria-hidden="true" />{badge.count}</span>;
+  }
+  if (badge.kind === 'scheduled') return <span className="queue-badge queue-badge--time" data-tip={t('Next scheduled start')}>{badge.time}</span>;
+  return <>{badge.count}</>;
+}
+
+// The highlight pill under the current entry, moved as that entry changes.
+function usePill(list: React.RefObject<HTMLDivElement | null>, key: string) {
+  const [box, setBox] = useState<{ top: number; height: number } | null>(null);
+  useLayoutEffect(() => {
+    const el = list.current?.querySelector<HTMLElement>('.side-item--current');
+    setBox(el ? { top: el.offsetTop, height: el.offsetHeight } : null);
+  }, [list, key]);
+  return box;
+}
+
+// The fades at the list's edges while more lies above or below.
+function useEdgeFades(list: React.RefObject<HTMLDivElement | null>, key: string) {
+  const [fades, setFades] = useState({ top: false, bottom: false });
+  useEffect(() => {
+    const el = list.current;
+    if (!el) return;
+    const measure = () => setFades({ top: el.scrollTop > 2, bottom: el.scrollHeight - el.clientHeight - el.scrollTop > 2 });
+    measure();
+    el.addEventListener('scroll', measure, { passive: true });
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    observer?.observe(el);
+    for (const child of el.children) observer?.observe(child);
+    return () => {
+      el.removeEventListener('scroll', measure);
+      observer?.disconnect();
+    };
+  }, [list, key]);
+  return fades;
+}
+
+export function Sidebar() {
+  const collapsed = useSidebarCollapsed();
+  const counts = useItemStore((s) => countsOf(s.items));
+  const view = useItemStore((s) => s.view);
+  const pane = useUiStore((s) => s.pane);
+  const queues = useItemStore((s) => s.queues);
+  const categories = useItemStore((s) => s.categories);
+  const showCategories = useItemStore((s) => s.settings?.appearance?.showCategories !== false);
+  const theme = useItemStore((s) => s.settings?.appearance?.theme ?? 'system');
+  const list = useRef<HTMLDivElement>(null);
+
+  // Categories switched off while one is shown: the list shows every download.
+  useEffect(() => {
+    if (!showCategories && itemStore.getState().view.kind === 'category') itemStore.getState().setView({ kind: 'all' });
+  }, [showCategories]);
+
+  const isCurrent = (v: ListView) => pane === 'downloads' && sameView(v, view);
+  const currentKey = pane === 'downloads' ? `${view.kind}/${view.id ?? ''}/${categories.length}/${queues.length}/${showCategories}` : 'none';
+  const pill = usePill(list, currentKey);
+  const fades = useEdgeFades(list, `${categories.length}/${queues.length}`);
+  const entry = (v: ListView, icon: string, label: string, badge?: ReactNode, menu?: () => MenuEntry[] | null) => (
+    <Entry key={`${v.kind}/${v.id ?? ''}`} view={v} icon={icon} label={label} badge={badge} current={isCurrent(v)} collapsed={collapsed} menu={menu} />
+  );
+  const shownTheme = document.documentElement.dataset.theme === 'light' ? 'light' : 'dark';
+  const collapseLabel = collapsed ? t('Expand sidebar') : t('Collapse sidebar');
+
+  return (
+    <nav className={`sidebar${collapsed ? ' sidebar--collapsed' : ''}`} aria-label={t('Library')} data-region="sidebar">
+      <div className="sidebar__brand" data-drag-region="">
+        <span className="sidebar__logo" aria-hidden="true">V</span>
+        <span className="sidebar__name">
+          <strong>Vandu</strong>
+          <small>{t('Download manager')}</small>
+        </span>
+        <button type="button" className="sidebar__collapse" aria-label={collapseLabel} data-tip={collapseLabel}
+          onClick={() => setSidebarCollapsed(!collapsed)}>
+          <Icon name="chevron-left" size={14} />
+        </button>
+      </div>
+      <div ref={list} className={`sidebar__list${fades.top ? ' sidebar__list--fade-top' : ''}${fades.bottom ? ' sidebar__list--fade-bottom' : ''}`}>
+        {pill ? <span className="side-item__pill" aria-hidden="true" style={{ transform: `translateY(${pill.top}px)`, height: pill.height }} /> : null}
+        {entry({ kind: 'all' }, 'list', t('All downloads'), counts.all)}
+        {entry({ kind: 'status', id: 'unfinished' }, 'status-downloading', t('Unfinished'), counts.unfinished)}
+        {entry({ kind: 'status', id: 'finished' }, 'status-completed', t('Finished'), counts.finished)}
+        {showCategories ? (
+          <>
+            <div className="sidebar__sep" aria-hidden="true" />
+            <Heading label={t('Categories')} add={{ label: t('New category'), run: () => uiStore.getState().openDialog({ kind: 'category' }) }} />
+            {categories.map((c) => entry({ kind: 'category', id: c.id }, categoryIcon(c), translatedName(c.name),
+              counts.byCategory[c.id] ?? 0, () => categoryMenu(c.id)))}
+          </>
+        ) : null}
+        <div className="sidebar__sep" aria-hidden="true" />
+        <Heading label={t('Queues')} add={{ label: t('New queue'), run: () => uiStore.getState().openSheet({ kind: 'scheduler', queueId: 'new' }) }} />
+        {queues.map((q) => entry({ kind: 'queue', id: q.id }, queueIcon(q), translatedName(q.name),
+          <QueueBadgeView queue={q} count={counts.byQueue[q.id] ?? 0} />, () => queueMenu(q.id)))}
+        <div className="sidebar__sep" aria-hidden="true" />
+        {entry({ kind: 'trash' }, 'trash', t('Trash'), counts.trash, () => trashMenu(countsOf(itemStore.getState().items).trash))}
+      </div>
+      <div className="sidebar__foot">
+        <button type="button" className="sidebar__foot-button" aria-label={t('Toggle theme')} data-tip={t('Theme: {theme}', { theme })}
+          onClick={() => void saveSettings({ appearance: { theme: shownTheme === 'dark' ? 'light' : 'dark' } })}>
+          <Icon name={shownTheme === 'dark' ? 'sparkles' : 'star'} size={16} />
+        </button>
+        <button type="button" className="sidebar__foot-button" aria-label={t('Settings')} data-tip={t('Settings')} data-kbd="Ctrl+,"
+          onClick={() => uiStore.getState().openSheet({ kind: 'settings' })}>
+          <Icon name="settings" size={16} />
+        </button>
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,80 @@
+// The status bar's polled values: free space on the default download folder, the next scheduled
+// starts and the browser connection, asked at once and then every 60 s while a default folder is
+// set. A failed poll clears its value (no free space, no next start, not connected).
+
+import { createStore, type StoreApi } from 'zustand';
+import { after } from '../../shell/clock';
+import type { IntegrationStatus } from '../../shell/records/generated';
+
+export const STATUS_POLL_MS = 60_000;
+
+export type NextRun = [string, string | null];
+
+export interface StatusPoll {
+  freeSpace: number | null;
+  nextRuns: NextRun[];
+  connected: boolean;
+}
+
+export interface StatusCommands {
+  freeSpace(path: string): Promise<unknown>;
+  nextScheduleRuns(): Promise<unknown>;
+  integrationStatus(): Promise<unknown>;
+}
+
+export const emptyPoll = (): StatusPoll => ({ freeSpace: null, nextRuns: [], connected: false });
+
+// The extension is connected, or any browser is registered.
+export function browserConnected(status: unknown): boolean {
+  if (!status || typeof status !== 'object') return false;
+  const s = status as Partial<IntegrationStatus>;
+  return s.extensionConnected === true || (Array.isArray(s.browsers) && s.browsers.some((b) => b?.registered === true));
+}
+
+const readRuns = (value: unknown): NextRun[] =>
+  Array.isArray(value)
+    ? value.filter((p): p is NextRun => Array.isArray(p) && typeof p[0] === 'string' && (typeof p[1] === 'string' || p[1] === null))
+    : [];
+
+// Polls for the folder until the returned stop runs; an empty folder polls nothing and clears all.
+export function startStatusPoll(store: StoreApi<StatusPoll>, folder: string, commands: StatusCommands): () => void {
+  if (!folder) {
+    store.setState(emptyPoll());
+    return () => {};
+  }
+  let stopped = false;
+  let cancel = () => {};
+  const poll = () => {
+    if (stopped) return;
+    commands.freeSpace(folder).then(
+      (v) => !stopped && store.setState({ freeSpace: typeof v === 'number' ? v : null }),
+      () => !stopped && store.setState({ freeSpace: null }),
+    );
+    commands.nextScheduleRuns().then(
+      (v) => !stopped && store.setState({ nextRuns: readRuns(v) }),
+      () => !stopped && store.setState({ nextRuns: [] }),
+    );
+    commands.integrationStatus().then(
+      (v) => !stopped && store.setState({ connected: browserConnected(v) }),
+      () => !stopped && store.setState({ connected: false }),
+    );
+    cancel = after(STATUS_POLL_MS, poll);
+  };
+  poll();
+  return () => {
+    stopped = true;
+    cancel();
+  };
+}
+
+export const createStatusPollStore = () => createStore<StatusPoll>()(() => emptyPoll());
+
+// "{queue} at {time}": the first queue still in the list with a next start, its hours and minutes.
+export function nextStart(runs: readonly NextRun[], queues: readonly { id: string; name: string }[]): { queue: string; time: string } | null {
+  for (const [id, when] of runs) {
+    if (when === null) continue;
+    const queue = queues.find((q) => q.id === id);
+    if (queue) return { queue: queue.name, time: when.slice(-5) };
+  }
+  return null;
+}
