@@ -63,13 +63,13 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
 
     await page.keyboard.press('Delete');
     await expect.poll(() => row.count(), { timeout: 20_000 }).toBe(0);
-    await page.getByRole('button', { name: 'Trash', exact: true }).click();
+    await page.locator('.sidebar [data-view="trash/"]').click();
     const trashed = page.locator('[data-row-id]').filter({ hasText: 'large.bin' });
     await trashed.locator('.cell--name').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Restore' }).click();
     await expect.poll(() => page.locator('.toast').allTextContents(), { timeout: 20_000 })
       .toContainEqual(expect.stringContaining('Press Resume to continue where it stopped.'));
-    await page.getByRole('button', { name: 'All downloads' }).click();
+    await page.locator('.sidebar [data-view="all/"]').click();
     await expect.poll(() => page.locator('[data-row-id]').filter({ hasText: 'large.bin' }).count()).toBe(1);
     await page.close();
   });

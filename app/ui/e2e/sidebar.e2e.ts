@@ -122,12 +122,12 @@ describe('sidebar', () => {
     await page.context().close();
   });
 
-  test('"Start queue" on an empty queue shows the back end\'s message', async () => {
+  test('"Start queue" on an empty queue announces the queue finished and leaves it stopped', async () => {
     const page = await open({ items: [] });
     await entry(page, 'queue/main').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Start queue' }).click();
-    await page.locator('.toast', { hasText: 'queue has nothing to download' }).waitFor();
-    expect(await page.locator('.toast__title').first().textContent()).toBe('Something went wrong');
+    await page.locator('.toast', { hasText: 'Main queue finished' }).waitFor();
+    expect(await page.locator('.toast', { hasText: 'Something went wrong' }).count()).toBe(0);
     await page.context().close();
   });
 

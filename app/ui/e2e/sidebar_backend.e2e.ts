@@ -1,8 +1,8 @@
 // The sidebar and the category editor against the real back end through the program's test
 // bridge: a category made in one page reaches another page's sidebar by "categoriesChanged", and
-// starting an empty queue shows the back end's refusal.
+// starting an empty queue announces its end with no error.
 
-import { afterAll, beforeAll, describe, test } from 'vitest';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
 
@@ -34,15 +34,14 @@ describe.skipIf(!programPath)('the sidebar against the real back end', () => {
     await context.close();
   });
 
-  test('"Start queue" on an empty queue shows "queue has nothing to download"', async () => {
+  test('"Start queue" on an empty queue announces "Main queue finished" and no error', async () => {
     const page = await browser.newPage();
     await page.setViewportSize({ width: 1180, height: 720 });
     await page.goto(backend.pageUrl('main', '#/'));
     await page.locator('.sidebar [data-view="queue/main"]').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Start queue' }).click();
-    const toast = page.locator('.toast', { hasText: 'queue has nothing to download' });
-    await toast.waitFor({ timeout: 30_000 });
-    await toast.locator('.toast__title', { hasText: 'Something went wrong' }).waitFor();
+    await page.locator('.toast', { hasText: 'Main queue finished' }).waitFor({ timeout: 30_000 });
+    expect(await page.locator('.toast', { hasText: 'Something went wrong' }).count()).toBe(0);
     await page.close();
   });
 });

@@ -70,7 +70,12 @@ export function listCommands(s: MockState): CommandTable {
       const waiting = [...s.items.values()].filter(
         (i) => i.queueId === a.id && !i.trashed && (i.status === 'idle' || i.status === 'paused'),
       );
-      if (!waiting.length) throw 'queue has nothing to download';
+      if (!waiting.length) {
+        // As the back end: the reply is null, the queue stays stopped and its end is announced.
+        const queue = s.queues.find((q) => q.id === a.id);
+        if (queue) s.send({ type: 'queueFinished', payload: { queue_id: queue.id, name: queue.name } });
+        return setRunning(a.id, false);
+      }
       for (const item of waiting) s.update(item.id, { status: 'downloading' });
       return setRunning(a.id, true);
     },
