@@ -6,8 +6,6 @@
 import { AnimatePresence, motion, type Transition } from 'motion/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { placePulse } from '../shell/bridge/commands';
-import { invoke } from '../shell/bridge/client';
-import { windowCommands } from '../shell/bridge/host_commands';
 import { after } from '../shell/clock';
 import { activeStatuses } from '../shell/records/active';
 import { useRelayPolling } from '../shell/speed';
@@ -20,6 +18,7 @@ import { CompactCard, FullCard, type CardHandlers } from './pulse/PulseCardView'
 import { STACK_DRAWN, shownCards, statusOf } from './pulse/pulse_cards';
 import { createPulseStore } from './pulse/pulse_store';
 import { STRIP_WIDTH, createPulseWindowing } from './pulse/pulse_window';
+import { outerSize, scaleFactor } from './window_geometry';
 import './pulse/pulse.css';
 
 const EXPAND_AFTER_MS = 280;
@@ -39,13 +38,11 @@ const anyActive = () => {
   return Object.values(items).some((i) => !i.trashed && activeStatuses.has(statusOf(i, progress)));
 };
 
-const windowSize = () => invoke<{ width: number; height: number }>(windowCommands.outerSize).catch(() => null);
-const scaleFactor = () => invoke<number>(windowCommands.scaleFactor).then((v) => (typeof v === 'number' ? v : 1), () => 1);
 
 export default function PulseWindow() {
   const [pulse] = useState(() => createPulseStore(() => itemStore.getState()));
   const [windowing] = useState(() => createPulseWindowing({
-    show, hide, close, outerSize: windowSize, scaleFactor, anyActive,
+    show, hide, close, outerSize, scaleFactor, anyActive,
     place: (height, width) => placePulse(height, width),
     nextFrame: (run) => {
       const frame = requestAnimationFrame(run);
