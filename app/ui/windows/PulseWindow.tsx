@@ -169,7 +169,7 @@ export default function PulseWindow() {
               return (
                 <motion.div key={card.id} className={`pulse-slot pulse-slot--stacked${n > 0 && !stackOpen ? ' is-behind' : ''}`}
                   style={{ zIndex: STACK_DRAWN + 1 - n }} initial={reduced || compact ? { ...(compact ? {} : place), opacity: 0 } : { ...place, opacity: 0, y: place.y + 16 }}
-                  animate={compact ? { opacity: place.opacity } : place} exit={gone}
+                  animate={compact ? { y: 0, scale: 1, opacity: 1 } : place} exit={gone}
                   transition={reduced ? { duration: 0, opacity: fade } : { ...layoutSpring, opacity: fade }}>
                   {compact ? <CompactCard card={card} onExpand={() => pulse.setCompact(false)} />
                     : <FullCard card={card} expanded={false} handlers={handlers} stacked={n > 0 && !stackOpen} />}
