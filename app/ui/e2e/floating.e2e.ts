@@ -1,32 +1,20 @@
 // The mini window and the drop zone on the mock, on Playwright's page clock.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
-import { openBrowser } from './support/chromium';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
-import { servePages } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 import { sampleItems } from './support/sample_items';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 const download = (n: number, status: DownloadItem['status'] = 'downloading'): DownloadItem => ({
   ...sampleItems(1)[0]!, id: `d${n}`, fileName: `file-${n}.iso`, size: 4_000_000_000, downloaded: 0, status, position: n, finishedAt: null,
 });
 
 const open = (path: string, shown: string, setup: OpenOptions['setup'] = {}) =>
-  openPage(browser, pages.origin, path, { shown, clock: true, setup, viewport: { width: 360, height: 420 } });
+  openPage(suite.browser, suite.origin, path, { shown, clock: true, setup, viewport: { width: 360, height: 420 } });
 
 const steps = async (page: Page, ms: number) => {
   for (let n = 0; n < ms / 50; n++) await page.clock.runFor(50);

@@ -2,25 +2,13 @@
 // reduced-motion entrance and the window's sizing through `place_pulse`.
 
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
-import { openBrowser } from './support/chromium';
 import { openPage, type OpenOptions } from './support/open_page';
-import { servePages } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
 import { sampleItems } from './support/sample_items';
 
-let pages: Awaited<ReturnType<typeof servePages>>;
-let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-beforeAll(async () => {
-  pages = await servePages();
-  browser = await openBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const suite = pagesAndBrowser();
 
 // Downloads that the mock's ticker keeps running for a long while.
 const download = (id: string, fileName: string, size: number, status: DownloadItem['status'] = 'downloading'): DownloadItem => ({
@@ -28,7 +16,7 @@ const download = (id: string, fileName: string, size: number, status: DownloadIt
 });
 
 const open = (setup: OpenOptions['setup'], extra: Partial<OpenOptions> = {}) =>
-  openPage(browser, pages.origin, '#pulse', { shown: '[data-view="pulse"]', clock: true, setup, ...extra });
+  openPage(suite.browser, suite.origin, '#pulse', { shown: '[data-view="pulse"]', clock: true, setup, ...extra });
 
 const emit = (page: Page, event: object) => page.evaluate((e) => window.__vanduMock!.emit(e), event);
 const placeCalls = (page: Page) =>
@@ -59,7 +47,7 @@ describe('pulse window', () => {
   });
 
   test('compact mode survives a reload and a pill click leaves it', async () => {
-    const context = await browser.browser.newContext({ viewport: { width: 900, height: 600 } });
+    const context = await suite.browser.browser.newContext({ viewport: { width: 900, height: 600 } });
     const setup = { items: [download('big', 'big-video.mkv', 4_000_000_000)] };
     const first = await open(setup, { context });
     await settle(first, 300);
