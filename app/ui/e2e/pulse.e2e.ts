@@ -4,7 +4,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
-import { openPage, type OpenOptions } from './support/open_page';
+import { mockCalls, openPage, type OpenOptions } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 import { sampleItems } from './support/sample_items';
 
@@ -94,6 +94,23 @@ describe('pulse window', () => {
     const width = await page.locator('.pulse-strip').evaluate((el) => Math.ceil(el.getBoundingClientRect().width));
     expect(width).toBeLessThan(440);
     expect((await placeCalls(page))[2]).toEqual({ height: await stripHeight(page), width });
+    await page.close();
+  });
+
+  test('a finished card turns "Download complete", leaves after its 5 s stay and the window hides', async () => {
+    const page = await open({ items: [download('f', 'final.iso', 4_000_000_000)] });
+    await settle(page, 300);
+    await expect.poll(() => mockCalls(page, 'plugin:window|show')).toBe(1);
+    await page.evaluate(() => window.__vanduMock!.stop());
+    const done = { type: 'itemUpdated', payload: { ...download('f', 'final.iso', 4_000_000_000, 'completed'), downloaded: 4_000_000_000 } };
+    await emit(page, done);
+    await expect.poll(() => page.locator('.pulse-stack [data-card="f"] .pulse-card__title').textContent()).toBe('Download complete');
+    await page.mouse.move(400, 580);
+    await page.clock.runFor(4800);
+    expect(await page.locator('.pulse-stack [data-card="f"]').count()).toBe(1);
+    await settle(page, 800);
+    await expect.poll(() => page.locator('[data-card="f"]').count()).toBe(0);
+    await expect.poll(() => mockCalls(page, 'plugin:window|hide')).toBe(1);
     await page.close();
   });
 });
