@@ -113,4 +113,19 @@ describe('pulse window', () => {
     await expect.poll(() => mockCalls(page, 'plugin:window|hide')).toBe(1);
     await page.close();
   });
+
+  test('hovering a running card expands it after 280 ms and leaving collapses it after 160 ms', async () => {
+    const page = await open({ items: [download('h', 'hover.iso', 4_000_000_000)] });
+    await settle(page, 300);
+    await page.locator('[data-card="h"]').hover();
+    await page.clock.runFor(250);
+    expect(await page.locator('[data-card="h"].is-expanded').count()).toBe(0);
+    await page.clock.runFor(50);
+    await expect.poll(() => page.locator('[data-card="h"].is-expanded').count()).toBe(1);
+    expect(await page.locator('[data-card="h"] .pulse-figure__label').allTextContents()).toEqual(['Speed', 'Remaining', 'Connections', 'Size']);
+    await page.mouse.move(400, 590);
+    await page.clock.runFor(200);
+    await expect.poll(() => page.locator('[data-card="h"].is-expanded').count()).toBe(0);
+    await page.close();
+  });
 });
