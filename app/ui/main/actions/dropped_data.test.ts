@@ -41,7 +41,7 @@ test.each<[string, DroppedData, object[], string[][]]>([
   ['one http link goes to add_url', drop({ text: 'see https://a.example/file.zip' }),
     [{ cmd: 'add_url', args: { args: { url: 'https://a.example/file.zip' } } }], []],
   ['two links go to batch_from_text', drop({ text: 'https://a.example/1.zip and ftp://b.example/2.iso' }),
-    [{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nftp://b.example/2.iso' } }], [['error', 'Could not add the links', 'Command batch_from_text not found']]],
+    [{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nftp://b.example/2.iso' } }], []],
   ['the link list wins over the text', drop({ uriList: '# comment\nhttps://list.example/a.bin', text: 'https://text.example/b.bin' }),
     [{ cmd: 'add_url', args: { args: { url: 'https://list.example/a.bin' } } }], []],
   ['plain words: "Nothing to download"', drop({ text: 'just some words' }), [],
@@ -49,7 +49,7 @@ test.each<[string, DroppedData, object[], string[][]]>([
   ['an empty drop does nothing', drop({ text: '   ' }), [], []],
   ['a .torrent file with plain words: no "Nothing to download"', drop({ files: [torrentFile], text: 'some words' }),
     [{ cmd: 'inspect_torrent', args: { source: { type: 'file', value: 'ZDQ6' } } }],
-    [['error', 'Could not read Linux.TORRENT', 'Command inspect_torrent not found']]],
+    [['error', 'Could not read Linux.TORRENT', 'Torrent downloads are not available yet']]],
   ['other files are not read', drop({ files: [new File(['x'], 'notes.txt')] }), [], []],
 ])('%s', async (_why, data, commands, shown) => {
   await handleDroppedData(data, { categories: () => [], addUrl: createItemActions({

@@ -13,6 +13,10 @@ export const windowCommands = {
   outerSize: 'plugin:window|outer_size',
   innerSize: 'plugin:window|inner_size',
   scaleFactor: 'plugin:window|scale_factor',
+  outerPosition: 'plugin:window|outer_position',
+  // {width, height} in logical px; {x, y} in physical px.
+  setSize: 'plugin:window|set_size',
+  setPosition: 'plugin:window|set_position',
 } as const;
 
 // The event the host sends a window after its native size changed.

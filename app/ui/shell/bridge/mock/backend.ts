@@ -14,6 +14,7 @@ import { type AddScript, captureCommands } from './capture_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
 import { MockState } from './state';
+import { type WindowScript, windowCommandTable } from './window_commands';
 import { tick, tickMs } from './ticker';
 
 // What tests may do to the mock.
@@ -46,11 +47,11 @@ export class MockBackend implements Transport {
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript = {}) {
+  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
-      ...hostCommandTable(this.events),
+      ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;
     this.hook = {

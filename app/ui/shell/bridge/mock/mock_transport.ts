@@ -9,6 +9,7 @@ import { mergePatch } from '../../settings/merge_patch';
 import type { AddScript } from './capture_commands';
 import { MockBackend, type MockHook } from './backend';
 import { fixtureBootstrap } from './fixtures';
+import type { WindowScript } from './window_commands';
 
 export type MockSetup = {
   fail?: Record<string, string>;
@@ -16,7 +17,7 @@ export type MockSetup = {
   items?: DownloadItem[];
   settings?: Record<string, unknown>;
   captures?: PendingCapture[];
-} & AddScript;
+} & AddScript & WindowScript;
 
 declare global {
   interface Window {
@@ -31,7 +32,7 @@ export function mockTransport(): MockBackend {
   if (setup.items) start.items = setup.items;
   if (setup.captures) start.captures = setup.captures;
   if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
-  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard });
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard, window: setup.window });
   for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   for (const [cmd, value] of Object.entries(setup.answer ?? {})) backend.hook.answer(cmd, value);
   window.__vanduMock = backend.hook;

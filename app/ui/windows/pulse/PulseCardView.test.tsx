@@ -1,0 +1,54 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { DownloadItem, JobProgress } from '../../shell/records/generated';
+import { itemStore } from '../../shell/stores/item_store';
+import { FullCard, type CardHandlers } from './PulseCardView';
+
+const noop: CardHandlers = { onEnter() {}, onLeave() {}, onDismiss() {}, onCompact() {}, onToggle() {} };
+
+const item = (status: DownloadItem['status'], downloaded: number, extra: Partial<DownloadItem> = {}): DownloadItem => ({
+  id: 'a', kind: 'http', url: 'https://example.org/a.iso', finalUrl: null, fileName: 'a.iso', saveDir: '/home/u/Downloads/Programs',
+  size: 10_000, downloaded, status, error: null, category: 'programs', queueId: 'main', description: '', referer: null, addedAt: 0,
+  lastTryAt: null, finishedAt: null, resumable: true, relayCompatible: null, connections: 4, speedLimit: 0, checksum: null,
+  trashed: false, position: 1, mirrors: [], grabberProject: null, media: null, ...extra,
+});
+
+const show = (it: DownloadItem, progress?: Partial<JobProgress>) => {
+  itemStore.setState({
+    items: { a: it },
+    progress: progress ? { a: { id: 'a', status: it.status, downloaded: it.downloaded, size: it.size, speed: 0, etaSecs: null, connections: 1, detail: null, ...progress } } : {},
+  });
+  return render(<FullCard card={{ id: 'a', since: 0, phase: 'active' }} expanded={false} handlers={noop} stacked={false} />);
+};
+
+afterEach(() => {
+  cleanup();
+  itemStore.setState({ items: {}, progress: {} });
+});
+
+describe('pulse card', () => {
+  it.each([
+    ['at 99.95 %', item('downloading', 9_995), { speed: 100 }],
+    ['in processing', item('processing', 4_000), {}],
+  ] as const)('%s shows Finalizing…, 100%% and a full ring, with neither pause nor dismiss', (_, it, progress) => {
+    const { container } = show(it, progress);
+    expect(screen.getByText(/Finalizing…/)).toBeTruthy();
+    expect(screen.getByText('100%')).toBeTruthy();
+    expect(container.querySelector('[data-ring]')?.getAttribute('data-ring')).toBe('100');
+    expect(screen.queryByLabelText('Pause')).toBeNull();
+    expect(screen.queryByLabelText('Dismiss')).toBeNull();
+  });
+
+  it('a done card names the last two pieces of the save folder with its own separator', () => {
+    show(item('completed', 10_000));
+    expect(screen.getByText(/Saved to Downloads\/Programs/)).toBeTruthy();
+    expect(screen.getByText('Download complete')).toBeTruthy();
+  });
+
+  it('a running card shows the floored percentage, the bytes and both pause and dismiss', () => {
+    show(item('downloading', 4_567), { speed: 2048 });
+    expect(screen.getByText('45%')).toBeTruthy();
+    expect(screen.getByLabelText('Pause')).toBeTruthy();
+    expect(screen.getByLabelText('Dismiss')).toBeTruthy();
+  });
+});
