@@ -114,10 +114,13 @@ void WindowManager::show_main_window() {
   main_flags_.shown = true;
   main_flags_.generation.fetch_add(1);
   if (main_flags_.reopening.load()) return;
-  if (auto main = host().window("main")) {
-    bring_up(*main);
-    return;
-  }
+  auto bring_up_main = [this] {
+    auto main = host().window("main");
+    if (main) bring_up(*main);
+    return main != nullptr;
+  };
+  bool found = options_.main ? host::call_on_main(*options_.main, bring_up_main).value_or(true) : bring_up_main();
+  if (found) return;
   if (main_flags_.reopening.exchange(true)) return;
   if (options_.reopen_main_window) {
     options_.reopen_main_window();

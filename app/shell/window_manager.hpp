@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/host/main_thread.hpp"
 #include "app/host/page_events.hpp"
 #include "app/host/window_host.hpp"
 #include "app/shell/window_kind.hpp"
@@ -38,6 +39,9 @@ struct MainWindowFlags {
 
 struct WindowManagerOptions {
   host::WindowHost* host = nullptr;
+  // The event loop: `show_main_window` looks for the main window and brings it up there, in order
+  // with the release of the hidden main window; none: on the caller's thread.
+  host::MainThread* main = nullptr;
   // Where "tools-request" goes; none: nowhere.
   host::PageEvents* pages = nullptr;
   const concurrency::Clock* clock = &concurrency::steady_clock();
