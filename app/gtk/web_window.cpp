@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gtk/monitors.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
 #include "app/shell/window_kind.hpp"
@@ -251,11 +252,7 @@ std::optional<host::Monitor> WebWindow::monitor() const {
     if (!gdk) return std::nullopt;
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(w)), gdk);
     if (!monitor) return std::nullopt;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    int scale = gdk_monitor_get_scale_factor(monitor);
-    return host::Monitor{{area.x * scale, area.y * scale, physical(area.width, scale), physical(area.height, scale)},
-                         static_cast<double>(scale)};
+    return monitor_record(monitor);
   });
   return answer ? *answer : std::nullopt;
 }

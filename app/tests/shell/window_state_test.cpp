@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/host/recording_window_host.hpp"
+#include "app/shell/window_manager.hpp"
 #include "app/shell/window_state_file.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/platform/environment.hpp"
@@ -180,6 +181,35 @@ TEST(RestoreWindowState, GivesBackTheAskedPartsInTheWindowsUnits) {
   auto none = window_at("details", {0, 0}, {100, 100});
   restore_window_state(folder.file, *none, RestoreParts{});
   EXPECT_TRUE(none->requests().empty());
+}
+
+}  // namespace
+}  // namespace nuvex::app::shell
+
+namespace nuvex::app::shell {
+namespace {
+
+// The saved state the window manager gives back after a build: "details" whole, a capture window
+// its position only, a progress window its position and size, a mini window nothing.
+TEST(WindowManagerSavedState, EachKindGetsItsPartsBack) {
+  StateFolder folder;
+  for (const char* kind : {"details", "capture", "progress", "mini"}) {
+    ASSERT_TRUE(folder.file.save(kind, {30, 40, 640, 480, false, false}));
+  }
+  host::RecordingWindowHost windows;
+  WindowManager manager{WindowManagerOptions{.host = &windows, .window_state = &folder.file}};
+  ASSERT_TRUE(manager.open_kind_window("details", std::nullopt));
+  ASSERT_TRUE(manager.open_kind_window("capture", "a1"));
+  ASSERT_TRUE(manager.open_kind_window("progress", "7"));
+  ASSERT_TRUE(manager.open_kind_window("mini", std::nullopt));
+  auto details = windows.recorded("details")->state();
+  EXPECT_EQ(details.position, (host::PhysicalPosition{30, 40}));
+  EXPECT_EQ(details.size, (host::LogicalSize{640, 480}));
+  auto capture = windows.recorded("capture-a1")->state();
+  EXPECT_EQ(capture.position, (host::PhysicalPosition{30, 40}));
+  EXPECT_NE(capture.size, (host::LogicalSize{640, 480})) << "a capture window keeps its own size";
+  EXPECT_EQ(windows.recorded("progress-7")->state().size, (host::LogicalSize{640, 480}));
+  EXPECT_NE(windows.recorded("mini")->state().position, (host::PhysicalPosition{30, 40}));
 }
 
 }  // namespace
