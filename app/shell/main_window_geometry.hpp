@@ -15,13 +15,7 @@
 namespace nuvex::app::shell {
 
 // A main window's geometry: outer position and inner size, physical pixels.
-struct MainWindowGeometry {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool operator==(const MainWindowGeometry&) const = default;
-};
+using MainWindowGeometry = host::PhysicalRect;
 
 // Where a geometry lands: the outer position to move to and the inner size to set (physical).
 struct FittedGeometry {
