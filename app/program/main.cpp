@@ -280,8 +280,26 @@ std::expected<std::shared_ptr<host::AppWindow>, std::string> build_main_window(P
   return std::move(*built);
 }
 
+// Test builds: `--main-release-delay-ms N` shortens the minute before the hidden main window goes.
+std::optional<std::chrono::milliseconds> release_delay_flag(const std::vector<std::string>& args) {
+#ifdef VANDU_TEST_BUILD
+  auto flag = std::ranges::find(args, std::string("--main-release-delay-ms"));
+  if (flag != args.end() && std::next(flag) != args.end()) {
+    try {
+      return std::chrono::milliseconds(std::stoul(*std::next(flag)));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+#else
+  (void)args;
+#endif
+  return std::nullopt;
+}
+
 std::unique_ptr<shell::MainWindowRelease> make_main_release(Program& program) {
   shell::MainWindowReleaseOptions options;
+  if (auto delay = release_delay_flag(program.args)) options.release_delay = *delay;
   options.host = &program.host;
   options.flags = &program.windows.main_flags();
   options.build_main = [p = &program] { return build_main_window(*p); };

@@ -66,6 +66,7 @@ void MainWindowRelease::release_hidden_main_window(std::uint64_t generation, std
     auto visible = window->visible();
     if (!visible || *visible) return;
     log::info(kWindowsTarget, "closed the hidden main window to free its memory");
+    log::flush();  // once per hide: worth finding in the file at once
     options_.release_step("remember");
     options_.remember_geometry(*window);
     options_.save_state(*window);
