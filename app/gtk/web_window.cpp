@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gtk/monitors.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
 #include "app/shell/window_kind.hpp"
@@ -171,6 +172,20 @@ std::uint32_t physical(int logical, int scale) { return static_cast<std::uint32_
 // Moves are X11's: on plain Wayland a client cannot place its windows.
 bool can_place(GtkWindow* window) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))); }
 
+// A window that is not mapped reports the position 0, 0; the place it was hidden at (or moved to
+// while hidden) is kept on it, so that the hidden main window's place can be remembered.
+void keep_hidden_position(GtkWindow* window, int x, int y) {
+  g_object_set_data(G_OBJECT(window), "vandu-hidden-at", GINT_TO_POINTER(1));
+  g_object_set_data(G_OBJECT(window), "vandu-hidden-x", GINT_TO_POINTER(x));
+  g_object_set_data(G_OBJECT(window), "vandu-hidden-y", GINT_TO_POINTER(y));
+}
+bool hidden_position(GtkWindow* window, int& x, int& y) {
+  if (!g_object_get_data(G_OBJECT(window), "vandu-hidden-at")) return false;
+  x = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), "vandu-hidden-x"));
+  y = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), "vandu-hidden-y"));
+  return true;
+}
+
 }  // namespace
 
 std::optional<bool> WebWindow::visible() const {
@@ -219,7 +234,7 @@ std::optional<host::PhysicalPosition> WebWindow::outer_position() const {
   return ask([](GtkWindow* w) {
     int x = 0;
     int y = 0;
-    gtk_window_get_position(w, &x, &y);
+    if (gtk_widget_get_mapped(GTK_WIDGET(w)) || !hidden_position(w, x, y)) gtk_window_get_position(w, &x, &y);
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
     return host::PhysicalPosition{x * scale, y * scale};
   });
@@ -251,11 +266,7 @@ std::optional<host::Monitor> WebWindow::monitor() const {
     if (!gdk) return std::nullopt;
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(w)), gdk);
     if (!monitor) return std::nullopt;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    int scale = gdk_monitor_get_scale_factor(monitor);
-    return host::Monitor{{area.x * scale, area.y * scale, physical(area.width, scale), physical(area.height, scale)},
-                         static_cast<double>(scale)};
+    return monitor_record(monitor);
   });
   return answer ? *answer : std::nullopt;
 }
@@ -274,7 +285,15 @@ void WebWindow::show_without_focus() {
 }
 
 void WebWindow::hide() {
-  request([](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
+  request([](GtkWindow* w) {
+    int x = 0;
+    int y = 0;
+    if (gtk_widget_get_mapped(GTK_WIDGET(w))) {
+      gtk_window_get_position(w, &x, &y);
+      keep_hidden_position(w, x, y);
+    }
+    gtk_widget_hide(GTK_WIDGET(w));
+  });
 }
 void WebWindow::focus() {
   request([](GtkWindow* w) { gtk_window_present_with_time(w, GDK_CURRENT_TIME); });
@@ -303,6 +322,7 @@ void WebWindow::move_to(host::PhysicalPosition position) {
     if (!can_place(w)) return;
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
     gtk_window_move(w, position.x / scale, position.y / scale);
+    if (!gtk_widget_get_mapped(GTK_WIDGET(w))) keep_hidden_position(w, position.x / scale, position.y / scale);
   });
 }
 

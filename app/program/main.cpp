@@ -21,6 +21,7 @@
 #include "app/gtk/gtk_desktop.hpp"
 #include "app/gtk/gtk_dialogs.hpp"
 #include "app/gtk/gtk_host.hpp"
+#include "app/gtk/monitors.hpp"
 #include "app/gtk/page_bundle.hpp"
 #include "app/gtk/panel_theme_watch.hpp"
 #include "app/gtk/power_saver_watch.hpp"
@@ -33,6 +34,8 @@
 #include "app/shell/crash_hook.hpp"
 #include "app/shell/launch_flags.hpp"
 #include "app/shell/log_target.hpp"
+#include "app/shell/main_window_geometry.hpp"
+#include "app/shell/main_window_release.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
@@ -40,6 +43,8 @@
 #include "app/shell/tray_flags.hpp"
 #include "app/shell/window_manager.hpp"
 #include "app/shell/window_manager_reactions.hpp"
+#include "app/shell/window_state.hpp"
+#include "app/shell/window_state_file.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
 #endif
@@ -143,7 +148,21 @@ struct Program {
   gtk::GioOpener opener;
   host::PageEvents page_events{host};
   gtk::GtkDialogs dialogs{host};
-  shell::WindowManager windows{shell::WindowManagerOptions{.host = &host, .pages = &page_events}};
+  // The saved place and size of the tracked windows, and the main window's across its release.
+  shell::WindowStateFile window_state{shell::window_state_path(env)};
+  shell::MainWindowPlace main_place{&window_state, [this] { return gtk::list_monitors(host); }};
+  std::unique_ptr<shell::MainWindowRelease> main_release;  // made once the context is wired
+  shell::WindowManager windows{shell::WindowManagerOptions{.host = &host,
+                                                           .main = &host,
+                                                           .window_state = &window_state,
+                                                           .pages = &page_events,
+                                                           .reopen_main_window = [this] {
+                                                             if (main_release) {
+                                                               main_release->start_reopen();
+                                                             } else {
+                                                               windows.main_flags().reopening = false;
+                                                             }
+                                                           }}};
   shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
   gtk::IndicatorTrayHost tray_host{host, shell::tray_image_folder(env)};
@@ -241,10 +260,61 @@ std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::Wind
   return gtk::WebWindow::create(
       program.host, *program.web, spec, program.opener,
       [p = &program](const std::string& label) {
+        if (auto window = p->host.window(label)) shell::save_window_state(p->window_state, *window);
         return shell::on_window_event(p->context, {label, shell::WindowEventKind::CloseRequested}) ==
                shell::CloseDecision::Refuse;
       },
       gtk::PageBridge{program.app, &program.page_events});
+}
+
+// The main window built again from its configuration, after its release (main thread).
+std::expected<std::shared_ptr<host::AppWindow>, std::string> build_main_window(Program& program) {
+  auto built = host::call_on_main(program.host, [&program]() -> std::expected<std::shared_ptr<host::AppWindow>, std::string> {
+    if (!program.web) return std::unexpected(std::string("the web context is not there yet"));
+    auto window = program_window(program, gtk::main_window_spec());
+    if (!window->gtk_window()) return std::unexpected(std::string("the window could not be built"));
+    program.host.add_window(window);
+    return std::shared_ptr<host::AppWindow>(window);
+  });
+  if (!built) return std::unexpected(std::string("the event loop has ended"));
+  return std::move(*built);
+}
+
+// Test builds: `--main-release-delay-ms N` shortens the minute before the hidden main window goes.
+std::optional<std::chrono::milliseconds> release_delay_flag(const std::vector<std::string>& args) {
+#ifdef VANDU_TEST_BUILD
+  auto flag = std::ranges::find(args, std::string("--main-release-delay-ms"));
+  if (flag != args.end() && std::next(flag) != args.end()) {
+    try {
+      return std::chrono::milliseconds(std::stoul(*std::next(flag)));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+#else
+  (void)args;
+#endif
+  return std::nullopt;
+}
+
+std::unique_ptr<shell::MainWindowRelease> make_main_release(Program& program) {
+  shell::MainWindowReleaseOptions options;
+  if (auto delay = release_delay_flag(program.args)) options.release_delay = *delay;
+  options.host = &program.host;
+  options.flags = &program.windows.main_flags();
+  options.build_main = [p = &program] { return build_main_window(*p); };
+  options.apply_material = [p = &program](host::AppWindow&) {
+    if (auto core = p->managed.core()) {
+      auto settings = core->settings();
+      p->host.run_on_main([appearance = settings.appearance] {
+        gtk::apply_window_theme(appearance.window_material, appearance.theme);
+      });
+    }
+  };
+  options.remember_geometry = [p = &program](host::AppWindow& w) { p->main_place.remember_main_window_geometry(w); };
+  options.restore_geometry = [p = &program](host::AppWindow& w) { p->main_place.restore_main_window_geometry(w); };
+  options.save_state = [p = &program](host::AppWindow& w) { shell::save_window_state(p->window_state, w); };
+  return std::make_unique<shell::MainWindowRelease>(std::move(options));
 }
 
 void on_startup(GApplication*, gpointer data) {
@@ -319,6 +389,11 @@ int main(int argc, char** argv) {
   context.apply_window_look = [](const core::settings::Settings& s) {
     gtk::apply_window_theme(s.appearance.window_material, s.appearance.theme);
   };
+  program->main_release = make_main_release(*program);
+  context.schedule_main_window_release = [p = program.get()] { p->main_release->schedule_main_window_release(); };
+  context.restore_main_window_geometry = [p = program.get()](host::AppWindow& window) {
+    p->main_place.restore_main_window_geometry(window);
+  };
 
 #ifdef VANDU_TEST_BRIDGE
   if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
@@ -344,6 +419,9 @@ int main(int argc, char** argv) {
     run.context.build_tray = {};
     run.context.tray_shown_somewhere = {};
     run.context.apply_window_look = {};
+    // The bridge's windows are its own: the desktop's main window is never released or placed.
+    run.context.schedule_main_window_release = [] {};
+    run.context.restore_main_window_geometry = [](host::AppWindow&) {};
     run.context.notifier = nullptr;  // the desktop is not the tests': nothing is shown
     end_process(nuvex::app::testbridge::run_test_bridge(std::move(run)));
   }
@@ -369,6 +447,11 @@ int main(int argc, char** argv) {
   if (int status = 0; !program->instance->claim(program->args, status)) end_process(status);
 
   int code = program->host.run();
+  // The last place and size of every tracked window still there; no release waits any more.
+  program->main_release->stop();
+  for (const auto& label : program->host.window_labels()) {
+    if (auto window = program->host.window(label)) shell::save_window_state(program->window_state, *window);
+  }
   log::info(shell::kLogTarget, "event loop ended", {{"code", std::to_string(code)}});
   // The process ends here without unwinding: a shutdown left behind after its limit may still hold
   // the Core on its thread.

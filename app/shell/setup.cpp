@@ -30,6 +30,7 @@ std::pair<std::filesystem::path, std::string> prepare_account(const platform::En
 void start_main_window(ShellContext& context, bool start_hidden, const core::settings::General& general) {
   auto window = context.host->window("main");
   if (!window) return;
+  context.restore_main_window_geometry(*window);
   if (main_window_start(start_hidden, general) == MainWindowStart::KeepHidden) {
     log::info(kLogTarget, "main window starts hidden");
     context.schedule_main_window_release();

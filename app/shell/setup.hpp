@@ -44,8 +44,10 @@ struct ShellContext {
   std::function<bool()> tray_shown_somewhere;
   // The main window's look from the settings at start.
   std::function<void(const core::settings::Settings&)> apply_window_look;
-  // Lets the hidden main window go after a while; nothing until the window manager does it.
+  // Lets the hidden main window go after a while (`MainWindowRelease`); none: it stays.
   std::function<void()> schedule_main_window_release = [] {};
+  // Gives the first main window its remembered or saved place and size; none: where it is put.
+  std::function<void(host::AppWindow&)> restore_main_window_geometry = [](host::AppWindow&) {};
   const concurrency::Clock* clock = &concurrency::steady_clock();
   concurrency::Clock::duration show_check_delay = std::chrono::milliseconds(1500);
   concurrency::Clock::duration shutdown_limit = kShutdownLimit;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/window_placement.hpp"
+#include "app/shell/window_state.hpp"
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -65,11 +66,29 @@ std::expected<void, std::string> WindowManager::open_app_window(std::string_view
   auto built = host().build_window(host::WindowBuild{label, std::string(kind), route, look});
   if (!built) return std::unexpected(std::move(built.error()));
   std::shared_ptr<host::AppWindow> window = std::move(*built);
+  restore_saved_state(kind, window);
   if (kind == "mini" || kind == "pulse") place_window_in_corner(*window, false);
   if (kind == "dropzone") place_window_in_corner(*window, true);
   start_show_check(window, label, kind == "pulse");
   log::info(kWindowsTarget, "opened window " + label);
   return {};
+}
+
+void WindowManager::restore_saved_state(std::string_view kind, const std::shared_ptr<host::AppWindow>& window) {
+  host::WindowStateStore* store = options_.window_state;
+  if (!store) return;
+  if (kind != "main" && restores_at_creation(kind)) {
+    restore_window_state(*store, *window, RestoreParts{});
+    return;
+  }
+  auto parts = placed_after_build(kind);
+  if (!parts) return;
+  auto place = [store, window, parts = *parts] { restore_window_state(*store, *window, parts); };
+  if (options_.main) {
+    options_.main->run_on_main(std::move(place));
+  } else {
+    place();
+  }
 }
 
 std::expected<void, std::string> WindowManager::open_kind_window(std::string_view kind,
@@ -114,10 +133,13 @@ void WindowManager::show_main_window() {
   main_flags_.shown = true;
   main_flags_.generation.fetch_add(1);
   if (main_flags_.reopening.load()) return;
-  if (auto main = host().window("main")) {
-    bring_up(*main);
-    return;
-  }
+  auto bring_up_main = [this] {
+    auto main = host().window("main");
+    if (main) bring_up(*main);
+    return main != nullptr;
+  };
+  bool found = options_.main ? host::call_on_main(*options_.main, bring_up_main).value_or(true) : bring_up_main();
+  if (found) return;
   if (main_flags_.reopening.exchange(true)) return;
   if (options_.reopen_main_window) {
     options_.reopen_main_window();

@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/host/main_thread.hpp"
 #include "app/host/page_events.hpp"
 #include "app/host/window_host.hpp"
+#include "app/host/window_state_store.hpp"
 #include "app/shell/window_kind.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/value.hpp"
@@ -38,6 +40,12 @@ struct MainWindowFlags {
 
 struct WindowManagerOptions {
   host::WindowHost* host = nullptr;
+  // The event loop: `show_main_window` looks for the main window and brings it up there, in order
+  // with the release of the hidden main window; none: on the caller's thread.
+  host::MainThread* main = nullptr;
+  // The saved window state: "details" gets its place and size as it is built, the kinds placed
+  // after their build their saved position (and "progress" its size); none: nothing is restored.
+  host::WindowStateStore* window_state = nullptr;
   // Where "tools-request" goes; none: nowhere.
   host::PageEvents* pages = nullptr;
   const concurrency::Clock* clock = &concurrency::steady_clock();
@@ -110,6 +118,8 @@ class WindowManager {
   void release_window_label(const std::string& label);
   void start_show_check(std::shared_ptr<host::AppWindow> window, std::string label, bool skip);
   static void bring_up(host::AppWindow& window);
+  // The saved state a window of `kind` gets back after its build.
+  void restore_saved_state(std::string_view kind, const std::shared_ptr<host::AppWindow>& window);
 
   WindowManagerOptions options_;
   MainWindowFlags main_flags_;

@@ -148,6 +148,44 @@ TEST(Program, ABackgroundStartKeepsTheMainWindowHidden) {
   EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
 }
 
+TEST(Program, ABackgroundStartReleasesTheHiddenMainWindowAfterTheDelay) {
+  StandInPanel panel;
+  TempDir dir = TempDir::create("program").value();
+  auto data = dir.path() / "data";
+  Program program(dir, data, {"--pages", kPages, "--background", "--main-release-delay-ms", "300"});
+  auto log_file = todays_log(data);
+  ASSERT_TRUE(poll_until([&] {
+    return read_all(log_file).find("closed the hidden main window to free its memory") != std::string::npos;
+  })) << read_all(log_file) << program.standard_error();
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
+}
+
+TEST(Program, TheMainWindowsStateIsSavedAtExitAndSurvivesARestart) {
+  TempDir dir = TempDir::create("program").value();
+  auto data = dir.path() / "data";
+  auto config = dir.path() / "config";
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string> saved_env = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  auto state = config / "Vandu" / ".window-state.json";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Program program(dir, data, {"--pages", kPages});
+    ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
+    std::string text = read_all(state);
+    EXPECT_NE(text.find("\"main\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"mini\""), std::string::npos) << text;
+  }
+  if (saved_env) {
+    ::setenv("XDG_CONFIG_HOME", saved_env->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
 TEST(Program, ADataFolderBeneathAFileEndsTheStartWithTheCause) {
   TempDir dir = TempDir::create("program").value();
   std::ofstream(dir.path() / "file") << "x";

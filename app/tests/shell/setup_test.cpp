@@ -142,7 +142,10 @@ TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {
     auto main = std::make_shared<FakeWindow>("main");
     home.host.windows.add(main);
     auto context = home.context();
+    int restored = 0;
+    context.restore_main_window_geometry = [&](host::AppWindow& window) { restored += window.label() == "main"; };
     ASSERT_TRUE(setup_app(context, c.background).has_value());
+    EXPECT_EQ(restored, 1) << "the first main window gets its place and size, shown or hidden";
     EXPECT_EQ(main->shows(), c.shown ? 1u : 0u);
     EXPECT_EQ(home.releases.load(), c.shown ? 0 : 1) << "a hidden window's release is scheduled";
   }
