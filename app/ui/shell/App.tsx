@@ -26,14 +26,15 @@ function useRoute(): Route {
 export function App() {
   const route = useRoute();
   const ready = useItemStore((s) => s.ready);
+  const View = galleryView() ?? views[route.name];
   useEffect(() => {
+    View.preload();
     void toastOnError(itemStore.getState().init(), 'Vandu could not start');
   }, []);
   useEffect(() => {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
   const language = useLanguage();
-  const View = galleryView() ?? views[route.name];
   return (
     <>
       {ready ? (
