@@ -2,7 +2,7 @@
 // event re-renders only the rows whose values changed.
 
 import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
-import { after } from '../../shell/clock';
+import { after, now } from '../../shell/clock';
 import type { Category } from '../../shell/records/generated';
 import { useShallow } from 'zustand/react/shallow';
 import type { JobProgress } from '../../shell/records/generated';
@@ -10,7 +10,7 @@ import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
-import { Cell } from './cells';
+import { Cell, dayOf, ItemCell, readsLive } from './cells';
 import type { ColumnKey } from './columns';
 
 export interface RowHandlers {
@@ -65,7 +65,7 @@ function useLiveProgress(id: string): JobProgress | undefined {
 }
 
 // Quick buttons, shown on hover.
-function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
+const QuickButtons = memo(function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
   const first =
     status === 'completed' ? { label: t('Open'), icon: 'open', run: () => handlers.open(id) }
     : canPause(status) ? { label: t('Pause'), icon: 'pause', run: () => handlers.pause(id) }
@@ -82,7 +82,7 @@ function QuickButtons({ id, status, handlers }: { id: string; status: string; ha
       ))}
     </span>
   );
-}
+});
 
 export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
   const setup = useContext(RowContext)!;
@@ -93,6 +93,8 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
   const flash = useCompletedFlash(status);
   if (!item) return null;
   const { handlers } = setup;
+  const day = dayOf(now());
+  const statusShown = setup.columns.includes('status');
   const isNew = setup.firstIds !== null && !setup.firstIds.has(id);
   const className = ['row', selected && 'row--selected', flash && 'row--just-completed', isNew && 'row--new']
     .filter(Boolean).join(' ');
@@ -108,8 +110,9 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
       </div>
       {setup.columns.map((column) => (
         <div key={column} role="gridcell" className={`cell cell--${column}`}>
-          <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={setup.columns.includes('status')}
-            categories={setup.categories} />
+          {readsLive(column)
+            ? <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={statusShown} categories={setup.categories} />
+            : <ItemCell column={column} item={item} compact={setup.compact} statusShown={statusShown} categories={setup.categories} day={day} />}
         </div>
       ))}
       <div role="gridcell" className="cell cell--actions">
