@@ -33,7 +33,7 @@ export interface RowSetup {
   categories: readonly Category[];
   handlers: RowHandlers;
   /** The ids the table showed at its first render with rows; later rows are new. */
-  firstIds: ReadonlySet<string> | null;
+  firstIds: Pick<ReadonlySet<string>, 'has'> | null;
 }
 
 export const RowContext = createContext<RowSetup | null>(null);
