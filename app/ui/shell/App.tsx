@@ -25,10 +25,12 @@ function useRoute(): Route {
 
 export function App() {
   const route = useRoute();
-  const ready = useItemStore((s) => s.ready);
+  const stored = useItemStore((s) => s.ready);
   const View = galleryView() ?? views[route.name];
+  const [loaded, setLoaded] = useState(false);
+  const ready = stored && loaded;
   useEffect(() => {
-    View.preload();
+    void View.preload().then(() => setLoaded(true));
     void toastOnError(itemStore.getState().init(), 'Vandu could not start');
   }, []);
   useEffect(() => {

@@ -1,7 +1,8 @@
 // The view of each route, each a lazily loaded module of its own, so that a window loads only the
-// code of its own view. A window fetches its view's module while it waits for the bootstrap
-// (`preload`), so the view's first render does not suspend: a view revealed after a fallback would
-// wait for React's reveal throttle (300 ms after the fallback showed) before it is painted.
+// code of its own view. A window fetches its view's module while it waits for the bootstrap and
+// shows the view once both are there (`preload`), so the view's first render does not suspend: a
+// view revealed after a fallback waits for React's reveal throttle (300 ms after the fallback
+// showed) before it is painted.
 
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { inApp } from './bridge/client';
@@ -10,7 +11,7 @@ import type { Route, RouteName } from './route';
 export type ViewProps = { route: Route };
 
 type Module = { default: ComponentType<ViewProps> };
-type View = LazyExoticComponent<ComponentType<ViewProps>> & { preload(): void };
+type View = LazyExoticComponent<ComponentType<ViewProps>> & { preload(): Promise<void> };
 
 function lazyView(load: () => Promise<Module>): View {
   let loaded: Module | undefined;
@@ -18,7 +19,8 @@ function lazyView(load: () => Promise<Module>): View {
   const start = () => (loading ??= load().then((module) => (loaded = module)));
   // A module already loaded is handed over at once, which React takes without suspending.
   const view = lazy(() => (loaded ? ({ then: (resolve: (m: Module) => void) => resolve(loaded!) } as unknown as Promise<Module>) : start()));
-  return Object.assign(view, { preload: () => void start().catch(() => {}) });
+  // A module that fails to load fails again at the view's render, which reports it as before.
+  return Object.assign(view, { preload: () => start().then(() => {}, () => {}) });
 }
 
 export const views: Record<RouteName, View> = {
