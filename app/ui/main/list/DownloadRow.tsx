@@ -65,7 +65,7 @@ function useLiveProgress(id: string): JobProgress | undefined {
 }
 
 // Quick buttons, shown on hover.
-const QuickButtons = memo(function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
+function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
   const first =
     status === 'completed' ? { label: t('Open'), icon: 'open', run: () => handlers.open(id) }
     : canPause(status) ? { label: t('Pause'), icon: 'pause', run: () => handlers.pause(id) }
@@ -81,6 +81,28 @@ const QuickButtons = memo(function QuickButtons({ id, status, handlers }: { id: 
         </button>
       ))}
     </span>
+  );
+}
+
+// The row's checkbox and its buttons, rendered again only when what they show changes.
+const SelectCell = memo(function SelectCell({ id, name, selected, handlers }: { id: string; name: string; selected: boolean; handlers: RowHandlers }) {
+  return (
+    <div role="gridcell" className="cell cell--select">
+      <input type="checkbox" checked={selected} aria-label={t('Select {name}', { name })} tabIndex={-1}
+        onPointerDown={(e) => e.stopPropagation()} onChange={() => handlers.check(id)} />
+    </div>
+  );
+});
+
+const ActionsCell = memo(function ActionsCell({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
+  return (
+    <div role="gridcell" className="cell cell--actions">
+      <QuickButtons id={id} status={status} handlers={handlers} />
+      <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
+        onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
+        <Icon name="more" />
+      </button>
+    </div>
   );
 });
 
@@ -104,10 +126,7 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
       style={{ transform: `translateY(${start}px)`, height, gridTemplateColumns: setup.template }}
       onPointerDown={(e) => handlers.press(e, id)} onDoubleClick={() => handlers.activate(id)}
       onContextMenu={(e) => handlers.contextMenu(e, id)}>
-      <div role="gridcell" className="cell cell--select">
-        <input type="checkbox" checked={selected} aria-label={t('Select {name}', { name: item.fileName })} tabIndex={-1}
-          onPointerDown={(e) => e.stopPropagation()} onChange={() => handlers.check(id)} />
-      </div>
+      <SelectCell id={id} name={item.fileName} selected={selected} handlers={handlers} />
       {setup.columns.map((column) => (
         <div key={column} role="gridcell" className={`cell cell--${column}`}>
           {readsLive(column)
@@ -115,13 +134,7 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
             : <ItemCell column={column} item={item} compact={setup.compact} statusShown={statusShown} categories={setup.categories} day={day} />}
         </div>
       ))}
-      <div role="gridcell" className="cell cell--actions">
-        <QuickButtons id={id} status={status ?? item.status} handlers={handlers} />
-        <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
-          onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
-          <Icon name="more" />
-        </button>
-      </div>
+      <ActionsCell id={id} status={status ?? item.status} handlers={handlers} />
     </div>
     </RenderProbe>
   );
