@@ -25,15 +25,18 @@ function useRoute(): Route {
 
 export function App() {
   const route = useRoute();
-  const ready = useItemStore((s) => s.ready);
+  const stored = useItemStore((s) => s.ready);
+  const View = galleryView() ?? views[route.name];
+  const [loaded, setLoaded] = useState(false);
+  const ready = stored && loaded;
   useEffect(() => {
+    void View.preload().then(() => setLoaded(true));
     void toastOnError(itemStore.getState().init(), 'Vandu could not start');
   }, []);
   useEffect(() => {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
   const language = useLanguage();
-  const View = galleryView() ?? views[route.name];
   return (
     <>
       {ready ? (

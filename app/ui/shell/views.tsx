@@ -1,5 +1,8 @@
 // The view of each route, each a lazily loaded module of its own, so that a window loads only the
-// code of its own view.
+// code of its own view. A window fetches its view's module while it waits for the bootstrap and
+// shows the view once both are there (`preload`), so the view's first render does not suspend: a
+// view revealed after a fallback waits for React's reveal throttle (300 ms after the fallback
+// showed) before it is painted.
 
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { inApp } from './bridge/client';
@@ -7,26 +10,37 @@ import type { Route, RouteName } from './route';
 
 export type ViewProps = { route: Route };
 
-type View = LazyExoticComponent<ComponentType<ViewProps>>;
+type Module = { default: ComponentType<ViewProps> };
+type View = LazyExoticComponent<ComponentType<ViewProps>> & { preload(): Promise<void> };
+
+function lazyView(load: () => Promise<Module>): View {
+  let loaded: Module | undefined;
+  let loading: Promise<Module> | undefined;
+  const start = () => (loading ??= load().then((module) => (loaded = module)));
+  // A module already loaded is handed over at once, which React takes without suspending.
+  const view = lazy(() => (loaded ? ({ then: (resolve: (m: Module) => void) => resolve(loaded!) } as unknown as Promise<Module>) : start()));
+  // A module that fails to load fails again at the view's render, which reports it as before.
+  return Object.assign(view, { preload: () => start().then(() => {}, () => {}) });
+}
 
 export const views: Record<RouteName, View> = {
-  main: lazy(() => import('../main/MainWindow')),
-  capture: lazy(() => import('../windows/CaptureWindow')),
-  addurl: lazy(() => import('../windows/AddUrlWindow')),
-  batch: lazy(() => import('../windows/BatchWindow')),
-  video: lazy(() => import('../windows/VideoWindow')),
-  torrent: lazy(() => import('../windows/TorrentWindow')),
-  model: lazy(() => import('../windows/ModelWindow')),
-  tools: lazy(() => import('../windows/ToolsWindow')),
-  complete: lazy(() => import('../windows/CompleteWindow')),
-  details: lazy(() => import('../windows/DetailsWindow')),
-  progress: lazy(() => import('../windows/DetailsWindow')),
-  mini: lazy(() => import('../windows/MiniWindow')),
-  dropzone: lazy(() => import('../windows/DropzoneWindow')),
-  pulse: lazy(() => import('../windows/PulseWindow')),
+  main: lazyView(() => import('../main/MainWindow')),
+  capture: lazyView(() => import('../windows/CaptureWindow')),
+  addurl: lazyView(() => import('../windows/AddUrlWindow')),
+  batch: lazyView(() => import('../windows/BatchWindow')),
+  video: lazyView(() => import('../windows/VideoWindow')),
+  torrent: lazyView(() => import('../windows/TorrentWindow')),
+  model: lazyView(() => import('../windows/ModelWindow')),
+  tools: lazyView(() => import('../windows/ToolsWindow')),
+  complete: lazyView(() => import('../windows/CompleteWindow')),
+  details: lazyView(() => import('../windows/DetailsWindow')),
+  progress: lazyView(() => import('../windows/DetailsWindow')),
+  mini: lazyView(() => import('../windows/MiniWindow')),
+  dropzone: lazyView(() => import('../windows/DropzoneWindow')),
+  pulse: lazyView(() => import('../windows/PulseWindow')),
 };
 
-const gallery: View = lazy(() => import('./gallery/FrameGallery'));
+const gallery: View = lazyView(() => import('./gallery/FrameGallery'));
 
 // Outside the program only: the shell's own parts in a window frame, for `?gallery=frame`.
 export const galleryView = (): View | null =>

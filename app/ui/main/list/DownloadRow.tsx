@@ -2,7 +2,7 @@
 // event re-renders only the rows whose values changed.
 
 import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
-import { after } from '../../shell/clock';
+import { after, now } from '../../shell/clock';
 import type { Category } from '../../shell/records/generated';
 import { useShallow } from 'zustand/react/shallow';
 import type { JobProgress } from '../../shell/records/generated';
@@ -10,7 +10,7 @@ import { useItem, useItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
-import { Cell } from './cells';
+import { Cell, dayOf, ItemCell, readsLive } from './cells';
 import type { ColumnKey } from './columns';
 
 export interface RowHandlers {
@@ -33,7 +33,7 @@ export interface RowSetup {
   categories: readonly Category[];
   handlers: RowHandlers;
   /** The ids the table showed at its first render with rows; later rows are new. */
-  firstIds: ReadonlySet<string> | null;
+  firstIds: Pick<ReadonlySet<string>, 'has'> | null;
 }
 
 export const RowContext = createContext<RowSetup | null>(null);
@@ -84,6 +84,28 @@ function QuickButtons({ id, status, handlers }: { id: string; status: string; ha
   );
 }
 
+// The row's checkbox and its buttons, rendered again only when what they show changes.
+const SelectCell = memo(function SelectCell({ id, name, selected, handlers }: { id: string; name: string; selected: boolean; handlers: RowHandlers }) {
+  return (
+    <div role="gridcell" className="cell cell--select">
+      <input type="checkbox" checked={selected} aria-label={t('Select {name}', { name })} tabIndex={-1}
+        onPointerDown={(e) => e.stopPropagation()} onChange={() => handlers.check(id)} />
+    </div>
+  );
+});
+
+const ActionsCell = memo(function ActionsCell({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
+  return (
+    <div role="gridcell" className="cell cell--actions">
+      <QuickButtons id={id} status={status} handlers={handlers} />
+      <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
+        onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
+        <Icon name="more" />
+      </button>
+    </div>
+  );
+});
+
 export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
   const setup = useContext(RowContext)!;
   const item = useItem(id);
@@ -93,6 +115,8 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
   const flash = useCompletedFlash(status);
   if (!item) return null;
   const { handlers } = setup;
+  const day = dayOf(now());
+  const statusShown = setup.columns.includes('status');
   const isNew = setup.firstIds !== null && !setup.firstIds.has(id);
   const className = ['row', selected && 'row--selected', flash && 'row--just-completed', isNew && 'row--new']
     .filter(Boolean).join(' ');
@@ -102,23 +126,15 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
       style={{ transform: `translateY(${start}px)`, height, gridTemplateColumns: setup.template }}
       onPointerDown={(e) => handlers.press(e, id)} onDoubleClick={() => handlers.activate(id)}
       onContextMenu={(e) => handlers.contextMenu(e, id)}>
-      <div role="gridcell" className="cell cell--select">
-        <input type="checkbox" checked={selected} aria-label={t('Select {name}', { name: item.fileName })} tabIndex={-1}
-          onPointerDown={(e) => e.stopPropagation()} onChange={() => handlers.check(id)} />
-      </div>
+      <SelectCell id={id} name={item.fileName} selected={selected} handlers={handlers} />
       {setup.columns.map((column) => (
         <div key={column} role="gridcell" className={`cell cell--${column}`}>
-          <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={setup.columns.includes('status')}
-            categories={setup.categories} />
+          {readsLive(column)
+            ? <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={statusShown} categories={setup.categories} />
+            : <ItemCell column={column} item={item} compact={setup.compact} statusShown={statusShown} categories={setup.categories} day={day} />}
         </div>
       ))}
-      <div role="gridcell" className="cell cell--actions">
-        <QuickButtons id={id} status={status ?? item.status} handlers={handlers} />
-        <button type="button" className="icon-button" aria-label={t('More actions')} data-tip={t('More actions')} tabIndex={-1}
-          onPointerDown={(e) => e.stopPropagation()} onClick={(e) => handlers.more(e.currentTarget, id)}>
-          <Icon name="more" />
-        </button>
-      </div>
+      <ActionsCell id={id} status={status ?? item.status} handlers={handlers} />
     </div>
     </RenderProbe>
   );

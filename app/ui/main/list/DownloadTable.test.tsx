@@ -4,13 +4,16 @@ import { afterAll, beforeAll, expect, test, vi } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
 
+// Row renders are counted on the progress cell, which renders with its row (the cells that show
+// the stored item alone do not).
 const renders = new Map<string, number>();
+const counted = (map: Map<string, number>, id: string) => map.set(id, (map.get(id) ?? 0) + 1);
 vi.mock('./cells', async (load) => {
   const real = await load<typeof import('./cells')>();
   return {
     ...real,
     Cell: (props: Parameters<typeof real.Cell>[0]) => {
-      if (props.column === 'name') renders.set(props.item.id, (renders.get(props.item.id) ?? 0) + 1);
+      if (props.column === 'progress') counted(renders, props.item.id);
       return real.Cell(props);
     },
   };

@@ -61,10 +61,14 @@ export function DownloadTable() {
   useEffect(() => virtualizer.measure(), [rowHeight, virtualizer]);
 
   // The rows shown at the first render that had any; rows that come later are marked new.
-  const [firstIds, setFirstIds] = useState<ReadonlySet<string> | null>(null);
+  // The store's items are replaced, never changed in place, so the record of that render holds them.
+  const [firstIds, setFirstIds] = useState<Pick<ReadonlySet<string>, 'has'> | null>(null);
   useEffect(() => {
     if (ids.length > 0) markFirstPaint('list:painted');
-    if (firstIds === null && ids.length > 0) setFirstIds(new Set(Object.keys(itemStore.getState().items)));
+    if (firstIds === null && ids.length > 0) {
+      const first = itemStore.getState().items;
+      setFirstIds({ has: (id) => Object.hasOwn(first, id) });
+    }
   }, [ids, firstIds]);
 
   const drag = useRef<Drag | null>(null);

@@ -1,5 +1,6 @@
 // The cells of a download row, one component per column.
 
+import { memo } from 'react';
 import { now } from '../../shell/clock';
 import type { Category, DownloadItem, JobProgress } from '../../shell/records/generated';
 import {
@@ -122,3 +123,19 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
     case 'description': return text(item.description, true);
   }
 }
+
+// The columns whose text reads the live progress; the others show the stored item alone.
+const LIVE_COLUMNS: ReadonlySet<ColumnKey> = new Set(['size', 'status', 'progress', 'speed', 'eta']);
+export const readsLive = (column: ColumnKey): boolean => LIVE_COLUMNS.has(column);
+
+/** The day `now` falls on: the dates of the item cells read it ("Today", "Yesterday", the year). */
+export const dayOf = (ms: number): string => new Date(ms).toDateString();
+
+/**
+ * A cell that shows the stored item alone, rendered again only when the item, the row's setup or
+ * the day changes (not on a progress event).
+ */
+export const ItemCell = memo(function ItemCell(props: Omit<CellProps, 'live'> & { column: ColumnKey; day: string }) {
+  const { day: _day, ...rest } = props;
+  return <Cell {...rest} live={undefined} />;
+});

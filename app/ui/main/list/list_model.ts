@@ -121,13 +121,16 @@ function addChips(chips: Record<StatusChip, number>, status: string, by: number)
 function storedCounts(items: ListState['items'], view: ListView): StoredCounts {
   if (lastStored && lastStored.items === items && lastStored.view === view) return lastStored;
   const counts: StoredCounts = { count: 0, downloading: 0, totalSize: 0, chips: emptyChips(), items, view };
+  // Counted by status first: there are few statuses and many items.
+  const byStatus = new Map<string, number>();
   for (const item of Object.values(items)) {
     if (!inView(item, view)) continue;
     counts.count += 1;
     if (isActive(item)) counts.downloading += 1;
     if (item.size !== null && item.size > 0) counts.totalSize += item.size;
-    addChips(counts.chips, item.status, 1);
+    byStatus.set(item.status, (byStatus.get(item.status) ?? 0) + 1);
   }
+  for (const [status, count] of byStatus) addChips(counts.chips, status, count);
   lastStored = counts;
   return counts;
 }
