@@ -328,8 +328,11 @@ void WebWindow::move_to(host::PhysicalPosition position) {
 
 void WebWindow::resize(host::LogicalSize size) {
   request([size](GtkWindow* w) {
-    gtk_window_resize(w, std::max(1, static_cast<int>(std::lround(size.width))),
-                      std::max(1, static_cast<int>(std::lround(size.height))));
+    int width = std::max(1, static_cast<int>(std::lround(size.width)));
+    int height = std::max(1, static_cast<int>(std::lround(size.height)));
+    // A window the user cannot resize is held at its size request, so that is what changes.
+    if (!gtk_window_get_resizable(w)) gtk_widget_set_size_request(GTK_WIDGET(w), width, height);
+    gtk_window_resize(w, width, height);
   });
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 
 #include "app/commands/families/families.hpp"
@@ -23,6 +24,25 @@ struct WindowSize {
 constexpr auto json_record(std::type_identity<WindowSize>) {
   return json::record<WindowSize>("WindowSize", json::field("width", &WindowSize::width),
                                   json::field("height", &WindowSize::height));
+}
+
+struct WindowPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+constexpr auto json_record(std::type_identity<WindowPosition>) {
+  return json::record<WindowPosition>("WindowPosition", json::field("x", &WindowPosition::x),
+                                      json::field("y", &WindowPosition::y));
+}
+
+// A size asked in logical px.
+struct NewSize {
+  double width = 0;
+  double height = 0;
+};
+constexpr auto json_record(std::type_identity<NewSize>) {
+  return json::record<NewSize>("NewSize", json::field("width", &NewSize::width),
+                               json::field("height", &NewSize::height));
 }
 
 constexpr std::string_view kGone = "window not found";
@@ -101,6 +121,33 @@ Handled<WindowSize> size(CommandContext& c, const NoArgs&) {
   return size_of(((**window).*Query)());
 }
 
+Handled<WindowPosition> position(CommandContext& c, const NoArgs&) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  auto at = (*window)->outer_position();
+  if (!at) return std::unexpected(std::string(kGone));
+  return WindowPosition{at->x, at->y};
+}
+
+// The largest logical size a page may ask for its window.
+constexpr double kLargestSide = 16384;
+
+Handled<NoValue> set_size(CommandContext& c, const NewSize& a) {
+  auto fits = [](double side) { return std::isfinite(side) && side >= 1 && side <= kLargestSide; };
+  if (!fits(a.width) || !fits(a.height)) return std::unexpected(std::string("invalid args: a size from 1 to 16384"));
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->resize(host::LogicalSize{a.width, a.height});
+  return NoValue{};
+}
+
+Handled<NoValue> set_position(CommandContext& c, const WindowPosition& a) {
+  auto window = caller(c);
+  if (!window) return std::unexpected(window.error());
+  (*window)->move_to(host::PhysicalPosition{a.x, a.y});
+  return NoValue{};
+}
+
 // On the event loop, in the order the page sends them (show, then the size it asks for).
 constexpr CommandDescriptor kCommands[] = {
     command<&show>("plugin:window|show", Runs::sync, false),
@@ -114,6 +161,9 @@ constexpr CommandDescriptor kCommands[] = {
     command<&size<&host::AppWindow::outer_size>>("plugin:window|outer_size", Runs::sync, false),
     command<&size<&host::AppWindow::inner_size>>("plugin:window|inner_size", Runs::sync, false),
     command<&query<double, &host::AppWindow::scale_factor>>("plugin:window|scale_factor", Runs::sync, false),
+    command<&position>("plugin:window|outer_position", Runs::sync, false),
+    command<&set_size>("plugin:window|set_size", Runs::sync, false),
+    command<&set_position>("plugin:window|set_position", Runs::sync, false),
     command<&query<bool, &host::AppWindow::visible>>("plugin:window|is_visible", Runs::sync, false),
 };
 

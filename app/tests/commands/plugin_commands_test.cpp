@@ -46,6 +46,7 @@ TEST(PluginCommands, TheyAreTheHostsOwnTableNotTheCommandTable) {
                                 "plugin:window|toggle_maximize", "plugin:window|is_maximized",
                                 "plugin:window|set_always_on_top", "plugin:window|start_dragging",
                                 "plugin:window|outer_size", "plugin:window|inner_size", "plugin:window|scale_factor",
+                                "plugin:window|outer_position", "plugin:window|set_size", "plugin:window|set_position",
                                 "plugin:window|is_visible", "plugin:window|hide", "plugin:dialog|pick_folder",
                                 "plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message",
                                 "plugin:dialog|ask", "plugin:opener|open_url", "plugin:opener|open_path",
@@ -84,6 +85,26 @@ TEST(PluginCommands, TheCallingWindowIsTheOneControlled) {
                                                             "minimize"}));
   EXPECT_TRUE(app->window_host().recorded("main")->requests().empty());
   EXPECT_TRUE(error_of(call_from(app, "details-1", "plugin:window|set_always_on_top", "{}")).starts_with("invalid args"));
+}
+
+// The mini window grows upward: it reads its place, asks a logical size and moves its top.
+TEST(PluginCommands, AWindowReadsItsPlaceAndSetsItsSizeAndPosition) {
+  auto app = std::make_shared<HeadlessApp>();
+  ASSERT_TRUE(app->windows().open_kind_window("mini", std::nullopt));
+  auto mini = app->window_host().recorded("mini");
+  std::size_t before = mini->requests().size();
+  EXPECT_EQ(json_of(call_from(app, "mini", "plugin:window|set_position", R"({"x": 40, "y": -20})")), "null");
+  EXPECT_EQ(json_of(call_from(app, "mini", "plugin:window|outer_position")), R"({"x":40,"y":-20})");
+  EXPECT_EQ(json_of(call_from(app, "mini", "plugin:window|set_size", R"({"width": 320, "height": 212})")), "null");
+  auto requests = mini->requests();
+  EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end()),
+            (std::vector<std::string>{"move 40 -20", "resize 320 212"}));
+  for (std::string_view bad : {R"({"width": 0, "height": 100})", R"({"width": 100, "height": 1e9})",
+                               R"({"width": 100})", R"({"x": 1, "y": 2})"}) {
+    EXPECT_TRUE(error_of(call_from(app, "mini", "plugin:window|set_size", bad)).starts_with("invalid args")) << bad;
+  }
+  EXPECT_TRUE(error_of(call_from(app, "mini", "plugin:window|set_position", R"({"x": 1.5, "y": 2})")).starts_with("invalid args"));
+  EXPECT_EQ(mini->requests().size(), before + 2);
 }
 
 TEST(PluginCommands, AFloatingWindowShowsWithoutTakingTheFocus) {

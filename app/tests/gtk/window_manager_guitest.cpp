@@ -144,6 +144,23 @@ TEST_F(WindowManagerGui, EachKindHasItsLookAndThePageItsRoute) {
   }
 }
 
+// The floating windows cannot be resized by the user, but their pages size them.
+TEST_F(WindowManagerGui, AWindowTheUserCannotResizeTakesTheSizeItsPageAsks) {
+  ASSERT_TRUE(manager_.open_kind_window("mini", std::nullopt));
+  auto window = web("mini");
+  ASSERT_TRUE(window);
+  GtkWindow* w = window->gtk_window();
+  gtk_widget_show(GTK_WIDGET(w));
+  window->resize({360, 300});
+  EXPECT_TRUE(spin_until([&] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w, &width, &height);
+    return width == 360 && height == 300;
+  })) << "shown at the asked size";
+  EXPECT_FALSE(gtk_window_get_resizable(w));
+}
+
 TEST_F(WindowManagerGui, TheMiniWindowAndTheDropZoneSitInTheCorner) {
   ASSERT_TRUE(manager_.open_kind_window("mini", std::nullopt));
   ASSERT_TRUE(manager_.open_kind_window("dropzone", std::nullopt));
