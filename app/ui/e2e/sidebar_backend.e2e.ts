@@ -30,6 +30,8 @@ describe.skipIf(!programPath)('the sidebar against the real back end', () => {
     await one.getByLabel('Category name').fill('Fonts');
     await one.getByLabel('Extensions').fill('.TTF otf');
     await one.getByRole('button', { name: 'Create category' }).click();
+    // Saved first (the page that made it shows it), then announced to the other page.
+    await one.locator('.side-item[data-view="category/fonts"]').waitFor({ timeout: 30_000 });
     await two.locator('.side-item[data-view="category/fonts"]').waitFor({ timeout: 30_000 });
     await context.close();
   });
