@@ -231,22 +231,32 @@ TEST(AddItems, QueueModeQueuesOnlyInARunningQueue) {
     auto items = core->add_items(downloads({"https://h/a", "https://h/b"}), start_mode::Queue{c.queue});
     ASSERT_TRUE(items) << items.error();
     auto events = core::testing::drain(listener);
-    EXPECT_EQ(core::testing::types_of(events), c.events) << c.queue;
+    // The running queue's pump may already be starting the first item: what follows the add's own
+    // events is the pump's.
+    auto types = core::testing::types_of(events);
+    if (c.status == DownloadStatus::queued && types.size() > c.events.size()) types.resize(c.events.size());
+    EXPECT_EQ(types, c.events) << c.queue;
     for (const DownloadItem& item : *items) {
       EXPECT_EQ(item.status, DownloadStatus::idle) << "the items as built, " << c.queue;
       EXPECT_EQ(item.queue_id, c.queue);
-      EXPECT_EQ(core->item(item.id)->status, c.status) << c.queue;
+      if (c.status == DownloadStatus::queued) {
+        EXPECT_NE(core->item(item.id)->status, DownloadStatus::idle) << "queued, or started by the pump since";
+      } else {
+        EXPECT_EQ(core->item(item.id)->status, c.status) << c.queue;
+      }
     }
-    if (events.size() == 3) {
+    if (events.size() >= 3) {
       EXPECT_EQ(std::get<core::event::ItemUpdated>(events[1]).item.id, (*items)[0].id);
       EXPECT_EQ(std::get<core::event::ItemUpdated>(events[2]).item.id, (*items)[1].id);
     }
   }
   auto rows = home.open_store().load_downloads();
   ASSERT_TRUE(rows);
+  // Both rows of the running queue were stored queued; its pump may have started one since.
   std::size_t queued = 0;
-  for (const DownloadItem& row : *rows) queued += row.status == DownloadStatus::queued;
+  for (const DownloadItem& row : *rows) queued += row.queue_id == "running" && row.status != DownloadStatus::idle;
   EXPECT_EQ(queued, 2U);
+  core->shutdown();  // no job still inside its transfer when the test program exits
 }
 
 TEST(AddItems, AFailedRowWriteWhileQueuingKeepsTheOthersGoing) {

@@ -17,6 +17,10 @@ struct CaptureHome {
   std::shared_ptr<core::Core> core = home.start_with({});
   concurrency::BroadcastReceiver<core::CoreEvent> listener = core->subscribe();
 
+  // A download a test started ends with the Core's own shutdown: a job left running would still
+  // be inside its transfer when the test program exits.
+  ~CaptureHome() { core->shutdown(); }
+
   // What the listener received so far, without waiting.
   std::vector<core::CoreEvent> events() { return core::testing::drain(listener); }
   std::vector<std::string> event_types() { return core::testing::types_of(events()); }
