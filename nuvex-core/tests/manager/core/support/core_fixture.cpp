@@ -49,10 +49,11 @@ std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem
 }
 
 concurrency::ManualClock& lasting_clock() {
-  static std::mutex mutex;
-  static std::deque<concurrency::ManualClock> clocks;
-  std::lock_guard lock(mutex);
-  return clocks.emplace_back();
+  // Never destroyed: a job's thread can still touch its clock while the program exits.
+  static auto* mutex = new std::mutex;
+  static auto* clocks = new std::deque<concurrency::ManualClock>;
+  std::lock_guard lock(*mutex);
+  return clocks->emplace_back();
 }
 
 store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir) {

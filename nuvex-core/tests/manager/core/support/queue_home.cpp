@@ -36,6 +36,8 @@ void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::
 void QueueHome::tick() {
   (void)clock.wait_blocked(kClockTasks);
   clock.advance(std::chrono::seconds(1));
+  // The tick has run once every task waits again: nothing the test does next overtakes it.
+  (void)clock.wait_blocked(kClockTasks);
 }
 
 store::DownloadItem queued_item(std::string id, const std::string& queue, std::int64_t position,
