@@ -20,18 +20,18 @@ struct ItemLink {
 
 class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared_from_this<IndicatorTrayIcon> {
  public:
-  IndicatorTrayIcon(host::MainThread& main, host::TrayIconSpec spec) : main_(main), spec_(std::move(spec)) {}
+  IndicatorTrayIcon(host::MainThread& main, host::TrayIconSetup setup) : main_(main), setup_(std::move(setup)) {}
   ~IndicatorTrayIcon() override {
     if (indicator_) g_object_unref(indicator_);
   }
 
   // Main thread.
   std::expected<void, std::string> build(const std::filesystem::path& images) {
-    indicator_ = app_indicator_new_with_path(spec_.id.c_str(), tray_image_name(spec_.image).c_str(),
+    indicator_ = app_indicator_new_with_path(setup_.id.c_str(), tray_image_name(setup_.image).c_str(),
                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS, images.c_str());
     if (!indicator_) return std::unexpected("the tray icon could not be made");
     GtkWidget* menu = gtk_menu_new();
-    for (const auto& entry : spec_.menu) {
+    for (const auto& entry : setup_.menu) {
       GtkWidget* item = nullptr;
       switch (entry.kind) {
         case host::TrayMenuEntry::Kind::Separator:
@@ -63,7 +63,7 @@ class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared
     if (auto first = items_.find("show"); first != items_.end()) {
       app_indicator_set_secondary_activate_target(indicator_, first->second);
     }
-    app_indicator_set_title(indicator_, spec_.tooltip.c_str());
+    app_indicator_set_title(indicator_, setup_.tooltip.c_str());
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
     return {};
   }
@@ -101,12 +101,12 @@ class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared
 
  private:
   void activated(const std::string& id) {
-    if (quiet_ || !spec_.on_menu) return;
-    if (id == "show" && spec_.on_activate) {
-      spec_.on_activate();
+    if (quiet_ || !setup_.on_menu) return;
+    if (id == "show" && setup_.on_activate) {
+      setup_.on_activate();
       return;
     }
-    spec_.on_menu(id);
+    setup_.on_menu(id);
   }
 
   template <typename F>
@@ -118,7 +118,7 @@ class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared
   }
 
   host::MainThread& main_;
-  host::TrayIconSpec spec_;
+  host::TrayIconSetup setup_;
   AppIndicator* indicator_ = nullptr;
   std::map<std::string, GtkWidget*, std::less<>> items_;  // main thread
   bool quiet_ = false;                                     // main thread
@@ -126,10 +126,10 @@ class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared
 
 }  // namespace
 
-std::expected<std::shared_ptr<host::TrayIcon>, std::string> IndicatorTrayHost::build_tray(host::TrayIconSpec spec) {
+std::expected<std::shared_ptr<host::TrayIcon>, std::string> IndicatorTrayHost::build_tray(host::TrayIconSetup setup) {
   if (auto written = write_tray_images(images_); !written) return std::unexpected(written.error());
   auto built = host::call_on_main(main_, [&]() -> std::expected<std::shared_ptr<host::TrayIcon>, std::string> {
-    auto icon = std::make_shared<IndicatorTrayIcon>(main_, std::move(spec));
+    auto icon = std::make_shared<IndicatorTrayIcon>(main_, std::move(setup));
     if (auto made = icon->build(images_); !made) return std::unexpected(made.error());
     return icon;
   });

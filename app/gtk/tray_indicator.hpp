@@ -16,7 +16,7 @@ class IndicatorTrayHost final : public host::TrayHost {
   IndicatorTrayHost(host::MainThread& main, std::filesystem::path images) : main_(main), images_(std::move(images)) {}
 
   // Builds on the main thread.
-  std::expected<std::shared_ptr<host::TrayIcon>, std::string> build_tray(host::TrayIconSpec spec) override;
+  std::expected<std::shared_ptr<host::TrayIcon>, std::string> build_tray(host::TrayIconSetup setup) override;
   // A status-notifier watcher owns its name on the session bus.
   bool tray_is_shown_somewhere() const override;
 

@@ -17,30 +17,30 @@ namespace {
 constexpr std::string_view kLogTarget = "VANDU::windows";
 }
 
-WindowSpec main_window_spec() {
-  return WindowSpec{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
+WindowShape main_window_shape() {
+  return WindowShape{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
 }
 
-WindowSpec window_spec(const host::WindowBuild& build) {
+WindowShape window_shape(const host::WindowBuild& build) {
   const host::WindowLook& look = build.look;
-  WindowSpec spec{build.label, look.title, static_cast<int>(std::lround(look.size.width)),
+  WindowShape shape{build.label, look.title, static_cast<int>(std::lround(look.size.width)),
                   static_cast<int>(std::lround(look.size.height)), false, std::string(shell::kMainPageAddress)};
-  spec.min_width = static_cast<int>(std::lround(look.min_size.width));
-  spec.min_height = static_cast<int>(std::lround(look.min_size.height));
-  spec.resizable = look.resizable;
-  spec.keep_above = look.keep_above;
-  spec.floating = look.floating;
-  spec.drop_keep_above_on_focus = look.drop_keep_above_on_focus;
-  spec.transparent = true;
-  spec.start_script = shell::route_script(build.route);
-  return spec;
+  shape.min_width = static_cast<int>(std::lround(look.min_size.width));
+  shape.min_height = static_cast<int>(std::lround(look.min_size.height));
+  shape.resizable = look.resizable;
+  shape.keep_above = look.keep_above;
+  shape.floating = look.floating;
+  shape.drop_keep_above_on_focus = look.drop_keep_above_on_focus;
+  shape.transparent = true;
+  shape.start_script = shell::route_script(build.route);
+  return shape;
 }
 
-WebWindow::WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close,
+WebWindow::WebWindow(host::MainThread& main, WindowShape shape, host::Opener& opener, CloseRequest on_close,
                      std::optional<PageBridge> bridge)
     : main_(main), shape_(std::move(shape)), opener_(opener), on_close_(std::move(on_close)), bridge_(std::move(bridge)) {}
 
-std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
+std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebContext& context, const WindowShape& shape,
                                              host::Opener& opener, CloseRequest on_close,
                                              std::optional<PageBridge> bridge) {
   std::shared_ptr<WebWindow> self(new WebWindow(main, shape, opener, std::move(on_close), std::move(bridge)));

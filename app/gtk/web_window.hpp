@@ -19,7 +19,7 @@
 namespace nuvex::app::gtk {
 
 // What a window is built from (sizes in logical pixels).
-struct WindowSpec {
+struct WindowShape {
   std::string label;
   std::string title;
   int width = 800;
@@ -36,13 +36,13 @@ struct WindowSpec {
   std::string start_script = {};  // runs before the page's own scripts (top frame); empty: none
 };
 
-// The spec of a window the window manager builds: the kind's look, the route's start script,
+// The shape of a window the window manager builds: the kind's look, the route's start script,
 // the main page's address, undecorated and transparent.
-WindowSpec window_spec(const host::WindowBuild& build);
+WindowShape window_shape(const host::WindowBuild& build);
 
 // The main window as the configuration defines it: "main", "VANDU", undecorated, 1200 x 760,
 // hidden, at vandu://app/index.html.
-WindowSpec main_window_spec();
+WindowShape main_window_shape();
 
 // Asked on the main thread when the user asks to close a window (its label); true refuses.
 using CloseRequest = std::function<bool(const std::string& label)>;
@@ -54,7 +54,7 @@ using CloseRequest = std::function<bool(const std::string& label)>;
 class WebWindow final : public host::AppWindow, public std::enable_shared_from_this<WebWindow> {
  public:
   // Builds the window, hidden, and starts loading its address (main thread).
-  static std::shared_ptr<WebWindow> create(host::MainThread& main, const WebContext& context, const WindowSpec& shape,
+  static std::shared_ptr<WebWindow> create(host::MainThread& main, const WebContext& context, const WindowShape& shape,
                                            host::Opener& opener, CloseRequest on_close,
                                            std::optional<PageBridge> bridge = std::nullopt);
   ~WebWindow() override;
@@ -93,7 +93,7 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   WebKitWebView* view() const { return view_; }
 
  private:
-  WebWindow(host::MainThread& main, WindowSpec shape, host::Opener& opener, CloseRequest on_close,
+  WebWindow(host::MainThread& main, WindowShape shape, host::Opener& opener, CloseRequest on_close,
             std::optional<PageBridge> bridge);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -109,7 +109,7 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
                                gpointer self);
 
   host::MainThread& main_;
-  WindowSpec shape_;
+  WindowShape shape_;
   host::Opener& opener_;
   CloseRequest on_close_;
   GtkWindow* window_ = nullptr;  // cleared by GTK when the window is destroyed

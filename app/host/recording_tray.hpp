@@ -18,16 +18,16 @@ class RecordingTrayIcon final : public TrayIcon {
   }
 
  public:
-  explicit RecordingTrayIcon(TrayIconSpec spec) : spec_(std::move(spec)) {}
+  explicit RecordingTrayIcon(TrayIconSetup setup) : setup_(std::move(setup)) {}
 
   void set_image(TrayImage image) override {
     std::lock_guard lock(mutex_);
-    spec_.image = image;
+    setup_.image = image;
     ++image_sets_;
   }
   void set_tooltip(const std::string& text) override {
     std::lock_guard lock(mutex_);
-    spec_.tooltip = text;
+    setup_.tooltip = text;
     ++tooltip_sets_;
   }
   void set_visible(bool visible) override {
@@ -45,24 +45,24 @@ class RecordingTrayIcon final : public TrayIcon {
   }
 
   // What a user would see and choose.
-  TrayImage image() const { return locked([&] { return spec_.image; }); }
-  std::string tooltip() const { return locked([&] { return spec_.tooltip; }); }
+  TrayImage image() const { return locked([&] { return setup_.image; }); }
+  std::string tooltip() const { return locked([&] { return setup_.tooltip; }); }
   bool visible() const { return locked([&] { return visible_; }); }
-  std::vector<TrayMenuEntry> menu() const { return locked([&] { return spec_.menu; }); }
+  std::vector<TrayMenuEntry> menu() const { return locked([&] { return setup_.menu; }); }
   int image_sets() const { return locked([&] { return image_sets_; }); }
   int tooltip_sets() const { return locked([&] { return tooltip_sets_; }); }
   int relabels() const { return locked([&] { return relabels_; }); }
-  void choose(std::string_view id) const { spec_.on_menu(id); }
-  void activate() const { spec_.on_activate(); }
+  void choose(std::string_view id) const { setup_.on_menu(id); }
+  void activate() const { setup_.on_activate(); }
 
  private:
   TrayMenuEntry* find(std::string_view id) {
-    auto it = std::find_if(spec_.menu.begin(), spec_.menu.end(), [&](const TrayMenuEntry& e) { return e.id == id; });
-    return it == spec_.menu.end() ? nullptr : &*it;
+    auto it = std::find_if(setup_.menu.begin(), setup_.menu.end(), [&](const TrayMenuEntry& e) { return e.id == id; });
+    return it == setup_.menu.end() ? nullptr : &*it;
   }
 
   mutable std::mutex mutex_;  // "recording tray lock"
-  TrayIconSpec spec_;
+  TrayIconSetup setup_;
   bool visible_ = true;
   int image_sets_ = 0;
   int tooltip_sets_ = 0;
@@ -71,9 +71,9 @@ class RecordingTrayIcon final : public TrayIcon {
 
 class RecordingTrayHost final : public TrayHost {
  public:
-  std::expected<std::shared_ptr<TrayIcon>, std::string> build_tray(TrayIconSpec spec) override {
+  std::expected<std::shared_ptr<TrayIcon>, std::string> build_tray(TrayIconSetup setup) override {
     if (!fail_with.empty()) return std::unexpected(fail_with);
-    icon = std::make_shared<RecordingTrayIcon>(std::move(spec));
+    icon = std::make_shared<RecordingTrayIcon>(std::move(setup));
     return icon;
   }
   bool tray_is_shown_somewhere() const override { return shown_somewhere; }

@@ -27,7 +27,7 @@ struct TrayMenuEntry {
   bool checked = false;
 };
 
-struct TrayIconSpec {
+struct TrayIconSetup {
   std::string id;
   std::vector<TrayMenuEntry> menu;
   TrayImage image = TrayImage::IdleForDarkPanel;
@@ -52,7 +52,7 @@ class TrayIcon {
 class TrayHost {
  public:
   virtual ~TrayHost() = default;
-  virtual std::expected<std::shared_ptr<TrayIcon>, std::string> build_tray(TrayIconSpec spec) = 0;
+  virtual std::expected<std::shared_ptr<TrayIcon>, std::string> build_tray(TrayIconSetup setup) = 0;
   // Whether a panel shows tray icons at all (on Linux: a status-notifier watcher on the session
   // bus). Without one the icon is built but nobody sees it.
   virtual bool tray_is_shown_somewhere() const = 0;

@@ -256,9 +256,9 @@ gboolean on_quit_signal(gpointer data) {
 
 // A web window of the program: its page reaches the commands and events, its close request goes
 // to the window-event handler.
-std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::WindowSpec& spec) {
+std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::WindowShape& shape) {
   return gtk::WebWindow::create(
-      program.host, *program.web, spec, program.opener,
+      program.host, *program.web, shape, program.opener,
       [p = &program](const std::string& label) {
         if (auto window = p->host.window(label)) shell::save_window_state(p->window_state, *window);
         return shell::on_window_event(p->context, {label, shell::WindowEventKind::CloseRequested}) ==
@@ -271,7 +271,7 @@ std::shared_ptr<gtk::WebWindow> program_window(Program& program, const gtk::Wind
 std::expected<std::shared_ptr<host::AppWindow>, std::string> build_main_window(Program& program) {
   auto built = host::call_on_main(program.host, [&program]() -> std::expected<std::shared_ptr<host::AppWindow>, std::string> {
     if (!program.web) return std::unexpected(std::string("the web context is not there yet"));
-    auto window = program_window(program, gtk::main_window_spec());
+    auto window = program_window(program, gtk::main_window_shape());
     if (!window->gtk_window()) return std::unexpected(std::string("the window could not be built"));
     program.host.add_window(window);
     return std::shared_ptr<host::AppWindow>(window);
@@ -320,10 +320,10 @@ std::unique_ptr<shell::MainWindowRelease> make_main_release(Program& program) {
 void on_startup(GApplication*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   program->web = std::make_unique<gtk::WebContext>(program->data_dir, std::move(*program->pages));
-  program->host.add_window(program_window(*program, gtk::main_window_spec()));
+  program->host.add_window(program_window(*program, gtk::main_window_shape()));
   program->host.set_window_factory(
       [program](const host::WindowBuild& build) -> std::expected<std::shared_ptr<gtk::WebWindow>, std::string> {
-        auto window = program_window(*program, gtk::window_spec(build));
+        auto window = program_window(*program, gtk::window_shape(build));
         if (!window->gtk_window()) return std::unexpected(std::string("the window could not be built"));
         return window;
       });

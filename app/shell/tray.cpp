@@ -53,24 +53,24 @@ std::expected<std::shared_ptr<Tray>, std::string> Tray::build(TrayServices servi
   const auto core = tray->services_.core ? tray->services_.core() : nullptr;
   const auto settings = core ? core->settings() : core::settings::Settings{};
 
-  host::TrayIconSpec spec;
-  spec.id = std::string(kTrayId);
+  host::TrayIconSetup setup;
+  setup.id = std::string(kTrayId);
   for (const MenuLine& line : kMenu) {
     Entry entry{.kind = line.kind, .id = std::string(line.id), .text = translate_ui_text(line.english)};
     if (line.kind == Entry::Kind::Check) entry.checked = settings.downloads.speed_limiter_enabled;
-    spec.menu.push_back(std::move(entry));
+    setup.menu.push_back(std::move(entry));
   }
   if (tray->services_.watch_panel_theme) tray->services_.watch_panel_theme();
-  spec.image = host::tray_image_for(panel_is_light().load(), false);
-  spec.tooltip = "VANDU";
+  setup.image = host::tray_image_for(panel_is_light().load(), false);
+  setup.tooltip = "VANDU";
   const std::weak_ptr<Tray> weak = tray;
-  spec.on_menu = [weak](std::string_view id) {
+  setup.on_menu = [weak](std::string_view id) {
     if (auto self = weak.lock()) self->on_menu_event(id);
   };
-  spec.on_activate = [weak] {
+  setup.on_activate = [weak] {
     if (auto self = weak.lock()) self->on_icon_activated();
   };
-  auto icon = tray->services_.host->build_tray(std::move(spec));
+  auto icon = tray->services_.host->build_tray(std::move(setup));
   if (!icon) return std::unexpected(std::move(icon.error()));
   tray->icon_ = std::move(*icon);
   if (settings.general.hide_tray_icon) tray->set_hidden(true);

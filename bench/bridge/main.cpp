@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::shared_ptr<gtk::WebWindow>> windows;
   for (int i = 0; i < 5; ++i) {
-    gtk::WindowSpec shape = gtk::main_window_spec();
+    gtk::WindowShape shape = gtk::main_window_shape();
     shape.label = i == 0 ? "main" : "progress-" + std::to_string(i);
     windows.push_back(gtk::WebWindow::create(host, context, shape, opener, {}, gtk::PageBridge{app, &events}));
   }

@@ -36,7 +36,7 @@ class BuiltPagesTest : public ::testing::Test {
   }
 
   std::shared_ptr<WebWindow> open(const std::string& label, const std::string& address) {
-    WindowSpec shape = main_window_spec();
+    WindowShape shape = main_window_shape();
     shape.label = label;
     shape.address = address;
     return WebWindow::create(host_, *context_, shape, opener_, {}, PageBridge{core_.app, &events_});

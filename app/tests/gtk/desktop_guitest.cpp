@@ -80,7 +80,7 @@ class FileDragTest : public DesktopTest {
     auto bundle = PageBundle::folder(VANDU_SOURCE_DIR "/app/tests/page");
     ASSERT_TRUE(bundle.has_value()) << bundle.error();
     context_ = std::make_unique<WebContext>(dir_->path() / "data", std::move(*bundle));
-    WindowSpec shape = main_window_spec();
+    WindowShape shape = main_window_shape();
     shape.label = "complete-1";
     shape.width = 400;
     shape.height = 300;

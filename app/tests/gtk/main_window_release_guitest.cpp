@@ -41,9 +41,9 @@ class MainWindowReleaseGui : public ::testing::Test {
     ASSERT_TRUE(bundle.has_value()) << bundle.error();
     context_ = std::make_unique<WebContext>(data_.path() / "data", std::move(*bundle));
     host_.set_window_factory([this](const host::WindowBuild& build) {
-      return std::expected<std::shared_ptr<WebWindow>, std::string>(build_window(window_spec(build)));
+      return std::expected<std::shared_ptr<WebWindow>, std::string>(build_window(window_shape(build)));
     });
-    host_.add_window(build_window(main_window_spec()));
+    host_.add_window(build_window(main_window_shape()));
     release_ = std::make_unique<shell::MainWindowRelease>(release_options());
   }
 
@@ -65,7 +65,7 @@ class MainWindowReleaseGui : public ::testing::Test {
     o.show_delay = 300ms;
     o.build_main = [this]() -> std::expected<std::shared_ptr<host::AppWindow>, std::string> {
       auto built = host::call_on_main(host_, [this] {
-        auto window = build_window(main_window_spec());
+        auto window = build_window(main_window_shape());
         host_.add_window(window);
         return std::shared_ptr<host::AppWindow>(window);
       });
@@ -78,8 +78,8 @@ class MainWindowReleaseGui : public ::testing::Test {
     return o;
   }
 
-  std::shared_ptr<WebWindow> build_window(const WindowSpec& spec) {
-    return WebWindow::create(host_, *context_, spec, opener_, [](const std::string&) { return false; },
+  std::shared_ptr<WebWindow> build_window(const WindowShape& shape) {
+    return WebWindow::create(host_, *context_, shape, opener_, [](const std::string&) { return false; },
                              PageBridge{app_, &events_});
   }
   std::shared_ptr<WebWindow> web(std::string_view label) {

@@ -39,7 +39,7 @@ class PageBridgeTest : public ::testing::Test {
   }
 
   std::shared_ptr<WebWindow> open(const std::string& label) {
-    WindowSpec shape = main_window_spec();
+    WindowShape shape = main_window_shape();
     shape.label = label;
     auto window = WebWindow::create(host_, *context_, shape, opener_, {}, PageBridge{core_.app, &events_});
     EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));

@@ -34,7 +34,7 @@ class PagesTest : public ::testing::Test {
   }
 
   std::shared_ptr<WebWindow> open(const std::string& address, CloseRequest on_close = {}) {
-    WindowSpec shape = main_window_spec();
+    WindowShape shape = main_window_shape();
     shape.address = address;
     auto window = WebWindow::create(host_, *context_, shape, opener_, std::move(on_close));
     EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));

@@ -67,7 +67,7 @@ TEST(IndicatorTray, APanelCountsOnlyWhileAWatcherOwnsItsNameAndTheIconIsBuiltEit
   EXPECT_FALSE(trays.tray_is_shown_somewhere());
 
   std::string chosen;
-  host::TrayIconSpec spec{.id = "nuvex-tray",
+  host::TrayIconSetup setup{.id = "nuvex-tray",
                           .menu = {{host::TrayMenuEntry::Kind::Item, "show", "Open VANDU", false},
                                    {host::TrayMenuEntry::Kind::Separator, "", "", false},
                                    {host::TrayMenuEntry::Kind::Check, "limiter", "Speed limiter", true}},
@@ -75,7 +75,7 @@ TEST(IndicatorTray, APanelCountsOnlyWhileAWatcherOwnsItsNameAndTheIconIsBuiltEit
                           .tooltip = "VANDU",
                           .on_menu = [&](std::string_view id) { chosen = id; },
                           .on_activate = [] {}};
-  auto icon = trays.build_tray(std::move(spec));
+  auto icon = trays.build_tray(std::move(setup));
   ASSERT_TRUE(icon) << icon.error();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "tray" / "vandu-tray-idle-white.png"));
   (*icon)->set_image(TrayImage::ActiveForDarkPanel);

@@ -37,9 +37,9 @@ class WindowManagerGui : public ::testing::Test {
     ASSERT_TRUE(bundle.has_value()) << bundle.error();
     context_ = std::make_unique<WebContext>(data_.path(), std::move(*bundle));
     host_.set_window_factory([this](const host::WindowBuild& build) {
-      return std::expected<std::shared_ptr<WebWindow>, std::string>(build_window(window_spec(build)));
+      return std::expected<std::shared_ptr<WebWindow>, std::string>(build_window(window_shape(build)));
     });
-    host_.add_window(build_window(main_window_spec()));
+    host_.add_window(build_window(main_window_shape()));
   }
 
   // Every window goes before the page events and the context it uses.
@@ -52,9 +52,9 @@ class WindowManagerGui : public ::testing::Test {
     }
   }
 
-  std::shared_ptr<WebWindow> build_window(const WindowSpec& spec) {
+  std::shared_ptr<WebWindow> build_window(const WindowShape& shape) {
     return WebWindow::create(
-        host_, *context_, spec, opener_,
+        host_, *context_, shape, opener_,
         [this](const std::string& label) {
           close_requests_.push_back(label);
           return label == "main";  // the main window stays, as with close-to-tray
