@@ -86,8 +86,7 @@ class MainWindowReleaseGui : public ::testing::Test {
     return std::dynamic_pointer_cast<WebWindow>(host_.window(label));
   }
   std::string evaluate(WebWindow& window, const std::string& script) {
-    EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.view()); }));
-    return testing::evaluate(window.view(), script);
+    return testing::evaluate_loaded(window.view(), script);
   }
   std::string state_text() const {
     std::ifstream in(state_.path());

@@ -68,8 +68,7 @@ class WindowManagerGui : public ::testing::Test {
 
   // The result of a script in the window's page, as text, once the page has loaded.
   std::string evaluate(WebWindow& window, const std::string& script) {
-    EXPECT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.view()); }));
-    return testing::evaluate(window.view(), script);
+    return testing::evaluate_loaded(window.view(), script);
   }
 
   // Calls a command from the window's page: "ok", or "error: " and the text.

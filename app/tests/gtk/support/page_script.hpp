@@ -46,6 +46,12 @@ inline std::string evaluate(WebKitWebView* view, const std::string& script) {
   return outcome.text;
 }
 
+// The value of an expression once the page has loaded ("error: ..." when it never does).
+inline std::string evaluate_loaded(WebKitWebView* view, const std::string& script) {
+  if (!spin_until([&] { return !webkit_web_view_is_loading(view); })) return "error: the page did not load";
+  return evaluate(view, script);
+}
+
 // The value of an async function body (a promise is awaited).
 inline std::string run_async(WebKitWebView* view, const std::string& body) {
   detail::ScriptOutcome outcome;
