@@ -9,6 +9,7 @@ import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { Category, DownloadItem } from '../shell/records/generated';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
+import { settledDialog } from './support/dialog';
 import { mockCalls, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
@@ -170,7 +171,7 @@ describe('category editor', () => {
   const dialog = (page: Page) => page.getByRole('dialog');
   const newCategory = async (page: Page) => {
     await page.getByRole('button', { name: 'New category' }).click();
-    await dialog(page).waitFor();
+    await settledDialog(page);
   };
 
   test('a new category: id from the name, unique beside a built-in; extensions; an empty folder is null', async () => {
@@ -208,7 +209,7 @@ describe('category editor', () => {
     await emit(page, { type: 'categoriesChanged', payload: [...categories, music] });
     await entry(page, 'category/music').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Edit category…' }).click();
-    await dialog(page).waitFor();
+    await settledDialog(page);
     expect(await dialog(page).getByRole('button', { name: 'Delete' }).count()).toBe(0);
     expect(await dialog(page).getByRole('radio', { name: 'music' }).getAttribute('aria-checked')).toBe('true');
 

@@ -5,6 +5,7 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
+import { settledDialog } from './support/dialog';
 
 describe.skipIf(!programPath)('the sidebar against the real back end', () => {
   let backend: Backend;
@@ -27,6 +28,7 @@ describe.skipIf(!programPath)('the sidebar against the real back end', () => {
       await page.locator('.sidebar [data-view="all/"]').waitFor();
     }
     await one.getByRole('button', { name: 'New category' }).click();
+    await settledDialog(one);
     await one.getByLabel('Category name').fill('Fonts');
     await one.getByLabel('Extensions').fill('.TTF otf');
     await one.getByRole('button', { name: 'Create category' }).click();
