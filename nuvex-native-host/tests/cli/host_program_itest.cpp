@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,9 @@ std::string drain(int fd) {
 class HostProcess {
  public:
   HostProcess(std::vector<std::string> args, std::vector<std::string> env) {
+    // A host that refuses its caller exits without reading: writing to it must fail, not end
+    // the test by SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
