@@ -44,7 +44,22 @@ struct Shared {
   std::string origin;
   std::mutex control_mutex;  // "control list lock": a snapshot and a broadcast never interleave
   std::vector<std::weak_ptr<ControlSession>> controls;
+  std::mutex io_mutex;  // "bridge loop lock": nothing is posted to a loop that has stopped
+  net::io_context* io = nullptr;  // the server's loop; null once the server stops
 };
+
+// Hands a frame to a session from any thread. Only the server's thread holds a session, so its
+// last reference never drops on another thread (a session freed there, or after the server
+// stopped, would tear down its socket under the stopped loop); a frame for a stopped server or an
+// ended session is dropped.
+template <typename Session>
+void deliver(Shared& shared, const std::weak_ptr<Session>& weak, std::string frame) {
+  std::lock_guard lock(shared.io_mutex);
+  if (shared.io == nullptr) return;
+  net::post(*shared.io, [weak, frame = std::move(frame)]() mutable {
+    if (auto self = weak.lock()) self->send(std::move(frame));
+  });
+}
 
 std::string reply_frame(const std::string& id, commands::Reply reply) {
   if (const auto* error = std::get_if<commands::ErrorReply>(&reply)) {
@@ -61,7 +76,7 @@ class FrameWriter : public std::enable_shared_from_this<Session> {
   explicit FrameWriter(beast::tcp_stream&& stream) : ws_(std::move(stream)) {}
   virtual ~FrameWriter() = default;
 
-  // Queues a text frame; any thread.
+  // Queues a text frame; on the server's thread (other threads go through `deliver`).
   void send(std::string frame) {
     net::post(ws_.get_executor(), [self = this->shared_from_this(), this, frame = std::move(frame)]() mutable {
       outbox_.push_back(std::move(frame));
@@ -112,7 +127,7 @@ class FrameWriter : public std::enable_shared_from_this<Session> {
 // One connected page: its calls go to the main thread, its replies and events come back here.
 class BridgeSession : public FrameWriter<BridgeSession> {
  public:
-  BridgeSession(beast::tcp_stream&& stream, std::shared_ptr<const Shared> shared, std::string label)
+  BridgeSession(beast::tcp_stream&& stream, std::shared_ptr<Shared> shared, std::string label)
       : FrameWriter(std::move(stream)), shared_(std::move(shared)), label_(std::move(label)) {}
   ~BridgeSession() override { leave(); }
 
@@ -132,8 +147,8 @@ class BridgeSession : public FrameWriter<BridgeSession> {
   void join() {
     std::weak_ptr<BridgeSession> weak = shared_from_this();
     page_id_ = shared_->options.events->add_page(
-        label_, [weak](const std::string& name, const std::shared_ptr<const std::string>& payload) {
-          if (auto self = weak.lock()) self->send("{\"event\":" + json::quoted(name) + ",\"payload\":" + *payload + "}");
+        label_, [shared = shared_, weak](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+          deliver(*shared, weak, "{\"event\":" + json::quoted(name) + ",\"payload\":" + *payload + "}");
         });
   }
 
@@ -160,14 +175,14 @@ class BridgeSession : public FrameWriter<BridgeSession> {
     // Calls start on the main thread, as a window's do; the reply finds its way back here.
     std::weak_ptr<BridgeSession> weak = shared_from_this();
     shared_->options.main->run_on_main([shared = shared_, label = label_, weak, id, call = std::move(*call)]() mutable {
-      commands::ReplyChannel reply([weak, id](commands::Reply answer) {
-        if (auto self = weak.lock()) self->send(reply_frame(id, std::move(answer)));
+      commands::ReplyChannel reply([shared, weak, id](commands::Reply answer) {
+        deliver(*shared, weak, reply_frame(id, std::move(answer)));
       });
       commands::start_page_call(std::move(call), label, shared->options.app, std::move(reply));
     });
   }
 
-  std::shared_ptr<const Shared> shared_;
+  std::shared_ptr<Shared> shared_;
   std::string label_;
   std::uint64_t page_id_ = 0;
 };
@@ -352,6 +367,7 @@ std::expected<std::unique_ptr<BridgeServer>, std::string> BridgeServer::start(Br
   std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
   impl->shared->origin = "http://" + host + ":" + std::to_string(port);
   impl->shared->options = std::move(options);
+  impl->shared->io = &impl->io;
   impl->accept();
   impl->thread = std::thread([io = &impl->io] {
     pthread_setname_np(pthread_self(), "vandu-bridge");
@@ -363,6 +379,10 @@ std::expected<std::unique_ptr<BridgeServer>, std::string> BridgeServer::start(Br
 BridgeServer::BridgeServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 BridgeServer::~BridgeServer() {
+  {
+    std::lock_guard lock(impl_->shared->io_mutex);
+    impl_->shared->io = nullptr;
+  }
   net::post(impl_->io, [impl = impl_.get()] {
     beast::error_code ignored;
     impl->acceptor.close(ignored);
@@ -379,9 +399,7 @@ void BridgeServer::broadcast_control(std::string frame) {
   std::lock_guard lock(impl_->shared->control_mutex);
   auto& controls = impl_->shared->controls;
   std::erase_if(controls, [](const std::weak_ptr<ControlSession>& c) { return c.expired(); });
-  for (const auto& weak : controls) {
-    if (auto session = weak.lock()) session->send(frame);
-  }
+  for (const auto& weak : controls) deliver(*impl_->shared, weak, frame);
 }
 
 std::string window_frame(std::string_view change, const std::string& label, const std::string& route) {
