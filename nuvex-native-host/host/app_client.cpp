@@ -62,7 +62,9 @@ bool AppClient::listener_is_ours(const ipc::IpcInfo& record) {
     if (cache_.owner_checked == record) return true;
   }
   auto owner = options_.listener_owner ? options_.listener_owner(record.port) : listener_owner(record.port);
-  if (owner && *owner != options_.own_uid) return false;
+  if (!owner) return true;  // nothing listens: the attempt finds the port closed; asked again next time
+  if (*owner != options_.own_uid) return false;
+  // Only a listener found to be ours is remembered: a port seen closed may be taken by anyone later.
   std::lock_guard lock(cache_mutex_);
   cache_.owner_checked = record;
   return true;

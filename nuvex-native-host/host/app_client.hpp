@@ -61,7 +61,8 @@ class AppClient {
  private:
   SendOutcome attempt(const std::optional<ipc::IpcInfo>& record, std::string_view payload,
                       std::chrono::milliseconds timeout);
-  // Whether the socket on the record's port is this user's (checked once per record).
+  // Whether the socket on the record's port is this user's: checked until a listener of this user
+  // has been found there once for the record; with nothing listening it holds (the send fails).
   bool listener_is_ours(const ipc::IpcInfo& record);
   void log(LogLevel level, std::string_view message);
   bool debug() const;

@@ -208,6 +208,23 @@ TEST_F(AppClientTest, AListenerOfAnotherUserGetsNoByte) {
   EXPECT_EQ(server->request_count(), 0u);
 }
 
+// A port seen closed is asked about again: another user may take it before the next request.
+TEST_F(AppClientTest, APortSeenClosedIsCheckedAgainBeforeTheNextSend) {
+  write_record(server->port());
+  std::atomic<int> asked{0};
+  AppClient::Options options;
+  options.listener_owner = [&](std::uint16_t) -> std::optional<uid_t> {
+    return ++asked == 1 ? std::nullopt : std::optional<uid_t>(::getuid() + 1);
+  };
+  auto c = client(std::move(options));
+  ASSERT_TRUE(send(c, false));
+  EXPECT_EQ(server->request_count(), 1u);
+  auto answer = send(c, false);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
+  EXPECT_EQ(server->request_count(), 1u) << "the second request went to the other user's listener";
+}
+
 // A listener of another user on the record's port: a child that became "nobody" listens there and
 // reports whether anything connected.
 TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
