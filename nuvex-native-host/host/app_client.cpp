@@ -70,9 +70,18 @@ bool AppClient::listener_is_ours(const ipc::IpcInfo& record) {
   return true;
 }
 
+std::function<bool(std::uint16_t)> AppClient::connection_check(std::uint16_t port) {
+  return [this, port](std::uint16_t client_port) {
+    auto owner = options_.connection_owner ? options_.connection_owner(port, client_port)
+                                           : connection_owner(port, client_port);
+    return owner && *owner == options_.own_uid;
+  };
+}
+
 bool AppClient::probe_health(const ipc::IpcInfo& record) {
   if (!listener_is_ours(record)) return false;
-  HttpRequest request{record.port, "/v1/health", {{"Authorization", bearer(record)}}, {}, false, kHealthTimeout, 64 * 1024};
+  HttpRequest request{record.port, "/v1/health", {{"Authorization", bearer(record)}}, {}, false, kHealthTimeout,
+                      64 * 1024, connection_check(record.port)};
   auto answer = agent_.send(request);
   return answer && answer->status >= 200 && answer->status <= 299;
 }
@@ -86,7 +95,9 @@ SendOutcome AppClient::attempt(const std::optional<ipc::IpcInfo>& record, std::s
                       {{"Authorization", bearer(*record)}, {"Content-Type", "application/json"}},
                       payload,
                       true,
-                      timeout};
+                      timeout,
+                      HttpRequest{}.body_limit,
+                      connection_check(record->port)};
   auto answer = agent_.send(request);
   if (!answer) return classify_send_error(answer.error());
   return classify_answer(*answer);

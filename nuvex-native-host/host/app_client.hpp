@@ -28,10 +28,13 @@ class AppClient {
  public:
   struct Options {
     const concurrency::Clock* clock = nullptr;  // none: the steady clock
-    // Who must own the socket listening on the record's port before the token goes there; the
-    // host's own user by default.
+    // Who must own the socket listening on the record's port before the token goes there, and
+    // the accepting end of every connection made to it before a byte is sent; the host's own
+    // user by default.
     uid_t own_uid = ::getuid();
     std::function<std::optional<uid_t>(std::uint16_t)> listener_owner;  // empty: the kernel's tables
+    // (server port, client port) -> the accepting end's user; empty: the kernel's tables
+    std::function<std::optional<uid_t>(std::uint16_t, std::uint16_t)> connection_owner;
     std::function<std::expected<void, std::string>(const std::filesystem::path&)> start;  // empty: start_app
     HostLog* log = nullptr;  // none: the process's log
   };
@@ -64,6 +67,8 @@ class AppClient {
   // Whether the socket on the record's port is this user's: checked until a listener of this user
   // has been found there once for the record; with nothing listening it holds (the send fails).
   bool listener_is_ours(const ipc::IpcInfo& record);
+  // The check of every new connection to `port`: its accepting end must be this user's.
+  std::function<bool(std::uint16_t)> connection_check(std::uint16_t port);
   void log(LogLevel level, std::string_view message);
   bool debug() const;
 
@@ -83,8 +88,5 @@ class AppClient {
   Cache cache_;
   std::mutex launch_mutex_;  // the launch lock
 };
-
-// The record's answer text for a port whose listener is another user's.
-inline constexpr std::string_view kForeignListenerReason = "the port in ipc.json is not the app's";
 
 }  // namespace nuvex::native_host::host

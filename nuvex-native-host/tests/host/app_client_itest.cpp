@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,6 +269,57 @@ TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
   int status = 0;
   ::waitpid(child, &status, 0);
   for (int fd : {ready[0], ready[1], report[0], report[1], release[0], release[1]}) ::close(fd);
+}
+
+// The port changes hands after its listener was found to be ours: the connection made to it is
+// another user's, so it is closed before a byte goes out.
+TEST_F(AppClientTest, AConnectionAcceptedByAnotherUserGetsNoByte) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start a listener as another user";
+  int ready[2], report[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    std::uint16_t port = ntohs(address.sin_port);
+    (void)!::write(ready[1], &port, sizeof port);
+    // Every connection is read to its end; the bytes received in all are reported.
+    std::int64_t received = 0;
+    for (int connections = 0; connections < 2; ++connections) {
+      pollfd incoming{fd, POLLIN, 0};
+      if (::poll(&incoming, 1, 30'000) != 1) break;
+      int connection = ::accept(fd, nullptr, nullptr);
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) received += n;
+      ::close(connection);
+    }
+    (void)!::write(report[1], &received, sizeof received);
+    ::_exit(0);
+  }
+  std::uint16_t port = 0;
+  ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  write_record(port);
+  AppClient::Options options;
+  options.listener_owner = [](std::uint16_t) -> std::optional<uid_t> { return ::getuid(); };
+  auto c = client(std::move(options));
+  auto answer = send(c, false);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
+  EXPECT_FALSE(c.forward("{}", 5s, false)) << "a second request is refused too";
+  std::int64_t received = -1;
+  ASSERT_EQ(::read(report[0], &received, sizeof received), static_cast<ssize_t>(sizeof received));
+  EXPECT_EQ(received, 0) << "bytes reached the other user's connection";
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], report[0], report[1]}) ::close(fd);
 }
 
 TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
