@@ -6,6 +6,7 @@
 
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-native-host/host/connection_owner.hpp"
 #include "nuvex-native-host/host/duration_text.hpp"
 #include "nuvex-native-host/host/host_log.hpp"
 #include "nuvex-native-host/host/ipc_record.hpp"

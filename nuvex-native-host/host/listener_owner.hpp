@@ -17,11 +17,4 @@ std::optional<uid_t> listener_owner(std::uint16_t port, const std::filesystem::p
 // The same for the text of one table (the format of /proc/net/tcp or tcp6).
 std::optional<uid_t> listener_owner_in(std::string_view table, std::uint16_t port);
 
-// The user owning the accepting end of this process's connection from `client_port` to
-// `server_port` on the loopback: the socket the listener made for it (a connection not yet
-// accepted counts, as its listener's); none when the tables hold no such socket.
-std::optional<uid_t> connection_owner(std::uint16_t server_port, std::uint16_t client_port,
-                                      const std::filesystem::path& proc_net = "/proc/net");
-std::optional<uid_t> connection_owner_in(std::string_view table, std::uint16_t server_port, std::uint16_t client_port);
-
 }  // namespace nuvex::native_host::host

@@ -10,9 +10,7 @@ constexpr const char* kTcp =
     "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0\n"
     "   1: 0100007F:1F91 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0        0 2 1 0\n"
     "   2: 00000000:1F92 00000000:0000 0A 00000000:00000000 00:00000000 00000000    33        0 3 1 0\n"
-    "   3: 0101A8C0:1F93 00000000:0000 0A 00000000:00000000 00:00000000 00000000    44        0 4 1 0\n"
-    "   4: 0100007F:1F90 0100007F:D432 03 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n"
-    "   5: 0100007F:D433 0100007F:1F95 01 00000000:00000000 00:00000000 00000000     7        0 6 1 0\n";
+    "   3: 0101A8C0:1F93 00000000:0000 0A 00000000:00000000 00:00000000 00000000    44        0 4 1 0\n";
 
 constexpr const char* kTcp6 =
     "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
@@ -25,14 +23,6 @@ TEST(ListenerOwner, ReadsTheListeningSocketOnLoopbackOrAnyAddress) {
   EXPECT_EQ(listener_owner_in(kTcp, 0x1F93), std::nullopt) << "another address";
   EXPECT_EQ(listener_owner_in(kTcp6, 0x1F94), 65534u);
   EXPECT_EQ(listener_owner_in("", 0x1F90), std::nullopt);
-}
-
-TEST(ConnectionOwner, ReadsTheAcceptingEndOfTheConnection) {
-  EXPECT_EQ(connection_owner_in(kTcp, 0x1F91, 0xD431), 0u);
-  EXPECT_EQ(connection_owner_in(kTcp, 0x1F90, 0xD432), 1000u) << "not yet accepted: its listener's";
-  EXPECT_EQ(connection_owner_in(kTcp, 0x1F91, 0xD430), std::nullopt) << "another connection";
-  EXPECT_EQ(connection_owner_in(kTcp, 0x1F90, 0x0000), std::nullopt) << "a listener is no connection";
-  EXPECT_EQ(connection_owner_in(kTcp, 0x1F95, 0xD433), std::nullopt) << "the connecting end is not the peer";
 }
 
 }  // namespace
