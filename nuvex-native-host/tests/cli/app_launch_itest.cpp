@@ -1,5 +1,5 @@
 // The host starting the desktop program as a browser meets it: the host process with its caller's
-// origin, the program a test application on the real endpoint library (NUVEX_APP_PATH), which
+// origin, the program the stand-in on the real endpoint library (NUVEX_APP_PATH), which
 // records how it was started.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -64,12 +64,12 @@ struct Start {
 class AppLaunch : public ::testing::Test {
  protected:
   ~AppLaunch() override {
-    for (const auto& start : starts()) EXPECT_TRUE(terminate(start.pid)) << "the test application did not end";
+    for (const auto& start : starts()) EXPECT_TRUE(terminate(start.pid)) << "the stand-in did not end";
   }
 
   std::vector<std::string> environment(const std::string& app, const std::string& scenario) const {
     return {"PATH=/usr/bin:/bin",           "HOME=" + (dir / "home").native(), "NUVEX_DATA_DIR=" + data().native(),
-            "NUVEX_HOST_DEBUG=1",           "NUVEX_APP_PATH=" + app,           "VANDU_TEST_APP=" + scenario};
+            "NUVEX_HOST_DEBUG=1",           "NUVEX_APP_PATH=" + app,           "VANDU_STAND_IN=" + scenario};
   }
   // The frames the host writes for `input`, with its exit code.
   std::vector<std::string> run(const std::string& app, const std::string& scenario, const std::string& input,
@@ -85,7 +85,7 @@ class AppLaunch : public ::testing::Test {
 
   std::vector<Start> starts() const {
     std::vector<Start> out;
-    std::istringstream lines(read_text_file(data() / "test-app-starts").value_or(""));
+    std::istringstream lines(read_text_file(data() / "stand-in-starts").value_or(""));
     std::string line;
     while (std::getline(lines, line)) {
       Start start;
@@ -124,7 +124,7 @@ class AppLaunch : public ::testing::Test {
     return "chrome-extension://" + std::string(registration::builtin_chrome_extension_id()) + "/";
   }
 
-  const std::string app = VANDU_TEST_APP_PROGRAM;
+  const std::string app = VANDU_APP_STAND_IN;
   TempDir dir = *TempDir::create("app-launch");
 };
 

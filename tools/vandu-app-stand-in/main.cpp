@@ -1,7 +1,7 @@
-// The desktop program as the host's tests need it, on the real endpoint library: started by the
-// host (through NUVEX_APP_PATH) it appends one line about its start to "test-app-starts" in
-// NUVEX_DATA_DIR, then acts by the scenario in VANDU_TEST_APP (which reaches it only when the
-// host passes its environment on):
+// vandu-app-stand-in: the desktop program as the native host's tests need it, on the real
+// endpoint library. Started by the host (through NUVEX_APP_PATH) it appends one line about its
+// start to "stand-in-starts" in NUVEX_DATA_DIR, then acts by the scenario in VANDU_STAND_IN (which
+// reaches it only when the host passes its environment on):
 //   echo    the endpoint up and ipc.json written in NUVEX_DATA_DIR; every message is answered with
 //           {"ok":true,"echo":<the request>,"app":<this process id>}
 //   silent  no endpoint and no ipc.json ever
@@ -72,7 +72,7 @@ bool report_start(const fs::path& data, int argc, char** argv) {
   for (std::size_t i = 0; i < fds.size(); ++i) line += (i > 0 ? "," : "") + std::to_string(fds[i]);
   line += std::string(" null=") + (streams_on_null() ? "yes" : "no") + "\n";
   fs::create_directories(data, error);
-  int fd = ::open((data / "test-app-starts").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = ::open((data / "stand-in-starts").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const fs::path data = data_text;
   if (!report_start(data, argc, argv)) return 3;
 
-  const char* scenario_text = std::getenv("VANDU_TEST_APP");
+  const char* scenario_text = std::getenv("VANDU_STAND_IN");
   const std::string scenario = scenario_text != nullptr ? scenario_text : "";
   std::unique_ptr<nuvex::core::endpoint::IpcServer> server;
   if (scenario == "echo") {
