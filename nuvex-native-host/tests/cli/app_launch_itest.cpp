@@ -2,10 +2,8 @@
 // origin, the program the stand-in on the real endpoint library (NUVEX_APP_PATH), which
 // records how it was started.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "nuvex-native-host/registration/extension_ids.hpp"
 #include "support/host_process.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/ports.hpp"
 
 namespace nuvex::native_host {
 namespace {
@@ -33,17 +32,7 @@ using testing_support::frames_in;
 using testing_support::HostProcess;
 
 // A port that was bound and closed: nothing listens there.
-std::uint16_t dead_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+std::uint16_t dead_port() { return *nuvex::testing::launchers::free_port(); }
 
 // Ends a process that is not this one's child and waits (bounded) for its end.
 bool terminate(pid_t pid) {

@@ -18,6 +18,7 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-native-host/host/listener_owner.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/ports.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
 namespace nuvex::native_host::host {
@@ -36,16 +37,22 @@ using namespace std::chrono_literals;
 const std::string kToken(64, 'a');
 
 // A port that was bound and closed: nothing listens there.
-std::uint16_t dead_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+std::uint16_t dead_port() { return *nuvex::testing::launchers::free_port(); }
+
+// In a forked child: becomes "nobody", listens on a port of 127.0.0.1 the system picks (socket
+// type flags `flags`), writes the port to `ready` and returns the listener; exits on a failure.
+int listen_as_nobody(int ready, int flags) {
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+  int fd = ::socket(AF_INET, SOCK_STREAM | flags, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  std::uint16_t port = ntohs(address.sin_port);
+  if (::write(ready, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(5);
+  return fd;
 }
 
 class AppClientTest : public ::testing::Test {
@@ -237,16 +244,7 @@ TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    std::uint16_t port = ntohs(address.sin_port);
-    (void)!::write(ready[1], &port, sizeof port);
+    int fd = listen_as_nobody(ready[1], SOCK_NONBLOCK);
     char c;
     (void)!::read(release[0], &c, 1);
     char connected = ::accept(fd, nullptr, nullptr) >= 0 ? 'y' : 'n';
@@ -281,16 +279,7 @@ TEST_F(AppClientTest, AConnectionAcceptedByAnotherUserGetsNoByte) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    std::uint16_t port = ntohs(address.sin_port);
-    (void)!::write(ready[1], &port, sizeof port);
+    int fd = listen_as_nobody(ready[1], 0);
     // Every connection is read to its end; the bytes received in all are reported.
     std::int64_t received = 0;
     for (int connections = 0; connections < 2; ++connections) {
