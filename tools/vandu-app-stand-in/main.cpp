@@ -8,7 +8,9 @@
 // Either way it runs until SIGTERM; the endpoint's stop then takes ipc.json away.
 //
 // The start line: "pid=<pid> args=<the arguments, blank-separated> cwd=<working folder>
-// fds=<open descriptors, comma-separated> null=<yes when 0, 1 and 2 are all /dev/null>".
+// fds=<open descriptors, comma-separated> null=<yes when 0, 1 and 2 are all /dev/null>
+// blocked=<the blocked signals' mask> ignored=<the ignored signals' mask>" (as /proc/self/status
+// writes them, read before this program blocks SIGTERM for itself).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -54,6 +57,20 @@ std::vector<int> open_descriptors() {
   return fds;
 }
 
+// The value of the line `name` of /proc/self/status ("SigBlk", "SigIgn"), or "?".
+std::string status_field(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name + ":")) {
+      auto value = line.substr(name.size() + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  }
+  return "?";
+}
+
 bool streams_on_null() {
   for (int fd = 0; fd < 3; ++fd) {
     std::error_code error;
@@ -63,14 +80,14 @@ bool streams_on_null() {
 }
 
 // Appends the start line in one write, so starts of several processes never interleave.
-bool report_start(const fs::path& data, int argc, char** argv) {
+bool report_start(const fs::path& data, int argc, char** argv, const std::string& signals) {
   std::string line = "pid=" + std::to_string(::getpid()) + " args=";
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
   std::error_code error;
   line += " cwd=" + fs::current_path(error).native() + " fds=";
   auto fds = open_descriptors();
   for (std::size_t i = 0; i < fds.size(); ++i) line += (i > 0 ? "," : "") + std::to_string(fds[i]);
-  line += std::string(" null=") + (streams_on_null() ? "yes" : "no") + "\n";
+  line += std::string(" null=") + (streams_on_null() ? "yes" : "no") + signals + "\n";
   fs::create_directories(data, error);
   int fd = ::open((data / "stand-in-starts").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -82,6 +99,7 @@ bool report_start(const fs::path& data, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string signals = " blocked=" + status_field("SigBlk") + " ignored=" + status_field("SigIgn");
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
@@ -90,7 +108,7 @@ int main(int argc, char** argv) {
   const char* data_text = std::getenv("NUVEX_DATA_DIR");
   if (data_text == nullptr || *data_text == '\0') return 2;
   const fs::path data = data_text;
-  if (!report_start(data, argc, argv)) return 3;
+  if (!report_start(data, argc, argv, signals)) return 3;
 
   const char* scenario_text = std::getenv("VANDU_STAND_IN");
   const std::string scenario = scenario_text != nullptr ? scenario_text : "";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -45,9 +46,14 @@ bool terminate(pid_t pid) {
   return done;
 }
 
+// Whether `signal` is in a mask as /proc/self/status writes it (hexadecimal, bit n-1 for signal n).
+bool in_mask(const std::string& mask, int signal) {
+  return mask.empty() || mask == "?" || ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1U) != 0;
+}
+
 struct Start {
   pid_t pid = 0;
-  std::string args, cwd, fds, null;
+  std::string args, cwd, fds, null, blocked, ignored;
 };
 
 class AppLaunch : public ::testing::Test {
@@ -88,6 +94,8 @@ class AppLaunch : public ::testing::Test {
         else if (key == "cwd") start.cwd = value;
         else if (key == "fds") start.fds = value;
         else if (key == "null") start.null = value;
+        else if (key == "blocked") start.blocked = value;
+        else if (key == "ignored") start.ignored = value;
       }
       out.push_back(start);
     }
@@ -119,8 +127,14 @@ class AppLaunch : public ::testing::Test {
 
 TEST_F(AppLaunch, AStaleRecordStartsTheProgramOnceForTwoRequestsAndBothAreAnswered) {
   write_record(dead_port());
+  // The host inherits a blocked SIGHUP from here, as it might from a browser.
+  sigset_t hang_up, before;
+  sigemptyset(&hang_up);
+  sigaddset(&hang_up, SIGHUP);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &hang_up, &before), 0);
   int status = -1;
   auto frames = run(app, "echo", frame(R"({"id":1,"type":"ping"})") + frame(R"({"id":2,"type":"ping"})"), &status);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   EXPECT_EQ(status, 0);
 
   auto started = starts();
@@ -134,11 +148,17 @@ TEST_F(AppLaunch, AStaleRecordStartsTheProgramOnceForTwoRequestsAndBothAreAnswer
   }
   EXPECT_EQ(frames, expected);
 
-  // Started detached, in its own folder, with --background alone and nothing of the host's pipes.
+  // Started detached, in its own folder, with --background alone, nothing of the host's pipes and
+  // the signals as a new session's.
   EXPECT_EQ(started[0].args, "--background");
   EXPECT_EQ(started[0].cwd, fs::path(app).parent_path().native());
   EXPECT_EQ(started[0].fds, "0,1,2");
   EXPECT_EQ(started[0].null, "yes");
+  for (int signal : {SIGPIPE, SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    EXPECT_FALSE(in_mask(started[0].blocked, signal)) << "blocked (SIGHUP is, in the host)";
+    EXPECT_FALSE(in_mask(started[0].ignored, signal)) << "ignored (SIGPIPE is, in the host)";
+  }
   EXPECT_EQ(::kill(started[0].pid, 0), 0) << "the program outlives the host";
   EXPECT_NE(log().find("DEBUG app up after "), std::string::npos);
 }
