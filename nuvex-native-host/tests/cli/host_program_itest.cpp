@@ -231,6 +231,42 @@ TEST_F(HostProgram, CommandsPrintAndExitWithTheirCodes) {
                             ": Not a directory (os error 20)\n");
 }
 
+TEST_F(HostProgram, CommandOptionsAreTakenOrPassedOverAsEachCommandNeeds) {
+  const std::vector<std::string> config{"XDG_CONFIG_HOME=" + (dir / "config").native()};
+  auto usage = read_text_file(fs::path(VANDU_SOURCE_DIR) / "nuvex-native-host/tests/cli/golden/usage.txt");
+  ASSERT_TRUE(usage);
+  auto help = run({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, *usage + "\n");
+  auto missing = run({"register", "--browsers"}, "");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "error: missing value for --browsers\n\n" + *usage + "\n");
+  EXPECT_EQ(missing.out, "");
+
+  // Ids given replace the built-in ones.
+  const std::string given(32, 'c');
+  auto registered = run({"register", "--browsers", "chromium", "--host-path", "/opt/h", "--extension-id-chrome", given},
+                        "", config);
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  auto manifest = read_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json");
+  ASSERT_TRUE(manifest);
+  EXPECT_NE(manifest->find("chrome-extension://" + given + "/"), std::string::npos) << *manifest;
+  EXPECT_EQ(manifest->find(registration::builtin_chrome_extension_id()), std::string::npos) << *manifest;
+
+  // The manifest folder does not change a status; unregister passes over a host path and ids.
+  auto status = run({"status", "--browsers", "chromium", "--host-path", "/opt/h"}, "", config);
+  auto elsewhere =
+      run({"status", "--browsers", "chromium", "--host-path", "/opt/h", "--manifest-dir", (dir / "m").native()}, "", config);
+  EXPECT_EQ(elsewhere.out, status.out);
+  auto unregistered =
+      run({"unregister", "--browsers", "chromium", "--host-path", "/x", "--extension-id-chrome", "y"}, "", config);
+  EXPECT_EQ(unregistered.status, 0) << unregistered.err;
+  ASSERT_EQ(run({"register", "--browsers", "chromium", "--host-path", "/opt/h"}, "", config).status, 0);
+  auto plain = run({"unregister", "--browsers", "chromium"}, "", config);
+  EXPECT_EQ(unregistered.out, plain.out);
+  EXPECT_NE(plain.out.find("\"registered\": false"), std::string::npos) << plain.out;
+}
+
 TEST_F(HostProgram, ARelativeHostPathIsRegisteredAsAnAbsoluteOne) {
   auto registered = run({"register", "--browsers", "chromium", "--host-path", "./bin/../h", "--extension-id-chrome", "x"},
                         "", {"XDG_CONFIG_HOME=" + (dir / "config").native()});
