@@ -75,7 +75,13 @@ std::function<bool(std::uint16_t)> AppClient::connection_check(std::uint16_t por
   return [this, port](std::uint16_t client_port) {
     auto owner = options_.connection_owner ? options_.connection_owner(port, client_port)
                                            : connection_owner(port, client_port);
-    return owner && *owner == options_.own_uid;
+    if (!owner) {
+      std::call_once(connection_owners_unavailable_, [&] {
+        log(LogLevel::info, "connections are checked by their listener alone: " + owner.error());
+      });
+      return true;
+    }
+    return *owner && **owner == options_.own_uid;
   };
 }
 

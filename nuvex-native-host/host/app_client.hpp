@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "nuvex-base/concurrency/clock.hpp"
@@ -33,8 +34,9 @@ class AppClient {
     // user by default.
     uid_t own_uid = ::getuid();
     std::function<std::optional<uid_t>(std::uint16_t)> listener_owner;  // empty: the kernel's tables
-    // (server port, client port) -> the accepting end's user; empty: the kernel's tables
-    std::function<std::optional<uid_t>(std::uint16_t, std::uint16_t)> connection_owner;
+    // (server port, client port) -> the accepting end's user; empty: the kernel's socket
+    // diagnostics. When they cannot be asked, the listener check stands alone (logged once).
+    std::function<std::expected<std::optional<uid_t>, std::string>(std::uint16_t, std::uint16_t)> connection_owner;
     std::function<std::expected<void, std::string>(const std::filesystem::path&)> start;  // empty: start_app
     HostLog* log = nullptr;  // none: the process's log
   };
@@ -87,6 +89,7 @@ class AppClient {
   std::mutex cache_mutex_;   // the cache lock
   Cache cache_;
   std::mutex launch_mutex_;  // the launch lock
+  std::once_flag connection_owners_unavailable_;
 };
 
 }  // namespace nuvex::native_host::host

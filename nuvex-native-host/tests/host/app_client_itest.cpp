@@ -311,6 +311,25 @@ TEST_F(AppClientTest, AConnectionAcceptedByAnotherUserGetsNoByte) {
   for (int fd : {ready[0], ready[1], report[0], report[1]}) ::close(fd);
 }
 
+// Where the kernel's socket diagnostics cannot be asked (a confined browser), the listener check
+// stands alone: requests still reach the program, and the log says so once.
+TEST_F(AppClientTest, WithoutSocketDiagnosticsTheListenerCheckStandsAlone) {
+  write_record(server->port());
+  AppClient::Options options;
+  options.connection_owner = [](std::uint16_t, std::uint16_t) -> std::expected<std::optional<uid_t>, std::string> {
+    return std::unexpected("socket diagnostics: Permission denied");
+  };
+  auto c = client(std::move(options));
+  ASSERT_TRUE(send(c));
+  ASSERT_TRUE(send(c));
+  EXPECT_EQ(server->requests_for("/v1/message").size(), 2u);
+  auto text = log_text();
+  const std::string line = "INFO connections are checked by their listener alone: socket diagnostics: Permission denied\n";
+  auto at = text.find(line);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, at + 1), std::string::npos) << "logged once";
+}
+
 TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
   EXPECT_EQ(listener_owner(server->port()), ::getuid());
   EXPECT_EQ(listener_owner(dead_port()), std::nullopt);
