@@ -163,13 +163,20 @@ TEST_F(AppLaunch, AStaleRecordStartsTheProgramOnceForTwoRequestsAndBothAreAnswer
   EXPECT_NE(log().find("DEBUG app up after "), std::string::npos);
 }
 
-TEST_F(AppLaunch, ANoLaunchRequestWithoutTheProgramRunningStartsNothing) {
+TEST_F(AppLaunch, ANoLaunchRequestStartsNothingButNoLaunchAsTextDoes) {
   auto frames = run(app, "echo", frame(R"({"id":3,"type":"ping","noLaunch":true})"));
   std::vector<std::string> expected{
       R"x({"error":{"code":"app_not_running","message":"VANDU is not running (ipc.json not found)"},"id":3,"ok":false})x"};
   EXPECT_EQ(frames, expected);
   EXPECT_TRUE(starts().empty());
   EXPECT_EQ(launch_lines(app), 0u);
+
+  // Only the JSON boolean true holds the start back: the text "true" does not.
+  frames = run(app, "echo", frame(R"({"id":4,"noLaunch":"true","type":"ping"})"));
+  ASSERT_EQ(starts().size(), 1u);
+  EXPECT_EQ(frames, (std::vector<std::string>{fmt::format(
+                        R"({{"app":{},"echo":{{"id":4,"noLaunch":"true","type":"ping"}},"id":4,"ok":true}})",
+                        starts()[0].pid)}));
 }
 
 TEST_F(AppLaunch, AProgramThatCannotRunIsReportedWithItsPath) {
