@@ -26,12 +26,21 @@ source "$here/../../../bench/lib/nginx.sh"
 
 work=$(mktemp -d)
 nginx_pid=""
+# Every harness this run's host started (a second start leaves the first one running when the
+# first came up too late): the harness program with this run's data folder in its environment.
+kill_started_harnesses() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$harness" ] || continue
+    tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "NUVEX_DATA_DIR=$work/data" && kill "$pid" 2>/dev/null
+  done
+  return 0
+}
 cleanup() {
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-  if [ -f "$work/data/ipc.json" ]; then
-    app=$(jq -r '.pid // empty' "$work/data/ipc.json" 2>/dev/null || true)
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  fi
+  kill_started_harnesses
   [ -n "${VANDU_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
