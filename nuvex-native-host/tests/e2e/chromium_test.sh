@@ -24,7 +24,9 @@ fi
 # shellcheck source=bench/lib/nginx.sh
 source "$here/../../../bench/lib/nginx.sh"
 
-work=$(mktemp -d)
+# On tmpfs where there is one: the application's first start (its database and ipc.json flushed to
+# the device) must fit the host's 8 s start-up wait also on a machine whose disk is busy.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 nginx_pid=""
 # Every harness this run's host started (a second start leaves the first one running when the
 # first came up too late): the harness program with this run's data folder in its environment.
