@@ -6,6 +6,7 @@
 
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-native-host/host/connection_owner.hpp"
 #include "nuvex-native-host/host/duration_text.hpp"
 #include "nuvex-native-host/host/host_log.hpp"
 #include "nuvex-native-host/host/ipc_record.hpp"
@@ -62,15 +63,32 @@ bool AppClient::listener_is_ours(const ipc::IpcInfo& record) {
     if (cache_.owner_checked == record) return true;
   }
   auto owner = options_.listener_owner ? options_.listener_owner(record.port) : listener_owner(record.port);
-  if (owner && *owner != options_.own_uid) return false;
+  if (!owner) return true;  // nothing listens: the attempt finds the port closed; asked again next time
+  if (*owner != options_.own_uid) return false;
+  // Only a listener found to be ours is remembered: a port seen closed may be taken by anyone later.
   std::lock_guard lock(cache_mutex_);
   cache_.owner_checked = record;
   return true;
 }
 
+std::function<bool(std::uint16_t)> AppClient::connection_check(std::uint16_t port) {
+  return [this, port](std::uint16_t client_port) {
+    auto owner = options_.connection_owner ? options_.connection_owner(port, client_port)
+                                           : connection_owner(port, client_port);
+    if (!owner) {
+      std::call_once(connection_owners_unavailable_, [&] {
+        log(LogLevel::info, "connections are checked by their listener alone: " + owner.error());
+      });
+      return true;
+    }
+    return *owner && **owner == options_.own_uid;
+  };
+}
+
 bool AppClient::probe_health(const ipc::IpcInfo& record) {
   if (!listener_is_ours(record)) return false;
-  HttpRequest request{record.port, "/v1/health", {{"Authorization", bearer(record)}}, {}, false, kHealthTimeout, 64 * 1024};
+  HttpRequest request{record.port, "/v1/health", {{"Authorization", bearer(record)}}, {}, false, kHealthTimeout,
+                      64 * 1024, connection_check(record.port)};
   auto answer = agent_.send(request);
   return answer && answer->status >= 200 && answer->status <= 299;
 }
@@ -84,7 +102,9 @@ SendOutcome AppClient::attempt(const std::optional<ipc::IpcInfo>& record, std::s
                       {{"Authorization", bearer(*record)}, {"Content-Type", "application/json"}},
                       payload,
                       true,
-                      timeout};
+                      timeout,
+                      HttpRequest{}.body_limit,
+                      connection_check(record->port)};
   auto answer = agent_.send(request);
   if (!answer) return classify_send_error(answer.error());
   return classify_answer(*answer);

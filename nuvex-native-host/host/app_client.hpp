@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "nuvex-base/concurrency/clock.hpp"
@@ -28,10 +29,14 @@ class AppClient {
  public:
   struct Options {
     const concurrency::Clock* clock = nullptr;  // none: the steady clock
-    // Who must own the socket listening on the record's port before the token goes there; the
-    // host's own user by default.
+    // Who must own the socket listening on the record's port before the token goes there, and
+    // the accepting end of every connection made to it before a byte is sent; the host's own
+    // user by default.
     uid_t own_uid = ::getuid();
     std::function<std::optional<uid_t>(std::uint16_t)> listener_owner;  // empty: the kernel's tables
+    // (server port, client port) -> the accepting end's user; empty: the kernel's socket
+    // diagnostics. When they cannot be asked, the listener check stands alone (logged once).
+    std::function<std::expected<std::optional<uid_t>, std::string>(std::uint16_t, std::uint16_t)> connection_owner;
     std::function<std::expected<void, std::string>(const std::filesystem::path&)> start;  // empty: start_app
     HostLog* log = nullptr;  // none: the process's log
   };
@@ -61,8 +66,11 @@ class AppClient {
  private:
   SendOutcome attempt(const std::optional<ipc::IpcInfo>& record, std::string_view payload,
                       std::chrono::milliseconds timeout);
-  // Whether the socket on the record's port is this user's (checked once per record).
+  // Whether the socket on the record's port is this user's: checked until a listener of this user
+  // has been found there once for the record; with nothing listening it holds (the send fails).
   bool listener_is_ours(const ipc::IpcInfo& record);
+  // The check of every new connection to `port`: its accepting end must be this user's.
+  std::function<bool(std::uint16_t)> connection_check(std::uint16_t port);
   void log(LogLevel level, std::string_view message);
   bool debug() const;
 
@@ -81,9 +89,7 @@ class AppClient {
   std::mutex cache_mutex_;   // the cache lock
   Cache cache_;
   std::mutex launch_mutex_;  // the launch lock
+  std::once_flag connection_owners_unavailable_;
 };
-
-// The record's answer text for a port whose listener is another user's.
-inline constexpr std::string_view kForeignListenerReason = "the port in ipc.json is not the app's";
 
 }  // namespace nuvex::native_host::host

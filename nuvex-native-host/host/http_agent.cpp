@@ -46,6 +46,27 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return n;
 }
 
+// The state of one request's connection check: whether a socket was made for it, and the verdict.
+struct PeerCheck {
+  const std::function<bool(std::uint16_t)>* check;
+  bool new_socket = false;
+  bool refused = false;
+};
+
+int note_new_socket(void* user, curl_socket_t, curlsocktype) {
+  static_cast<PeerCheck*>(user)->new_socket = true;
+  return CURL_SOCKOPT_OK;
+}
+
+int check_peer(void* user, char*, char*, int, int local_port) {
+  auto* peer = static_cast<PeerCheck*>(user);
+  if (!peer->new_socket) return CURL_PREREQFUNC_OK;  // a kept connection, checked when it was made
+  peer->new_socket = false;
+  if ((*peer->check)(static_cast<std::uint16_t>(local_port))) return CURL_PREREQFUNC_OK;
+  peer->refused = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
 // An easy handle taken from the idle ones (or a new one) and given back after its request.
 struct Easy {
   explicit Easy(HttpAgent::Shared& shared) : shared(shared) {
@@ -102,7 +123,7 @@ HttpAgent::~HttpAgent() {
 
 std::expected<HttpAnswer, HttpFailure> HttpAgent::send(const HttpRequest& request) const {
   Easy easy(*shared_);
-  if (!easy.handle) return std::unexpected(HttpFailure{CURLE_FAILED_INIT, 0, false, false, false, "curl_easy_init failed"});
+  if (!easy.handle) return std::unexpected(HttpFailure{CURLE_FAILED_INIT, 0, false, false, false, false, "curl_easy_init failed"});
   CURL* h = easy.handle;
   HttpAnswer answer;
   Sink sink{&answer.body, request.body_limit};
@@ -120,6 +141,13 @@ std::expected<HttpAnswer, HttpFailure> HttpAgent::send(const HttpRequest& reques
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error.data());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  PeerCheck peer{&request.peer_check};
+  if (request.peer_check) {
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, note_new_socket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &peer);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, check_peer);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &peer);
+  }
   for (const auto& [name, value] : request.headers) {
     easy.headers = curl_slist_append(easy.headers, fmt::format("{}: {}", name, value).c_str());
   }
@@ -139,8 +167,10 @@ std::expected<HttpAnswer, HttpFailure> HttpAgent::send(const HttpRequest& reques
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connect_time);
     std::string description = error[0] != '\0' ? std::string(error.data()) : curl_easy_strerror(code);
     if (sink.too_large) description = fmt::format("answer exceeds {} bytes", request.body_limit);
+    if (peer.refused) description = "the connection's peer was refused";
     return std::unexpected(HttpFailure{static_cast<int>(code), static_cast<int>(os_errno), connect_time > 0,
-                                       code == CURLE_OPERATION_TIMEDOUT, sink.too_large, std::move(description)});
+                                       code == CURLE_OPERATION_TIMEDOUT, sink.too_large, peer.refused,
+                                       std::move(description)});
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
   return answer;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct HttpFailure {
   bool connected = false;
   bool timed_out = false;
   bool too_large = false;
+  bool peer_refused = false;  // `peer_check` refused the connection
   std::string description;
 };
 
@@ -37,6 +39,10 @@ struct HttpRequest {
   bool post = false;
   std::chrono::milliseconds timeout{20'000};               // the whole exchange
   std::size_t body_limit = 16 * 1024 * 1024;               // a longer answer fails
+  // Asked for every connection made for this request, with its local port, once it is made and
+  // before a byte is sent (a reused connection was asked when it was made); false closes it and
+  // fails the request with `peer_refused`. None: every connection is taken.
+  std::function<bool(std::uint16_t local_port)> peer_check;
 };
 
 class HttpAgent {

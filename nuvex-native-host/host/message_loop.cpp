@@ -51,6 +51,10 @@ struct Worker {
 
 }  // namespace
 
+std::chrono::milliseconds request_time_out(std::string_view type) {
+  return type == kProbeVideo ? std::chrono::milliseconds(90s) : std::chrono::milliseconds(20s);
+}
+
 json::Value handle_message(AppClient& client, std::string_view payload) {
   auto message = json::parse(payload);
   if (!message) return protocol::error_reply(nullptr, ErrorCode::bad_json, protocol::invalid_json_message(message.error().message()));
@@ -60,7 +64,7 @@ json::Value handle_message(AppClient& client, std::string_view payload) {
 
   const auto* no_launch = message->find("noLaunch");
   bool may_launch = !(no_launch && no_launch->as_bool() && *no_launch->as_bool());
-  auto timeout = request->type == kProbeVideo ? std::chrono::milliseconds(90s) : std::chrono::milliseconds(20s);
+  auto timeout = request_time_out(request->type);
   auto started = std::chrono::steady_clock::now();
   auto answer = client.forward(payload, timeout, may_launch);
   json::Value reply;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace nuvex::native_host::host {
 // goes to the application (20 s, 90 s for "probeVideo"; "noLaunch": true keeps it from being
 // started).
 json::Value handle_message(AppClient& client, std::string_view payload);
+
+// How long the application may take for a request of `type`: 90 s for exactly "probeVideo",
+// else 20 s.
+std::chrono::milliseconds request_time_out(std::string_view type);
 
 // Writes one reply as a frame; one of 1 MiB or more becomes "reply_too_large" with its id. A
 // failed write is logged and the reply lost.

@@ -34,6 +34,7 @@ std::string first_characters(std::string_view bytes, std::size_t count) {
 
 SendOutcome classify_send_error(const HttpFailure& failure) {
   using namespace send_outcome;
+  if (failure.peer_refused) return Unreachable{std::string(kForeignListenerReason)};
   if (unreachable_errno(failure.os_errno)) return Unreachable{std::strerror(failure.os_errno)};
   if (failure.timed_out && !failure.connected) return Unreachable{"connect timed out"};
   if (failure.curl_code == CURLE_COULDNT_CONNECT && failure.os_errno == 0) return Unreachable{"connection failed"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "nuvex-base/json/value.hpp"
@@ -26,7 +27,10 @@ struct Failed {
 using SendOutcome = std::variant<send_outcome::Answered, send_outcome::Unreachable, send_outcome::Unauthorized,
                                  send_outcome::Failed>;
 
-// A failed request: a refused, reset, aborted, not-connected or unavailable-address socket, a
+// The reason for a port whose listener, or a connection made to it, is another user's.
+inline constexpr std::string_view kForeignListenerReason = "the port in ipc.json is not the app's";
+
+// A failed request: a refused peer (kForeignListenerReason), a refused, reset, aborted, not-connected or unavailable-address socket, a
 // time-out before connecting ("connect timed out") and a connection failure without a system
 // error ("connection failed") are Unreachable; a later time-out is "timeout" ("global"); anything
 // else "app_error" with the client's description.

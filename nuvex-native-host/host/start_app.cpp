@@ -1,6 +1,7 @@
 #include "nuvex-native-host/host/start_app.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,14 @@ std::expected<void, std::string> start_app(const std::filesystem::path& program)
     pid_t child = ::fork();
     if (child < 0) fail_child(report[1], errno);
     if (child > 0) ::_exit(0);
+    // The program starts as from a desktop: no signal blocked, every action the default (the host
+    // ignores SIGPIPE for its own writes, and an ignored signal would outlive the exec).
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+    }
     int null = ::open("/dev/null", O_RDWR);
     if (null < 0) fail_child(report[1], errno);
     for (int fd = 0; fd < 3; ++fd) {

@@ -7,8 +7,9 @@
 //
 // With --background it stands in for the desktop program started by the native host: the endpoint
 // on, the data folder by the program's rule (NUVEX_DATA_DIR, else beside the program or the user's),
-// stdin ignored, the settings patched by the JSON text in VANDU_HARNESS_SETTINGS, until SIGTERM or
-// SIGINT, which run the Core's shutdown.
+// stdin ignored, the settings patched by the JSON text in VANDU_HARNESS_SETTINGS before the endpoint
+// opens (a patch that fails ends the run with 1 and no ipc.json), until SIGTERM or SIGINT, which run
+// the Core's shutdown.
 //
 // Commands: bootstrap, settings, item ID ("-": the item added last), wait_for TYPE [SECONDS]
 // (the oldest event of that type not yet taken, since the start; 10 s by default), ipc_port (the
@@ -35,6 +36,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <iostream>
 #include <optional>
@@ -52,6 +56,7 @@
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/folders.hpp"
 #include "nuvex-base/platform/power.hpp"
+#include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
@@ -170,7 +175,18 @@ int main(int argc, char** argv) {
   mc::CoreOptions options;
   options.data_dir = data;
   options.serve_endpoint = endpoint || background;
-  options.start_endpoint = core::manager::capture::start_extension_endpoint;
+  // A background run takes its settings patch before the endpoint opens, so the first request the
+  // host forwards already meets the patched settings.
+  bool patch_failed = false;
+  options.start_endpoint = [background, &patch_failed](const std::shared_ptr<mc::Core>& core,
+                                                        const std::filesystem::path& ipc_json)
+      -> std::expected<core::endpoint::IpcServer, std::string> {
+    if (background && !apply_settings_patch(*core)) {
+      patch_failed = true;
+      return std::unexpected(std::string(kSettingsVariable) + " not applied");
+    }
+    return core::manager::capture::start_extension_endpoint(core, ipc_json);
+  };
   options.watch_clipboard = clipboard;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);
@@ -204,8 +220,10 @@ int main(int argc, char** argv) {
   });
 
   if (background) {
-    if (!apply_settings_patch(**core)) {
-      (*core)->stop_endpoint();
+    if (patch_failed) {
+      (*core)->shutdown();
+      pump.request_stop();
+      pump.join();
       log::flush();
       return 1;
     }

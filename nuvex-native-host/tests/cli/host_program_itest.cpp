@@ -1,13 +1,6 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <filesystem>
 #include <string>
@@ -18,6 +11,7 @@
 
 #include "nuvex-native-host/registration/extension_ids.hpp"
 #include "support/held_endpoint.hpp"
+#include "support/host_process.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
@@ -35,130 +29,9 @@ struct HostRun {
   int status = -1;
 };
 
-std::string frame(std::string_view payload) {
-  std::uint32_t n = static_cast<std::uint32_t>(payload.size());
-  std::string out(reinterpret_cast<const char*>(&n), 4);
-  return out + std::string(payload);
-}
-
-// The frames in `bytes`, in order.
-std::vector<std::string> frames_in(std::string_view bytes) {
-  std::vector<std::string> out;
-  while (bytes.size() >= 4) {
-    std::uint32_t n;
-    std::memcpy(&n, bytes.data(), 4);
-    out.emplace_back(bytes.substr(4, n));
-    bytes.remove_prefix(4 + n);
-  }
-  return out;
-}
-
-std::string drain(int fd) {
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    auto n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return out;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-// The host started as a browser starts it: arguments, its folder as working folder, pipes on
-// its streams, and a small environment of the test's own.
-class HostProcess {
- public:
-  HostProcess(std::vector<std::string> args, std::vector<std::string> env) {
-    // A host that refuses its caller exits without reading: writing to it must fail, not end
-    // the test by SIGPIPE.
-    ::signal(SIGPIPE, SIG_IGN);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = VANDU_HOST_PROGRAM;
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int in[2], out[2], err[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, fs::path(program).parent_path().c_str());
-    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_reader_ = std::thread([this, fd = err[0]] {
-      err_ = drain(fd);
-      ::close(fd);
-    });
-  }
-  ~HostProcess() {
-    close_input();
-    if (out_ >= 0) ::close(out_);
-    if (err_reader_.joinable()) err_reader_.join();
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-
-  // Writes what the host reads; false once it stopped reading.
-  bool write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      auto n = ::write(in_, bytes.data(), bytes.size());
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void close_input() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-  }
-  // The next frame on the host's standard output; none at its end.
-  std::optional<std::string> read_frame() {
-    std::uint32_t n = 0;
-    if (!read_exactly(reinterpret_cast<char*>(&n), 4)) return std::nullopt;
-    std::string payload(n, '\0');
-    if (!read_exactly(payload.data(), n)) return std::nullopt;
-    return payload;
-  }
-  std::string rest() { return drain(out_); }
-  // Waits for the end; the exit code and standard error.
-  int wait() {
-    close_input();
-    err_reader_.join();
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  const std::string& err() const { return err_; }
-
- private:
-  bool read_exactly(char* out, std::size_t size) {
-    while (size > 0) {
-      auto n = ::read(out_, out, size);
-      if (n <= 0) return false;
-      out += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::thread err_reader_;
-  std::string err_;
-};
+using testing_support::frame;
+using testing_support::frames_in;
+using testing_support::HostProcess;
 
 class HostProgram : public ::testing::Test {
  protected:
@@ -171,7 +44,7 @@ class HostProgram : public ::testing::Test {
   }
 
   HostRun run(std::vector<std::string> args, const std::string& input, std::vector<std::string> extra_env = {}) {
-    HostProcess host(std::move(args), environment(std::move(extra_env)));
+    HostProcess host(VANDU_HOST_PROGRAM, std::move(args), environment(std::move(extra_env)));
     std::thread writer([&] {
       host.write(input);
       host.close_input();
@@ -305,7 +178,7 @@ TEST_F(HostProgram, RepliesGoOutInTheOrderTheAnswersCome) {
   testing_support::HeldEndpoint endpoint;
   fs::create_directories(data());
   ASSERT_TRUE(write_text_file(data() / "ipc.json", fmt::format(R"({{"port":{},"token":"t"}})", endpoint.port())));
-  HostProcess host({origin()}, environment());
+  HostProcess host(VANDU_HOST_PROGRAM, {origin()}, environment());
   ASSERT_TRUE(host.write(frame(R"({"id":1,"type":"first","held":true})")));
   ASSERT_TRUE(endpoint.wait_held(1));
   ASSERT_TRUE(host.write(frame(R"({"id":2,"type":"second"})")));
@@ -356,6 +229,42 @@ TEST_F(HostProgram, CommandsPrintAndExitWithTheirCodes) {
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "register failed: " + (dir / "config" / "microsoft-edge" / "NativeMessagingHosts").native() +
                             ": Not a directory (os error 20)\n");
+}
+
+TEST_F(HostProgram, CommandOptionsAreTakenOrPassedOverAsEachCommandNeeds) {
+  const std::vector<std::string> config{"XDG_CONFIG_HOME=" + (dir / "config").native()};
+  auto usage = read_text_file(fs::path(VANDU_SOURCE_DIR) / "nuvex-native-host/tests/cli/golden/usage.txt");
+  ASSERT_TRUE(usage);
+  auto help = run({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, *usage + "\n");
+  auto missing = run({"register", "--browsers"}, "");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "error: missing value for --browsers\n\n" + *usage + "\n");
+  EXPECT_EQ(missing.out, "");
+
+  // Ids given replace the built-in ones.
+  const std::string given(32, 'c');
+  auto registered = run({"register", "--browsers", "chromium", "--host-path", "/opt/h", "--extension-id-chrome", given},
+                        "", config);
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  auto manifest = read_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json");
+  ASSERT_TRUE(manifest);
+  EXPECT_NE(manifest->find("chrome-extension://" + given + "/"), std::string::npos) << *manifest;
+  EXPECT_EQ(manifest->find(registration::builtin_chrome_extension_id()), std::string::npos) << *manifest;
+
+  // The manifest folder does not change a status; unregister passes over a host path and ids.
+  auto status = run({"status", "--browsers", "chromium", "--host-path", "/opt/h"}, "", config);
+  auto elsewhere =
+      run({"status", "--browsers", "chromium", "--host-path", "/opt/h", "--manifest-dir", (dir / "m").native()}, "", config);
+  EXPECT_EQ(elsewhere.out, status.out);
+  auto unregistered =
+      run({"unregister", "--browsers", "chromium", "--host-path", "/x", "--extension-id-chrome", "y"}, "", config);
+  EXPECT_EQ(unregistered.status, 0) << unregistered.err;
+  ASSERT_EQ(run({"register", "--browsers", "chromium", "--host-path", "/opt/h"}, "", config).status, 0);
+  auto plain = run({"unregister", "--browsers", "chromium"}, "", config);
+  EXPECT_EQ(unregistered.out, plain.out);
+  EXPECT_NE(plain.out.find("\"registered\": false"), std::string::npos) << plain.out;
 }
 
 TEST_F(HostProgram, ARelativeHostPathIsRegisteredAsAnAbsoluteOne) {

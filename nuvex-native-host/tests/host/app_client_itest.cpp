@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-native-host/host/listener_owner.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/ports.hpp"
 #include "testing/http_server/scripted_server.hpp"
 
 namespace nuvex::native_host::host {
@@ -35,16 +37,22 @@ using namespace std::chrono_literals;
 const std::string kToken(64, 'a');
 
 // A port that was bound and closed: nothing listens there.
-std::uint16_t dead_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+std::uint16_t dead_port() { return *nuvex::testing::launchers::free_port(); }
+
+// In a forked child: becomes "nobody", listens on a port of 127.0.0.1 the system picks (socket
+// type flags `flags`), writes the port to `ready` and returns the listener; exits on a failure.
+int listen_as_nobody(int ready, int flags) {
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+  int fd = ::socket(AF_INET, SOCK_STREAM | flags, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  std::uint16_t port = ntohs(address.sin_port);
+  if (::write(ready, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(5);
+  return fd;
 }
 
 class AppClientTest : public ::testing::Test {
@@ -208,6 +216,23 @@ TEST_F(AppClientTest, AListenerOfAnotherUserGetsNoByte) {
   EXPECT_EQ(server->request_count(), 0u);
 }
 
+// A port seen closed is asked about again: another user may take it before the next request.
+TEST_F(AppClientTest, APortSeenClosedIsCheckedAgainBeforeTheNextSend) {
+  write_record(server->port());
+  std::atomic<int> asked{0};
+  AppClient::Options options;
+  options.listener_owner = [&](std::uint16_t) -> std::optional<uid_t> {
+    return ++asked == 1 ? std::nullopt : std::optional<uid_t>(::getuid() + 1);
+  };
+  auto c = client(std::move(options));
+  ASSERT_TRUE(send(c, false));
+  EXPECT_EQ(server->request_count(), 1u);
+  auto answer = send(c, false);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
+  EXPECT_EQ(server->request_count(), 1u) << "the second request went to the other user's listener";
+}
+
 // A listener of another user on the record's port: a child that became "nobody" listens there and
 // reports whether anything connected.
 TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
@@ -219,16 +244,7 @@ TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) ::_exit(4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    std::uint16_t port = ntohs(address.sin_port);
-    (void)!::write(ready[1], &port, sizeof port);
+    int fd = listen_as_nobody(ready[1], SOCK_NONBLOCK);
     char c;
     (void)!::read(release[0], &c, 1);
     char connected = ::accept(fd, nullptr, nullptr) >= 0 ? 'y' : 'n';
@@ -251,6 +267,67 @@ TEST_F(AppClientTest, AListenerOfNobodyGetsNoConnection) {
   int status = 0;
   ::waitpid(child, &status, 0);
   for (int fd : {ready[0], ready[1], report[0], report[1], release[0], release[1]}) ::close(fd);
+}
+
+// The port changes hands after its listener was found to be ours: the connection made to it is
+// another user's, so it is closed before a byte goes out.
+TEST_F(AppClientTest, AConnectionAcceptedByAnotherUserGetsNoByte) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can start a listener as another user";
+  int ready[2], report[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = listen_as_nobody(ready[1], 0);
+    // Every connection is read to its end; the bytes received in all are reported.
+    std::int64_t received = 0;
+    for (int connections = 0; connections < 2; ++connections) {
+      pollfd incoming{fd, POLLIN, 0};
+      if (::poll(&incoming, 1, 30'000) != 1) break;
+      int connection = ::accept(fd, nullptr, nullptr);
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;) received += n;
+      ::close(connection);
+    }
+    (void)!::write(report[1], &received, sizeof received);
+    ::_exit(0);
+  }
+  std::uint16_t port = 0;
+  ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  write_record(port);
+  AppClient::Options options;
+  options.listener_owner = [](std::uint16_t) -> std::optional<uid_t> { return ::getuid(); };
+  auto c = client(std::move(options));
+  auto answer = send(c, false);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message, "VANDU is not running (the port in ipc.json is not the app's)");
+  EXPECT_FALSE(c.forward("{}", 5s, false)) << "a second request is refused too";
+  std::int64_t received = -1;
+  ASSERT_EQ(::read(report[0], &received, sizeof received), static_cast<ssize_t>(sizeof received));
+  EXPECT_EQ(received, 0) << "bytes reached the other user's connection";
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], report[0], report[1]}) ::close(fd);
+}
+
+// Where the kernel's socket diagnostics cannot be asked (a confined browser), the listener check
+// stands alone: requests still reach the program, and the log says so once.
+TEST_F(AppClientTest, WithoutSocketDiagnosticsTheListenerCheckStandsAlone) {
+  write_record(server->port());
+  AppClient::Options options;
+  options.connection_owner = [](std::uint16_t, std::uint16_t) -> std::expected<std::optional<uid_t>, std::string> {
+    return std::unexpected("socket diagnostics: Permission denied");
+  };
+  auto c = client(std::move(options));
+  ASSERT_TRUE(send(c));
+  ASSERT_TRUE(send(c));
+  EXPECT_EQ(server->requests_for("/v1/message").size(), 2u);
+  auto text = log_text();
+  const std::string line = "INFO connections are checked by their listener alone: socket diagnostics: Permission denied\n";
+  auto at = text.find(line);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find(line, at + 1), std::string::npos) << "logged once";
 }
 
 TEST_F(AppClientTest, TheKernelNamesThisUserAsTheServersListener) {
