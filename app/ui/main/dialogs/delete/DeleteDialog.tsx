@@ -26,7 +26,7 @@ export function DeleteDialog({ ids, trash, withFiles = false, onClose }: DeleteD
     <>
       <span className="dialog-footer__space" />
       <button type="button" className="button" onClick={onClose}>{t('Cancel')}</button>
-      <button type="button" className="button button--primary button--destructive item-delete__confirm" onClick={confirm}>
+      <button type="button" className="button button--primary item-delete__confirm" onClick={confirm}>
         {confirmLabel(look.permanent, files)}
       </button>
     </>
