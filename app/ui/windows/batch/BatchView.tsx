@@ -127,10 +127,12 @@ export function BatchView({ id, batch, onConfirmed }: BatchViewProps) {
   const [names, setNames] = useState<Record<string, string>>({});
   const [editing, setEditing] = useState<number | null>(null);
 
-  // A batch that arrives selects every entry.
-  useEffect(() => {
+  // A batch that arrives selects every entry, in the same render that first shows it.
+  const [taken, setTaken] = useState<PendingBatch | null>(null);
+  if (batch !== taken) {
+    setTaken(batch);
     if (batch) setSelected(new Set(batch.entries.map((entry) => entry.url)));
-  }, [batch]);
+  }
 
   const entries = batch?.entries ?? [];
   const shown = shownPositions(entries, category, filter);
