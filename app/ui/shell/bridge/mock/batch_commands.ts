@@ -3,7 +3,8 @@
 // order and sends `itemsAdded`) and `cancel_batch`. A script may start it with batches of its own.
 
 import type { BatchDecision, BatchEntry, DownloadItem, PendingBatch } from '../../records/generated';
-import { extractLinks, fileExtension } from '../../../texts';
+import { fileExtension } from '../../../texts/items/file_icon';
+import { extractLinks } from '../../../texts/links';
 import type { CommandTable } from './item_commands';
 import type { MockState } from './state';
 
