@@ -5,6 +5,7 @@
 import type { BatchDecision, BatchEntry, DownloadItem, PendingBatch } from '../../records/generated';
 import { fileExtension } from '../../../texts/items/file_icon';
 import { extractLinks } from '../../../texts/links';
+import { nameOf } from './capture_commands';
 import type { CommandTable } from './item_commands';
 import type { MockState } from './state';
 
@@ -14,14 +15,6 @@ export type BatchScript = {
 };
 
 const LIMIT = 10000;
-
-const nameOf = (url: string): string => {
-  try {
-    return decodeURIComponent(new URL(url).pathname.split('/').pop() ?? '') || 'download';
-  } catch {
-    return 'download';
-  }
-};
 
 // The values of one bracketed range, or null when the brackets hold no range (kept as text).
 function rangeValues(inside: string): string[] | null {
