@@ -124,6 +124,20 @@ describe('Speed limit', () => {
     expect(await page.locator('.toast').count()).toBe(1);
     await page.close();
   });
+
+  test('a refused limit shows "Could not set the limit" and no "Limited to"; the dialog closes', async () => {
+    const page = await mainWindow();
+    await page.evaluate(() => window.__vanduMock!.fail('update_item', 'unknown item: s6'));
+    await open(page, { kind: 'speedLimit', ids: ['s6'] });
+    const dialog = await settledDialog(page);
+    expect(await dialog.getByText('Applies to this download only, on top of the global limiter.').count()).toBe(1);
+    await dialog.getByRole('button', { name: '1 MB/s' }).click();
+    await dialog.getByRole('button', { name: 'Apply' }).click();
+    await page.locator('.toast', { hasText: 'Could not set the limit' }).waitFor();
+    await expect.poll(() => dialogCount(page)).toBe(0);
+    expect(await page.locator('.toast', { hasText: 'Limited to' }).count()).toBe(0);
+    await page.close();
+  });
 });
 
 describe('Delete', () => {
