@@ -5,15 +5,14 @@
 // CaptureDecision`) when the tool is built. Screenshots of both windows, light and dark, go to
 // e2e/screenshots/.
 
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { PendingCapture } from '../shell/records/generated';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { openPage } from './support/open_page';
+import { readsAs } from './support/records_reader';
 import { uiDir } from './support/page_server';
 import { pagesAndBrowser } from './support/suite';
 
@@ -21,24 +20,7 @@ const suite = pagesAndBrowser();
 
 const MB10 = 10 * 1024 * 1024;
 
-// The C++ reader of the decision: VANDU_RECORDS (CTest sets it; then it must be there), else the
-// default build of this checkout when it holds the tool.
-const recordsTool = process.env.VANDU_RECORDS || join(uiDir, '..', '..', 'build', 'default', 'tools', 'vandu-records', 'vandu-records');
-
-function readsAsDecision(decision: unknown): void {
-  if (!existsSync(recordsTool)) {
-    if (process.env.VANDU_RECORDS) throw new Error(`VANDU_RECORDS names no file: ${recordsTool}`);
-    return;
-  }
-  const dir = mkdtempSync(join(tmpdir(), 'vandu-decision-'));
-  try {
-    const file = join(dir, 'decision.json');
-    writeFileSync(file, JSON.stringify(decision));
-    execFileSync(recordsTool, ['read', 'CaptureDecision', file], { stdio: 'pipe' });
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+const readsAsDecision = (decision: unknown) => readsAs('CaptureDecision', decision);
 
 // A window on the page clock, once the selector shows; light theme through the settings.
 function openWindow(fragment: string, shown: string, setup: MockSetup = {}, theme: 'dark' | 'light' = 'dark'): Promise<Page> {

@@ -83,7 +83,7 @@ describe('the download list', () => {
     await expect.poll(() => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'pause_items').map((c) => c.args)))
       .toEqual([{ ids: ['s2', 's3'] }]);
     await page.keyboard.press('Delete');
-    await page.locator('[data-placeholder="dialog-delete"]').waitFor();
+    await page.getByRole('dialog', { name: 'Move to trash?' }).waitFor();
     expect(await page.evaluate(() => window.__vanduUiStore!.getState().dialog)).toEqual(
       { kind: 'delete', ids: ['s2', 's3'], trash: false, withFiles: false });
     await page.getByRole('button', { name: 'Close', exact: true }).click();

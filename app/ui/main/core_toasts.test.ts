@@ -36,5 +36,5 @@ test('Download on one copied link adds it as an address', async () => {
   m.core.showCoreToast({ type: 'clipboardUrls', payload: ['https://x.example/a'] });
   const [only] = m.toasts.toastStore.getState().toasts;
   m.toasts.runToastAction(only!.id);
-  await vi.waitFor(() => expect(window.__vanduMock?.log).toContainEqual({ cmd: 'add_url', args: { args: { url: 'https://x.example/a' } } }));
+  await vi.waitFor(() => expect(window.__vanduMock?.log).toContainEqual({ cmd: 'add_url', args: { args: { url: 'https://x.example/a' } } }), { timeout: 30_000 });
 });

@@ -1,8 +1,38 @@
-// The window's view until it is built: a plain frame with the route's name.
+// The batch window "Download links" (route `batch/<id>`): one pending batch, its links picked,
+// filtered, renamed and started at once. Closing it drops the pending batch.
 
-import { PlaceholderFrame } from '../shell/PlaceholderFrame';
+import { useEffect, useState } from 'react';
+import { Icon } from '../assets/icons/Icon';
+import { cancelBatch, getBatch } from '../shell/bridge/commands';
+import { WindowFrame } from '../shell/frame/WindowFrame';
+import type { PendingBatch } from '../shell/records/generated';
 import type { ViewProps } from '../shell/views';
+import { close } from '../shell/window_controls';
+import { batchTitle } from './batch/batch_model';
+import { BatchView } from './batch/BatchView';
+import './add_windows.css';
+import './batch/batch.css';
 
 export default function BatchWindow({ route }: ViewProps) {
-  return <PlaceholderFrame name={route.name} />;
+  const id = route.name === 'batch' ? route.id : '';
+  const [batch, setBatch] = useState<PendingBatch | null>(null);
+  useEffect(() => {
+    let live = true;
+    getBatch(id).then((found) => live && found && setBatch(found), () => {});
+    return () => {
+      live = false;
+    };
+  }, [id]);
+
+  // Closing drops the pending batch without waiting for the answer.
+  const cancel = () => {
+    void cancelBatch(id).catch(() => {});
+    void close();
+  };
+  const title = <><Icon name="list" size={17} className="batch-mark" />{batchTitle(batch)}</>;
+  return (
+    <WindowFrame kind="batch" className="batch" title={title} minimizable onClose={cancel}>
+      <BatchView id={id} batch={batch} onConfirmed={() => void close()} />
+    </WindowFrame>
+  );
 }

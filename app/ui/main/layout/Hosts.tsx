@@ -1,12 +1,17 @@
 // The sheet host and the dialog host of the main window. Each sheet kind is a modal dialog in the
-// sheet variant with its title, accent icon and size; each dialog kind a modal dialog. Their views
-// come with their own parts; until then each shows what was asked for.
+// sheet variant with its title, accent icon and size; their views come with their own parts, until
+// then each shows what was asked for. Each dialog kind is its own dialog (`main/dialogs/`).
 
-import type { ReactNode } from 'react';
+import { useCallback, type ReactNode } from 'react';
 import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
+import { BatchBuilderDialog } from '../dialogs/batch/BatchBuilderDialog';
 import { CategoryDialog } from '../dialogs/category/CategoryDialog';
+import { DeleteDialog } from '../dialogs/delete/DeleteDialog';
+import { PropertiesDialog } from '../dialogs/properties/PropertiesDialog';
+import { RefreshUrlDialog } from '../dialogs/refresh_url/RefreshUrlDialog';
+import { SpeedLimitDialog } from '../dialogs/speed_limit/SpeedLimitDialog';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number };
 
@@ -16,15 +21,6 @@ export const SHEETS: Readonly<Record<Sheet['kind'], SheetLook>> = {
   scheduler: { title: 'Scheduler', icon: 'calendar', width: 880, height: 700 },
   grabber: { title: 'Site grabber', icon: 'globe', width: 900, height: 700 },
   whatsnew: { title: "What's new", icon: 'sparkles', width: 580 },
-};
-
-const DIALOG_TITLES: Readonly<Record<Dialog['kind'], string>> = {
-  properties: 'Properties',
-  delete: 'Delete',
-  speedLimit: 'Speed limit',
-  refreshUrl: 'Refresh download address',
-  category: 'Category',
-  batch: 'Batch download',
 };
 
 // The content is made anew whenever the requested section, queue or project changes.
@@ -48,15 +44,31 @@ export function SheetHost() {
   );
 }
 
+// Each dialog is made anew for every request (a new key), so it starts from the request's items.
+let requests = 0;
+const keys = new WeakMap<Dialog, number>();
+const keyOf = (dialog: Dialog): number => {
+  if (!keys.has(dialog)) keys.set(dialog, ++requests);
+  return keys.get(dialog)!;
+};
+
 export function DialogHost() {
   const dialog = useUiStore((s) => s.dialog);
-  const close = () => uiStore.getState().openDialog(null);
-  if (dialog?.kind === 'category') {
-    return <CategoryDialog key={dialog.category?.id ?? 'new'} category={dialog.category} onClose={close} />;
+  const close = useCallback(() => uiStore.getState().openDialog(null), []);
+  if (!dialog) return null;
+  const key = keyOf(dialog);
+  switch (dialog.kind) {
+    case 'category':
+      return <CategoryDialog key={key} category={dialog.category} onClose={close} />;
+    case 'properties':
+      return <PropertiesDialog key={key} id={dialog.id} onClose={close} />;
+    case 'delete':
+      return <DeleteDialog key={key} ids={dialog.ids} trash={dialog.trash} withFiles={dialog.withFiles} onClose={close} />;
+    case 'speedLimit':
+      return <SpeedLimitDialog key={key} ids={dialog.ids} onClose={close} />;
+    case 'refreshUrl':
+      return <RefreshUrlDialog key={key} id={dialog.id} onClose={close} />;
+    case 'batch':
+      return <BatchBuilderDialog key={key} onClose={close} />;
   }
-  return (
-    <ModalDialog open={dialog !== null} onClose={close} title={dialog ? t(DIALOG_TITLES[dialog.kind]) : undefined}>
-      {dialog ? <Pending kind={`dialog-${dialog.kind}`} /> : null}
-    </ModalDialog>
-  );
 }

@@ -37,7 +37,7 @@ export function LoginFields({ username, password, setUsername, setPassword, onEn
 }
 
 // "Save to": the folder value and "Browse…"; typing and picking both call `onSet`.
-export function SaveFolderField({ value, onSet }: { value: string; onSet: (folder: string) => void }) {
+export function SaveFolderField({ value, onSet, placeholder }: { value: string; onSet: (folder: string) => void; placeholder?: string }) {
   const browse = async () => {
     const picked = await pickFolder(value || null);
     if (picked !== null) onSet(picked);
@@ -47,7 +47,7 @@ export function SaveFolderField({ value, onSet }: { value: string; onSet: (folde
       <span className="add-field__label">{t('Save to')}</span>
       <div className="add-input">
         <Icon name="folder" size={14} />
-        <input type="text" aria-label={t('Save folder')} value={value} spellCheck={false}
+        <input type="text" aria-label={t('Save folder')} value={value} spellCheck={false} placeholder={placeholder}
           onChange={(e) => onSet(e.target.value)} />
       </div>
       <button type="button" className="button" onClick={() => void browse()}>{t('Browse…')}</button>
@@ -130,7 +130,7 @@ export function StartButtons(props: StartProps & { onCancel: () => void }) {
 }
 
 // "Later" joined with "Add to queue", then the window's primary button.
-export function CompactStartButtons(props: StartProps & { primaryLabel: string }) {
+export function CompactStartButtons(props: StartProps & { primaryLabel: string; primaryIcon?: string }) {
   const { queues, ready, busy, onStart } = props;
   const off = !ready || busy;
   return (
@@ -142,7 +142,7 @@ export function CompactStartButtons(props: StartProps & { primaryLabel: string }
           <Icon name="chevron-down" size={12} />
         </button>
       </div>
-      <Primary {...props} label={props.primaryLabel} />
+      <Primary {...props} label={props.primaryLabel} icon={props.primaryIcon} />
     </div>
   );
 }

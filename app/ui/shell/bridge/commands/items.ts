@@ -1,6 +1,7 @@
 // Commands of the downloads in the list.
 
 import { call, type Args } from '../client';
+import type { ItemPatch } from '../../records/generated';
 
 export const startItems = (ids: string[]) => call('start_items', { ids });
 export const pauseItems = (ids: string[]) => call('pause_items', { ids });
@@ -12,7 +13,8 @@ export const restoreItems = (ids: string[]) => call('restore_items', { ids });
 export const emptyTrash = () => call('empty_trash');
 export const removeCompleted = () => call('remove_completed');
 export const redownload = (id: string) => call('redownload', { id });
-export const updateItem = (id: string, patch: Args<'update_item'>['patch']) => call('update_item', { id, patch });
+// The patch is read by the back end itself, so the command table knows it only as an object.
+export const updateItem = (id: string, patch: ItemPatch) => call('update_item', { id, patch: patch as Args<'update_item'>['patch'] });
 export const itemDetails = (id: string) => call('item_details', { id });
 export const openItem = (id: string) => call('open_item', { id });
 export const revealItem = (id: string) => call('reveal_item', { id });

@@ -11,6 +11,7 @@ import { type Args, type CommandTable, itemCommands } from './item_commands';
 import { listCommands } from './list_commands';
 import { statusCommands } from './status_commands';
 import { type AddScript, captureCommands } from './capture_commands';
+import { type BatchScript, batchCommands } from './batch_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
 import { MockState } from './state';
@@ -47,10 +48,11 @@ export class MockBackend implements Transport {
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript = {}) {
+  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript & BatchScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
+      ...batchCommands(this.state, script),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;

@@ -22,7 +22,7 @@ export type AddScript = {
 
 export const mockProbeMs = 300;
 
-const nameOf = (url: string): string => {
+export const nameOf = (url: string): string => {
   try {
     return decodeURIComponent(new URL(url).pathname.split('/').pop() ?? '') || 'download';
   } catch {

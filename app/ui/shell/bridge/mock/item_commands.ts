@@ -45,7 +45,8 @@ export function itemCommands(s: MockState): CommandTable {
     },
     update_item: (a) => {
       const item = s.item(a.id, `unknown item: ${String(a.id)}`);
-      const patch = (a.patch ?? {}) as Partial<DownloadItem>;
+      // The login is stored with the request, not in the item view.
+      const { username: _user, password: _password, ...patch } = (a.patch ?? {}) as Partial<DownloadItem> & { username?: string; password?: string };
       if (activeStatuses.has(item.status) && (patch.fileName !== undefined || patch.saveDir !== undefined)) {
         throw 'Pause the download before renaming or moving it';
       }

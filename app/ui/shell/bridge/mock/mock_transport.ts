@@ -2,11 +2,12 @@
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
 // in a start-up script: `{fail: {command: text}, answer: {command: value}, items: [...],
 // settings: {...}, captures: [...], probes: {url: probe}, freeSpace: {folder: bytes}, clipboard:
-// text}` (items and captures replace the fixtures', settings are merged over theirs).
+// text, batches: [...]}` (items and captures replace the fixtures', settings are merged over theirs).
 
 import type { DownloadItem, PendingCapture } from '../../records/generated';
 import { mergePatch } from '../../settings/merge_patch';
 import type { AddScript } from './capture_commands';
+import type { BatchScript } from './batch_commands';
 import { MockBackend, type MockHook } from './backend';
 import { fixtureBootstrap } from './fixtures';
 import type { WindowScript } from './window_commands';
@@ -17,7 +18,7 @@ export type MockSetup = {
   items?: DownloadItem[];
   settings?: Record<string, unknown>;
   captures?: PendingCapture[];
-} & AddScript & WindowScript;
+} & AddScript & WindowScript & BatchScript;
 
 declare global {
   interface Window {
@@ -32,7 +33,8 @@ export function mockTransport(): MockBackend {
   if (setup.items) start.items = setup.items;
   if (setup.captures) start.captures = setup.captures;
   if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
-  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard, window: setup.window });
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard, window: setup.window,
+    batches: setup.batches });
   for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   for (const [cmd, value] of Object.entries(setup.answer ?? {})) backend.hook.answer(cmd, value);
   window.__vanduMock = backend.hook;

@@ -1,7 +1,7 @@
 // The mock's own window: one outer size and position (physical px at the setup's scale) that
 // `place_pulse`, `set_size` and `set_position` change, so tests can read where the window went;
 // and the window commands of the floating windows (`toggle_mini`, `toggle_dropzone`, `show_main`),
-// `batch_from_text`, and `inspect_torrent`, which fails until torrents are served.
+// and `inspect_torrent`, which fails until torrents are served.
 
 import { windowCommands } from '../host_commands';
 import type { CommandTable } from './item_commands';
@@ -40,7 +40,6 @@ export function windowCommandTable(script: WindowScript): CommandTable {
     toggle_mini: () => null,
     toggle_dropzone: () => null,
     show_main: () => null,
-    batch_from_text: () => null,
     inspect_torrent: () => {
       throw 'Torrent downloads are not available yet';
     },
