@@ -1,0 +1,10 @@
+// The text an input keeps of its own: it follows the stored value's text whenever that changes,
+// and otherwise keeps what the user typed (also after a save that failed).
+
+import { useEffect, useState } from 'react';
+
+export function useFieldText(shown: string): [string, (text: string) => void] {
+  const [text, setText] = useState(shown);
+  useEffect(() => setText(shown), [shown]);
+  return [text, setText];
+}
