@@ -91,6 +91,13 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   'disk-image': `${circle}M12 10a2 2 0 1 0 0 4a2 2 0 1 0 0-4z`,
   torrent: 'M12 3v11M7.5 9.5L12 14l4.5-4.5M5 14v3a4 4 0 0 0 4 4h6a4 4 0 0 0 4-4v-3',
   magnet: 'M6 4h4v8a2 2 0 0 0 4 0V4h4v8a6 6 0 0 1-12 0zM6 8h4M14 8h4',
+  // Queue schedules and finish actions.
+  'status-scheduled': 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4M9 15l2 2 4-4',
+  sleep: 'M19 14.5A7.5 7.5 0 0 1 9.5 5a7.5 7.5 0 1 0 9.5 9.5zM14 4h4l-4 4h4',
+  moon: 'M19 14.5A7.5 7.5 0 0 1 9.5 5a7.5 7.5 0 1 0 9.5 9.5z',
+  sound: 'M4 9.5h3.5L12 5.5v13l-4.5-4H4zM15.5 9a4 4 0 0 1 0 6M18 6.5a7.5 7.5 0 0 1 0 11',
+  external: 'M14 4h6v6M20 4l-9 9M18 14v6H4V6h6',
+  grip: 'M9 6h.01M15 6h.01M9 12h.01M15 12h.01M9 18h.01M15 18h.01',
   // Categories.
   'custom-folder': folder,
   folder,
