@@ -5,7 +5,7 @@
 import { Icon } from '../../assets/icons/Icon';
 import { t } from '../../texts';
 import { committedSpeed, speedText } from './field_text';
-import { useFieldText } from './use_field_text';
+import { onEnter, useFieldText } from './use_field_text';
 
 export function SpeedField({ value, onCommit, width = 130, label }: {
   value: number; onCommit: (bytesPerSecond: number) => void; width?: number; label?: string;
@@ -22,11 +22,7 @@ export function SpeedField({ value, onCommit, width = 130, label }: {
       <input type="text" aria-label={label} placeholder={t('Unlimited')} spellCheck={false} value={text}
         onChange={(e) => setText(e.target.value)}
         onBlur={commit}
-        onKeyDown={(e) => {
-          if (e.key !== 'Enter') return;
-          e.preventDefault();
-          commit();
-        }} />
+        onKeyDown={onEnter(commit)} />
     </span>
   );
 }

@@ -1,7 +1,7 @@
 // A text input with its own text: it commits on blur when the text differs from the stored
 // value, and on Enter always.
 
-import { useFieldText } from './use_field_text';
+import { onEnter, useFieldText } from './use_field_text';
 
 export function TextField({ value, onCommit, label, placeholder, mono = false, password = false, width }: {
   value: string; onCommit: (text: string) => void; label?: string; placeholder?: string; mono?: boolean; password?: boolean; width?: number;
@@ -15,10 +15,6 @@ export function TextField({ value, onCommit, label, placeholder, mono = false, p
       onBlur={() => {
         if (text !== value) onCommit(text);
       }}
-      onKeyDown={(e) => {
-        if (e.key !== 'Enter') return;
-        e.preventDefault();
-        onCommit(text);
-      }} />
+      onKeyDown={onEnter(() => onCommit(text))} />
   );
 }
