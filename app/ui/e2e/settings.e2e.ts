@@ -89,6 +89,25 @@ describe('search', () => {
   });
 });
 
+test('a select opens its menu over the sheet; Escape closes the menu first; a pick saves', async () => {
+  const page = await open();
+  await openSettings(page, 'downloads');
+  const select = page.getByRole('button', { name: 'When the file already exists' });
+  await select.focus();
+  await select.press('ArrowDown');
+  await page.getByRole('menuitemcheckbox', { name: 'Overwrite' }).waitFor();
+  await page.screenshot({ path: join(shots, 'settings-select.png'), animations: 'disabled' });
+  await page.keyboard.press('Escape');
+  await expect.poll(() => page.getByRole('menuitemcheckbox').count()).toBe(0);
+  expect(await page.getByRole('dialog').count()).toBe(1);
+  await select.click();
+  await page.getByRole('menuitemcheckbox', { name: 'Rename the new file' }).click();
+  await expect.poll(() => select.textContent()).toBe('Rename the new file');
+  expect(await page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'update_settings').map((c) => c.args)))
+    .toEqual([{ patch: { downloads: { conflict: 'rename' } } }]);
+  await page.context().close();
+});
+
 describe('Appearance', () => {
   test('the interface style switch changes the stored style and a second page follows', async () => {
     const page = await open();
