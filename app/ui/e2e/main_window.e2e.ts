@@ -76,7 +76,7 @@ describe('showing the main window', () => {
     for (const region of ['sidebar', 'main-sheet', 'status-bar', 'caption', 'details-pane']) {
       expect(await page.locator(`[data-region="${region}"]`).count(), region).toBe(1);
     }
-    for (const region of ['update-banner', 'connection-banner', 'queue-countdown', 'first-run-guide', 'signin-prompt']) {
+    for (const region of ['update-banner', 'connection-banner', 'first-run-guide', 'signin-prompt']) {
       const slot = page.locator(`[data-region="${region}"]`);
       expect(await slot.count(), region).toBe(1);
       expect(await slot.boundingBox(), region).toBeNull();

@@ -28,6 +28,7 @@ import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './statusbar/StatusBar';
 import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
+import { QueueCountdown } from './countdown/QueueCountdown';
 import './main.css';
 
 export default function MainWindow({ route }: ViewProps) {
@@ -64,7 +65,7 @@ export default function MainWindow({ route }: ViewProps) {
         )}
         <StatusBar />
       </main>
-      <Slot region="queue-countdown" />
+      <QueueCountdown />
       <DropOverlay />
       <SheetHost />
       <DialogHost />

@@ -1,5 +1,6 @@
 // The layers above the page (floating menus, dialogs and sheets), newest on top. Escape goes to
 // the top layer first; a window frame closes the window on Escape only when no layer is open.
+// A control marked `data-own-escape` (a search field with text) takes Escape itself.
 
 type Layer = { kind: 'menu' | 'modal'; escape: () => void };
 
@@ -8,6 +9,7 @@ let installed = false;
 
 function onKey(e: KeyboardEvent): void {
   if (e.key !== 'Escape' || e.defaultPrevented) return;
+  if (e.target instanceof Element && e.target.closest('[data-own-escape]')) return;
   const top = stack[stack.length - 1];
   if (!top) return;
   e.preventDefault();

@@ -15,6 +15,10 @@ const named = [
   'power', 'settings', 'open', 'folder', 'folder-move', 'link', 'copy', 'edit', 'info', 'queue', 'redo', 'restore',
   'arrow-down', 'arrow-up', 'download', 'filter', 'globe', 'user', 'calendar', 'sparkles', 'search', 'more', 'x', 'check',
   'chevron-right', 'minimize', 'maximize', 'restore-window', 'close', 'status-completed', 'custom-folder',
+  // The scheduler's finish actions and rows, the post-queue countdown.
+  'minus', 'sound', 'sleep', 'moon', 'lock', 'external', 'status-scheduled', 'grip',
+  // The settings sheet's sections and controls.
+  'sun', 'monitor', 'proxy', 'speed-limiter', 'all', 'browser', 'scheduler', 'options', 'chevron-updown', 'bell', 'shield',
 ];
 
 test.each([...new Set(named)])('the set draws %s', (name) => {

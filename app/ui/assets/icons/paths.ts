@@ -91,6 +91,13 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   'disk-image': `${circle}M12 10a2 2 0 1 0 0 4a2 2 0 1 0 0-4z`,
   torrent: 'M12 3v11M7.5 9.5L12 14l4.5-4.5M5 14v3a4 4 0 0 0 4 4h6a4 4 0 0 0 4-4v-3',
   magnet: 'M6 4h4v8a2 2 0 0 0 4 0V4h4v8a6 6 0 0 1-12 0zM6 8h4M14 8h4',
+  // Queue schedules and finish actions.
+  'status-scheduled': 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4M9 15l2 2 4-4',
+  sleep: 'M19 14.5A7.5 7.5 0 0 1 9.5 5a7.5 7.5 0 1 0 9.5 9.5zM14 4h4l-4 4h4',
+  moon: 'M19 14.5A7.5 7.5 0 0 1 9.5 5a7.5 7.5 0 1 0 9.5 9.5z',
+  sound: 'M4 9.5h3.5L12 5.5v13l-4.5-4H4zM15.5 9a4 4 0 0 1 0 6M18 6.5a7.5 7.5 0 0 1 0 11',
+  external: 'M14 4h6v6M20 4l-9 9M18 14v6H4V6h6',
+  grip: 'M9 6h.01M15 6h.01M9 12h.01M15 12h.01M9 18h.01M15 18h.01',
   // Categories.
   'custom-folder': folder,
   folder,
@@ -113,6 +120,16 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   warning: 'M12 4l9 16H3zM12 10v4.5M12 17.5h.01',
   lock: 'M6 11h12v9H6zM8.5 11V8a3.5 3.5 0 0 1 7 0v3M12 15v2',
   spinner: 'M12 3a9 9 0 1 1-9 9',
+  // The settings sheet's sections and controls.
+  sun: 'M12 8a4 4 0 1 0 0 8a4 4 0 1 0 0-8zM12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4',
+  monitor: 'M3.5 5h17v11h-17zM9 20h6M12 16v4',
+  proxy: 'M5 12h14M5 12a2 2 0 1 0-.01 0M19 12a2 2 0 1 0 .01 0M12 5v14M9 8l3-3 3 3M9 16l3 3 3-3',
+  'speed-limiter': 'M4 17a8 8 0 1 1 16 0M12 17l4-6M8 21h8',
+  all: 'M4 4h7v7H4zM13 4h7v7h-7zM4 13h7v7H4zM13 13h7v7h-7z',
+  browser: 'M3.5 5h17v14h-17zM3.5 9h17M6.5 7h.01M9 7h.01',
+  scheduler: 'M4 6h16v14H4zM4 10h16M8 3v4M16 3v4M12 13v3l2 1',
+  options: 'M4 7h10M18 7h2M4 17h4M12 17h8M14 5v4h4V5zM8 15v4h4v-4z',
+  'chevron-updown': 'M8 9l4-4 4 4M8 15l4 4 4-4',
 };
 
 // Drawn for a name the set does not hold: a small neutral dot in a ring.

@@ -24,15 +24,18 @@ export type Backend = {
   close(): Promise<void>;
 };
 
-export async function startBackend(): Promise<Backend> {
+// `env` gives variables of the program's own, made from the test's folder (such as a
+// configuration folder inside it).
+export async function startBackend(env: (work: string) => Record<string, string> = () => ({})): Promise<Backend> {
   const work = await mkdtemp(join(tmpdir(), 'vandu-e2e-backend-'));
   await mkdir(join(work, 'home'), { recursive: true });
-  const env: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
+  const base: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
   for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME', 'XDG_RUNTIME_DIR', 'DISPLAY', 'WAYLAND_DISPLAY']) {
-    delete env[name];
+    delete base[name];
   }
+  Object.assign(base, env(work));
   const child: ChildProcess = spawn(programPath, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
-    env,
+    env: base,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';

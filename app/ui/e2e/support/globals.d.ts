@@ -10,5 +10,6 @@ declare global {
     __vanduItemStore?: typeof itemStore;
     __vanduMockSetup?: import('../../shell/bridge/mock/mock_transport').MockSetup;
     __vanduUiStore?: typeof uiStore;
+    __vanduSaveSettings?: typeof import('../../shell/settings/save_settings').saveSettings;
   }
 }

@@ -12,12 +12,13 @@ import { DeleteDialog } from '../dialogs/delete/DeleteDialog';
 import { PropertiesDialog } from '../dialogs/properties/PropertiesDialog';
 import { RefreshUrlDialog } from '../dialogs/refresh_url/RefreshUrlDialog';
 import { SpeedLimitDialog } from '../dialogs/speed_limit/SpeedLimitDialog';
+import { SettingsSheet } from '../settings/SettingsSheet';
 
-type SheetLook = { title: string; icon: string; width: number; height?: number };
+type SheetLook = { title: string; icon: string; width: number; height?: number; className?: string };
 
 export const SHEETS: Readonly<Record<Sheet['kind'], SheetLook>> = {
   account: { title: 'Account', icon: 'user', width: 520 },
-  settings: { title: 'Settings', icon: 'settings', width: 1040, height: 720 },
+  settings: { title: 'Settings', icon: 'settings', width: 1040, height: 720, className: 'sheet--settings' },
   scheduler: { title: 'Scheduler', icon: 'calendar', width: 880, height: 700 },
   grabber: { title: 'Site grabber', icon: 'globe', width: 900, height: 700 },
   whatsnew: { title: "What's new", icon: 'sparkles', width: 580 },
@@ -38,8 +39,9 @@ export function SheetHost() {
   const look = sheet ? SHEETS[sheet.kind] : null;
   return (
     <ModalDialog open={sheet !== null} variant="sheet" onClose={() => uiStore.getState().openSheet(null)}
-      title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height}>
-      {sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
+      title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height} className={look?.className}>
+      {sheet?.kind === 'settings' ? <SettingsSheet key={sheetKey(sheet)} section={sheet.section} />
+        : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
     </ModalDialog>
   );
 }

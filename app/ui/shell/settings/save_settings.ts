@@ -5,6 +5,7 @@
 // own change sends a later one still.
 
 import type { StoreApi } from 'zustand';
+import { exposeForTests } from '../bridge/client';
 import { updateSettings } from '../bridge/commands';
 import type { JsonObject, Settings } from '../records/generated';
 import { itemStore, type ItemStore } from '../stores/item_store';
@@ -43,3 +44,4 @@ export function createSettingsSaver(store: StoreApi<ItemStore>) {
 }
 
 export const saveSettings = createSettingsSaver(itemStore);
+exposeForTests('__vanduSaveSettings', saveSettings);

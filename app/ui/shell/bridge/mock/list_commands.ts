@@ -37,6 +37,7 @@ export function listCommands(s: MockState): CommandTable {
     app_run_id: () => 1,
     set_ui_language: () => null,
     remove_deleted_files: () => null,
+    set_autostart: () => null,
     check_update: () => null,
     grabber_projects: () => structuredClone(s.grabberProjects),
     update_settings: (a) => applySettings(a.patch),

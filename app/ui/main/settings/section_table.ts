@@ -1,0 +1,36 @@
+// The settings sheet's sections in navigation order: id (the sheet request's `section`), label,
+// icon, whether a separator stands above it, and the page. Sections whose pages are not built yet
+// are not listed.
+
+import type { ComponentType } from 'react';
+import { markText } from '../../texts';
+import type { SectionData } from './section_data';
+import { AppearanceSection } from './sections/Appearance';
+import { CaptureSection } from './sections/Capture';
+import { CategoriesSection, SchedulerSection } from './sections/Categories';
+import { ConnectionSection, ProxySection } from './sections/Connection';
+import { DownloadsSection } from './sections/Downloads';
+import { GeneralSection } from './sections/General';
+import { SpeedQueuesSection } from './sections/SpeedQueues';
+
+export type SettingsSection = {
+  id: string;
+  label: string;
+  icon: string;
+  group?: boolean;
+  Body: ComponentType<SectionData>;
+};
+
+export const SECTIONS: readonly SettingsSection[] = [
+  { id: 'general', label: markText('General'), icon: 'settings', Body: GeneralSection },
+  { id: 'appearance', label: markText('Appearance'), icon: 'sun', Body: AppearanceSection },
+  { id: 'downloads', label: markText('Downloads'), icon: 'download', Body: DownloadsSection },
+  { id: 'connection', label: markText('Connection'), icon: 'globe', Body: ConnectionSection },
+  { id: 'proxy', label: markText('Proxy'), icon: 'proxy', Body: ProxySection },
+  { id: 'speed', label: markText('Speed & queues'), icon: 'speed-limiter', Body: SpeedQueuesSection },
+  { id: 'capture', label: markText('File types & capture'), icon: 'filter', group: true, Body: CaptureSection },
+  { id: 'categories', label: markText('Categories'), icon: 'all', Body: CategoriesSection },
+  { id: 'scheduler', label: markText('Scheduler'), icon: 'scheduler', Body: SchedulerSection },
+];
+
+export const sectionById = (id: string): SettingsSection | undefined => SECTIONS.find((s) => s.id === id);
