@@ -1,6 +1,8 @@
 #include "nuvex-base/log/file_sink.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -25,13 +27,34 @@ std::tm utc(std::chrono::system_clock::time_point time) {
   return out;
 }
 
+// The source of a record that writes nothing: once the sink has it, every record queued before it
+// is written and the file flushed. Only this file's pointer marks it, so no logged text can.
+constexpr char kBarrier[] = "flush barrier";
+// How long a flush waits for the writer thread; it returns at once when that thread is done.
+constexpr auto kFlushBound = std::chrono::seconds(5);
+
 // Appends to the file of the UTC day of each message and removes the oldest files beyond `keep`.
 class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   explicit DailyFileSink(FileLogOptions options) : options_(std::move(options)) {}
 
+  // Whether the barrier `ticket` (or a later one) has been reached within the bound.
+  bool wait_for_barrier(int ticket) {
+    std::unique_lock lock(barrier_mutex_);
+    return barrier_reached_.wait_for(lock, kFlushBound, [&] { return barrier_done_ >= ticket; });
+  }
+
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (msg.source.filename == kBarrier) {
+      file_.flush();
+      {
+        std::lock_guard lock(barrier_mutex_);
+        barrier_done_ = std::max(barrier_done_, msg.source.line);
+      }
+      barrier_reached_.notify_all();
+      return;
+    }
     std::string name = daily_file_name(options_, msg.time);
     if (name != current_) {
       file_.close();
@@ -65,6 +88,9 @@ class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
   FileLogOptions options_;
   spdlog::details::file_helper file_;
   std::string current_;
+  std::mutex barrier_mutex_;  // "log flush barrier lock"
+  std::condition_variable barrier_reached_;
+  int barrier_done_ = 0;
 };
 
 spdlog::level::level_enum to_spdlog(Level level) {
@@ -79,20 +105,30 @@ spdlog::level::level_enum to_spdlog(Level level) {
   return spdlog::level::info;
 }
 
+// Records are written on a thread of their own. A flush waits until that thread has written and
+// flushed every record logged before it: the program flushes before it ends without unwinding,
+// which would otherwise lose the last lines.
 class AsyncFileSink final : public Sink {
  public:
-  AsyncFileSink(std::shared_ptr<spdlog::details::thread_pool> pool, std::shared_ptr<spdlog::async_logger> logger)
-      : pool_(std::move(pool)), logger_(std::move(logger)) {}
-  ~AsyncFileSink() override { logger_->flush(); }
+  AsyncFileSink(std::shared_ptr<spdlog::details::thread_pool> pool, std::shared_ptr<DailyFileSink> file,
+                std::shared_ptr<spdlog::async_logger> logger)
+      : pool_(std::move(pool)), file_(std::move(file)), logger_(std::move(logger)) {}
+  ~AsyncFileSink() override { flush(); }
 
   void write(const Record& record) override {
     logger_->log(record.time, spdlog::source_loc{}, to_spdlog(record.level), record.body());
   }
-  void flush() override { logger_->flush(); }
+  void flush() override {
+    const int ticket = ++barriers_;
+    logger_->log(spdlog::source_loc{kBarrier, ticket, nullptr}, spdlog::level::info, "");
+    (void)file_->wait_for_barrier(ticket);
+  }
 
  private:
   std::shared_ptr<spdlog::details::thread_pool> pool_;
+  std::shared_ptr<DailyFileSink> file_;
   std::shared_ptr<spdlog::async_logger> logger_;
+  std::atomic<int> barriers_{0};
 };
 
 }  // namespace
@@ -116,7 +152,7 @@ std::expected<std::shared_ptr<Sink>, std::string> open_file_log(const FileLogOpt
                                                          spdlog::async_overflow_policy::overrun_oldest);
     logger->set_level(spdlog::level::trace);
     logger->flush_on(spdlog::level::warn);
-    return std::make_shared<AsyncFileSink>(std::move(pool), std::move(logger));
+    return std::make_shared<AsyncFileSink>(std::move(pool), std::move(sink), std::move(logger));
   } catch (const std::exception& e) {
     return std::unexpected(fmt::format("cannot open log file in {}: {}", options.folder.string(), e.what()));
   }

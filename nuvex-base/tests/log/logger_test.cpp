@@ -90,5 +90,30 @@ TEST(FileLog, WritesDailyFilesAndKeepsTheNewestSeven) {
   std::filesystem::remove_all(dir);
 }
 
+// The program flushes and then ends without unwinding: every line logged before the flush must
+// be in the file when the flush returns, while the sink (and its writer thread) still lives.
+TEST(FileLog, AFlushReturnsOnceEveryEarlierLineIsInTheFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("vandu-log-flush-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  FileLogOptions options{.folder = dir / "logs"};
+  auto sink = open_file_log(options);
+  ASSERT_TRUE(sink.has_value()) << sink.error();
+  const auto now = std::chrono::system_clock::now();
+  constexpr int kLines = 3000;
+  for (int round = 1; round <= 3; ++round) {
+    for (int n = 0; n < kLines; ++n) {
+      (*sink)->write(Record{now, Level::info, "VANDU", "line " + std::to_string(round) + "." + std::to_string(n), {}});
+    }
+    (*sink)->flush();
+    std::ifstream in(options.folder / daily_file_name(options, now));
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) ++count;
+    EXPECT_EQ(count, round * kLines) << "after round " << round;
+  }
+  sink->reset();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace nuvex::log
