@@ -7,13 +7,14 @@ import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
 import { CategoryDialog } from '../dialogs/category/CategoryDialog';
+import { SchedulerSheet } from '../scheduler/SchedulerSheet';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number };
 
 export const SHEETS: Readonly<Record<Sheet['kind'], SheetLook>> = {
   account: { title: 'Account', icon: 'user', width: 520 },
   settings: { title: 'Settings', icon: 'settings', width: 1040, height: 720 },
-  scheduler: { title: 'Scheduler', icon: 'calendar', width: 880, height: 700 },
+  scheduler: { title: 'Scheduler', icon: 'scheduler', width: 880, height: 700 },
   grabber: { title: 'Site grabber', icon: 'globe', width: 900, height: 700 },
   whatsnew: { title: "What's new", icon: 'sparkles', width: 580 },
 };
@@ -43,7 +44,8 @@ export function SheetHost() {
   return (
     <ModalDialog open={sheet !== null} variant="sheet" onClose={() => uiStore.getState().openSheet(null)}
       title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height}>
-      {sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
+      {sheet?.kind === 'scheduler' ? <SchedulerSheet key={sheetKey(sheet)} queueId={sheet.queueId} />
+        : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
     </ModalDialog>
   );
 }

@@ -19,7 +19,7 @@ export type CellProps = {
 
 type Media = { thumbnail?: string | null; duration?: number | null; section?: { start: number; end: number } | null };
 
-function Thumbnail({ item }: { item: DownloadItem }) {
+export function Thumbnail({ item }: { item: DownloadItem }) {
   const media = item.media as Media | null;
   if (media?.thumbnail) {
     const length = media.section ? media.section.end - media.section.start : media.duration;
