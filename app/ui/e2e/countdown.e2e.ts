@@ -1,6 +1,6 @@
 // The post-queue countdown in the built pages on the mock, on the page clock: the count from the
 // event's seconds to 0 and the banner's end 1.5 s later, a replacing event, the texts of unknown
-// actions, Enter on the focused "Cancel" and a refused cancel. Writes
+// actions, Enter or Space on the focused "Cancel" and a refused cancel. Writes
 // e2e/screenshots/countdown.png (not committed).
 
 import { join } from 'node:path';
@@ -86,11 +86,11 @@ describe('the countdown banner', () => {
     await page.context().close();
   });
 
-  test('Enter right after the banner shows sends cancel_post_action and removes it at once', async () => {
+  test.each(['Enter', 'Space'])('%s right after the banner shows sends cancel_post_action and removes it at once', async (key) => {
     const page = await open();
     await pending(page, 'hibernate', 30);
     await banner(page).waitFor();
-    await page.keyboard.press('Enter');
+    await page.keyboard.press(key);
     expect(await banner(page).count()).toBe(0);
     expect(await page.evaluate(() => window.__vanduItemStore!.getState().postAction)).toBeNull();
     await expect.poll(() => mockCalls(page, 'cancel_post_action')).toBe(1);
