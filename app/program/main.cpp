@@ -53,6 +53,7 @@
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -244,6 +245,9 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   options.watch_clipboard = desktop;
   options.download_dir = core::settings::download_dir_from(program.env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  // The test bridge's run never acts on the machine: a finish action's sleep, hibernation, shutdown
+  // or lock is only recorded.
+  if (!desktop) options.power = std::make_shared<platform::RecordingPower>();
   return mc::start_core(std::move(options));
 }
 

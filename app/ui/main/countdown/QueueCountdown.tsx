@@ -2,12 +2,10 @@
 // a 250 ms tick, it goes 1.5 s after the deadline or at once on "Cancel", which sends
 // `cancel_post_action` without waiting for the answer. An alert dialog with "Cancel" focused.
 
-import { AnimatePresence, motion, useIsPresent } from 'motion/react';
-import { useEffect, useLayoutEffect, useReducer, useRef } from 'react';
+import { useEffect, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { cancelPostAction } from '../../shell/bridge/commands';
 import { after, now } from '../../shell/clock';
-import { useReducedMotion } from '../../shell/speed/speed_hooks';
 import type { PendingPostAction } from '../../shell/stores/item_data';
 import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
@@ -45,33 +43,44 @@ function useTick(pending: PendingPostAction | null): void {
   }, [pending]);
 }
 
+// A banner that has just gone stays this long, as a picture, while it slides out.
+const LEAVE_MS = 200;
+
 export function QueueCountdown() {
   const pending = useItemStore((s) => s.postAction);
-  const reduced = useReducedMotion();
+  const [leaving, setLeaving] = useState<PendingPostAction | null>(null);
+  const last = useRef(pending);
   useTick(pending);
-  const hidden = { opacity: 0, y: reduced ? 0 : -12 };
+  useLayoutEffect(() => {
+    const was = last.current;
+    last.current = pending;
+    if (pending || !was) {
+      setLeaving(null);
+      return undefined;
+    }
+    setLeaving(was);
+    return after(LEAVE_MS, () => setLeaving(null));
+  }, [pending]);
+  const shown = pending ?? leaving;
+  if (!shown) return null;
   return (
-    <AnimatePresence>
-      {pending ? (
-        <motion.div key="countdown" className="countdown-place" initial={hidden} animate={{ opacity: 1, y: 0 }} exit={hidden}
-          transition={{ duration: reduced ? 0 : 0.2, ease: 'easeOut' }}>
-          <Banner pending={pending} />
-        </motion.div>
-      ) : null}
-    </AnimatePresence>
+    <div className="countdown-place">
+      <Banner pending={shown} present={pending !== null} />
+    </div>
   );
 }
 
-function Banner({ pending }: { pending: PendingPostAction }) {
-  const present = useIsPresent();
+function Banner({ pending, present }: { pending: PendingPostAction; present: boolean }) {
   const cancel = useRef<HTMLButtonElement>(null);
-  useLayoutEffect(() => cancel.current?.focus(), []);
+  useLayoutEffect(() => {
+    if (present) cancel.current?.focus();
+  }, [present]);
   const look = countdownLook(pending.type);
   const secs = remainingSeconds(pending.deadline, now());
   const [before, after_ = ''] = t(look.text).split('{secs}');
   // A leaving banner is only a picture: no role, no focus.
   return (
-    <div className="countdown" role={present ? 'alertdialog' : undefined} aria-live="assertive" aria-modal="false"
+    <div className={`countdown${present ? '' : ' countdown--leaving'}`} role={present ? 'alertdialog' : undefined} aria-live="assertive" aria-modal="false"
       aria-labelledby="countdown-title" aria-describedby="countdown-note" inert={!present} data-action={pending.type}>
       <span className="countdown__icon" aria-hidden="true"><Icon name={look.icon} size={18} /></span>
       <div className="countdown__text">

@@ -13,13 +13,14 @@ import { PropertiesDialog } from '../dialogs/properties/PropertiesDialog';
 import { RefreshUrlDialog } from '../dialogs/refresh_url/RefreshUrlDialog';
 import { SpeedLimitDialog } from '../dialogs/speed_limit/SpeedLimitDialog';
 import { SettingsSheet } from '../settings/SettingsSheet';
+import { SchedulerSheet } from '../scheduler/SchedulerSheet';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number; className?: string };
 
 export const SHEETS: Readonly<Record<Sheet['kind'], SheetLook>> = {
   account: { title: 'Account', icon: 'user', width: 520 },
   settings: { title: 'Settings', icon: 'settings', width: 1040, height: 720, className: 'sheet--settings' },
-  scheduler: { title: 'Scheduler', icon: 'calendar', width: 880, height: 700 },
+  scheduler: { title: 'Scheduler', icon: 'scheduler', width: 880, height: 700 },
   grabber: { title: 'Site grabber', icon: 'globe', width: 900, height: 700 },
   whatsnew: { title: "What's new", icon: 'sparkles', width: 580 },
 };
@@ -41,6 +42,7 @@ export function SheetHost() {
     <ModalDialog open={sheet !== null} variant="sheet" onClose={() => uiStore.getState().openSheet(null)}
       title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height} className={look?.className}>
       {sheet?.kind === 'settings' ? <SettingsSheet key={sheetKey(sheet)} section={sheet.section} />
+        : sheet?.kind === 'scheduler' ? <SchedulerSheet key={sheetKey(sheet)} queueId={sheet.queueId} />
         : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
     </ModalDialog>
   );

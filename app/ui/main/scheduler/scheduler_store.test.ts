@@ -30,6 +30,8 @@ test('an edited copy survives a change of its stored queue; a deep copy, not the
 test('selecting drops unsaved edits and a new copy; a deletion selects the first queue left', () => {
   const store = createSchedulerStore('new', [main, night], deps);
   store.getState().edit((q) => ({ ...q, name: 'Mine' }));
+  store.getState().select(store.getState().selectedId, [main, night]);
+  expect(store.getState().copy?.name).toBe('Mine');
   store.getState().select('night', [main, night]);
   expect(store.getState().copy).toEqual(night);
   store.getState().deleted([main]);

@@ -17,7 +17,7 @@ export interface SchedulerState {
   nextRuns: NextRuns;
   // Makes the working copy from the stored queue when rule 1 asks for it.
   sync(queues: readonly Queue[]): void;
-  // Another stored queue; an unsaved copy is dropped.
+  // Another stored queue; an unsaved copy is dropped (the selected one again changes nothing).
   select(id: string, queues: readonly Queue[]): void;
   // A new queue's working copy, selected.
   startNew(queues: readonly Queue[]): void;
@@ -51,6 +51,8 @@ export function createSchedulerStore(queueId: string | undefined, queues: readon
       if (stored && (!copy || copy.id !== id)) set({ copy: copyQueue(stored) });
     },
     select: (id, list) => {
+      const { selectedId: current, copy } = get();
+      if (id === current && copy?.id === id) return;
       set({ selectedId: id, copy: null });
       get().sync(list);
     },

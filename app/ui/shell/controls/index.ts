@@ -9,6 +9,7 @@ export { Segmented, type SegmentOption } from './Segmented';
 export { Select, type SelectOption } from './Select';
 export { Slider } from './Slider';
 export { SpeedField } from './SpeedField';
+export { Stepper } from './Stepper';
 export { Switch } from './Switch';
 export { TextField } from './TextField';
 export * from './field_text';

@@ -1,0 +1,123 @@
+// The schedule tab of the working copy: repeat, start, stop, how many at once, the queue's speed
+// limit, the options and the finish action. Shown dimmed while the schedule is off, still editable.
+
+import type { ReactNode } from 'react';
+import { Icon } from '../../assets/icons/Icon';
+import { Segmented, SpeedField, Stepper } from '../../shell/controls';
+import { now } from '../../shell/clock';
+import type { Queue, Schedule } from '../../shell/records/generated';
+import { t } from '../../texts';
+import { FINISH_ACTIONS } from './finish_actions';
+import { WEEKDAYS } from './schedule_summary';
+import {
+  fieldValue, repeatKind, toggledDay, withCommand, withFinish, withRepeat, withStopAt, type RepeatKind,
+} from './schedule_edits';
+import type { SchedulerStore } from './scheduler_store';
+
+// The placeholder's example: a quoted script path and an option.
+const EXAMPLE_COMMAND = '"/home/me/bin/after-downloads.sh" --quiet';
+
+function Row({ label, hint, children }: { label: string; hint?: string; children: ReactNode }) {
+  return (
+    <div className="sched-row">
+      <div className="sched-row__label">{label}</div>
+      <div className="sched-row__control">
+        {children}
+        {hint ? <span className="sched-row__hint">{hint}</span> : null}
+      </div>
+    </div>
+  );
+}
+
+function Check({ checked, onChange, children }: { checked: boolean; onChange: (next: boolean) => void; children: ReactNode }) {
+  return (
+    <label className="sched-check">
+      <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
+      <span>{children}</span>
+    </label>
+  );
+}
+
+export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queue }) {
+  const s = copy.schedule;
+  const edit = store.getState().edit;
+  const schedule = (change: (old: Schedule) => Schedule) => edit((q) => ({ ...q, schedule: change(q.schedule) }));
+  const kind = repeatKind(s);
+  const repeat: { value: RepeatKind; label: string }[] = [
+    { value: 'once', label: t('Once') }, { value: 'daily', label: t('Every day') }, { value: 'days', label: t('On days') },
+  ];
+  return (
+    <div className={`sched-tab${s.enabled ? '' : ' is-dim'}`}>
+      <Row label={t('Repeat')}>
+        <Segmented small label={t('Repeat')} value={kind} options={repeat}
+          onChange={(next) => schedule((old) => withRepeat(old, next, now()))} />
+      </Row>
+      <Row label={t('Start at')}>
+        <input className="input sched-time" type="time" aria-label={t('Start time')} value={s.startTime ?? ''}
+          onChange={(e) => {
+            const startTime = fieldValue(e.target.value);
+            schedule((old) => ({ ...old, startTime }));
+          }} />
+        {kind === 'once' ? (
+          <input className="input sched-date" type="date" aria-label={t('Date')} value={s.onceDate ?? ''}
+            onChange={(e) => {
+              const onceDate = fieldValue(e.target.value);
+              schedule((old) => ({ ...old, onceDate }));
+            }} />
+        ) : null}
+        {kind === 'days' ? (
+          <span className="sched-days" role="group" aria-label={t('Weekdays')}>
+            {WEEKDAYS.map(({ day, label }) => (
+              <button key={day} type="button" aria-pressed={s.days.includes(day)} className={s.days.includes(day) ? 'is-on' : undefined}
+                onClick={() => schedule((old) => ({ ...old, days: toggledDay(old.days, day) }))}>{t(label)}</button>
+            ))}
+          </span>
+        ) : null}
+      </Row>
+      <Row label={t('Stop at')} hint={t('Unfinished files pause and continue next time')}>
+        <Check checked={s.stopTime !== null} onChange={(on) => schedule((old) => withStopAt(old, on))}>{t('Stop at a time')}</Check>
+        <input className="input sched-time" type="time" aria-label={t('Stop time')} value={s.stopTime ?? ''} disabled={s.stopTime === null}
+          onChange={(e) => {
+            const stopTime = fieldValue(e.target.value);
+            schedule((old) => ({ ...old, stopTime }));
+          }} />
+      </Row>
+      <Row label={t('Simultaneous')} hint={t('downloads at a time')}>
+        <Stepper label={t('simultaneous downloads')} min={1} max={16} value={copy.maxConcurrent}
+          onChange={(maxConcurrent) => edit((q) => ({ ...q, maxConcurrent }))} />
+      </Row>
+      <Row label={t('Speed limit')} hint={t('for the whole queue')}>
+        <SpeedField label={t('Queue speed limit')} value={copy.speedLimit}
+          onCommit={(speedLimit) => edit((q) => ({ ...q, speedLimit }))} />
+      </Row>
+      <Row label={t('Options')}>
+        <span className="sched-checks">
+          <Check checked={s.retryFailed} onChange={(retryFailed) => schedule((old) => ({ ...old, retryFailed }))}>
+            {t('Retry failed downloads')}
+          </Check>
+          <Check checked={s.wake} onChange={(wake) => schedule((old) => ({ ...old, wake }))}>{t('Wake the computer to start')}</Check>
+        </span>
+      </Row>
+      <Row label={t('When finished')}>
+        <span className="sched-finish" role="group" aria-label={t('When finished')}>
+          {FINISH_ACTIONS.map((action) => (
+            <button key={action.type} type="button" aria-pressed={s.onComplete.type === action.type}
+              className={`sched-finish__action${s.onComplete.type === action.type ? ' is-on' : ''}`}
+              onClick={() => schedule((old) => withFinish(old, action.type))}>
+              <Icon name={action.icon} size={16} />
+              <span>{t(action.label)}</span>
+            </button>
+          ))}
+        </span>
+        {s.onComplete.type === 'command' ? (
+          <input className="input input--mono sched-command" aria-label={t('Command to run')} spellCheck={false}
+            placeholder={t('e.g. {command}', { command: EXAMPLE_COMMAND })} value={s.onComplete.value}
+            onChange={(e) => {
+              const value = e.target.value;
+              schedule((old) => withCommand(old, value));
+            }} />
+        ) : null}
+      </Row>
+    </div>
+  );
+}
