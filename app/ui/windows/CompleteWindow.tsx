@@ -17,7 +17,8 @@ import type { ViewProps } from '../shell/views';
 import { close } from '../shell/window_controls';
 import { savedPath, t } from '../texts';
 import { summaryLine } from './complete/complete_summary';
-import { ItemTile } from './details/ItemTile';
+import { ItemTile } from '../shell/ItemTile';
+import './details/details_parts.css';
 import './complete/complete.css';
 
 // The file can be dragged out where the system's drag of files from a page works.
@@ -76,7 +77,7 @@ export default function CompleteWindow({ route }: ViewProps) {
         <TimeSavedBox record={timeSaved} />
         {item ? (
           <div className={`complete__path${draggable ? ' complete__path--drag' : ''}`} {...dragProps}>
-            <ItemTile item={item} />
+            <ItemTile item={item} base="item-tile" />
             <span className="complete__path-text" title={path}>{path}</span>
             {draggable ? <Icon name="more" size={14} /> : null}
           </div>

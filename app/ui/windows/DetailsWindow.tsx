@@ -19,7 +19,7 @@ import {
 import { ConnectionLanes, Figure, PeerLanes, PieceMap, SegmentMap, SpeedChart, mapLabel } from './details/DetailsParts';
 import { useItemDetails } from './details/details_polling';
 import { detailsTitle, mean, peak, runningConnections, windowSamples, WINDOW_SAMPLES } from './details/figures';
-import { ItemTile } from './details/ItemTile';
+import { ItemTile } from '../shell/ItemTile';
 import { SpeedLimitRow } from './details/SpeedLimitRow';
 import './details/details.css';
 
@@ -70,7 +70,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
   const section = item.media?.section;
   return (
     <section className="details-hero">
-      <ItemTile item={item} />
+      <ItemTile item={item} base="item-tile" />
       <div className="details-hero__text">
         <h2 className="details-hero__name" title={item.fileName} data-tip={item.fileName}>{item.fileName}</h2>
         <div className="details-hero__address">
