@@ -224,7 +224,7 @@ export default function DetailsWindow({ route }: ViewProps) {
   if (!item) {
     return (
       <WindowFrame kind="details" minimizable title={t('Download details')} className="details-window">
-        <div className="details-gone" data-view="details-gone">
+        <div className="details-gone" data-view={route.name}>
           <Icon name="info" size={22} />
           <p>{t('This download no longer exists.')}</p>
         </div>
