@@ -1,6 +1,7 @@
 // The details and progress windows and the details pane on the mock: the lanes, maps and polling
 // on the page clock, the speed limit, cancelling, the resumability badge and the pane's height.
-// Screenshots: e2e/screenshots/details-window.png, details-pane.png (not committed).
+// Screenshots: e2e/screenshots/details-window.png, details-pane.png, details-pane-info.png,
+// details-pane-speed.png (not committed).
 
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
@@ -185,8 +186,10 @@ describe('the details pane', () => {
     await page.screenshot({ path: 'e2e/screenshots/details-pane.png' });
     await page.getByRole('tab', { name: 'Info' }).click();
     expect(await page.locator('.pane-info__row[data-field="Resume"] dd').textContent()).toBe('Unknown');
+    await page.screenshot({ path: 'e2e/screenshots/details-pane-info.png' });
     await page.getByRole('tab', { name: 'Speed' }).click();
     await page.locator('.details-pane .speed-chart').waitFor();
+    await page.screenshot({ path: 'e2e/screenshots/details-pane-speed.png' });
     await page.close();
 
     const window = await openWindow(of, details(of));
