@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
+import { sampleItems } from './support/sample_items';
 
 const suite = pagesAndBrowser();
 
@@ -72,7 +73,9 @@ describe('showing the main window', () => {
   });
 
   test('the regions of later parts are in place and take no space', async () => {
-    const page = await main();
+    const page = await main({ setup: { items: sampleItems(2) } });
+    // The details pane shows once a download is selected.
+    await page.locator('[data-row-id] .cell--name').first().click();
     for (const region of ['sidebar', 'main-sheet', 'status-bar', 'caption', 'details-pane']) {
       expect(await page.locator(`[data-region="${region}"]`).count(), region).toBe(1);
     }
@@ -109,12 +112,13 @@ describe('the UI store', () => {
   });
 
   test('an unreadable value gives the defaults, field by field', async () => {
-    const page = await main({ storage: { 'nuvex.ui': '{"bottomHeight":"tall","bottomTab":"speed","widths":7}' } });
+    const page = await main({ storage: { 'nuvex.ui': '{"bottomHeight":"tall","bottomTab":"speed","widths":7}' }, setup: { items: sampleItems(2) } });
     const state = await page.evaluate(() => {
       const { bottomOpen, bottomTab, bottomHeight, widths } = window.__vanduUiStore!.getState();
       return { bottomOpen, bottomTab, bottomHeight, widths };
     });
     expect(state).toEqual({ bottomOpen: true, bottomTab: 'speed', bottomHeight: 248, widths: {} });
+    await page.locator('[data-row-id] .cell--name').first().click();
     expect((await page.locator('[data-region="details-pane"]').boundingBox())!.height).toBe(248);
     await page.context().close();
   });

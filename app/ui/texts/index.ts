@@ -11,6 +11,7 @@ export * from './items/progress';
 export * from './items/file_icon';
 export * from './items/categories';
 export * from './items/subtitle';
+export * from './items/saved_path';
 export * from './links';
 export * from './base64';
 export * from './file_tree';

@@ -14,7 +14,7 @@ const named = [
   'plus', 'play', 'pause', 'stop', 'trash', 'broom', 'queue-start', 'queue-stop', 'clock', 'list', 'gauge', 'bolt', 'window',
   'power', 'settings', 'open', 'folder', 'folder-move', 'link', 'copy', 'edit', 'info', 'queue', 'redo', 'restore',
   'arrow-down', 'arrow-up', 'download', 'filter', 'globe', 'user', 'calendar', 'sparkles', 'search', 'more', 'x', 'check',
-  'chevron-right', 'minimize', 'maximize', 'restore-window', 'close', 'status-completed', 'custom-folder',
+  'chevron-right', 'open-file', 'pin', 'minimize', 'maximize', 'restore-window', 'close', 'status-completed', 'custom-folder',
   // The scheduler's finish actions and rows, the post-queue countdown.
   'minus', 'sound', 'sleep', 'moon', 'lock', 'external', 'status-scheduled', 'grip',
   // The settings sheet's sections and controls.

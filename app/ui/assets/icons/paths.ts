@@ -26,6 +26,8 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   power: 'M12 3v8M7 6.5a7 7 0 1 0 10 0',
   settings: 'M12 9a3 3 0 1 0 0 6a3 3 0 1 0 0-6zM12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1',
   open: 'M14 4h6v6M20 4l-9 9M18 14v6H4V6h6',
+  'open-file': `${file}M9 15l6-6M11 9h4v4`,
+  pin: 'M9 4h6l-1 6 3 3v1H7v-1l3-3zM12 14v6',
   'folder-move': `${folder}M10 13.5h6M13.5 11l2.5 2.5-2.5 2.5`,
   'folder-open': 'M3.5 18.5v-12h6l2 2h8v3M3.5 18.5l3-7h15l-3 7z',
   link: 'M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1',

@@ -1,19 +1,9 @@
-// The regions of the main sheet whose views come with later parts: the details pane under the
-// list and the relay pane in place of the downloads content.
+// The relay pane in place of the downloads content (its view comes with the relay); the details
+// pane under the list is `main/details/`.
 
 import { uiStore } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
 import { Icon } from '../../assets/icons/Icon';
-
-// The details pane at its height (0 hides it).
-export function DetailsPane({ height }: { height: number }) {
-  if (height <= 0) return null;
-  return (
-    <section className="details-pane" data-region="details-pane" style={{ height }} aria-label={t('Details')}>
-      <p className="details-pane__empty">{t('Select a download to see its details')}</p>
-    </section>
-  );
-}
 
 // The relay pane: a toolbar with the Downloads back button; its content comes with the relay.
 export function RelayPane() {

@@ -4,9 +4,10 @@ import { memo } from 'react';
 import { now } from '../../shell/clock';
 import type { Category, DownloadItem, JobProgress } from '../../shell/records/generated';
 import {
-  describeStatus, fileExtension, fileIcon, formatDate, formatDuration, formatEta, formatPercent, formatSize, formatSpeed,
+  describeStatus, formatDate, formatEta, formatPercent, formatSize, formatSpeed,
   itemProgress, itemSubtitle, sizeText, t, translatedName, NO_VALUE, type MediaView,
 } from '../../texts';
+import { ItemTile } from '../../shell/ItemTile';
 import type { ColumnKey } from './columns';
 
 export type CellProps = {
@@ -17,33 +18,11 @@ export type CellProps = {
   categories: readonly Category[];
 };
 
-type Media = { thumbnail?: string | null; duration?: number | null; section?: { start: number; end: number } | null };
-
-export function Thumbnail({ item }: { item: DownloadItem }) {
-  const media = item.media as Media | null;
-  if (media?.thumbnail) {
-    const length = media.section ? media.section.end - media.section.start : media.duration;
-    return (
-      <span className="cell-name__thumb">
-        <img src={media.thumbnail} alt="" draggable={false} />
-        {length ? <span className="cell-name__duration">{formatDuration(length)}</span> : null}
-      </span>
-    );
-  }
-  const { icon, tint } = fileIcon(item);
-  const ext = fileExtension(item.fileName).slice(0, 4);
-  return (
-    <span className="cell-name__tile" data-icon={icon} style={{ ['--tile-tint' as string]: `var(${tint})` }} aria-hidden="true">
-      {ext || '•'}
-    </span>
-  );
-}
-
 function NameCell({ item, compact, categories }: CellProps) {
   const subtitle = compact ? '' : itemSubtitle({ ...item, media: item.media as MediaView | null }, categories);
   return (
     <div className="cell-name">
-      <Thumbnail item={item} />
+      <ItemTile item={item} base="cell-name" />
       <div className="cell-name__text">
         <div className="cell-name__line">
           <span className="cell-name__file" title={item.fileName} data-tip={item.fileName}>{item.fileName}</span>

@@ -5,4 +5,6 @@ export const en: LanguageTable = {
   '{count} downloads added': { one: '{count} download added', other: '{count} downloads added' },
   '{count} chunks': { one: '{count} chunk', other: '{count} chunks' },
   '{count} phone retries': { one: '{count} phone retry', other: '{count} phone retries' },
+  '{count} segments': { one: '{count} segment', other: '{count} segments' },
+  '+ {count} more connections': { one: '+ {count} more connection', other: '+ {count} more connections' },
 };

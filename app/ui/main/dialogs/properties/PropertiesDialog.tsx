@@ -13,7 +13,7 @@ import { useItem, useItemStore } from '../../../shell/stores/item_store';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { itemActions } from '../../actions/item_actions';
-import { Thumbnail } from '../../list/cells';
+import { ItemTile } from '../../../shell/ItemTile';
 import { connectionsLimit, initialProperties, propertiesPatch, type PropertiesForm } from './properties_patch';
 import '../item_dialogs.css';
 
@@ -85,7 +85,7 @@ function PropertiesBody({ item, onClose }: { item: DownloadItem; onClose: () => 
     </>
   );
   const title = (
-    <span className="item-dialog__title"><Thumbnail item={item} /><span>{t('Properties')}</span></span>
+    <span className="item-dialog__title"><ItemTile item={item} base="cell-name" /><span>{t('Properties')}</span></span>
   );
   return (
     <ModalDialog open onClose={onClose} title={title} label={t('Properties')} width={560} footer={footer} className="item-dialog item-props">
