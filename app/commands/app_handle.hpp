@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "app/commands/system/system_state.hpp"
 #include "app/commands/task_pool.hpp"
@@ -11,6 +12,7 @@
 #include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
 #include "app/host/recording_window_host.hpp"
+#include "app/integration/integration_site.hpp"
 #include "app/shell/window_manager.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -55,8 +57,25 @@ class AppHandle {
   // the desktop's services, which the program sets before its first command.
   system::SystemState& system_state() { return system_state_; }
 
+  // What the browser integration commands look at: the running process's environment, browser
+  // folders, program and data folder, unless another was set (tests: a home and a program of
+  // their own). A set site's environment and registry outlive the handle.
+  integration::IntegrationSite integration_site() const {
+    {
+      std::lock_guard lock(integration_mutex_);
+      if (integration_site_) return *integration_site_;
+    }
+    return integration::process_integration_site();
+  }
+  void set_integration_site(const integration::IntegrationSite& site) {
+    std::lock_guard lock(integration_mutex_);
+    integration_site_.emplace(site);
+  }
+
  private:
   system::SystemState system_state_;
+  mutable std::mutex integration_mutex_;  // "integration site lock"
+  std::optional<integration::IntegrationSite> integration_site_;
 };
 
 // The application without a display or tray (tests and developer tools): the shell steps only

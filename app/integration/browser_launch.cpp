@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/integration/log_target.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 
@@ -18,7 +19,6 @@ extern char** environ;
 namespace nuvex::app::integration {
 namespace {
 
-constexpr std::string_view kTarget = "vandu::integration";
 constexpr std::string_view kFailure = "Could not start the browser: ";
 
 struct BrowserPrograms {
@@ -101,12 +101,12 @@ std::expected<void, std::string> launch_browser(std::string_view id, const platf
   if (!program) return std::unexpected(std::string(kFailure) + std::string(id) + " is not installed");
   auto pid = spawn_detached_program(*program);
   if (!pid) return std::unexpected(std::string(kFailure) + std::strerror(pid.error()));
-  auto reaper = concurrency::spawn_detached("browser-reaper", kTarget, [pid = *pid] {
+  auto reaper = concurrency::spawn_detached("browser-reaper", kIntegrationTarget, [pid = *pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   });
-  if (!reaper) log::warn(kTarget, "browser process not reaped", {{"error", reaper.error().message}});
+  if (!reaper) log::warn(kIntegrationTarget, "browser process not reaped", {{"error", reaper.error().message}});
   return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "app/integration/log_target.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/platform/atomic_file.hpp"
 #include "nuvex-base/text/utf8.hpp"
@@ -21,7 +22,6 @@
 namespace nuvex::app::integration {
 namespace {
 
-constexpr std::string_view kTarget = "vandu::integration";
 constexpr mode_t kHostMode = 0755;
 
 std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
@@ -142,7 +142,7 @@ std::filesystem::path install_native_host(const IntegrationSite& site) {
   if (!app_image || app_image->empty()) return bundled;
   auto stable = install_stable_copy(site, bundled, *app_image);
   if (!stable) {
-    log::warn(kTarget, "could not install stable native host copy: " + stable.error());
+    log::warn(kIntegrationTarget, "could not install stable native host copy: " + stable.error());
     return bundled;
   }
   return *stable;

@@ -30,6 +30,8 @@
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
 #include "app/gtk/window_theme.hpp"
+#include "app/integration/integration_site.hpp"
+#include "app/integration/registration_task.hpp"
 #include "app/shell/app_settings.hpp"
 #include "app/shell/crash_hook.hpp"
 #include "app/shell/launch_flags.hpp"
@@ -392,6 +394,10 @@ int main(int argc, char** argv) {
   context.tray_shown_somewhere = [p = program.get()] { return p->tray_host.tray_is_shown_somewhere(); };
   context.apply_window_look = [](const core::settings::Settings& s) {
     gtk::apply_window_theme(s.appearance.window_material, s.appearance.theme);
+  };
+  // The host registered with the browsers at every start, for this process's user and data folder.
+  context.register_native_host = [] {
+    app::integration::register_native_host_task(app::integration::process_integration_site());
   };
   program->main_release = make_main_release(*program);
   context.schedule_main_window_release = [p = program.get()] { p->main_release->schedule_main_window_release(); };

@@ -6,6 +6,7 @@
 #include "app/shell/launch_handoff.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_start.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
@@ -41,6 +42,13 @@ void start_main_window(ShellContext& context, bool start_hidden, const core::set
   });
 }
 
+// Starts the native host's registration on a thread of its own, never waited for.
+void start_native_host_registration(const ShellContext& context) {
+  if (!context.register_native_host) return;
+  auto started = concurrency::spawn_detached("host-register", kLogTarget, context.register_native_host);
+  if (!started) log::warn(kLogTarget, "native host registration not started", {{"error", started.error().message}});
+}
+
 }  // namespace
 
 std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden) {
@@ -74,6 +82,7 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
     general.hide_tray_icon = true;
   }
   start_main_window(context, start_hidden, general);
+  start_native_host_registration(context);
 
   if (settings.video.auto_update) {
     context.tasks->spawn("ensure-tools", [core = *core] { ensure_tools_at_start(*core); });

@@ -61,6 +61,9 @@ struct ShellContext {
   TranslateUiText translate = [](std::string_view english, std::span<const UiTextParam> params) {
     return translate_ui_text(english, params);
   };
+  // Registers the native host with the browsers; setup runs it once on a thread of its own and
+  // never waits for it. None: nothing is registered (tests of setup alone).
+  std::function<void()> register_native_host;
   // The program's command line (its path first): its links are handed on at the end of setup.
   std::vector<std::string> launch_args;
   // Called at the end of a successful setup with the live context (the single instance's hand-off
@@ -75,7 +78,7 @@ struct ShellContext {
 // Builds the running application once, on the main thread: starts the Core ("VANDU failed to
 // start: " and the cause when it cannot), the account folder, device id and HTTP client, decides
 // whether the main window shows, and starts the start-up tasks; the forwarder of the Core's events
-// to the pages starts once the Core is there.
+// to the pages starts once the Core is there; the native host's registration runs on beside it.
 std::expected<void, std::string> setup_app(ShellContext& context, bool start_hidden);
 
 // The windows of the context, or the stand-in of a run without windows.

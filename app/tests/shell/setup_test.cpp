@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 #include <stdexcept>
@@ -174,6 +175,33 @@ TEST(SetupApp, TheToolCheckAtStartLogsWhyTheToolsAreNotReady) {
   ASSERT_TRUE(setup_app(context, false).has_value());
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"ensure-tools"}) << "no main window, no check";
   EXPECT_TRUE(log.contains("VANDU: video tools not ready: not available in this build"));
+}
+
+// The registration runs once on a thread of its own, and setup returns while it still runs.
+TEST(SetupApp, RegistersTheNativeHostOnAThreadOfItsOwnWithoutWaitingForIt) {
+  ShellHome home;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  struct Run {
+    std::thread::id thread;
+    bool released_after_setup = false;  // false: setup waited for it (the wait ran out)
+  };
+  std::promise<Run> ran;
+  std::future<Run> ran_on = ran.get_future();
+  std::atomic<int> runs{0};
+  auto context = home.context();
+  context.register_native_host = [&, released] {
+    ++runs;
+    bool after = released.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    ran.set_value(Run{std::this_thread::get_id(), after});
+  };
+  ASSERT_TRUE(setup_app(context, false).has_value());
+  release.set_value();
+  ASSERT_EQ(ran_on.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  Run run = ran_on.get();
+  EXPECT_TRUE(run.released_after_setup) << "setup returned while the registration still ran";
+  EXPECT_NE(run.thread, std::this_thread::get_id());
+  EXPECT_EQ(runs.load(), 1);
 }
 
 TEST(OnWindowEvent, ClosingTheMainWindowHidesItToTheTrayOrQuits) {

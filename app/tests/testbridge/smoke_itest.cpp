@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <utility>  // before Boost.Asio/Beast (1.74 misses it with GCC 12)
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <sqlite3.h>
 
 #include "nuvex-base/json/parse.hpp"
+#include "support/bridged_program.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
-#include "testing/launchers/child_process.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
 
@@ -28,60 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using nuvex::testing::fixtures::eventually;
 using nuvex::testing::fixtures::TempDir;
-using nuvex::testing::launchers::ChildProcess;
+using testing::BridgeConnection;
+using testing::BridgedProgram;
+using testing::read_all;
+using testing::start_program;
 using nuvex::testing::launchers::Nginx;
 
 constexpr std::uint64_t kFileSize = 64ULL * 1024 * 1024;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The program's own run with its test bridge, in a home and data folder of its own.
-struct BridgedProgram {
-  std::optional<ChildProcess> child;
-  std::string url;
-  std::string token;
-};
-
-BridgedProgram start_program(const TempDir& dir) {
-  for (const char* folder : {"home", "data", "state", "config", "runtime"}) fs::create_directories(dir.path() / folder);
-  fs::permissions(dir.path() / "runtime", fs::perms::owner_all);
-  ::setenv("HOME", (dir.path() / "home").c_str(), 1);
-  ::setenv("NUVEX_DATA_DIR", (dir.path() / "data").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (dir.path() / "runtime").c_str(), 1);
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  BridgedProgram out;
-  auto child = ChildProcess::spawn(
-      {{VANDU_PROGRAM, "--test-bridge=127.0.0.1:0", "--pages", VANDU_SOURCE_DIR "/app/tests/page"},
-       dir.path() / "out",
-       dir.path() / "err"});
-  EXPECT_TRUE(child.has_value()) << (child ? "" : child.error());
-  if (!child) return out;
-  out.child.emplace(std::move(*child));
-  std::string line;
-  EXPECT_TRUE(eventually(
-      [&] {
-        line = read_all(dir.path() / "out");
-        return line.find('\n') != std::string::npos || !out.child->running();
-      },
-      std::chrono::seconds(60)))
-      << read_all(dir.path() / "err");
-  std::istringstream words(line);
-  std::string word, token_word;
-  words >> word >> out.url >> token_word >> out.token;
-  EXPECT_EQ(word, "test-bridge") << line << read_all(dir.path() / "err");
-  EXPECT_TRUE(out.url.starts_with("http://127.0.0.1:")) << line;
-  EXPECT_EQ(token_word, "token") << line;
-  EXPECT_EQ(out.token.size(), 32U) << line;
-  return out;
-}
 
 // Debian's Chromium for the Node scripts, with playwright-core from the pages' packages; otherwise
 // why a test is skipped (the text does not name a file).
@@ -110,21 +56,11 @@ TEST(TestBridgeProgram, RunsWithoutADisplayAndPrintsItsAddressAndToken) {
 
 // A page's `quit_app` ends the program through the one exit, with status 0.
 TEST(TestBridgeProgram, QuitAppEndsTheProcessWithStatusZero) {
-  namespace beast = boost::beast;
-  namespace net = boost::asio;
   auto dir = TempDir::create("bridge-quit").value();
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
-  std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
-  std::string port = origin.substr(origin.rfind(':') + 1);
-  net::io_context io;
-  beast::websocket::stream<net::ip::tcp::socket> ws(io);
-  net::ip::tcp::resolver resolver(io);
-  net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", port));
-  ws.set_option(beast::websocket::stream_base::decorator(
-      [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
-  ws.handshake("127.0.0.1:" + port, "/bridge?label=main&token=" + program.token);
-  ws.write(net::buffer(std::string(R"({"id":1,"cmd":"quit_app","args":{}})")));
+  BridgeConnection page(program);
+  page.send("quit_app");
   EXPECT_EQ(program.child->wait(std::chrono::seconds(60)), std::optional<int>(0)) << read_all(dir.path() / "err");
 }
 

@@ -4,6 +4,7 @@
 
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/platform/atomic_file.hpp"
+#include "nuvex-core/manager/capture/extension_connected.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 // The extension's presence record and its three files in the data folder. The files are written
@@ -18,8 +19,7 @@ void write_presence_file(const std::filesystem::path& path, std::string_view tex
   (void)platform::write_file_atomic(path, text, kPresenceFileMode);
 }
 
-constexpr std::uint64_t kSeenRewriteMs = 60000;   // "extension-seen" is rewritten after a quiet minute
-constexpr std::uint64_t kConnectedForMs = 600000;  // the extension counts as connected this long
+constexpr std::uint64_t kSeenRewriteMs = 60000;  // "extension-seen" is rewritten after a quiet minute
 
 // `now - before` for `now` after `before`, without overflowing on extreme values; 0 otherwise.
 std::uint64_t millis_after(std::int64_t before, std::int64_t now) {
@@ -28,14 +28,25 @@ std::uint64_t millis_after(std::int64_t before, std::int64_t now) {
 
 }  // namespace
 
+}  // namespace nuvex::core::manager::core
+
+namespace nuvex::core::manager::capture {
+
+bool extension_connected_at(std::int64_t seen, std::int64_t now) {
+  return seen >= 1 && core::millis_after(seen, now) < kExtensionConnectedForMs;
+}
+
+}  // namespace nuvex::core::manager::capture
+
+namespace nuvex::core::manager::core {
+
 void Core::mark_extension_seen(std::int64_t now) {
   const std::int64_t before = extension_seen_.exchange(now);
   if (millis_after(before, now) > kSeenRewriteMs) write_presence_file(data_dir_ / "extension-seen", std::to_string(now));
 }
 
 bool Core::extension_connected() const {
-  const std::int64_t seen = extension_seen_.load();
-  return seen >= 1 && millis_after(seen, unix_now_ms()) < kConnectedForMs;
+  return capture::extension_connected_at(extension_seen_.load(), unix_now_ms());
 }
 
 void Core::record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,

@@ -1,13 +1,24 @@
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
+#include "nuvex-core/manager/core/core.hpp"
+
 namespace nuvex::core::manager::core {
 
 namespace {
 constexpr const char* kNotAvailable = "not available in this build";
 }
 
+std::string ToolFailure::chained() const {
+  std::string text = message;
+  for (const std::string& cause : causes) text += ": " + cause;
+  return text;
+}
+
 std::expected<std::vector<ToolStatus>, std::string> ensure_tools(Core&) { return std::unexpected(kNotAvailable); }
 
-std::expected<void, std::string> update_ytdlp(Core&) { return std::unexpected(kNotAvailable); }
+std::expected<json::Value, ToolFailure> update_ytdlp(Core& core) {
+  if (auto* updater = dynamic_cast<YtDlpUpdater*>(core.video_tools().get())) return updater->update_ytdlp();
+  return std::unexpected(ToolFailure{kNotAvailable, {}});
+}
 
 }  // namespace nuvex::core::manager::core

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +34,13 @@ struct CoreApp {
 
   // `local_clock` stands in for the wall clock the scheduler reads (the system's when empty).
   static CoreApp make(core::manager::core::LocalClock local_clock = {}) {
+    return make_with([&](core::manager::core::CoreOptions& options) {
+      if (local_clock) options.local_clock = std::move(local_clock);
+    });
+  }
+
+  // The Core's options as the test changes them (a clock, video tools of its own).
+  static CoreApp make_with(const std::function<void(core::manager::core::CoreOptions&)>& change) {
     auto dir = nuvex::testing::fixtures::TempDir::create("commands");
     if (!dir) throw std::runtime_error(dir.error());
     auto key = platform::KeyFileProtection::open(dir->path() / "key");
@@ -41,7 +49,7 @@ struct CoreApp {
     options.data_dir = dir->path() / "data";
     options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
     options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
-    if (local_clock) options.local_clock = std::move(local_clock);
+    change(options);
     auto core = core::manager::core::start_core(std::move(options));
     if (!core) throw std::runtime_error(core.error());
     auto app = std::make_shared<HeadlessApp>(*core);

@@ -1039,7 +1039,7 @@ export interface Commands {
     args: {
       browser: string;
     };
-    result: unknown;
+    result: null;
   };
   open_details: {
     args: {
@@ -1051,7 +1051,7 @@ export interface Commands {
     args: {
       browser: string;
     };
-    result: unknown;
+    result: null;
   };
   open_file: {
     args: {

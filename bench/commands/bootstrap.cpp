@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/dispatcher.hpp"
-#include "nuvex-base/concurrency/oneshot.hpp"
+#include "bench/commands/timed_call.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
@@ -68,15 +67,10 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   std::size_t size = 0;
   for (int r = 0; r < rounds; ++r) {
-    auto [sender, receiver] = concurrency::make_oneshot<cmd::Reply>();
-    auto shared = std::make_shared<concurrency::OneshotSender<cmd::Reply>>(std::move(sender));
-    auto start = std::chrono::steady_clock::now();
-    cmd::dispatch_command(cmd::Invocation{"bootstrap", json::Value(json::Object{}), "main", app,
-                                          cmd::ReplyChannel([shared](cmd::Reply reply) { (void)shared->send(std::move(reply)); })});
-    auto reply = receiver.recv();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!reply || !std::holds_alternative<cmd::JsonReply>(*reply)) return 1;
-    size = std::get<cmd::JsonReply>(*reply).text.size();
+    auto reply = bench::timed_call(app, "bootstrap");
+    if (!reply) return 1;
+    double ms = reply->ms;
+    size = reply->text.size();
     times.push_back(ms);
     std::printf("round %d: %.2f ms, %zu bytes\n", r + 1, ms, size);
   }
