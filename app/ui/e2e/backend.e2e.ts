@@ -3,10 +3,11 @@
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { programPath, startBackend, type Backend } from './support/backend';
-import { openBrowser } from './support/chromium';
-import { startNginx, type Nginx } from './support/nginx';
+import { describe, expect, test } from 'vitest';
+import { programPath, type Backend } from './support/backend';
+import { withBackendAndNginx } from './support/backend_suite';
+import type { OpenBrowser } from './support/chromium';
+import type { Nginx } from './support/nginx';
 
 type Invoke = (cmd: string, args?: object) => Promise<unknown>;
 
@@ -23,19 +24,8 @@ function invokeIn(page: Page, cmd: string, args: object = {}) {
 }
 
 describe.skipIf(!programPath)('against the real back end', () => {
-  let backend: Backend;
-  let browser: Awaited<ReturnType<typeof openBrowser>>;
-  let nginx: Nginx;
-
-  beforeAll(async () => {
-    [backend, browser, nginx] = await Promise.all([startBackend(), openBrowser(), startNginx('64k')]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await backend?.close();
-    await nginx?.close();
-  });
+  let backend: Backend, browser: OpenBrowser, nginx: Nginx;
+  withBackendAndNginx('64k', (parts) => ({ backend, browser, nginx } = parts));
 
   test('an imported list of three downloads comes back in bootstrap; an unknown command rejects', async () => {
     const page = await browser.newPage();

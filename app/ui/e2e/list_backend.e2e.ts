@@ -4,25 +4,15 @@
 
 import { open } from 'node:fs/promises';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
-import { openBrowser } from './support/chromium';
-import { startNginx, type Nginx } from './support/nginx';
+import { describe, expect, test } from 'vitest';
+import { invokeIn, programPath, type Backend } from './support/backend';
+import { withBackendAndNginx } from './support/backend_suite';
+import type { OpenBrowser } from './support/chromium';
+import type { Nginx } from './support/nginx';
 
 describe.skipIf(!programPath)('the download list against the real back end', () => {
-  let backend: Backend;
-  let browser: Awaited<ReturnType<typeof openBrowser>>;
-  let nginx: Nginx;
-
-  beforeAll(async () => {
-    [backend, browser, nginx] = await Promise.all([startBackend(), openBrowser(), startNginx('2m')]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await backend?.close();
-    await nginx?.close();
-  });
+  let backend: Backend, browser: OpenBrowser, nginx: Nginx;
+  withBackendAndNginx('2m', (parts) => ({ backend, browser, nginx } = parts));
 
   test('progress rises, Space pauses and resumes from the offset, Delete trashes and Restore brings it back', async () => {
     // 200 MiB of zeros without writing them.

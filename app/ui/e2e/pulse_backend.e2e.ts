@@ -4,51 +4,23 @@
 
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
-import { openBrowser } from './support/chromium';
-import { startNginx, type Nginx } from './support/nginx';
-
-type WindowFrame = { window: string; label: string; route: string };
-
-// Collects the shell's window changes from the test bridge's control connection, opened by a
-// page of the bridge's own origin (the only origin it accepts).
-async function watchWindows(page: Page, token: string) {
-  await page.evaluate((t) => {
-    const seen: WindowFrame[] = [];
-    (window as unknown as { __windowFrames: WindowFrame[] }).__windowFrames = seen;
-    const socket = new WebSocket(`ws://${location.host}/control?token=${t}`);
-    socket.addEventListener('message', (m) => {
-      const frame = JSON.parse(String(m.data)) as WindowFrame;
-      if (frame.window) seen.push(frame);
-    });
-    return new Promise((resolve) => socket.addEventListener('open', resolve));
-  }, token);
-  return () => page.evaluate(() => (window as unknown as { __windowFrames: WindowFrame[] }).__windowFrames);
-}
+import { describe, expect, test } from 'vitest';
+import { invokeIn, programPath, type Backend } from './support/backend';
+import { withBackendAndNginx } from './support/backend_suite';
+import type { OpenBrowser } from './support/chromium';
+import type { Nginx } from './support/nginx';
+import { followWindows } from '../../../testing/gui/bridge_windows.mjs';
 
 describe.skipIf(!programPath)('the pulse window against the real back end', () => {
-  let backend: Backend;
-  let browser: Awaited<ReturnType<typeof openBrowser>>;
-  let nginx: Nginx;
-
-  beforeAll(async () => {
-    [backend, browser, nginx] = await Promise.all([startBackend(), openBrowser(), startNginx('64k')]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await backend?.close();
-    await nginx?.close();
-  });
+  let backend: Backend, browser: OpenBrowser, nginx: Nginx;
+  withBackendAndNginx('64k', (parts) => ({ backend, browser, nginx } = parts));
 
   test('a started download opens the pulse window; its card reads "Download complete", then leaves', async () => {
     await writeFile(join(nginx.root, 'small.bin'), Buffer.alloc(96 * 1024, 3));
     const main = await browser.newPage();
     await main.goto(backend.pageUrl('main', '#/'));
     await main.locator('[data-view="main"]').waitFor();
-    const windows = await watchWindows(main, backend.token);
+    const windows = await followWindows(browser.browser, { url: backend.origin, token: backend.token });
     await invokeIn(main, 'update_settings', { patch: { general: { pulse: true, showCompletionDialog: false } } });
     const list = join(backend.work, 'small.json');
     await writeFile(list, JSON.stringify({ items: [{ url: nginx.url('/slow/small.bin'), saveDir: join(backend.work, 'out') }] }));
@@ -65,12 +37,13 @@ describe.skipIf(!programPath)('the pulse window against the real back end', () =
     await pulse.waitForFunction(() => window.__vanduItemStore?.getState().ready === true);
 
     await invokeIn(main, 'start_items', { ids: [id] });
-    await expect.poll(async () => (await windows()).some((f) => f.window === 'opened' && f.label === 'pulse'), { timeout: 30_000 }).toBe(true);
+    await windows.until((f) => f.window === 'opened' && f.label === 'pulse', { limit: 30_000 });
     const card = pulse.locator(`[data-card="${id}"]`);
     await card.waitFor({ timeout: 30_000 });
     await card.getByText('Download complete').first().waitFor({ timeout: 60_000 });
     await pulse.clock.runFor(5_500);
     await expect.poll(() => card.count(), { timeout: 30_000 }).toBe(0);
+    await windows.close();
     await pulse.close();
     await main.close();
   });

@@ -6,12 +6,13 @@
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import type { Queue } from '../shell/records/generated';
-import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
-import { openBrowser } from './support/chromium';
+import { invokeIn, programPath, type Backend } from './support/backend';
+import { withBackendAndNginx } from './support/backend_suite';
+import type { OpenBrowser } from './support/chromium';
 import { settledDialog } from './support/dialog';
-import { startNginx, type Nginx } from './support/nginx';
+import type { Nginx } from './support/nginx';
 
 type Frame = { id?: number; cmd?: string; ok?: boolean; value?: unknown };
 
@@ -40,19 +41,8 @@ function watchAnswers(page: Page, cmd: string): () => unknown[] {
 }
 
 describe.skipIf(!programPath)('the scheduler against the real back end', () => {
-  let backend: Backend;
-  let browser: Awaited<ReturnType<typeof openBrowser>>;
-  let nginx: Nginx;
-
-  beforeAll(async () => {
-    [backend, browser, nginx] = await Promise.all([startBackend(), openBrowser(), startNginx('64k')]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await backend?.close();
-    await nginx?.close();
-  });
+  let backend: Backend, browser: OpenBrowser, nginx: Nginx;
+  withBackendAndNginx('64k', (parts) => ({ backend, browser, nginx } = parts));
 
   const mainPage = async (label: string) => {
     const page = await browser.newPage();
