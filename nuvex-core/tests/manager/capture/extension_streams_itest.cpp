@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,11 +13,9 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
+#include "support/stream_server.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/http_server/scripted_server.hpp"
-#include "testing/launchers/gtest_skip.hpp"
-#include "testing/launchers/nginx.hpp"
-#include "testing/stream_fixtures/stream_fixtures.hpp"
 
 // The extension's stream probes against nginx serving the ffmpeg streams and against the scripted
 // server, and the direct streams of its video requests that reach their server.
@@ -31,7 +29,6 @@ using core::testing::CoreHome;
 using nuvex::testing::http_server::Content;
 using nuvex::testing::http_server::Reply;
 using nuvex::testing::http_server::ScriptedServer;
-using nuvex::testing::launchers::Nginx;
 using namespace std::chrono_literals;
 
 // A Core on the real clock that takes the extension's requests.
@@ -78,19 +75,7 @@ std::string variant(std::uint64_t index, const std::string& url, std::string_vie
          std::to_string(index) + R"(,"url":")" + url + R"(","width":)" + std::string(width) + "}";
 }
 
-// The ffmpeg streams on nginx.
-class StreamProbe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!nuvex::testing::stream_fixtures::ffmpeg_available()) GTEST_SKIP() << "ffmpeg is not installed";
-    auto built = nuvex::testing::stream_fixtures::stream_fixtures();
-    ASSERT_TRUE(built.has_value()) << built.error();
-    NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = built->root}));
-    (void)nginx;
-    nginx_ = std::move(nginx_launch.value());
-  }
-  std::unique_ptr<Nginx> nginx_;
-};
+using StreamProbe = testing::StreamServerTest;
 
 // The bandwidth a manifest announces is ffmpeg's figure: the tests ask only that one is there.
 void expect_bandwidth(const json::Value& row) {
