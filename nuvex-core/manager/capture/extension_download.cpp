@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
