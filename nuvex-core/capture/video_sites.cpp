@@ -1,5 +1,6 @@
 #include "nuvex-core/capture/video_sites.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "nuvex-base/text/ascii.hpp"
@@ -27,6 +28,11 @@ std::string_view normalize_host(std::string_view host) {
   return host;
 }
 
+bool host_is_on_site(std::string_view host, std::string_view site) {
+  if (host == site) return true;
+  return host.size() > site.size() && host.ends_with(site) && host[host.size() - site.size() - 1] == '.';
+}
+
 bool is_video_site_url(std::string_view text) {
   auto address = url::Url::parse(text);
   if (!address || !address->host_record()) return false;
@@ -37,11 +43,8 @@ bool is_video_site_url(std::string_view text) {
   if (kind == DownloadKind::hls || kind == DownloadKind::dash || kind == DownloadKind::torrent) return false;
   if (names_plain_file(address->pathname())) return false;
   const std::string_view host = normalize_host(hostname);
-  for (std::string_view site : kVideoSites) {
-    if (host == site) return true;
-    if (host.size() > site.size() && host.ends_with(site) && host[host.size() - site.size() - 1] == '.') return true;
-  }
-  return false;
+  return std::any_of(kVideoSites.begin(), kVideoSites.end(),
+                     [&](std::string_view site) { return host_is_on_site(host, site); });
 }
 
 }  // namespace nuvex::core::capture

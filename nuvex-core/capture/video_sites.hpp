@@ -22,6 +22,9 @@ inline constexpr std::string_view kYoutubeMusicHost = "music.youtube.com";
 // The host without its leading "www." labels, then without its leading "m." labels.
 std::string_view normalize_host(std::string_view host);
 
+// Whether a (normalized) host is the site's host or one under it ("a.site.com" for "site.com").
+bool host_is_on_site(std::string_view host, std::string_view site);
+
 // Whether an address is a page of a known video site (the video window's road, not the capture
 // window's): it parses with a host; it is no HLS or DASH manifest and no torrent; its path's last
 // segment has no extension of four characters or fewer other than "php" and "html" (a path ending

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
@@ -65,28 +64,6 @@ json::Value not_taken(std::string_view reason) {
   return ok_reply({{"accepted", json::Value(false)}, {"reason", json::Value(reason)}});
 }
 
-json::Value taken(std::optional<std::string> id) {
-  json::Object keys{{"accepted", json::Value(true)}};
-  keys.emplace("downloadId", id ? json::Value(std::move(*id)) : json::Value());
-  return ok_reply(std::move(keys));
-}
-
-StartMode start_mode_of(const settings::Settings& settings) {
-  if (settings.downloads.auto_start) return start_mode::Now{};
-  return start_mode::Later{};
-}
-
-// Added at once, a name already taken giving way to a numbered one.
-json::Value add_directly(core::Core& core, NewDownload download, const settings::Settings& current) {
-  download.conflict = settings::ConflictAction::rename;
-  std::vector<NewDownload> downloads;
-  downloads.push_back(std::move(download));
-  auto added = core.add_items(std::move(downloads), start_mode_of(current));
-  if (!added) return error_reply(kAppError, std::move(added.error()));
-  if (added->empty()) return taken(std::nullopt);
-  return taken(added->front().id);
-}
-
 }  // namespace
 
 json::Value take_download(core::Core& core, const json::Value& request, std::int64_t) {
@@ -119,16 +96,16 @@ json::Value take_download(core::Core& core, const json::Value& request, std::int
 
   if (download.is_get() && nuvex::core::capture::is_torrent_link(download.url)) {
     std::optional<StartMode> mode;
-    if (!settings.general.show_capture_dialog) mode = start_mode_of(settings);
+    if (!settings.general.show_capture_dialog) mode = extension_start_mode(settings);
     hand_torrent_link_on(core, std::move(download), std::move(mode));
     return ok_reply({{"accepted", json::Value(true)}});
   }
 
   if (settings.general.show_capture_dialog &&
       !(settings.general.skip_dialog_for_categorized && core.is_categorized(download, check))) {
-    return taken(hold_for_capture_window(core, std::move(download), std::move(check)));
+    return accepted_reply(hold_for_capture_window(core, std::move(download), std::move(check)));
   }
-  return add_directly(core, std::move(download), settings);
+  return add_at_once(core, std::move(download), settings);
 }
 
 }  // namespace nuvex::core::manager::capture::detail

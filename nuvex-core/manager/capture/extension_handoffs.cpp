@@ -2,10 +2,12 @@
 
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
+#include "nuvex-core/manager/capture/extension_reply.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::core::manager::capture {
@@ -21,6 +23,20 @@ void hand_torrent_link_on(core::Core& core, NewDownload download, std::optional<
 
 std::string hold_for_capture_window(core::Core& core, NewDownload download, jobs::LinkCheck check) {
   return core.add_url(std::move(download), nuvex::core::capture::CaptureSource::browser, std::move(check)).id;
+}
+
+StartMode extension_start_mode(const settings::Settings& settings) {
+  if (settings.downloads.auto_start) return start_mode::Now{};
+  return start_mode::Later{};
+}
+
+json::Value add_at_once(core::Core& core, NewDownload download, const settings::Settings& settings) {
+  download.conflict = settings::ConflictAction::rename;
+  std::vector<NewDownload> downloads;
+  downloads.push_back(std::move(download));
+  auto added = core.add_items(std::move(downloads), extension_start_mode(settings));
+  if (!added) return error_reply(kAppError, std::move(added.error()));
+  return accepted_reply(added->empty() ? std::nullopt : std::optional(added->front().id));
 }
 
 }  // namespace nuvex::core::manager::capture

@@ -16,6 +16,10 @@ json::Value ok_reply(json::Object keys) {
   return json::Value(std::move(keys));
 }
 
+json::Value accepted_reply(std::optional<std::string> id) {
+  return ok_reply({{"accepted", json::Value(true)}, {"downloadId", id ? json::Value(std::move(*id)) : json::Value()}});
+}
+
 json::Value app_value() {
   return json::Value(json::Object{{"name", json::Value("Vandu")}, {"version", json::Value(core::kAppVersion)}});
 }

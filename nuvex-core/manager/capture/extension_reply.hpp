@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ inline constexpr std::string_view kNotAVideoPage = "not_a_video_page";
 json::Value error_reply(std::string_view code, std::string message);
 // {"ok":true} with the given keys beside it.
 json::Value ok_reply(json::Object keys = {});
+// {"accepted":true,"downloadId":…,"ok":true}: taken over, with the id of what was made (null when
+// nothing was).
+json::Value accepted_reply(std::optional<std::string> id);
 // {"name":"Vandu","version":"1.0.9"}: the application as the replies of ping, status and hello name it.
 json::Value app_value();
 

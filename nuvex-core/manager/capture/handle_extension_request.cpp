@@ -29,10 +29,10 @@ constexpr std::array<RequestType, 10> kRequestTypes{{
     {"show", detail::show_main},
     {"hello", detail::reply_hello},
     {"download", detail::take_download},
-    {"video", detail::media_request_unavailable},
-    {"probeVideo", detail::media_request_unavailable},
-    {"probeStream", detail::media_request_unavailable},
-    {"batch", detail::media_request_unavailable},
+    {"video", detail::take_video},
+    {"probeVideo", detail::probe_page_video},
+    {"probeStream", detail::probe_stream},
+    {"batch", detail::take_batch},
 }};
 
 }  // namespace

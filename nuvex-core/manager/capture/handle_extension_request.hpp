@@ -19,7 +19,8 @@ namespace nuvex::core::manager::capture {
 // status, open, show, hello, download, video, probeVideo, probeStream, batch; any other type,
 // the empty one included, gets {"error":{"code":"bad_request","message":"unknown message type
 // '<type>'"},"ok":false}. Never fails: refusals and failures are replies. Blocks only in the
-// link check of a download (at most the Core's link-check limit).
+// link check of a download or a direct stream (at most the Core's link-check limit), the video
+// probe of a page and the manifest fetch of a stream probe.
 json::Value handle_extension_request(core::Core& core, const json::Value& request);
 
 // The endpoint's handler: each message takes a new reference to the Core for its run (the handler

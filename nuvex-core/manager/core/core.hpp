@@ -37,6 +37,7 @@
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
+#include "nuvex-core/manager/core/probe_cache.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
@@ -59,6 +60,7 @@
 #include "nuvex-engine/core/job/output_hooks.hpp"
 #include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
+#include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/records/video_info.hpp"
 
 namespace nuvex::torrent {
@@ -152,6 +154,8 @@ struct CoreState {
   std::map<std::string, capture::CaptureEntry, std::less<>> captures;
   std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;
   std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos;
+  // Video probes of pages by address (probe_cache.hpp).
+  ProbeCache probe_cache;
 };
 
 // The one download manager of the process, shared by handle.
@@ -399,6 +403,21 @@ class Core : public std::enable_shared_from_this<Core> {
                                                     std::optional<nuvex::core::capture::BrowserContext> context);
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   void cancel_video(std::string_view id);
+
+  // --- Video probes and their cache (probe_video.cpp; the rules in probe_cache.hpp) ------------
+  // A copy of the probe of exactly this address when it is fresh (younger than kProbeFreshFor).
+  std::optional<json::Value> cached_probe(std::string_view url) const;
+  // Drops the stale entries (kProbePurgeAge), then a copy of the address's probe of any age left.
+  std::optional<json::Value> recent_probe(std::string_view url);
+  // Keeps the probe for the address from now on (store_probe: at most kProbeCacheEntries).
+  void remember_probe(std::string url, json::Value probe);
+  // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
+  // which comes with the video driver: until then the tools' set-up fails ("not available in
+  // this build"). Failures are never cached.
+  std::expected<json::Value, std::string> probe_video(std::string_view url, const video::records::RequestContext& context);
+  // The probe with its choices rebuilt for the current container and preferred codec; the value
+  // as it is until the choice builder comes with the video driver. Never fails.
+  json::Value refresh_probe_choices(json::Value probe) const;
 
   // --- Pending captures and the add-URL flow (manager/capture/) ------------------------------
   // Sorts one link: a model-hub repository address opens the model window (openModel), a video-site

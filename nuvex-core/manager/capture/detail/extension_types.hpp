@@ -20,7 +20,13 @@ json::Value show_main(core::Core& core, const json::Value& request, std::int64_t
 json::Value reply_hello(core::Core& core, const json::Value& request, std::int64_t now);
 // download: the captured download.
 json::Value take_download(core::Core& core, const json::Value& request, std::int64_t now);
-// video, probeVideo, probeStream, batch: not in this build yet ("app_error").
-json::Value media_request_unavailable(core::Core& core, const json::Value& request, std::int64_t now);
+// video: the page's video in a chosen format, its first sniffed stream, or the video window.
+json::Value take_video(core::Core& core, const json::Value& request, std::int64_t now);
+// probeVideo: the summary of the page's video probe.
+json::Value probe_page_video(core::Core& core, const json::Value& request, std::int64_t now);
+// probeStream: the variants of an HLS or DASH stream.
+json::Value probe_stream(core::Core& core, const json::Value& request, std::int64_t now);
+// batch: the page's links for the batch window.
+json::Value take_batch(core::Core& core, const json::Value& request, std::int64_t now);
 
 }  // namespace nuvex::core::manager::capture::detail

@@ -86,13 +86,14 @@ TEST(ExtensionDispatch, OpenAndShowBringUpTheMainWindowOnce) {
   }
 }
 
-TEST(ExtensionDispatch, MediaAndBatchTypesAreNotInThisBuild) {
+TEST(ExtensionDispatch, MediaAndBatchTypesReachTheirOwnHandlers) {
   Extension ext;
-  for (const char* type : {"video", "probeVideo", "probeStream", "batch"}) {
-    EXPECT_EQ(ext.send(std::string(R"({"type":")") + type + "\"}"),
-              R"({"error":{"code":"app_error","message":"not available in this build"},"ok":false})")
-        << type;
-  }
+  const std::vector<std::pair<const char*, const char*>> bare{
+      {"video", R"({"error":{"code":"bad_request","message":"missing pageUrl"},"ok":false})"},
+      {"probeVideo", R"({"error":{"code":"bad_request","message":"missing pageUrl"},"ok":false})"},
+      {"probeStream", R"({"error":{"code":"bad_request","message":"missing url"},"ok":false})"},
+      {"batch", R"({"accepted":false,"count":0,"ok":true})"}};
+  for (const auto& [type, reply] : bare) EXPECT_EQ(ext.send(std::string(R"({"type":")") + type + "\"}"), reply) << type;
 }
 
 TEST(ExtensionDispatch, ADownloadWithoutAnAddressIsRefused) {

@@ -7,17 +7,14 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
+#include "support/stream_server.hpp"
 #include "testing/launchers/child_process.hpp"
-#include "testing/launchers/gtest_skip.hpp"
-#include "testing/launchers/nginx.hpp"
-#include "testing/stream_fixtures/stream_fixtures.hpp"
 
 // HLS and DASH items downloaded by the whole manager from nginx, with Debian's ffmpeg.
 namespace nuvex::core::manager::core {
 namespace {
 
 namespace fs = std::filesystem;
-using nuvex::testing::launchers::Nginx;
 using store::DownloadStatus;
 using testing::CoreHome;
 
@@ -27,18 +24,7 @@ std::string codec_types(const fs::path& file) {
   return result && result->exit_code == 0 ? result->out : std::string();
 }
 
-class StreamItems : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!nuvex::testing::stream_fixtures::ffmpeg_available()) GTEST_SKIP() << "ffmpeg is not installed";
-    auto built = nuvex::testing::stream_fixtures::stream_fixtures();
-    ASSERT_TRUE(built.has_value()) << built.error();
-    NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = built->root}));
-    (void)nginx;
-    nginx_ = std::move(nginx_launch.value());
-  }
-  std::unique_ptr<Nginx> nginx_;
-};
+using StreamItems = capture::testing::StreamServerTest;
 
 TEST_F(StreamItems, AnAddedHlsStreamAndAConfirmedDashAddressCompleteInTheirCategoryFolders) {
   CoreHome home = CoreHome::make();
