@@ -107,9 +107,13 @@ TEST(FtpTransfer, AWrongPasswordOnPureFtpdFailsAsAuthenticationRequired) {
   EXPECT_TRUE(job.all<core::job_event::Retrying>().empty());
 }
 
+// A refusal lowers the connections only while another of the download's connections is open;
+// one seen alone is retried. At full speed the two admitted connections could fetch the whole
+// file before a refused one has its 421, so every refusal came alone and no limit was learned. At
+// 1 MiB/s each, the admitted connections stay open for seconds while the refused ones retry.
 TEST(FtpTransfer, VsftpdsLimitPerAddressLowersTheConnectionsAndTheFileCompletes) {
-  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2}));
-  const auto file = serve_copy(server.files(), 16 * kMiB, 24);
+  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2, .max_rate = kMiB}));
+  const auto file = serve_copy(server.files(), 8 * kMiB, 24);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto job = start_job(loopback_engine(), ftp_request(server.url("/file.bin"), out.path(), 4));
   expect_complete(job, file);
