@@ -68,6 +68,7 @@ std::expected<std::unique_ptr<ScriptedFtp>, LaunchError> ScriptedFtp::start(cons
                                       "--scenario",          options.scenario,
                                       "--user",              options.user,
                                       "--password",          options.password};
+        if (options.rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(options.rate)});
         if (ca != nullptr) {
           argv.insert(argv.end(), {"--cert", ca->server_cert_path().string(), "--key", ca->server_key_path().string()});
         }

@@ -182,6 +182,30 @@ TEST_F(FtpSourceTest, TheFirstSourceTakesTheProbesSessionAndTheSecondLogsIn) {
   EXPECT_FALSE(log[1].has("SIZE"));
 }
 
+TEST_F(FtpSourceTest, ASourceDroppedBeforeItsFirstRangeLeavesTheProbesSessionToTheNext) {
+  start();
+  if (!server_) return;
+  const auto address = url::Url::parse(server_->url("/file.bin"));
+  ASSERT_TRUE(address.has_value());
+  auto probed = probe_ftp(target(*server_), *address, {});
+  ASSERT_TRUE(std::holds_alternative<FtpProbe>(probed));
+  auto& probe = std::get<FtpProbe>(probed);
+  FtpContext context(target(*server_), std::move(probe.connection), slabs(), probe.size);
+  {
+    auto idle = context.source();  // its worker found nothing to do
+    ASSERT_TRUE(idle);
+  }
+  auto next = context.source();
+  ASSERT_TRUE(next);
+  auto range = opened((*next)->fetch_range(0, {}));
+  ASSERT_TRUE(range);
+  range.reset();
+  const auto log = server_->talking_connections();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_TRUE(log[0].has("SIZE") && log[0].has("RETR")) << "the range ran on the probe's connection";
+  EXPECT_EQ(count_verb(log, "USER"), 1U);
+}
+
 struct FaultRow {
   const char* scenario;
   const char* message;

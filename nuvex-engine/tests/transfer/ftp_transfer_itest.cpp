@@ -133,8 +133,8 @@ std::size_t count_verb(const std::vector<FtpConnectionLog>& log, std::string_vie
 
 class ScriptedFtpTransfer : public ::testing::Test {
  protected:
-  void start(const std::string& scenario, std::uint64_t size = 4 * kMiB) {
-    auto started = ScriptedFtp::start({.scenario = scenario});
+  void start(const std::string& scenario, std::uint64_t size = 4 * kMiB, std::uint64_t rate = 0) {
+    auto started = ScriptedFtp::start({.scenario = scenario, .rate = rate});
     if (!started && started.error().kind == testing::launchers::LaunchError::Kind::missing_binary) {
       GTEST_SKIP() << started.error().message;
     }
@@ -153,8 +153,11 @@ class ScriptedFtpTransfer : public ::testing::Test {
   fixtures::TempDir out_ = fixtures::TempDir::create("ftp-out").value();
 };
 
+// At full speed a worker started late could find the file fetched already and never log in. At
+// 1 MiB/s a connection the file lasts seconds, so each of the four has a range of its own; a
+// worker holding the probe's session that found nothing to claim leaves it to the next one.
 TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession) {
-  start("normal", 48 * kMiB);  // long enough for all four to start before the first is done
+  start("normal", 12 * kMiB, kMiB);
   if (!server_) return;
   auto job = run(4);
   expect_complete(job, file_);
@@ -165,11 +168,13 @@ TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession)
                           [](const FtpConnectionLog& c) { return c.has("SIZE") && c.has("RETR"); }))
       << "the first worker ran on the probe's session";
   // Every further login is a worker's: one per connection the download kept, and one per range
-  // that ended before the end of the file.
-  std::size_t logins = count_verb(log, "USER");
-  std::size_t ranges = count_verb(log, "RETR");
-  EXPECT_GE(logins, 4U);
-  EXPECT_LE(logins, ranges);
+  // that ended before the end of the file. A login that asked for no range is one the file's
+  // completion cut short: one per worker at most.
+  EXPECT_GE(count_verb(log, "USER"), 4U);
+  const auto idle_logins = std::count_if(log.begin(), log.end(), [](const FtpConnectionLog& c) {
+    return c.has("USER") && !c.has("SIZE") && !c.has("RETR");
+  });
+  EXPECT_LE(idle_logins, 4);
   for (const auto& c : log) {
     // A connection whose range stopped short carries no further range.
     const auto verbs = c.verbs();
