@@ -219,10 +219,15 @@ TEST_F(ScriptedFtpTransfer, ADataConnectionResetMidRangeIsRetriedAndCompletes) {
       << "the retry continues where the reset left off";
 }
 
+// The engine's time-outs are ten minutes here, so a pause that only a time-out ended would be
+// seen far past the bound; a loaded machine stays well within it.
 TEST_F(ScriptedFtpTransfer, APauseWhileRetrsReplyIsHeldEndsTheJobPausedAtOnce) {
   start("hold-retr");
   if (!server_) return;
-  auto job = run(1);
+  core::EngineConfig config;
+  config.connect_timeout = std::chrono::minutes(10);
+  config.read_timeout = std::chrono::minutes(10);
+  auto job = start_job(loopback_engine(config), ftp_request(server_->url("/file.bin"), out_.path(), 1));
   ASSERT_TRUE(server_->wait_for([](const auto& log) {
     return std::any_of(log.begin(), log.end(), [](const FtpConnectionLog& c) { return c.has("RETR"); });
   }));
@@ -231,7 +236,7 @@ TEST_F(ScriptedFtpTransfer, APauseWhileRetrsReplyIsHeldEndsTheJobPausedAtOnce) {
   const auto outcome = job.finish();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), EngineError::paused());
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::minutes(1));
 }
 
 records::ResumeState ftp_saved(const fixtures::TempDir& out, const fixtures::ContentFile& file, std::string url,
