@@ -96,6 +96,19 @@ class FtpSourceTest : public ::testing::Test {
     ASSERT_TRUE(file.has_value()) << file.error();
     file_ = *file;
   }
+  // The context of a download whose probe ran on the scripted server; none when it cannot start.
+  std::unique_ptr<FtpContext> probed_context() {
+    start();
+    if (!server_) return nullptr;
+    const auto address = url::Url::parse(server_->url("/file.bin"));
+    EXPECT_TRUE(address.has_value());
+    if (!address) return nullptr;
+    auto probed = probe_ftp(target(*server_), *address, {});
+    EXPECT_TRUE(std::holds_alternative<FtpProbe>(probed));
+    auto* probe = std::get_if<FtpProbe>(&probed);
+    if (probe == nullptr) return nullptr;
+    return std::make_unique<FtpContext>(target(*server_), std::move(probe->connection), slabs(), probe->size);
+  }
   std::unique_ptr<ScriptedFtp> server_;
   testing::fixtures::ContentFile file_;
 };
@@ -159,16 +172,10 @@ TEST_F(FtpSourceTest, ARangeReadToTheFilesSizeTakesInTheConfirmationWhenDropped)
 }
 
 TEST_F(FtpSourceTest, TheFirstSourceTakesTheProbesSessionAndTheSecondLogsIn) {
-  start();
-  if (!server_) return;
-  const auto address = url::Url::parse(server_->url("/file.bin"));
-  ASSERT_TRUE(address.has_value());
-  auto probed = probe_ftp(target(*server_), *address, {});
-  ASSERT_TRUE(std::holds_alternative<FtpProbe>(probed));
-  auto& probe = std::get<FtpProbe>(probed);
-  FtpContext context(target(*server_), std::move(probe.connection), slabs(), probe.size);
-  auto first = context.source();
-  auto second = context.source();
+  auto context = probed_context();
+  if (!context) return;
+  auto first = context->source();
+  auto second = context->source();
   ASSERT_TRUE(first && second);
   auto a = opened((*first)->fetch_range(0, {}));
   auto b = opened((*second)->fetch_range(750'000, {}));
@@ -183,19 +190,13 @@ TEST_F(FtpSourceTest, TheFirstSourceTakesTheProbesSessionAndTheSecondLogsIn) {
 }
 
 TEST_F(FtpSourceTest, ASourceDroppedBeforeItsFirstRangeLeavesTheProbesSessionToTheNext) {
-  start();
-  if (!server_) return;
-  const auto address = url::Url::parse(server_->url("/file.bin"));
-  ASSERT_TRUE(address.has_value());
-  auto probed = probe_ftp(target(*server_), *address, {});
-  ASSERT_TRUE(std::holds_alternative<FtpProbe>(probed));
-  auto& probe = std::get<FtpProbe>(probed);
-  FtpContext context(target(*server_), std::move(probe.connection), slabs(), probe.size);
+  auto context = probed_context();
+  if (!context) return;
   {
-    auto idle = context.source();  // its worker found nothing to do
+    auto idle = context->source();  // its worker found nothing to do
     ASSERT_TRUE(idle);
   }
-  auto next = context.source();
+  auto next = context->source();
   ASSERT_TRUE(next);
   auto range = opened((*next)->fetch_range(0, {}));
   ASSERT_TRUE(range);
