@@ -28,8 +28,7 @@ A scenario changes one answer to show one fault:
   reset-data        the first RETR sends 256 KiB, then resets its data connection and never
                     answers on the control connection
   hold-retr         RETR is never answered
-  drop-first-3      the first three connections after the launcher's check are closed before
-                    the greeting
+  drop-first-3      the first three connections are closed before the greeting
 
 --rate N sends at most N bytes a second on each data connection (plain FTP only), so a test can
 count on every connection of a download being open at once.
@@ -145,7 +144,7 @@ def make_handler(base, log, scenario, rate):
             if scenario == "hold-greeting":
                 self.on_connect()
                 return
-            if scenario == "drop-first-3" and 2 <= log.connections + 1 <= 4:
+            if scenario == "drop-first-3" and log.connections < 3:
                 self.on_connect()
                 self.close()
                 return

@@ -53,48 +53,31 @@ std::expected<std::unique_ptr<ScriptedFtp>, LaunchError> ScriptedFtp::start(cons
     if (!shared) return std::unexpected(LaunchError::failure(shared.error()));
     ca = *shared;
   }
-  // The launcher's check that the port listens may reach another program's server on a port taken
-  // meanwhile; this one then cannot listen and ends, and is started again on new ports.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::filesystem::path files;
-    auto launched = launch(
-        kPython, 1,
-        [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
-            const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
-          auto root = served_folder(dir, "files");
-          if (!root) return std::unexpected(root.error());
-          files = *root;
-          std::vector<std::string> argv{binary.string(),       script_path().string(),
-                                        "--port",              std::to_string(ports.at(0)),
-                                        "--root",              root->string(),
-                                        "--log",               (dir / "commands.jsonl").string(),
-                                        "--scenario",          options.scenario,
-                                        "--user",              options.user,
-                                        "--password",          options.password};
-          if (options.rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(options.rate)});
-          if (ca != nullptr) {
-            argv.insert(argv.end(), {"--cert", ca->server_cert_path().string(), "--key", ca->server_key_path().string()});
-          }
-          return argv;
-        });
-    if (!launched) return std::unexpected(launched.error());
-    std::unique_ptr<ScriptedFtp> server(
-        new ScriptedFtp(std::move(*launched), std::move(files), ca != nullptr ? ca->ca_cert_path().string() : ""));
-    // The listening check is a connection too: once the server has logged its end, the log holds
-    // only what the test does.
-    bool ended = false;
-    const bool checked = fixtures::eventually(
-        [&] {
-          const auto log = server->connections();
-          if (!log.empty() && log.front().closed) return true;
-          ended = !server->launched_.child.running();
-          return ended;
-        },
-        std::chrono::seconds(60));
-    if (checked && !ended) return server;
-    if (!ended) break;
-  }
-  return std::unexpected(LaunchError::failure("the scripted FTP server did not log the listening check"));
+  std::filesystem::path files;
+  auto launched = launch(
+      kPython, 1,
+      [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
+          const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
+        auto root = served_folder(dir, "files");
+        if (!root) return std::unexpected(root.error());
+        files = *root;
+        std::vector<std::string> argv{binary.string(),       script_path().string(),
+                                      "--port",              std::to_string(ports.at(0)),
+                                      "--root",              root->string(),
+                                      "--log",               (dir / "commands.jsonl").string(),
+                                      "--scenario",          options.scenario,
+                                      "--user",              options.user,
+                                      "--password",          options.password};
+        if (options.rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(options.rate)});
+        if (ca != nullptr) {
+          argv.insert(argv.end(), {"--cert", ca->server_cert_path().string(), "--key", ca->server_key_path().string()});
+        }
+        return argv;
+      });
+  if (!launched) return std::unexpected(launched.error());
+  // The launcher sees the port listen without connecting: the log holds only what the test does.
+  return std::unique_ptr<ScriptedFtp>(
+      new ScriptedFtp(std::move(*launched), std::move(files), ca != nullptr ? ca->ca_cert_path().string() : ""));
 }
 
 std::string ScriptedFtp::url(std::string_view path, bool secure) const { return ftp_url(port(), path, secure); }
