@@ -37,19 +37,22 @@ FtpContext::FtpContext(std::shared_ptr<const FtpTarget> target, FtpSession first
                        std::shared_ptr<segmented::SlabPool> slabs, std::optional<std::uint64_t> file_size,
                        FtpNetwork network)
     : target_(std::move(target)),
-      first_("ftp first lock", std::optional<FtpSession>(std::move(first))),
+      first_(std::make_shared<FirstSessionSlot>("ftp first lock", std::optional<FtpSession>(std::move(first)))),
       slabs_(std::move(slabs)),
       file_size_(file_size),
       network_(std::move(network)) {}
 
 std::expected<std::unique_ptr<FtpSource>, records::EngineError> FtpContext::source() {
-  auto first = first_.with([](std::optional<FtpSession>& slot) {
+  auto first = first_->with([](std::optional<FtpSession>& slot) {
     std::optional<FtpSession> taken = std::move(slot);
     slot.reset();
     return taken;
   });
   if (!first) return std::unexpected(first.error());
-  return std::make_unique<FtpSource>(target_, std::move(*first), slabs_, file_size_, network_);
+  const bool probes_session = first->has_value();
+  auto source = std::make_unique<FtpSource>(target_, std::move(*first), slabs_, file_size_, network_);
+  if (probes_session) source->return_unused_to(first_);
+  return source;
 }
 
 }  // namespace nuvex::engine::ftp

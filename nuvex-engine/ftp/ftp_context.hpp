@@ -30,12 +30,13 @@ class FtpContext {
              std::optional<std::uint64_t> file_size, FtpNetwork network = FtpNetwork{});
 
   // `FtpContext::source`: the next worker's source; the first one called gets the probe's
-  // connection, taken out of the slot under the "ftp first lock" (held for nothing else).
+  // connection, taken out of the slot under the "ftp first lock" (held for nothing else). A
+  // source dropped before its first range puts that connection back for the next one.
   std::expected<std::unique_ptr<FtpSource>, records::EngineError> source();
 
  private:
   std::shared_ptr<const FtpTarget> target_;
-  records::Guarded<std::optional<FtpSession>> first_;
+  std::shared_ptr<FirstSessionSlot> first_;
   std::shared_ptr<segmented::SlabPool> slabs_;
   std::optional<std::uint64_t> file_size_;
   FtpNetwork network_;

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/ftp/classify_ftp_error.hpp"
+#include "nuvex-engine/records/error_text.hpp"
 
 namespace nuvex::engine::ftp {
 namespace {
@@ -86,11 +88,24 @@ FtpSource::FtpSource(std::shared_ptr<const FtpTarget> target, std::optional<FtpS
       file_size_(file_size),
       network_(std::move(network)) {}
 
+FtpSource::~FtpSource() {
+  if (fetched_ || !first_slot_ || !*connection_) return;
+  auto returned = first_slot_->with([&](std::optional<FtpSession>& slot) {
+    if (slot) return;
+    slot = std::move(**connection_);
+    connection_->reset();
+  });
+  if (!returned) {
+    log::warn("nuvex_engine::ftp", "the probe's session was not put back", {{"error", records::debug_text(returned.error())}});
+  }
+}
+
 segmented::OpenResult FtpSource::open_range(std::uint64_t start, std::optional<std::uint64_t>, std::stop_token stop) {
   return fetch_range(start, std::move(stop));
 }
 
 segmented::OpenResult FtpSource::fetch_range(std::uint64_t start, std::stop_token stop) {
+  fetched_ = true;
   // The body of the previous range is gone; its connection serves on only after a confirmed end.
   if (!reusable_->load()) connection_ = std::make_shared<std::optional<FtpSession>>();
   if (!*connection_) {

@@ -8,6 +8,7 @@
 
 #include "nuvex-engine/ftp/ftp_session.hpp"
 #include "nuvex-engine/ftp/ftp_target.hpp"
+#include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
 #include "nuvex-engine/segmented/slab_pool.hpp"
 
@@ -18,6 +19,9 @@ namespace nuvex::engine::ftp {
 // The slab size of FTP reads: each read of a data connection fills one fresh buffer of this size
 // at most, which becomes the block itself.
 inline constexpr std::size_t kFtpReadSize = 65'536;
+
+// The slot holding a download's probe session until a worker takes it (the "ftp first lock").
+using FirstSessionSlot = records::Guarded<std::optional<FtpSession>>;
 
 // One worker's source. A range is REST (only above 0) and RETR on the worker's connection; its
 // end is never sent, the worker stops reading when its range is complete. The connection carries
@@ -31,6 +35,15 @@ class FtpSource final : public segmented::RangeSource {
   FtpSource(std::shared_ptr<const FtpTarget> target, std::optional<FtpSession> first,
             std::shared_ptr<segmented::SlabPool> slabs, std::optional<std::uint64_t> file_size,
             FtpNetwork network = FtpNetwork{});
+  // A source that took the probe's session and is dropped before its first range (its worker
+  // found nothing to do) puts the session back, so the next worker started takes it.
+  ~FtpSource() override;
+  FtpSource(const FtpSource&) = delete;
+  FtpSource& operator=(const FtpSource&) = delete;
+
+  // Where the unused probe session goes back to (set by `FtpContext::source` for the source it
+  // gave that session).
+  void return_unused_to(std::shared_ptr<FirstSessionSlot> slot) { first_slot_ = std::move(slot); }
 
   // `FtpSource::fetch_range`: a failure of the login, REST or RETR is `classify_ftp_error` of it;
   // a stop abandons the fetch and closes the connection.
@@ -50,6 +63,8 @@ class FtpSource final : public segmented::RangeSource {
   std::shared_ptr<segmented::SlabPool> slabs_;
   std::optional<std::uint64_t> file_size_;
   FtpNetwork network_;
+  std::shared_ptr<FirstSessionSlot> first_slot_;
+  bool fetched_ = false;  // a range was asked for
 };
 
 }  // namespace nuvex::engine::ftp

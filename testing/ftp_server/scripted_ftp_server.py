@@ -28,8 +28,10 @@ A scenario changes one answer to show one fault:
   reset-data        the first RETR sends 256 KiB, then resets its data connection and never
                     answers on the control connection
   hold-retr         RETR is never answered
-  drop-first-3      the first three connections after the launcher's check are closed before
-                    the greeting
+  drop-first-3      the first three connections are closed before the greeting
+
+--rate N sends at most N bytes a second on each data connection (plain FTP only), so a test can
+count on every connection of a download being open at once.
 """
 
 import argparse
@@ -38,9 +40,10 @@ import logging
 import socket
 import struct
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 SCENARIOS = (
@@ -93,7 +96,34 @@ def make_data_handler(base):
     return ScriptedData
 
 
-def make_handler(base, log, scenario):
+def make_paced_data_handler(rate):
+    class PacedData(ThrottledDTPHandler):
+        """Sends at most `rate` bytes a second from the first byte on (pyftpdlib's own throttle
+        lets the first two seconds' worth through at once)."""
+
+        write_limit = rate
+
+        def _throttle_bandwidth(self, len_chunk, max_speed):
+            now = time.monotonic()
+            if not hasattr(self, "paced_since"):
+                self.paced_since = now
+                self.paced_bytes = 0
+            self.paced_bytes += len_chunk
+            ahead = self.paced_bytes / max_speed - (now - self.paced_since)
+            if ahead <= 0:
+                return
+
+            def resume():
+                self.add_channel(events=self.ioloop.WRITE)
+
+            self.del_channel()
+            self._cancel_throttler()
+            self._throttler = self.ioloop.call_later(ahead, resume, _errback=self.handle_error)
+
+    return PacedData
+
+
+def make_handler(base, log, scenario, rate):
     class ScriptedHandler(base):
         retr_count = 0
 
@@ -114,7 +144,7 @@ def make_handler(base, log, scenario):
             if scenario == "hold-greeting":
                 self.on_connect()
                 return
-            if scenario == "drop-first-3" and 2 <= log.connections + 1 <= 4:
+            if scenario == "drop-first-3" and log.connections < 3:
                 self.on_connect()
                 self.close()
                 return
@@ -197,7 +227,8 @@ def make_handler(base, log, scenario):
                 return
             return super().ftp_TYPE(line)
 
-    ScriptedHandler.dtp_handler = make_data_handler(base.dtp_handler)
+    data_base = make_paced_data_handler(rate) if rate else base.dtp_handler
+    ScriptedHandler.dtp_handler = make_data_handler(data_base)
     if base is FTPHandler:
         # pyftpdlib's handler refuses AUTH with 500 when it has no TLS; the scenario's own
         # answer stands in for it.
@@ -225,7 +256,10 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--rate", type=int, default=0)
     args = parser.parse_args()
+    if args.rate and args.cert:
+        parser.error("--rate is for plain FTP only")
 
     logging.basicConfig(stream=sys.stderr, level=logging.INFO)
     authorizer = DummyAuthorizer()
@@ -234,7 +268,7 @@ def main():
 
     log = CommandLog(args.log)
     base = TLS_FTPHandler if args.cert else FTPHandler
-    handler = make_handler(base, log, args.scenario)
+    handler = make_handler(base, log, args.scenario, args.rate)
     handler.authorizer = authorizer
     handler.banner = "scripted FTP server ready."
     if args.cert:

@@ -68,20 +68,16 @@ std::expected<std::unique_ptr<ScriptedFtp>, LaunchError> ScriptedFtp::start(cons
                                       "--scenario",          options.scenario,
                                       "--user",              options.user,
                                       "--password",          options.password};
+        if (options.rate > 0) argv.insert(argv.end(), {"--rate", std::to_string(options.rate)});
         if (ca != nullptr) {
           argv.insert(argv.end(), {"--cert", ca->server_cert_path().string(), "--key", ca->server_key_path().string()});
         }
         return argv;
       });
   if (!launched) return std::unexpected(launched.error());
-  std::unique_ptr<ScriptedFtp> server(
+  // The launcher sees the port listen without connecting: the log holds only what the test does.
+  return std::unique_ptr<ScriptedFtp>(
       new ScriptedFtp(std::move(*launched), std::move(files), ca != nullptr ? ca->ca_cert_path().string() : ""));
-  // The launcher's check that the port listens is a connection too: once the server has logged
-  // its end, the log holds only what the test does.
-  if (!server->wait_for([](const auto& log) { return !log.empty() && log.front().closed; })) {
-    return std::unexpected(LaunchError::failure("the scripted FTP server did not log the listening check"));
-  }
-  return server;
 }
 
 std::string ScriptedFtp::url(std::string_view path, bool secure) const { return ftp_url(port(), path, secure); }

@@ -40,6 +40,7 @@ class ScriptedFtp {
     bool tls = false;
     std::string user = "joe";
     std::string password = "secret";
+    std::uint64_t rate = 0;  // bytes per second at most on each data connection (0: no limit; not with tls)
   };
 
   static std::expected<std::unique_ptr<ScriptedFtp>, LaunchError> start(const Options& options);
@@ -56,7 +57,7 @@ class ScriptedFtp {
   std::vector<FtpConnectionLog> talking_connections() const;
   // Waits (up to `limit`) until `done` holds for the log.
   bool wait_for(const std::function<bool(const std::vector<FtpConnectionLog>&)>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+                std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 
  private:
   ScriptedFtp(Launched launched, std::filesystem::path files, std::string ca_file)

@@ -26,6 +26,7 @@ std::string config(const fixtures::TempDir& dir, std::uint16_t port, std::pair<s
                      "pasv_min_port=" + std::to_string(passive.first) + "\n"
                      "pasv_max_port=" + std::to_string(passive.second) + "\n"
                      "max_per_ip=" + std::to_string(options.max_per_ip) + "\n"
+                     "anon_max_rate=" + std::to_string(options.max_rate) + "\n"
                      // The sandbox and the namespaces need privileges test machines may lack.
                      "seccomp_sandbox=NO\n"
                      "isolate=NO\n"

@@ -17,11 +17,13 @@ namespace nuvex::testing::launchers {
 // With `tls`, explicit TLS (AUTH TLS) with the test CA's certificate is offered, and a data
 // connection must resume the control connection's TLS session (require_ssl_reuse). `max_per_ip`
 // connections from one address at most (0: no limit); the next one is greeted with 421.
+// `max_rate` bytes per second at most on each data connection (0: no limit).
 class Vsftpd {
  public:
   struct Options {
     bool tls = false;
     unsigned max_per_ip = 0;
+    std::uint64_t max_rate = 0;
   };
 
   static std::expected<std::unique_ptr<Vsftpd>, LaunchError> start(const Options& options);

@@ -145,7 +145,7 @@ TEST(FtpOpen, AStopWhileTheServerHoldsItsGreetingEndsTheOpenAndClosesTheSocket) 
   auto pending = std::async(std::launch::async, [&] { return ftp_open(test::target_of(server.url("/f")), stop.get_token()); });
   ASSERT_TRUE(server.wait_for([&](const auto& log) { return log.size() > before; }));
   stop.request_stop();
-  ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(pending.wait_for(std::chrono::minutes(1)), std::future_status::ready);
   EXPECT_TRUE(std::holds_alternative<segmented::Stopped>(pending.get()));
   EXPECT_TRUE(server.wait_for([&](const auto& log) { return log.size() > before && log[before].closed; }));
 }

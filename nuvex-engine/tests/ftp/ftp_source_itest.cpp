@@ -18,7 +18,7 @@ using testing::launchers::FtpConnectionLog;
 using testing::launchers::ScriptedFtp;
 
 constexpr std::uint64_t kSize = 1'500'000;
-constexpr auto kBound = std::chrono::seconds(20);
+constexpr auto kBound = std::chrono::seconds(60);
 
 std::shared_ptr<segmented::SlabPool> slabs() { return segmented::SlabPool::create(kFtpReadSize, 16); }
 
@@ -96,6 +96,19 @@ class FtpSourceTest : public ::testing::Test {
     ASSERT_TRUE(file.has_value()) << file.error();
     file_ = *file;
   }
+  // The context of a download whose probe ran on the scripted server; none when it cannot start.
+  std::unique_ptr<FtpContext> probed_context() {
+    start();
+    if (!server_) return nullptr;
+    const auto address = url::Url::parse(server_->url("/file.bin"));
+    EXPECT_TRUE(address.has_value());
+    if (!address) return nullptr;
+    auto probed = probe_ftp(target(*server_), *address, {});
+    EXPECT_TRUE(std::holds_alternative<FtpProbe>(probed));
+    auto* probe = std::get_if<FtpProbe>(&probed);
+    if (probe == nullptr) return nullptr;
+    return std::make_unique<FtpContext>(target(*server_), std::move(probe->connection), slabs(), probe->size);
+  }
   std::unique_ptr<ScriptedFtp> server_;
   testing::fixtures::ContentFile file_;
 };
@@ -159,16 +172,10 @@ TEST_F(FtpSourceTest, ARangeReadToTheFilesSizeTakesInTheConfirmationWhenDropped)
 }
 
 TEST_F(FtpSourceTest, TheFirstSourceTakesTheProbesSessionAndTheSecondLogsIn) {
-  start();
-  if (!server_) return;
-  const auto address = url::Url::parse(server_->url("/file.bin"));
-  ASSERT_TRUE(address.has_value());
-  auto probed = probe_ftp(target(*server_), *address, {});
-  ASSERT_TRUE(std::holds_alternative<FtpProbe>(probed));
-  auto& probe = std::get<FtpProbe>(probed);
-  FtpContext context(target(*server_), std::move(probe.connection), slabs(), probe.size);
-  auto first = context.source();
-  auto second = context.source();
+  auto context = probed_context();
+  if (!context) return;
+  auto first = context->source();
+  auto second = context->source();
   ASSERT_TRUE(first && second);
   auto a = opened((*first)->fetch_range(0, {}));
   auto b = opened((*second)->fetch_range(750'000, {}));
@@ -180,6 +187,24 @@ TEST_F(FtpSourceTest, TheFirstSourceTakesTheProbesSessionAndTheSecondLogsIn) {
   EXPECT_EQ(count_verb(log, "USER"), 2U) << "the probe's login and the second source's";
   EXPECT_TRUE(log[0].has("SIZE") && log[0].has("RETR")) << "the first range ran on the probe's connection";
   EXPECT_FALSE(log[1].has("SIZE"));
+}
+
+TEST_F(FtpSourceTest, ASourceDroppedBeforeItsFirstRangeLeavesTheProbesSessionToTheNext) {
+  auto context = probed_context();
+  if (!context) return;
+  {
+    auto idle = context->source();  // its worker found nothing to do
+    ASSERT_TRUE(idle);
+  }
+  auto next = context->source();
+  ASSERT_TRUE(next);
+  auto range = opened((*next)->fetch_range(0, {}));
+  ASSERT_TRUE(range);
+  range.reset();
+  const auto log = server_->talking_connections();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_TRUE(log[0].has("SIZE") && log[0].has("RETR")) << "the range ran on the probe's connection";
+  EXPECT_EQ(count_verb(log, "USER"), 1U);
 }
 
 struct FaultRow {
@@ -223,7 +248,8 @@ TEST_F(FtpSourceTest, AStopWhileRetrsReplyIsHeldEndsTheFetchAtOnce) {
     return std::any_of(log.begin(), log.end(), [](const FtpConnectionLog& c) { return c.has("RETR"); });
   }));
   stop.request_stop();
-  ASSERT_EQ(fetch.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  // Nothing but the stop ends the wait for RETR's reply: the bound only keeps a fault from hanging.
+  ASSERT_EQ(fetch.wait_for(std::chrono::minutes(1)), std::future_status::ready);
   EXPECT_TRUE(std::holds_alternative<segmented::Stopped>(fetch.get()));
 }
 

@@ -107,9 +107,13 @@ TEST(FtpTransfer, AWrongPasswordOnPureFtpdFailsAsAuthenticationRequired) {
   EXPECT_TRUE(job.all<core::job_event::Retrying>().empty());
 }
 
+// A refusal lowers the connections only while another of the download's connections is open;
+// one seen alone is retried. At full speed the two admitted connections could fetch the whole
+// file before a refused one has its 421, so every refusal came alone and no limit was learned. At
+// 1 MiB/s each, the admitted connections stay open for seconds while the refused ones retry.
 TEST(FtpTransfer, VsftpdsLimitPerAddressLowersTheConnectionsAndTheFileCompletes) {
-  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2}));
-  const auto file = serve_copy(server.files(), 16 * kMiB, 24);
+  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2, .max_rate = kMiB}));
+  const auto file = serve_copy(server.files(), 8 * kMiB, 24);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto job = start_job(loopback_engine(), ftp_request(server.url("/file.bin"), out.path(), 4));
   expect_complete(job, file);
@@ -129,8 +133,8 @@ std::size_t count_verb(const std::vector<FtpConnectionLog>& log, std::string_vie
 
 class ScriptedFtpTransfer : public ::testing::Test {
  protected:
-  void start(const std::string& scenario, std::uint64_t size = 4 * kMiB) {
-    auto started = ScriptedFtp::start({.scenario = scenario});
+  void start(const std::string& scenario, std::uint64_t size = 4 * kMiB, std::uint64_t rate = 0) {
+    auto started = ScriptedFtp::start({.scenario = scenario, .rate = rate});
     if (!started && started.error().kind == testing::launchers::LaunchError::Kind::missing_binary) {
       GTEST_SKIP() << started.error().message;
     }
@@ -149,8 +153,11 @@ class ScriptedFtpTransfer : public ::testing::Test {
   fixtures::TempDir out_ = fixtures::TempDir::create("ftp-out").value();
 };
 
+// At full speed a worker started late could find the file fetched already and never log in. At
+// 1 MiB/s a connection the file lasts seconds, so each of the four has a range of its own; a
+// worker holding the probe's session that found nothing to claim leaves it to the next one.
 TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession) {
-  start("normal", 48 * kMiB);  // long enough for all four to start before the first is done
+  start("normal", 12 * kMiB, kMiB);
   if (!server_) return;
   auto job = run(4);
   expect_complete(job, file_);
@@ -161,11 +168,13 @@ TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession)
                           [](const FtpConnectionLog& c) { return c.has("SIZE") && c.has("RETR"); }))
       << "the first worker ran on the probe's session";
   // Every further login is a worker's: one per connection the download kept, and one per range
-  // that ended before the end of the file.
-  std::size_t logins = count_verb(log, "USER");
-  std::size_t ranges = count_verb(log, "RETR");
-  EXPECT_GE(logins, 4U);
-  EXPECT_LE(logins, ranges);
+  // that ended before the end of the file. A login that asked for no range is one the file's
+  // completion cut short: one per worker at most.
+  EXPECT_GE(count_verb(log, "USER"), 4U);
+  const auto idle_logins = std::count_if(log.begin(), log.end(), [](const FtpConnectionLog& c) {
+    return c.has("USER") && !c.has("SIZE") && !c.has("RETR");
+  });
+  EXPECT_LE(idle_logins, 4);
   for (const auto& c : log) {
     // A connection whose range stopped short carries no further range.
     const auto verbs = c.verbs();
@@ -210,10 +219,15 @@ TEST_F(ScriptedFtpTransfer, ADataConnectionResetMidRangeIsRetriedAndCompletes) {
       << "the retry continues where the reset left off";
 }
 
+// The engine's time-outs are ten minutes here, so a pause that only a time-out ended would be
+// seen far past the bound; a loaded machine stays well within it.
 TEST_F(ScriptedFtpTransfer, APauseWhileRetrsReplyIsHeldEndsTheJobPausedAtOnce) {
   start("hold-retr");
   if (!server_) return;
-  auto job = run(1);
+  core::EngineConfig config;
+  config.connect_timeout = std::chrono::minutes(10);
+  config.read_timeout = std::chrono::minutes(10);
+  auto job = start_job(loopback_engine(config), ftp_request(server_->url("/file.bin"), out_.path(), 1));
   ASSERT_TRUE(server_->wait_for([](const auto& log) {
     return std::any_of(log.begin(), log.end(), [](const FtpConnectionLog& c) { return c.has("RETR"); });
   }));
@@ -222,7 +236,7 @@ TEST_F(ScriptedFtpTransfer, APauseWhileRetrsReplyIsHeldEndsTheJobPausedAtOnce) {
   const auto outcome = job.finish();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), EngineError::paused());
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::minutes(1));
 }
 
 records::ResumeState ftp_saved(const fixtures::TempDir& out, const fixtures::ContentFile& file, std::string url,
