@@ -4,6 +4,8 @@
 export { applyAppearance } from './appearance/apply_appearance';
 import { startInterfaceStyle } from './appearance/interface_style';
 import { startSidebarFold } from './appearance/sidebar_fold';
+import { startGraphics as startGraphicsLevel } from './graphics/graphics_store';
+import { startPointerEffects } from './graphics/pointer_effects';
 
 // Start-up: the interface style on the root element, before the first render.
 export function startAppearance(): void {
@@ -11,7 +13,10 @@ export function startAppearance(): void {
 }
 
 // Start-up: the graphics level and the pointer-light effects of glass surfaces.
-export function startGraphics(): void {}
+export function startGraphics(): void {
+  startGraphicsLevel();
+  startPointerEffects();
+}
 
 // Start-up: marks the root element before the first render when the sidebar was left folded.
 export function markSidebar(): void {

@@ -34,8 +34,11 @@ export type RootAppearance = {
   windowMaterial: boolean;
 };
 
-// What the root element shows for the appearance settings and the system's wishes.
-export function rootAppearance(a: Partial<Appearance> | undefined, nativeMaterial: boolean, system: { dark: boolean; reducedMotion: boolean }): RootAppearance {
+// What the root element shows for the appearance settings and the system's wishes. `quiet` is the
+// graphics side's wish for stillness (the saver level, or animation at most 5 %): it reduces motion
+// unless motion is `full`.
+export function rootAppearance(a: Partial<Appearance> | undefined, nativeMaterial: boolean,
+  system: { dark: boolean; reducedMotion: boolean; quiet?: boolean }): RootAppearance {
   const theme = a?.theme === 'dark' || a?.theme === 'light' ? a.theme : system.dark ? 'dark' : 'light';
   const motion = a?.motion ?? 'system';
   return {
@@ -43,13 +46,21 @@ export function rootAppearance(a: Partial<Appearance> | undefined, nativeMateria
     accent: a?.accent === 'graphite' ? 'graphite' : 'nuvex',
     density: a?.density === 'compact' ? 'compact' : 'comfortable',
     noBlur: a?.reduceTransparency === true,
-    reduceMotion: motion === 'reduced' || (motion === 'system' && system.reducedMotion),
+    reduceMotion: motion === 'reduced' || (motion !== 'full' && system.quiet === true) || (motion === 'system' && system.reducedMotion),
     windowMaterial: a?.windowMaterial === true && nativeMaterial,
   };
 }
 
 let last: { settings: Settings | null; nativeMaterial: boolean } | null = null;
 let following = false;
+let graphicsQuiet = false;
+
+// The graphics level asks for stillness, or no longer does: the last settings apply again.
+export function setGraphicsQuiet(quiet: boolean): void {
+  if (quiet === graphicsQuiet) return;
+  graphicsQuiet = quiet;
+  if (last) applyAppearance(last.settings, last.nativeMaterial);
+}
 
 export function applyAppearance(settings: Settings | null, nativeMaterial: boolean): void {
   last = { settings, nativeMaterial };
@@ -57,6 +68,7 @@ export function applyAppearance(settings: Settings | null, nativeMaterial: boole
   const look = rootAppearance(settings?.appearance, nativeMaterial, {
     dark: systemDark(),
     reducedMotion: systemPrefers('(prefers-reduced-motion: reduce)'),
+    quiet: graphicsQuiet,
   });
   const root = document.documentElement;
   root.dataset.theme = look.theme;

@@ -9,6 +9,7 @@ import { Icon } from '../../assets/icons/Icon';
 import { keyHint, systemLabel } from '../key_hints';
 import { pushLayer } from '../layers';
 import { uiStore, useUiStore, type MenuEntry, type OpenMenu } from '../stores/ui_store';
+import { useOpeningRipple } from '../graphics/opening_ripple';
 import { MENU_MIN_WIDTH, placeMenu, stepItem } from './place';
 
 type Item = Extract<MenuEntry, { type: 'item' }>;
@@ -39,6 +40,7 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
   const [active, setActive] = useState<number[]>([-1]);
   const [placed, setPlaced] = useState<Placed[]>([]);
   const panels = useRef<(HTMLDivElement | null)[]>([]);
+  const rootPanel = useRef<HTMLDivElement | null>(null);
   const itemRefs = useRef<Map<string, HTMLButtonElement>>(new Map());
   const state = useRef({ path, active });
   state.current = { path, active };
@@ -71,6 +73,9 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
     }
     setPlaced((old) => (same(old, out) ? old : out));
   });
+
+  // The ripple plays once the root level stands at its place.
+  useOpeningRipple(rootPanel, placed[0] != null, { origin: menu.at.origin, fallback: 'top' });
 
   const close = () => uiStore.getState().closeMenu();
   const select = (level: number, index: number) => {
@@ -193,7 +198,10 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
       {levels.map((lv, level) => {
         const at = placed[level];
         return (
-          <div key={level} ref={(el) => void (panels.current[level] = el)} role="menu" tabIndex={-1}
+          <div key={level} ref={(el) => {
+            panels.current[level] = el;
+            if (level === 0) rootPanel.current = el;
+          }} role="menu" tabIndex={-1}
             className={level === 0 ? 'menu' : 'menu menu--sub'} data-level={level}
             style={{ left: at?.x ?? lv.want.x, top: at?.y ?? lv.want.y, minWidth: lv.minWidth, visibility: at ? 'visible' : 'hidden' }}
             onContextMenu={(e) => e.preventDefault()}>

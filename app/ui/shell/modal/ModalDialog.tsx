@@ -9,6 +9,7 @@ import { after } from '../clock';
 import { isTopLayer, pushLayer } from '../layers';
 import { t } from '../../texts';
 import { Icon } from '../../assets/icons/Icon';
+import { useOpeningRipple } from '../graphics/opening_ripple';
 
 export type ModalDialogProps = {
   open: boolean;
@@ -58,6 +59,7 @@ function OpenDialog({ onClose, title, icon, width = 480, height, footer, variant
   const box = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  useOpeningRipple(box, true, { fallback: 'center' });
 
   useLayoutEffect(() => {
     const returnTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;

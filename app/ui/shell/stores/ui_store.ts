@@ -21,7 +21,8 @@ export type MenuEntry =
   | { type: 'separator' }
   | { type: 'heading'; label: string };
 
-export type MenuAt = { x: number; y: number; minWidth?: number };
+// `origin`: where the menu's opening ripple starts, when not from the last press.
+export type MenuAt = { x: number; y: number; minWidth?: number; origin?: { x: number; y: number } };
 export type OpenMenu = { entries: MenuEntry[]; at: MenuAt };
 
 export type Sheet =

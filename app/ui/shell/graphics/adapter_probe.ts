@@ -1,0 +1,25 @@
+// The graphics adapter as the page's WebGL sees it: the unmasked renderer name and whether it
+// draws in software. Without a context, a renderer name or on any failure both stay null.
+
+import { isSoftwareRenderer, type Gpu } from './level';
+
+type DebugInfo = { UNMASKED_RENDERER_WEBGL: number };
+
+export function rendererGpu(renderer: string | null): Gpu {
+  if (!renderer) return { renderer: null, accelerated: null };
+  return { renderer, accelerated: !isSoftwareRenderer(renderer) };
+}
+
+export function probeAdapter(): Gpu {
+  try {
+    const canvas = document.createElement('canvas');
+    const gl = (canvas.getContext('webgl2') ?? canvas.getContext('webgl')) as WebGLRenderingContext | null;
+    if (!gl) return rendererGpu(null);
+    const info = gl.getExtension('WEBGL_debug_renderer_info') as DebugInfo | null;
+    const renderer = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : null;
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return rendererGpu(typeof renderer === 'string' ? renderer : null);
+  } catch {
+    return rendererGpu(null);
+  }
+}
