@@ -11,6 +11,7 @@ import { CategoriesSection, SchedulerSection } from './sections/Categories';
 import { ConnectionSection, ProxySection } from './sections/Connection';
 import { DownloadsSection } from './sections/Downloads';
 import { GeneralSection } from './sections/General';
+import { GraphicsSection } from './sections/graphics/Graphics';
 import { SpeedQueuesSection } from './sections/SpeedQueues';
 
 export type SettingsSection = {
@@ -24,6 +25,7 @@ export type SettingsSection = {
 export const SECTIONS: readonly SettingsSection[] = [
   { id: 'general', label: markText('General'), icon: 'settings', Body: GeneralSection },
   { id: 'appearance', label: markText('Appearance'), icon: 'sun', Body: AppearanceSection },
+  { id: 'graphics', label: markText('Appearance & performance'), icon: 'monitor', Body: GraphicsSection },
   { id: 'downloads', label: markText('Downloads'), icon: 'download', Body: DownloadsSection },
   { id: 'connection', label: markText('Connection'), icon: 'globe', Body: ConnectionSection },
   { id: 'proxy', label: markText('Proxy'), icon: 'proxy', Body: ProxySection },

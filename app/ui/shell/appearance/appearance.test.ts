@@ -18,6 +18,8 @@ describe('the root element from the appearance settings', () => {
     ['motion reduced', { motion: 'reduced' }, dark, { reduceMotion: true }],
     ['motion system follows the system', { motion: 'system' }, { dark: true, reducedMotion: true }, { reduceMotion: true }],
     ['motion full ignores the system', { motion: 'full' }, { dark: true, reducedMotion: true }, { reduceMotion: false }],
+    ['the graphics level asks for stillness: motion system is reduced', { motion: 'system' }, { ...dark, quiet: true }, { reduceMotion: true }],
+    ['the graphics level asks for stillness: motion full is not', { motion: 'full' }, { ...dark, quiet: true }, { reduceMotion: false }],
     ['window material without native material', { windowMaterial: true }, dark, { windowMaterial: false }],
   ] as const)('%s', (_name, appearance, system, want) => {
     expect(rootAppearance(appearance as never, false, system)).toMatchObject(want);
