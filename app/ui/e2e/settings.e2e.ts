@@ -32,7 +32,7 @@ describe('search', () => {
   test('"TIMEOUT" lists only Connection; Enter opens it with its two timeout rows marked', async () => {
     const page = await open();
     await openSettings(page);
-    expect(await listed(page)).toEqual(['General', 'Appearance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
+    expect(await listed(page)).toEqual(['General', 'Appearance', 'Appearance & performance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
       'File types & capture', 'Categories', 'Scheduler']);
     await search(page).fill('TIMEOUT');
     await expect.poll(() => listed(page)).toEqual(['Connection']);
