@@ -2,7 +2,7 @@
 // status bar, and above them the post-queue countdown, the drop overlay, the sheet and dialog
 // hosts, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
 // keep their places (`Slot`). It shows the window, follows its focus and maximized state,
-// installs the shortcuts, the drop handling and the core-event toasts, and tells the back end the
+// installs the shortcuts, the drop handling, the core-event toasts and the what's-new greeting, and tells the back end the
 // pages' language.
 
 import { useEffect } from 'react';
@@ -29,6 +29,7 @@ import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './statusbar/StatusBar';
 import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
+import { useAnnounceNewVersion } from './whatsnew/announce';
 import { QueueCountdown } from './countdown/QueueCountdown';
 import './main.css';
 
@@ -41,6 +42,7 @@ export default function MainWindow({ route }: ViewProps) {
   useEffect(() => installShortcuts({ items: itemStore, ui: uiStore, actions: itemActions, mac: onMac }), []);
   useWindowDrop();
   useSendUiLanguage();
+  useAnnounceNewVersion();
   const compactView = useItemStore((s) => s.settings?.appearance?.compactView === true);
   const pane = useUiStore((s) => s.pane);
   const bottomOpen = useUiStore((s) => s.bottomOpen);

@@ -19,6 +19,8 @@ const named = [
   'minus', 'sound', 'sleep', 'moon', 'lock', 'external', 'status-scheduled', 'grip',
   // The settings sheet's sections and controls.
   'sun', 'monitor', 'proxy', 'speed-limiter', 'all', 'browser', 'scheduler', 'options', 'chevron-updown', 'bell', 'shield',
+  // The what's-new sheet.
+  'star', 'puzzle',
 ];
 
 test.each([...new Set(named)])('the set draws %s', (name) => {

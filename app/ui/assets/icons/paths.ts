@@ -113,6 +113,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   subtitle: 'M4 5h16v14H4zM7 14h4M13 14h4M7 10h10',
   'hard-drive': 'M4 13l2.5-7h11l2.5 7v5H4zM4 13h16M16 15.5h.01',
   star: 'M12 3.5l2.6 5.4 5.9.8-4.3 4.1 1 5.9-5.2-2.8-5.2 2.8 1-5.9-4.3-4.1 5.9-.8z',
+  puzzle: 'M10 4.5a2 2 0 0 1 4 0V6h4v4h-1.5a2 2 0 0 0 0 4H18v4h-4v-1.5a2 2 0 0 0-4 0V18H6v-4h1.5a2 2 0 0 0 0-4H6V6h4z',
   tag: 'M4 4h8l8 8-8 8-8-8zM8 8h.01',
   other: `${circle}M8 12h.01M12 12h.01M16 12h.01`,
   // Views of the sidebar.

@@ -14,6 +14,7 @@ import { RefreshUrlDialog } from '../dialogs/refresh_url/RefreshUrlDialog';
 import { SpeedLimitDialog } from '../dialogs/speed_limit/SpeedLimitDialog';
 import { SettingsSheet } from '../settings/SettingsSheet';
 import { SchedulerSheet } from '../scheduler/SchedulerSheet';
+import { WhatsNewSheet } from '../whatsnew/WhatsNewSheet';
 
 type SheetLook = { title: string; icon: string; width: number; height?: number; className?: string };
 
@@ -22,7 +23,7 @@ export const SHEETS: Readonly<Record<Sheet['kind'], SheetLook>> = {
   settings: { title: 'Settings', icon: 'settings', width: 1040, height: 720, className: 'sheet--settings' },
   scheduler: { title: 'Scheduler', icon: 'scheduler', width: 880, height: 700 },
   grabber: { title: 'Site grabber', icon: 'globe', width: 900, height: 700 },
-  whatsnew: { title: "What's new", icon: 'sparkles', width: 580 },
+  whatsnew: { title: "What's new", icon: 'star', width: 580, className: 'sheet--whatsnew' },
 };
 
 // The content is made anew whenever the requested section, queue or project changes.
@@ -43,6 +44,7 @@ export function SheetHost() {
       title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height} className={look?.className}>
       {sheet?.kind === 'settings' ? <SettingsSheet key={sheetKey(sheet)} section={sheet.section} />
         : sheet?.kind === 'scheduler' ? <SchedulerSheet key={sheetKey(sheet)} queueId={sheet.queueId} />
+        : sheet?.kind === 'whatsnew' ? <WhatsNewSheet />
         : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
     </ModalDialog>
   );
