@@ -13,6 +13,7 @@
 #include "app/host/recording_opener.hpp"
 #include "app/tests/commands/support/core_app.hpp"
 #include "support/main_loop.hpp"
+#include "support/page_script.hpp"
 
 namespace nuvex::app::gtk {
 namespace {
@@ -92,6 +93,25 @@ TEST_F(BuiltPagesTest, EachWindowShowsItsRoutesViewOnceTheBootstrapAnswered) {
   auto add = open("addurl", "vandu://app/index.html#addurl");
   ASSERT_TRUE(wait_for(*add, "document.querySelector('[data-view=\"addurl\"]')"));
   EXPECT_FALSE(holds(*add, "performance.getEntriesByType('resource').some(r => r.name.includes('MainWindow'))"));
+}
+
+// The graphics level in a program window: the adapter probe runs on its timer (the web view has no
+// idle callbacks) and `system_profile` answers through the handler. WebKit names every adapter
+// "Apple GPU", so the adapter stays unknown (Xvfb's llvmpipe cannot be seen from the page) and
+// the level comes from the profile; the root element's factors are that level's.
+TEST_F(BuiltPagesTest, TheGraphicsLevelComesFromTheProfileWithTheAdapterUnknown) {
+  auto main = open("main", "vandu://app/index.html");
+  ASSERT_TRUE(wait_for(*main, "document.querySelector('[data-view=\"main\"]')"));
+  EXPECT_FALSE(holds(*main, "'requestIdleCallback' in window"));
+  const std::string renderer =
+      "(() => { const g = document.createElement('canvas').getContext('webgl');"
+      " const i = g && g.getExtension('WEBGL_debug_renderer_info'); return i ? g.getParameter(i.UNMASKED_RENDERER_WEBGL) : ''; })()";
+  const std::string seen = testing::evaluate(main->view(), renderer);
+  EXPECT_TRUE(seen == "Apple GPU" || seen.empty()) << seen;
+  const char* factors =
+      "({high: '1', balanced: '0.78', performance: '0.42', saver: '0'})[document.documentElement.dataset.gfx]"
+      " === document.documentElement.style.getPropertyValue('--gfx-blur')";
+  ASSERT_TRUE(wait_for(*main, factors));
 }
 
 }  // namespace

@@ -15,8 +15,11 @@ const suite = pagesAndBrowser();
 const shots = join(uiDir, 'e2e', 'screenshots');
 beforeAll(() => mkdirSync(shots, { recursive: true }));
 
+// The running version already seen, so that the only settings saved are the test's own.
 const open = (storage: Record<string, string> = {}) =>
-  openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', storage, viewport: { width: 1280, height: 820 } });
+  openPage(suite.browser, suite.origin, '#/', {
+    shown: '.sidebar', storage, viewport: { width: 1280, height: 820 }, setup: { settings: { lastSeenVersion: '1.0.9' } },
+  });
 
 async function openSettings(page: Page, section?: string) {
   await page.evaluate((s) => window.__vanduUiStore!.getState().openSheet(s ? { kind: 'settings', section: s } : { kind: 'settings' }), section);
@@ -70,7 +73,7 @@ describe('search', () => {
     await search(page).press('Escape');
     await expect.poll(() => search(page).inputValue()).toBe('');
     expect(await page.getByRole('dialog').isVisible()).toBe(true);
-    expect((await listed(page)).length).toBe(9);
+    expect((await listed(page)).length).toBe(10);
     await search(page).press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await page.context().close();

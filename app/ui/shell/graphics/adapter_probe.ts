@@ -1,12 +1,16 @@
 // The graphics adapter as the page's WebGL sees it: the unmasked renderer name and whether it
-// draws in software. Without a context, a renderer name or on any failure both stay null.
+// draws in software. Without a context, a renderer name or on any failure both stay null. WebKit
+// hides the adapter behind a fixed name ("Apple GPU") that it gives on every machine; that name
+// says nothing and counts as none.
 
 import { isSoftwareRenderer, type Gpu } from './level';
 
 type DebugInfo = { UNMASKED_RENDERER_WEBGL: number };
 
+const MASKED = new Set(['Apple GPU']);
+
 export function rendererGpu(renderer: string | null): Gpu {
-  if (!renderer) return { renderer: null, accelerated: null };
+  if (!renderer || MASKED.has(renderer.trim())) return { renderer: null, accelerated: null };
   return { renderer, accelerated: !isSoftwareRenderer(renderer) };
 }
 

@@ -149,8 +149,9 @@ describe('the adapter', () => {
   ])('%s accelerated: %s', (renderer, accelerated) => {
     expect(rendererGpu(renderer).accelerated).toBe(accelerated);
   });
-  test('no renderer string leaves both unknown', () => {
+  test('no renderer string, or the fixed name WebKit gives on every machine, leaves both unknown', () => {
     expect(rendererGpu(null)).toEqual({ renderer: null, accelerated: null });
     expect(rendererGpu('')).toEqual({ renderer: null, accelerated: null });
+    expect(rendererGpu('Apple GPU')).toEqual({ renderer: null, accelerated: null });
   });
 });
