@@ -43,9 +43,12 @@ describe('the Appearance & performance page', () => {
     await first.getByRole('slider', { name: 'Animation intensity' }).fill('0');
     await expect.poll(() => prefsOf(second)).toMatchObject({ blur: 0.5, animation: 0 });
     await expect.poll(() => second.evaluate(() => document.documentElement.classList.contains('gfx-still'))).toBe(true);
-    const level = await second.evaluate(() => window.__vanduGraphics!.store.getState().level);
-    const factor = { high: 1, balanced: 0.78, performance: 0.42, saver: 0 }[level];
-    expect(await second.evaluate(() => document.documentElement.style.getPropertyValue('--gfx-blur'))).toBe(String(Math.round(factor * 500) / 1000));
+    // Read together: the adapter probe may change the level at any moment.
+    const root = await second.evaluate(() => ({
+      level: window.__vanduGraphics!.store.getState().level, blur: document.documentElement.style.getPropertyValue('--gfx-blur'),
+    }));
+    const factor = { high: 1, balanced: 0.78, performance: 0.42, saver: 0 }[root.level];
+    expect(root.blur).toBe(String(Math.round(factor * 500) / 1000));
     expect(await first.locator('.gfx-slider__value').allTextContents()).toEqual(['50%', '100%', '0%']);
     await first.context().close();
   });
@@ -77,9 +80,12 @@ describe('the Appearance & performance page', () => {
       await window.__vanduGraphics!.poll();
     }, saver);
     await expect.poll(() => page.locator('.gfx-now').getAttribute('data-level')).toBe('saver');
-    const base = await page.evaluate(() => window.__vanduGraphics!.store.getState().base);
+    // The base and the badge read together: the adapter probe may still change the base.
     const names = { high: 'High', balanced: 'Balanced', performance: 'Performance', saver: 'Battery saver' };
-    expect(await page.locator('.gfx-now .sbadge--warn').textContent()).toBe(`Lowered from ${names[base]}`);
+    await expect.poll(() => page.evaluate(() => {
+      const base = window.__vanduGraphics!.store.getState().base;
+      return { base, badge: document.querySelector('.gfx-now .sbadge--warn')?.textContent };
+    }).then(({ base, badge }) => badge === `Lowered from ${names[base]}`)).toBe(true);
     expect(await page.locator('.gfx-now__reason').textContent()).toBe('Power saver is on');
     expect(await page.locator('.gfx-facts__row', { hasText: 'Power' }).locator('dd').textContent()).toBe('On battery · 64% · Battery saver on');
     expect(await page.evaluate(() => document.documentElement.dataset.gfx)).toBe('saver');
@@ -103,6 +109,8 @@ describe('the opening ripple', () => {
     await page.evaluate(() => window.__vanduUiStore!.getState().openSheet({ kind: 'settings' }));
     const modal = page.locator('.modal');
     await modal.waitFor();
+    // The sheet's box once its own opening animation has ended.
+    await modal.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished.catch(() => undefined))));
     const box = (await modal.boundingBox())!;
     const ox = Number.parseFloat((await modal.evaluate((el) => el.style.getPropertyValue('--ox'))) || 'NaN');
     const oy = Number.parseFloat((await modal.evaluate((el) => el.style.getPropertyValue('--oy'))) || 'NaN');

@@ -41,6 +41,18 @@ export function rippleIn(box: Box, origin: Point | null, fallback: 'center' | 't
   return { ox, oy, or };
 }
 
+// The element's box in the window as laid out, without the transforms of its own opening
+// animation, which the ripple's circle (drawn in the element's own coordinates) does not follow.
+function layoutBox(el: HTMLElement): Box {
+  let left = 0;
+  let top = 0;
+  for (let n: HTMLElement | null = el; n; n = n.offsetParent as HTMLElement | null) {
+    left += n.offsetLeft;
+    top += n.offsetTop;
+  }
+  return { left, top, width: el.offsetWidth, height: el.offsetHeight };
+}
+
 const OPENING_KEYS = new Set(['Enter', ' ', 'ContextMenu']);
 
 let started = false;
@@ -68,8 +80,7 @@ export function useOpeningRipple(ref: RefObject<HTMLElement | null>, open: boole
   useLayoutEffect(() => {
     const el = ref.current;
     if (!open || !el) return;
-    const box = el.getBoundingClientRect();
-    const r = rippleIn(box, origin ?? rememberedOrigin(memory, now()), fallback);
+    const r = rippleIn(layoutBox(el), origin ?? rememberedOrigin(memory, now()), fallback);
     el.style.setProperty('--ox', `${r.ox.toFixed(1)}px`);
     el.style.setProperty('--oy', `${r.oy.toFixed(1)}px`);
     el.style.setProperty('--or', `${r.or.toFixed(1)}px`);
