@@ -1,6 +1,6 @@
 // The main window: the sidebar, the main sheet (the downloads content or the relay pane) with the
 // status bar, and above them the post-queue countdown, the drop overlay, the sheet and dialog
-// hosts, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
+// hosts, the connect banner, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
 // keep their places (`Slot`). It shows the window, follows its focus and maximized state,
 // installs the shortcuts, the drop handling and the core-event toasts, and tells the back end the
 // pages' language.
@@ -13,6 +13,7 @@ import { installDragRegions } from '../shell/window_controls';
 import { onMac } from '../shell/os';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
+import { ConnectBanner } from './browser/ConnectBanner';
 import { installShortcuts } from './actions/shortcuts';
 import { Toolbar } from './actions/Toolbar';
 import { subscribeCoreToasts } from './core_toasts';
@@ -31,6 +32,8 @@ import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
 import { QueueCountdown } from './countdown/QueueCountdown';
 import './main.css';
+
+const openBrowserSettings = () => uiStore.getState().openSheet({ kind: 'settings', section: 'browser' });
 
 export default function MainWindow({ route }: ViewProps) {
   markOnce('store:filled');
@@ -58,7 +61,7 @@ export default function MainWindow({ route }: ViewProps) {
             <TitleRow />
             <div className="banner-stack" data-region="banners">
               <Slot region="update-banner" />
-              {layout.connectionBanner ? <Slot region="connection-banner" /> : null}
+              {layout.connectionBanner ? <ConnectBanner onOpen={openBrowserSettings} /> : null}
             </div>
             <DownloadTable />
             <DetailsPane height={layout.detailsHeight} />

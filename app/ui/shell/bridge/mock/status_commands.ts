@@ -1,16 +1,23 @@
-// The mock's polled status command: the browser integration with no extension connected and no
-// browser registered (a test answers another with the hook).
+// The mock's browser integration commands: a status with no extension connected and no browser
+// registered (a test answers another with the hook); a repair answers the same status; the
+// extension folders are fixed paths; opening a browser does nothing.
 
 import type { IntegrationStatus } from '../../records/generated';
 import type { CommandTable } from './item_commands';
 import type { MockState } from './state';
 
+export const MOCK_EXTENSION_FOLDERS = { chromium: '/opt/vandu/extension/chromium', firefox: '/opt/vandu/extension/firefox' };
+
 export function statusCommands(s: MockState): CommandTable {
+  const status = (): IntegrationStatus => ({
+    hostPath: '', hostExists: false, browsers: [], extensionId: '', firefoxExtensionId: '', allowedExtensionIds: [],
+    storeUrls: {} as IntegrationStatus['storeUrls'], lastSeen: null, extensionConnected: false, extensionVersion: null,
+    extensionInstallType: null, extensionOutdated: false, appVersion: s.snapshot().version, extensionBrowsers: {}, now: Date.now(),
+  });
   return {
-    integration_status: (): IntegrationStatus => ({
-      hostPath: '', hostExists: false, browsers: [], extensionId: '', firefoxExtensionId: '', allowedExtensionIds: [],
-      storeUrls: {} as IntegrationStatus['storeUrls'], lastSeen: null, extensionConnected: false, extensionVersion: null,
-      extensionInstallType: null, extensionOutdated: false, appVersion: s.snapshot().version, extensionBrowsers: {}, now: Date.now(),
-    }),
+    integration_status: status,
+    repair_integration: status,
+    extension_folder: (a) => (a.firefox === true ? MOCK_EXTENSION_FOLDERS.firefox : MOCK_EXTENSION_FOLDERS.chromium),
+    open_browser: () => null,
   };
 }
