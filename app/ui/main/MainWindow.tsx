@@ -26,6 +26,7 @@ import { Slot } from './layout/Slot';
 import { WindowCaption } from './layout/WindowCaption';
 import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';
 import { DownloadTable } from './list/DownloadTable';
+import { OnboardingGuide } from './onboarding/OnboardingGuide';
 import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './statusbar/StatusBar';
 import { TitleRow } from './list/TitleRow';
@@ -73,7 +74,8 @@ export default function MainWindow({ route }: ViewProps) {
       <DropOverlay />
       <SheetHost />
       <DialogHost />
-      <Slot region="first-run-guide" />
+      <div data-region="first-run-guide" hidden />
+      <OnboardingGuide />
       <Slot region="signin-prompt" />
       <WindowCaption />
     </div>

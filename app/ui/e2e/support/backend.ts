@@ -56,6 +56,10 @@ export async function startBackend(env: (work: string) => Record<string, string>
       reject(new Error(`the program ended (${code}) before its test bridge started:\n${output}`));
     });
   });
+  await markGuideDone(announced.origin, announced.token).catch((error: unknown) => {
+    child.kill('SIGTERM');
+    throw error;
+  });
   return {
     ...announced,
     work,
@@ -70,4 +74,29 @@ export async function startBackend(env: (work: string) => Record<string, string>
       await rm(work, { recursive: true, force: true });
     },
   };
+}
+
+// A fresh back end's settings open the first-run guide over the main window; scenarios start
+// after it, saved through a bridge connection of their own.
+async function markGuideDone(origin: string, token: string): Promise<void> {
+  const socket = new WebSocket(`ws://${new URL(origin).host}/bridge?label=e2e-setup&token=${token}`);
+  try {
+    await new Promise((resolve, reject) => {
+      socket.addEventListener('open', resolve);
+      socket.addEventListener('error', () => reject(new Error('the test bridge refused the set-up connection')));
+    });
+    const answered = new Promise<void>((resolve, reject) => {
+      socket.addEventListener('message', (message) => {
+        const frame = JSON.parse(String(message.data)) as { id?: number; ok?: boolean; error?: string };
+        if (frame.id !== 1) return;
+        if (frame.ok) resolve();
+        else reject(new Error(`onboardingDone could not be saved: ${frame.error ?? ''}`));
+      });
+      socket.addEventListener('close', () => reject(new Error('the test bridge closed before saving onboardingDone')));
+    });
+    socket.send(JSON.stringify({ id: 1, cmd: 'update_settings', args: { patch: { onboardingDone: true } } }));
+    await answered;
+  } finally {
+    socket.close();
+  }
 }
