@@ -10,7 +10,8 @@ import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { MOCK_EXTENSION_FOLDERS } from '../shell/bridge/mock/status_commands';
-import type { BrowserStatus, IntegrationStatus } from '../shell/records/generated';
+import { browserRow, integrationStatus } from '../shell/bridge/mock/integration_fixtures';
+import type { IntegrationStatus } from '../shell/records/generated';
 import { clockStart, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { pagesAndBrowser } from './support/suite';
@@ -22,17 +23,8 @@ beforeAll(() => mkdirSync(shots, { recursive: true }));
 // The page clock's time once the page is open.
 const pageNow = clockStart + 1000;
 
-const row = (browser: BrowserStatus['browser'], given: Partial<BrowserStatus> = {}): BrowserStatus => ({
-  browser, name: '', installed: true, supported: true, registered: true, manifestPath: null, pointsToThisHost: true, allowed: [],
-  location: '', note: null, ...given,
-});
-
-const status = (given: Partial<IntegrationStatus> = {}): IntegrationStatus => ({
-  hostPath: '/usr/lib/vandu/vandu-native-host', hostExists: true, browsers: [], extensionId: '', firefoxExtensionId: '',
-  allowedExtensionIds: [], storeUrls: { chrome: null, edge: null, firefox: null }, lastSeen: null, extensionConnected: false,
-  extensionVersion: null, extensionInstallType: null, extensionOutdated: false, appVersion: '1.0.9', extensionBrowsers: {},
-  now: pageNow, ...given,
-});
+const row = browserRow;
+const status = (given: Partial<IntegrationStatus> = {}) => integrationStatus(pageNow, given);
 
 const outdated = (version: string) =>
   status({ lastSeen: pageNow - 5000, extensionConnected: true, extensionVersion: version, extensionInstallType: 'normal', extensionOutdated: true });

@@ -5,7 +5,8 @@
 import { act, cleanup, configure, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { setClock } from '../../shell/clock';
-import type { BrowserStatus, IntegrationStatus, JsonObject, Settings } from '../../shell/records/generated';
+import { browserRow, integrationStatus } from '../../shell/bridge/mock/integration_fixtures';
+import type { IntegrationStatus, JsonObject, Settings } from '../../shell/records/generated';
 import { saveSettings } from '../../shell/settings/save_settings';
 import { itemStore } from '../../shell/stores/item_store';
 import { OnboardingGuide } from './OnboardingGuide';
@@ -36,16 +37,8 @@ async function advance(ms: number) {
   await settle();
 }
 
-const row = (browser: BrowserStatus['browser'], given: Partial<BrowserStatus> = {}): BrowserStatus => ({
-  browser, name: '', installed: true, supported: true, registered: true, manifestPath: null, pointsToThisHost: true, allowed: [],
-  location: '', note: null, ...given,
-});
-const status = (given: Partial<IntegrationStatus> = {}): IntegrationStatus => ({
-  hostPath: '/usr/lib/vandu/vandu-native-host', hostExists: true, browsers: [], extensionId: '', firefoxExtensionId: '',
-  allowedExtensionIds: [], storeUrls: { chrome: null, edge: null, firefox: null }, lastSeen: null, extensionConnected: false,
-  extensionVersion: null, extensionInstallType: null, extensionOutdated: false, appVersion: '1.0.9', extensionBrowsers: {},
-  now: time, ...given,
-});
+const row = browserRow;
+const status = (given: Partial<IntegrationStatus> = {}) => integrationStatus(time, given);
 
 let fresh: Settings;
 beforeAll(async () => {
