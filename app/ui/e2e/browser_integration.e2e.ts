@@ -123,6 +123,17 @@ describe('browsers and repair', () => {
     await page.context().close();
   });
 
+  test('an outdated extension added by hand is told to reload or load again, not sent to a store', async () => {
+    const page = await open({ answer: { integration_status: { ...outdated('1.0.4'), extensionInstallType: 'development' } } });
+    await openSection(page);
+    await expect.poll(() => page.locator('.ibanner__title').textContent()).toBe('Extension update available (1.0.4 → 1.0.9)');
+    expect(await page.locator('.ibanner__line').textContent()).toBe(
+      "This one was added by hand and doesn't update by itself: reload it on the extensions page, or remove it and load it again from the folder below.");
+    expect(await page.locator('.ibanner').getAttribute('data-integration')).toBe('warn');
+    expect(await page.getByRole('button', { name: 'Repair' }).count()).toBe(1);
+    await page.context().close();
+  });
+
   test('a failed repair keeps the rows and says why', async () => {
     const page = await open({ fail: { repair_integration: 'Native host not found at /x' },
       answer: { integration_status: status({ browsers: [row('chrome', { registered: false, pointsToThisHost: false })] }) } });

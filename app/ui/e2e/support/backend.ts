@@ -79,7 +79,10 @@ export async function startBackend(env: (work: string) => Record<string, string>
 // A fresh back end's settings open the first-run guide over the main window; scenarios start
 // after it, saved through a bridge connection of their own.
 async function markGuideDone(origin: string, token: string): Promise<void> {
-  const socket = new WebSocket(`ws://${new URL(origin).host}/bridge?label=e2e-setup&token=${token}`);
+  // The bridge takes only its own origin; node's client sends one when told (its own option).
+  const page = new URL(origin);
+  const Client = WebSocket as unknown as new (url: string, init: { headers: Record<string, string> }) => WebSocket;
+  const socket = new Client(`ws://${page.host}/bridge?label=e2e-setup&token=${token}`, { headers: { Origin: page.origin } });
   try {
     await new Promise((resolve, reject) => {
       socket.addEventListener('open', resolve);

@@ -1,5 +1,6 @@
-// The mock's browser integration commands: a status with no extension connected and no browser
-// registered (a test answers another with the hook); a repair answers the same status; the
+// The mock's browser integration commands: a status with no browser registered and the extension
+// last heard from a day ago, so not connected and no invitation over the list (a test answers
+// another status with the hook); a repair answers the same status; the
 // extension folders are fixed paths; opening a browser does nothing.
 
 import type { IntegrationStatus } from '../../records/generated';
@@ -11,7 +12,7 @@ export const MOCK_EXTENSION_FOLDERS = { chromium: '/opt/vandu/extension/chromium
 export function statusCommands(s: MockState): CommandTable {
   const status = (): IntegrationStatus => ({
     hostPath: '', hostExists: false, browsers: [], extensionId: '', firefoxExtensionId: '', allowedExtensionIds: [],
-    storeUrls: {} as IntegrationStatus['storeUrls'], lastSeen: null, extensionConnected: false, extensionVersion: null,
+    storeUrls: {} as IntegrationStatus['storeUrls'], lastSeen: Date.now() - 86_400_000, extensionConnected: false, extensionVersion: null,
     extensionInstallType: null, extensionOutdated: false, appVersion: s.snapshot().version, extensionBrowsers: {}, now: Date.now(),
   });
   return {
