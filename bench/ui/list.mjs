@@ -78,7 +78,8 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 async function openList(browser, origin, items) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 760 } });
   const page = await context.newPage();
-  await page.addInitScript((setup) => (window.__vanduMockSetup = setup), { items });
+  // After the first-run guide, which would cover the list.
+  await page.addInitScript((setup) => (window.__vanduMockSetup = setup), { items, settings: { onboardingDone: true } });
   await page.goto(`${origin}/index.html#/`);
   await page.waitForFunction(() => performance.getEntriesByName('list:painted').length > 0, null, { timeout: 60_000 });
   return { context, page };

@@ -9,6 +9,7 @@ import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
 import { settledDialog } from './support/dialog';
 import { sampleItems } from './support/sample_items';
+import { afterGuide } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -23,7 +24,7 @@ const still = (): DownloadItem[] =>
 async function mainWindow(settings: Record<string, unknown> = {}): Promise<Page> {
   const page = await suite.browser.newPage();
   await page.setViewportSize({ width: 1200, height: 760 });
-  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items: still(), settings } as unknown);
+  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), afterGuide({ items: still(), settings } as never) as unknown);
   await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
   await page.goto(`${suite.origin}/index.html#/`);
   await page.locator('[data-row-id]').first().waitFor();

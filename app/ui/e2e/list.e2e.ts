@@ -8,6 +8,7 @@ import type { DownloadItem } from '../shell/records/generated';
 import { describe, expect, test } from 'vitest';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
+import { afterGuide } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -15,7 +16,7 @@ const suite = pagesAndBrowser();
 async function mainWindow(items: DownloadItem[], size = { width: 1200, height: 760 }): Promise<Page> {
   const page = await suite.browser.newPage();
   await page.setViewportSize(size);
-  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
+  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), afterGuide({ items }) as unknown);
   // The details pane folded, so that the list has the window's height.
   await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
   await page.goto(`${suite.origin}/index.html#/`);

@@ -5,6 +5,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
 import { sampleItems } from './support/sample_items';
+import { afterGuide } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -15,7 +16,7 @@ const still = (): DownloadItem[] => sampleItems().map((i) => ({ ...i, status: 'c
 async function mainWindow(size = { width: 1200, height: 760 }, items = still()): Promise<Page> {
   const page = await suite.browser.newPage();
   await page.setViewportSize(size);
-  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), { items } as unknown);
+  await page.addInitScript((setup: unknown) => (window.__vanduMockSetup = setup as never), afterGuide({ items }) as unknown);
   // The details pane folded, so that the list has the window's height.
   await page.addInitScript(() => window.localStorage.setItem('nuvex.ui', '{"bottomOpen":false}'));
   await page.goto(`${suite.origin}/index.html#/`);

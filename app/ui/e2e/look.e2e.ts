@@ -22,7 +22,7 @@ async function openLooking(look: Look, path: string, size = { width: 1180, heigh
   await context.addInitScript(({ style, language }) => {
     window.localStorage.setItem('vandu.uiStyle', style);
     // The theme follows the emulated colour scheme.
-    const settings: Record<string, unknown> = { appearance: { theme: 'system' } };
+    const settings: Record<string, unknown> = { appearance: { theme: 'system' }, onboardingDone: true };
     if (language) settings.general = { language };
     (window as unknown as { __vanduMockSetup: unknown }).__vanduMockSetup = { items: [], settings };
   }, look);

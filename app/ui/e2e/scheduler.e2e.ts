@@ -10,7 +10,7 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import type { DownloadItem, Queue, Schedule } from '../shell/records/generated';
 import { settledDialog } from './support/dialog';
-import { openPage } from './support/open_page';
+import { afterGuide, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
@@ -146,7 +146,7 @@ describe('the schedule tab', () => {
     const page = await context.newPage();
     await page.clock.install({ time: Date.parse('2026-03-01T22:59:00Z') });
     await page.clock.pauseAt(Date.parse('2026-03-01T22:59:30Z'));
-    await page.addInitScript((setup: string) => (window.__vanduMockSetup = JSON.parse(setup) as MockSetup), JSON.stringify({ items: still() }));
+    await page.addInitScript((setup: string) => (window.__vanduMockSetup = JSON.parse(setup) as MockSetup), JSON.stringify(afterGuide({ items: still() })));
     await page.goto(`${suite.origin}/index.html#/`);
     for (let step = 0; step < 600 && !(await page.locator('.sidebar').isVisible()); step++) await page.clock.runFor(50);
     await page.evaluate(() => window.__vanduUiStore!.getState().openSheet({ kind: 'scheduler', queueId: 'main' }));

@@ -36,7 +36,7 @@ describe('search', () => {
     const page = await open();
     await openSettings(page);
     expect(await listed(page)).toEqual(['General', 'Appearance', 'Appearance & performance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
-      'File types & capture', 'Categories', 'Scheduler']);
+      'File types & capture', 'Categories', 'Browser integration', 'Scheduler']);
     await search(page).fill('TIMEOUT');
     await expect.poll(() => listed(page)).toEqual(['Connection']);
     expect(await page.locator('.snav .grp').count()).toBe(0);
@@ -73,7 +73,7 @@ describe('search', () => {
     await search(page).press('Escape');
     await expect.poll(() => search(page).inputValue()).toBe('');
     expect(await page.getByRole('dialog').isVisible()).toBe(true);
-    expect((await listed(page)).length).toBe(10);
+    expect((await listed(page)).length).toBe(11);
     await search(page).press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await page.context().close();
@@ -136,7 +136,7 @@ describe('Appearance', () => {
   test('each page of the sheet draws', async () => {
     const page = await open();
     await openSettings(page);
-    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories', 'Scheduler']) {
+    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories', 'Browser integration', 'Scheduler']) {
       await page.locator('.snav__button', { hasText: name }).click();
       await expect.poll(() => heading(page)).toBe(name);
       await page.screenshot({ path: join(shots, `settings-${name.replace(/\W+/g, '-').toLowerCase()}.png`) });

@@ -37,16 +37,17 @@ const emit = (page: Page, event: unknown) => page.evaluate((e) => window.__vandu
 describe('status bar', () => {
   test('polls free space, next starts and the browser at once, every 60 s and when the queues change', async () => {
     const page = await open({ answer: { next_schedule_runs: [['main', null], ['q-mgr2k3l0', '2026-03-04 01:30']] } }, true);
+    // The connect banner asks for the integration status too: at once and every 15 s.
     const polled = async () => Promise.all(['free_space', 'next_schedule_runs', 'integration_status'].map((c) => mockCalls(page, c)));
-    expect(await polled()).toEqual([1, 1, 1]);
+    expect(await polled()).toEqual([1, 1, 1 + 1]);
     expect(await sent(page, 'free_space')).toEqual([{ path: '/home/u/Downloads' }]);
     await page.clock.runFor(59_000);
-    expect(await polled()).toEqual([1, 1, 1]);
+    expect(await polled()).toEqual([1, 1, 1 + 4]);
     await page.clock.runFor(1_000);
-    expect(await polled()).toEqual([2, 2, 2]);
+    expect(await polled()).toEqual([2, 2, 2 + 5]);
     const queues = await page.evaluate(() => window.__vanduItemStore!.getState().queues);
     await emit(page, { type: 'queuesChanged', payload: queues.map((q) => ({ ...q, running: false })) });
-    await expect.poll(polled).toEqual([3, 3, 3]);
+    await expect.poll(polled).toEqual([3, 3, 3 + 5]);
     // Another day's start: its hours and minutes only; the queue's stored name.
     await expect.poll(() => shownText(page, 'next')).toBe('Night at 01:30');
     await expect.poll(() => shownText(page, 'free')).toBe('256 GB free');
@@ -58,7 +59,9 @@ describe('status bar', () => {
     const page = await open({ settings: { downloads: { defaultDir: '' } },
       answer: { next_schedule_runs: [['main', '2026-03-01 12:00']], integration_status: { extensionConnected: true, browsers: [] } } }, true);
     await page.clock.runFor(120_000);
-    expect(await mockCalls(page, 'free_space') + await mockCalls(page, 'next_schedule_runs') + await mockCalls(page, 'integration_status')).toBe(0);
+    expect(await mockCalls(page, 'free_space') + await mockCalls(page, 'next_schedule_runs')).toBe(0);
+    // Only the connect banner's own polls: at once and every 15 s.
+    expect(await mockCalls(page, 'integration_status')).toBe(1 + 8);
     expect(await status(page, 'free').count()).toBe(0);
     expect(await status(page, 'next').count()).toBe(0);
     expect(await shownText(page, 'browser')).toBe('Browser not connected');

@@ -2,6 +2,7 @@
 
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import { afterGuide } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -14,7 +15,8 @@ async function mainWindow(shown = '[data-view="main"]', setup?: object): Promise
   const page = await suite.browser.newPage();
   await page.clock.install({ time: start });
   await page.clock.pauseAt(start + 1000);
-  if (setup) await page.addInitScript((s) => (window.__vanduMockSetup = s), setup);
+  const given: unknown = afterGuide(setup as never);
+  await page.addInitScript((s) => (window.__vanduMockSetup = s as never), given);
   await page.goto(`${suite.origin}/index.html#/`);
   for (let step = 0; step < 600 && !(await page.locator(shown).isVisible()); step++) await page.clock.runFor(50);
   await page.locator(shown).waitFor();

@@ -1,6 +1,6 @@
 // The main window: the sidebar, the main sheet (the downloads content or the relay pane) with the
 // status bar, and above them the post-queue countdown, the drop overlay, the sheet and dialog
-// hosts, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
+// hosts, the connect banner, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
 // keep their places (`Slot`). It shows the window, follows its focus and maximized state,
 // installs the shortcuts, the drop handling, the core-event toasts and the what's-new greeting, and tells the back end the
 // pages' language.
@@ -13,6 +13,7 @@ import { installDragRegions } from '../shell/window_controls';
 import { onMac } from '../shell/os';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
+import { ConnectBanner } from './browser/ConnectBanner';
 import { installShortcuts } from './actions/shortcuts';
 import { Toolbar } from './actions/Toolbar';
 import { subscribeCoreToasts } from './core_toasts';
@@ -25,6 +26,7 @@ import { Slot } from './layout/Slot';
 import { WindowCaption } from './layout/WindowCaption';
 import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';
 import { DownloadTable } from './list/DownloadTable';
+import { OnboardingGuide } from './onboarding/OnboardingGuide';
 import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './statusbar/StatusBar';
 import { TitleRow } from './list/TitleRow';
@@ -32,6 +34,8 @@ import { useSendUiLanguage } from './ui_language';
 import { useAnnounceNewVersion } from './whatsnew/announce';
 import { QueueCountdown } from './countdown/QueueCountdown';
 import './main.css';
+
+const openBrowserSettings = () => uiStore.getState().openSheet({ kind: 'settings', section: 'browser' });
 
 export default function MainWindow({ route }: ViewProps) {
   markOnce('store:filled');
@@ -60,7 +64,7 @@ export default function MainWindow({ route }: ViewProps) {
             <TitleRow />
             <div className="banner-stack" data-region="banners">
               <Slot region="update-banner" />
-              {layout.connectionBanner ? <Slot region="connection-banner" /> : null}
+              {layout.connectionBanner ? <ConnectBanner onOpen={openBrowserSettings} /> : null}
             </div>
             <DownloadTable />
             <DetailsPane height={layout.detailsHeight} />
@@ -72,7 +76,8 @@ export default function MainWindow({ route }: ViewProps) {
       <DropOverlay />
       <SheetHost />
       <DialogHost />
-      <Slot region="first-run-guide" />
+      <div data-region="first-run-guide" hidden />
+      <OnboardingGuide />
       <Slot region="signin-prompt" />
       <WindowCaption />
     </div>

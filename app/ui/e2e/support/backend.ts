@@ -25,8 +25,8 @@ export type Backend = {
 };
 
 // `env` gives variables of the program's own, made from the test's folder (such as a
-// configuration folder inside it).
-export async function startBackend(env: (work: string) => Record<string, string> = () => ({})): Promise<Backend> {
+// configuration folder inside it); `program` another copy of the program to run.
+export async function startBackend(env: (work: string) => Record<string, string> = () => ({}), program = programPath): Promise<Backend> {
   const work = await mkdtemp(join(tmpdir(), 'vandu-e2e-backend-'));
   await mkdir(join(work, 'home'), { recursive: true });
   const base: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
@@ -34,7 +34,7 @@ export async function startBackend(env: (work: string) => Record<string, string>
     delete base[name];
   }
   Object.assign(base, env(work));
-  const child: ChildProcess = spawn(programPath, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
+  const child: ChildProcess = spawn(program, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
     env: base,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -56,6 +56,10 @@ export async function startBackend(env: (work: string) => Record<string, string>
       reject(new Error(`the program ended (${code}) before its test bridge started:\n${output}`));
     });
   });
+  await markGuideDone(announced.origin, announced.token).catch((error: unknown) => {
+    child.kill('SIGTERM');
+    throw error;
+  });
   return {
     ...announced,
     work,
@@ -70,4 +74,32 @@ export async function startBackend(env: (work: string) => Record<string, string>
       await rm(work, { recursive: true, force: true });
     },
   };
+}
+
+// A fresh back end's settings open the first-run guide over the main window; scenarios start
+// after it, saved through a bridge connection of their own.
+async function markGuideDone(origin: string, token: string): Promise<void> {
+  // The bridge takes only its own origin; node's client sends one when told (its own option).
+  const page = new URL(origin);
+  const Client = WebSocket as unknown as new (url: string, init: { headers: Record<string, string> }) => WebSocket;
+  const socket = new Client(`ws://${page.host}/bridge?label=e2e-setup&token=${token}`, { headers: { Origin: page.origin } });
+  try {
+    await new Promise((resolve, reject) => {
+      socket.addEventListener('open', resolve);
+      socket.addEventListener('error', () => reject(new Error('the test bridge refused the set-up connection')));
+    });
+    const answered = new Promise<void>((resolve, reject) => {
+      socket.addEventListener('message', (message) => {
+        const frame = JSON.parse(String(message.data)) as { id?: number; ok?: boolean; error?: string };
+        if (frame.id !== 1) return;
+        if (frame.ok) resolve();
+        else reject(new Error(`onboardingDone could not be saved: ${frame.error ?? ''}`));
+      });
+      socket.addEventListener('close', () => reject(new Error('the test bridge closed before saving onboardingDone')));
+    });
+    socket.send(JSON.stringify({ id: 1, cmd: 'update_settings', args: { patch: { onboardingDone: true } } }));
+    await answered;
+  } finally {
+    socket.close();
+  }
 }

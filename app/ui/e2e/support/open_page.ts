@@ -1,6 +1,6 @@
 // Opens a built page on the mock in a context of its own, optionally on a page clock that moves
 // only when the test says so (React reveals a loaded view on a timer, so the clock is stepped
-// until the view shows).
+// until the view shows). The settings say the first-run guide is done unless the test's say not.
 
 import type { BrowserContext, Page } from 'playwright-core';
 import type { MockSetup } from '../../shell/bridge/mock/mock_transport';
@@ -17,6 +17,10 @@ export type OpenOptions = {
   context?: BrowserContext;
 };
 
+// The first-run guide opens while `onboardingDone` is false, as in the mock's fixture: a scenario
+// meets it only when its settings say so.
+export const afterGuide = (setup: MockSetup = {}): MockSetup => ({ ...setup, settings: { onboardingDone: true, ...(setup.settings ?? {}) } });
+
 export const clockStart = Date.parse('2026-03-01T10:00:00Z');
 
 export async function openPage(browser: OpenBrowser, origin: string, path: string, options: OpenOptions): Promise<Page> {
@@ -26,7 +30,7 @@ export async function openPage(browser: OpenBrowser, origin: string, path: strin
     await page.clock.install({ time: clockStart });
     await page.clock.pauseAt(clockStart + 1000);
   }
-  const init: { setup: unknown; storage: Record<string, string> } = { setup: options.setup ?? null, storage: options.storage ?? {} };
+  const init: { setup: unknown; storage: Record<string, string> } = { setup: afterGuide(options.setup), storage: options.storage ?? {} };
   await page.addInitScript((given: { setup: unknown; storage: Record<string, string> }) => {
     for (const [key, value] of Object.entries(given.storage)) window.localStorage.setItem(key, value);
     if (given.setup) window.__vanduMockSetup = given.setup as MockSetup;

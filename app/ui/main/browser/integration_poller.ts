@@ -9,7 +9,7 @@ import type { IntegrationStatus } from '../../shell/records/generated';
 
 export const INTEGRATION_POLL_MS = 2000;
 
-const isStatus = (value: unknown): value is IntegrationStatus =>
+export const isStatus = (value: unknown): value is IntegrationStatus =>
   !!value && typeof value === 'object' && Array.isArray((value as IntegrationStatus).browsers);
 
 // Asks `ask` at once and every `intervalMs`, handing each status that comes to `onStatus`, until

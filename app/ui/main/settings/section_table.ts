@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { markText } from '../../texts';
 import type { SectionData } from './section_data';
 import { AppearanceSection } from './sections/Appearance';
+import { BrowserIntegrationSection } from './sections/BrowserIntegration';
 import { CaptureSection } from './sections/Capture';
 import { CategoriesSection, SchedulerSection } from './sections/Categories';
 import { ConnectionSection, ProxySection } from './sections/Connection';
@@ -32,6 +33,7 @@ export const SECTIONS: readonly SettingsSection[] = [
   { id: 'speed', label: markText('Speed & queues'), icon: 'speed-limiter', Body: SpeedQueuesSection },
   { id: 'capture', label: markText('File types & capture'), icon: 'filter', group: true, Body: CaptureSection },
   { id: 'categories', label: markText('Categories'), icon: 'all', Body: CategoriesSection },
+  { id: 'browser', label: markText('Browser integration'), icon: 'browser', Body: BrowserIntegrationSection },
   { id: 'scheduler', label: markText('Scheduler'), icon: 'scheduler', Body: SchedulerSection },
 ];
 
