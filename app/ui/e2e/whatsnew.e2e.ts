@@ -29,6 +29,7 @@ test('after an update the sheet greets once, records the version and follows the
     .toEqual([{ patch: { lastSeenVersion: '1.0.9' } }]);
   expect(await page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
   await sheet.locator('.whatsnew__store').waitFor();
+  await sheet.locator('.whatsnew__store').getByText('Open the extensions page').waitFor();
   await page.screenshot({ path: join(shots, 'whatsnew.png') });
 
   // The card polls the status while the sheet is open and goes once the extension is connected.
@@ -49,7 +50,10 @@ test('after an update the sheet greets once, records the version and follows the
 });
 
 test('a first start records the version and shows nothing', async () => {
-  const page = await openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', viewport: { width: 1280, height: 820 } });
+  // A first start is one whose first-run guide has not finished.
+  const page = await openPage(suite.browser, suite.origin, '#/', {
+    shown: '.sidebar', viewport: { width: 1280, height: 820 }, setup: { settings: { onboardingDone: false } },
+  });
   await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
   expect(await page.evaluate(() => window.__vanduUiStore!.getState().sheet)).toBeNull();
   await page.context().close();

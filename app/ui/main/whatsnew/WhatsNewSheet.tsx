@@ -1,10 +1,11 @@
 // The "What's new" sheet: the new version, an invitation to connect the browser while the
-// extension is not connected (its status polled every 2 s while the sheet is open), and the
-// highlights of this version.
+// extension is not connected (its status polled every 2 s while the sheet is open) with the steps
+// that connect it, and the highlights of this version.
 
 import { Icon } from '../../assets/icons/Icon';
 import { useItemStore } from '../../shell/stores/item_store';
 import { markText, t } from '../../texts';
+import { BrowserConnectSteps } from '../browser/BrowserConnectSteps';
 import { INTEGRATION_POLL_MS, useIntegrationStatusPoller } from '../browser/integration_poller';
 import './whatsnew.css';
 
@@ -29,7 +30,8 @@ export const HIGHLIGHTS: readonly { icon: string; title: string; body: string }[
 
 export function WhatsNewSheet() {
   const version = useItemStore((s) => s.version);
-  const { connected } = useIntegrationStatusPoller(INTEGRATION_POLL_MS);
+  const preferred = useItemStore((s) => s.settings?.preferredBrowser ?? '');
+  const { status, connected } = useIntegrationStatusPoller(INTEGRATION_POLL_MS);
   return (
     <div className="whatsnew">
       <div className="whatsnew__head">
@@ -45,6 +47,7 @@ export function WhatsNewSheet() {
           <div>
             <div className="whatsnew__store-t1">{t('Connect your browser')}</div>
             <div className="whatsnew__store-t2">{t('Add the Vandu extension to Chrome or Edge so downloads and videos open in Vandu.')}</div>
+            <BrowserConnectSteps status={status} connected={connected} preferred={preferred} />
           </div>
         </div>
       )}
