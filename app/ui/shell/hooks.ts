@@ -4,6 +4,7 @@
 export { applyAppearance } from './appearance/apply_appearance';
 import { startInterfaceStyle } from './appearance/interface_style';
 import { startSidebarFold } from './appearance/sidebar_fold';
+import { playSoundFor } from './sound/page_sound';
 
 // Start-up: the interface style on the root element, before the first render.
 export function startAppearance(): void {
@@ -18,5 +19,7 @@ export function markSidebar(): void {
   startSidebarFold();
 }
 
-// Plays the sound of a kind (`complete`, `failed`, `queue`).
-export function playSound(_kind: string): void {}
+// Plays the sound of a kind (`complete`, `failed`, `queue`): the core event `playSound`.
+export function playSound(kind: string): void {
+  void playSoundFor(kind);
+}
