@@ -33,7 +33,8 @@ describe('search', () => {
     const page = await open();
     await openSettings(page);
     expect(await listed(page)).toEqual(['General', 'Appearance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
-      'File types & capture', 'Categories', 'Scheduler']);
+      'File types & capture', 'Categories', 'Video & streams', 'AI models', 'Scheduler', 'Notifications & sounds',
+      'Security & antivirus', 'Advanced', 'Keyboard shortcuts', 'About Vandu']);
     await search(page).fill('TIMEOUT');
     await expect.poll(() => listed(page)).toEqual(['Connection']);
     expect(await page.locator('.snav .grp').count()).toBe(0);
@@ -48,13 +49,13 @@ describe('search', () => {
     const page = await open();
     await openSettings(page);
     await search(page).fill('vídeos');
-    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture', 'Video & streams']);
     await expect.poll(() => page.locator('.srow[data-hit] .srow__t2').allTextContents())
       .toEqual(["Videos, music, documents… start right away in their category's folder; other files still ask"]);
     await page.getByRole('switch', { name: 'Show the Download File dialog' }).click();
-    await expect.poll(() => listed(page)).toEqual(['File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['File types & capture', 'Video & streams']);
     await page.getByRole('switch', { name: 'Show the Download File dialog' }).click();
-    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture', 'Video & streams']);
     await page.context().close();
   });
 
@@ -70,7 +71,7 @@ describe('search', () => {
     await search(page).press('Escape');
     await expect.poll(() => search(page).inputValue()).toBe('');
     expect(await page.getByRole('dialog').isVisible()).toBe(true);
-    expect((await listed(page)).length).toBe(9);
+    expect((await listed(page)).length).toBe(16);
     await search(page).press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await page.context().close();
@@ -133,7 +134,9 @@ describe('Appearance', () => {
   test('each page of the sheet draws', async () => {
     const page = await open();
     await openSettings(page);
-    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories', 'Scheduler']) {
+    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories',
+      'Video & streams', 'AI models', 'Scheduler', 'Notifications & sounds', 'Security & antivirus', 'Advanced', 'Keyboard shortcuts',
+      'About Vandu']) {
       await page.locator('.snav__button', { hasText: name }).click();
       await expect.poll(() => heading(page)).toBe(name);
       await page.screenshot({ path: join(shots, `settings-${name.replace(/\W+/g, '-').toLowerCase()}.png`) });

@@ -1,6 +1,7 @@
 // The page "Notifications & sounds": system notifications, and the sounds of finished and failed
 // downloads and finished queues with their pickers and the volume.
 
+import { useState } from 'react';
 import { Icon } from '../../../assets/icons/Icon';
 import { Select, SettingRow, SettingsGroup, Slider, SwitchRow } from '../../../shell/controls';
 import { after } from '../../../shell/clock';
@@ -35,6 +36,23 @@ function SoundPicker({ kind, title, hint, sounds }: { kind: SoundKind; title: st
   );
 }
 
+// The slider shows the value moved to while its saves are on their way, and follows the stored
+// volume whenever that changes.
+function VolumeSlider({ stored }: { stored: number }) {
+  const [shown, setShown] = useState(stored);
+  const [seen, setSeen] = useState(stored);
+  if (seen !== stored) {
+    setSeen(stored);
+    setShown(stored);
+  }
+  return (
+    <Slider value={shown} min={0} max={1} step={0.01} label={t('Volume')} onChange={(volume) => {
+      setShown(volume);
+      void save('sounds', { volume });
+    }} />
+  );
+}
+
 export function SoundsSection({ settings }: SectionData) {
   const s = settings.sounds;
   const set = (change: Partial<Sounds>) => void save('sounds', change);
@@ -55,7 +73,7 @@ export function SoundsSection({ settings }: SectionData) {
         <SoundPicker kind="queue" title={t('Queue finished sound')} sounds={s} />
         <SettingRow title={t('Volume')}>
           <div className="sound-volume">
-            <Slider value={s.volume} min={0} max={1} step={0.01} label={t('Volume')} onChange={(volume) => set({ volume })} />
+            <VolumeSlider stored={s.volume} />
             <button type="button" className="button button--sm" onClick={() => void playSoundFor('complete')}>
               <Icon name="sound" size={14} />
               <span>{t('Test')}</span>

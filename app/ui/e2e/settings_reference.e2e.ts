@@ -1,0 +1,132 @@
+// The settings pages Advanced and AI models in the built pages on the mock and the page clock:
+// export names dated by the UTC day, imports, the welcome guide, the model hub's server row and
+// its hint. Writes e2e/screenshots/settings-reference-*.png (not committed).
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { MockSetup } from '../shell/bridge/mock/mock_transport';
+import { openPage } from './support/open_page';
+import { uiDir } from './support/page_server';
+import { pagesAndBrowser } from './support/suite';
+
+const suite = pagesAndBrowser();
+const shots = join(uiDir, 'e2e', 'screenshots');
+beforeAll(() => mkdirSync(shots, { recursive: true }));
+
+const MIRROR = 'https://hf-mirror.com';
+
+async function open(setup: MockSetup = {}, timezoneId?: string): Promise<Page> {
+  const context = await suite.browser.browser.newContext({ viewport: { width: 1280, height: 820 }, timezoneId });
+  return openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', clock: true, context, setup });
+}
+
+async function openSection(page: Page, section: string) {
+  await page.evaluate((s) => window.__vanduUiStore!.getState().openSheet({ kind: 'settings', section: s }), section);
+  for (let step = 0; step < 200; step++) {
+    if (await page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false)) return;
+    await page.clock.runFor(50);
+  }
+  throw new Error('the settings sheet did not settle');
+}
+
+const row = (page: Page, title: string) => page.locator('.srow', { has: page.locator('.srow__t1', { hasText: new RegExp(`^${title}$`) }) });
+const callsOf = (page: Page, cmd: string) => page.evaluate((c) => window.__vanduMock!.log.filter((x) => x.cmd === c).map((x) => x.args), cmd);
+const patches = (page: Page) => callsOf(page, 'update_settings');
+const toasts = (page: Page) => page.locator('.toast__text').evaluateAll((all) => all.map((t) => t.textContent));
+
+async function pick(page: Page, select: string, option: string) {
+  await page.getByRole('button', { name: select }).click();
+  await page.clock.runFor(400);
+  await page.getByRole('menuitemcheckbox', { name: option }).click();
+}
+
+describe('Advanced', () => {
+  test('an export just after local midnight east of UTC proposes the UTC day, the day before', async () => {
+    const page = await open({ answer: { 'plugin:dialog|save': '/home/u/list.json', export_list: null } }, 'Asia/Tokyo');
+    // 00:30 on 5 March in Tokyo.
+    await page.clock.setSystemTime(Date.parse('2026-03-05T00:30:00+09:00'));
+    await openSection(page, 'advanced');
+    expect(await page.evaluate(() => new Date().getDate())).toBe(5);
+    await row(page, 'Download list').getByRole('button', { name: 'Export…' }).click();
+    await expect.poll(() => callsOf(page, 'export_list')).toEqual([{ path: '/home/u/list.json' }]);
+    expect(await callsOf(page, 'plugin:dialog|save')).toEqual([
+      { defaultPath: 'nuvex-downloads-2026-03-04.json', filters: [{ name: 'JSON', extensions: ['json'] }] },
+    ]);
+    await expect.poll(() => toasts(page)).toEqual(['Exported/home/u/list.json']);
+    await row(page, 'Diagnostics').getByRole('button', { name: 'Export…' }).click();
+    await expect.poll(() => callsOf(page, 'plugin:dialog|save')).toHaveLength(2);
+    expect((await callsOf(page, 'plugin:dialog|save'))[1]).toEqual({
+      defaultPath: 'nuvex-diagnostics-2026-03-04.zip', filters: [{ name: 'Zip', extensions: ['zip'] }],
+    });
+    await page.context().close();
+  });
+
+  test('importing a list of 3 shows "3 downloads imported"; a failed import shows its error', async () => {
+    const page = await open({ answer: { 'plugin:dialog|open': '/home/u/list.json', import_list: 3 } });
+    await openSection(page, 'advanced');
+    await row(page, 'Download list').getByRole('button', { name: 'Import…' }).click();
+    await expect.poll(() => toasts(page)).toEqual(['3 downloads imported']);
+    expect(await callsOf(page, 'import_list')).toEqual([{ path: '/home/u/list.json' }]);
+    await page.evaluate(() => window.__vanduMock!.fail('import_settings', 'not a Vandu settings file'));
+    await row(page, 'Settings').getByRole('button', { name: 'Import…' }).click();
+    await expect.poll(() => toasts(page)).toEqual(['3 downloads imported', 'Import failednot a Vandu settings file']);
+    await page.context().close();
+  });
+
+  test('importing settings redraws the sheet with the new values', async () => {
+    const page = await open({ answer: { 'plugin:dialog|open': '/home/u/settings.json' } });
+    await openSection(page, 'advanced');
+    expect(await page.getByRole('textbox', { name: 'Maximum pages' }).inputValue()).toBe('2000');
+    await page.evaluate(() => {
+      const settings = structuredClone(window.__vanduItemStore!.getState().settings!);
+      settings.grabber.maxPages = 777;
+      settings.grabber.respectRobots = false;
+      window.__vanduMock!.answer('import_settings', settings);
+    });
+    await row(page, 'Settings').getByRole('button', { name: 'Import…' }).click();
+    await expect.poll(() => page.getByRole('textbox', { name: 'Maximum pages' }).inputValue()).toBe('777');
+    expect(await page.getByRole('switch', { name: 'Respect robots.txt' }).getAttribute('aria-checked')).toBe('false');
+    expect(await toasts(page)).toEqual(['Settings imported']);
+    await page.context().close();
+  });
+
+  test('"Run the welcome guide again" saves onboardingDone false', async () => {
+    const page = await open({ settings: { onboardingDone: true } });
+    await openSection(page, 'advanced');
+    await page.screenshot({ path: join(shots, 'settings-reference-advanced.png') });
+    await row(page, 'Run the welcome guide again').getByRole('button', { name: 'Start' }).click();
+    await expect.poll(() => patches(page)).toEqual([{ patch: { onboardingDone: false } }]);
+    await page.context().close();
+  });
+});
+
+describe('AI models', () => {
+  test('the mirror shows for its address; "Other…" shows the address row without saving; the hub hides it and saves', async () => {
+    const page = await open({ settings: { huggingFace: { endpoint: MIRROR, token: '', folder: '' } } });
+    await openSection(page, 'models');
+    const server = page.getByRole('button', { name: 'Server', exact: true });
+    expect(await server.textContent()).toBe('hf-mirror.com');
+    expect(await row(page, 'Server address').count()).toBe(0);
+    await pick(page, 'Server', 'Other…');
+    await expect.poll(() => row(page, 'Server address').count()).toBe(1);
+    expect(await server.textContent()).toBe('Other…');
+    await page.screenshot({ path: join(shots, 'settings-reference-models.png') });
+    expect(await patches(page)).toEqual([]);
+    await pick(page, 'Server', 'huggingface.co');
+    await expect.poll(() => patches(page)).toEqual([{ patch: { huggingFace: { endpoint: '' } } }]);
+    await expect.poll(() => row(page, 'Server address').count()).toBe(0);
+    expect(await server.textContent()).toBe('huggingface.co');
+    await page.context().close();
+  });
+
+  test('with HF_ENDPOINT in force and no endpoint stored the hint names that address', async () => {
+    const page = await open({ answer: { hf_context: { endpoint: 'https://hub.example.test', token: 'environment', folder: '/data/models', lmStudio: null } } });
+    await openSection(page, 'models');
+    await expect.poll(() => row(page, 'Server').locator('.srow__t2').textContent()).toBe('From HF_ENDPOINT: https://hub.example.test');
+    expect(await row(page, 'Access token').locator('.srow__t2').textContent()).toBe('Using the token from HF_TOKEN. Create a token');
+    expect(await row(page, 'Models folder').locator('.srow__t2').textContent()).toBe('/data/models');
+    await page.context().close();
+  });
+});
