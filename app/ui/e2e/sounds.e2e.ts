@@ -4,39 +4,20 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
+import { heard, spyOnAudio } from './support/audio_spy';
 import { openPage } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
 
-type Heard = { what: 'play' | 'pause'; sound: string; volume: number; at: number };
-declare global {
-  interface Window {
-    __heard?: Heard[];
-  }
-}
-
 async function open(sounds: Record<string, unknown> = {}, setup: MockSetup = {}): Promise<Page> {
   const context = await suite.browser.browser.newContext({ viewport: { width: 1280, height: 820 } });
-  await context.addInitScript(() => {
-    const heard: Heard[] = [];
-    window.__heard = heard;
-    const note = (what: Heard['what'], el: HTMLMediaElement) =>
-      heard.push({ what, sound: el.dataset.sound ?? el.src, volume: el.volume, at: el.currentTime });
-    HTMLMediaElement.prototype.play = function play(this: HTMLMediaElement) {
-      note('play', this);
-      return Promise.resolve();
-    };
-    HTMLMediaElement.prototype.pause = function pause(this: HTMLMediaElement) {
-      note('pause', this);
-    };
-  });
+  await spyOnAudio(context);
   return openPage(suite.browser, suite.origin, '#/', {
     shown: '.sidebar', clock: true, context, setup: { ...setup, settings: { ...(setup.settings ?? {}), sounds } },
   });
 }
 
-const heard = (page: Page) => page.evaluate(() => window.__heard!.map((h) => `${h.what} ${h.sound}`));
 const emit = (page: Page, kind: string) =>
   page.evaluate((k) => window.__vanduMock!.emit({ type: 'playSound', payload: { kind: k } }), kind);
 // The bytes of a user file, answered by `read_sound_file` from now on.

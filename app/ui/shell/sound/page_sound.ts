@@ -1,6 +1,7 @@
 // The window's one sound player: settings from the item store, built-in files fetched from the
 // pages' `sounds/` folder, user files through `read_sound_file`, audio elements of the page.
 
+import { exposeForTests } from '../bridge/client';
 import { readSoundFile } from '../bridge/commands';
 import { after } from '../clock';
 import { itemStore } from '../stores/item_store';
@@ -34,3 +35,4 @@ function pagePlayer() {
 
 /** Plays the sound of a kind (`complete`, `failed`, `queue`); `choice` overrides `completeSound`. */
 export const playSoundFor = (kind: string, choice?: string | null): Promise<void> => pagePlayer().playSoundFor(kind, choice);
+exposeForTests('__vanduPlaySound', playSoundFor);
