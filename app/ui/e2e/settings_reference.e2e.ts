@@ -102,6 +102,47 @@ describe('Advanced', () => {
   });
 });
 
+describe('Security & antivirus', () => {
+  test('the scanners of this system, a stored "defender" shown raw, the custom scanner rows and its program picker', async () => {
+    const page = await open({ settings: { antivirus: { enabled: true, kind: 'defender', command: '', args: '', extensions: [] } },
+      answer: { 'plugin:dialog|open': '/usr/local/bin/scan-it' } });
+    await openSection(page, 'security');
+    const scanner = page.getByRole('button', { name: 'Scanner', exact: true });
+    expect(await scanner.textContent()).toBe('defender');
+    await scanner.click();
+    await page.clock.runFor(400);
+    expect(await page.getByRole('menuitemcheckbox').allTextContents()).toEqual(['Automatic', 'ClamAV', 'Custom command']);
+    await page.getByRole('menuitemcheckbox', { name: 'Custom command' }).click();
+    await expect.poll(() => patches(page)).toEqual([{ patch: { antivirus: { kind: 'custom' } } }]);
+    await expect.poll(() => row(page, 'Arguments').count()).toBe(1);
+    expect(await page.getByRole('textbox', { name: 'Scanner arguments' }).getAttribute('placeholder')).toBe('"[FILE]"');
+    await row(page, 'Program').getByRole('button', { name: 'Browse…' }).click();
+    await expect.poll(() => patches(page)).toHaveLength(2);
+    expect((await patches(page))[1]).toEqual({ patch: { antivirus: { command: '/usr/local/bin/scan-it' } } });
+    expect(await callsOf(page, 'plugin:dialog|open')).toEqual([{ directory: false, multiple: false, filters: [{ name: 'All files', extensions: ['*'] }] }]);
+    await page.screenshot({ path: join(shots, 'settings-reference-security.png') });
+    await page.context().close();
+  });
+
+  test('the search finds rows of these pages, also those drawn from the stores', async () => {
+    const page = await open();
+    await openSection(page, 'general');
+    const search = page.getByRole('textbox', { name: 'Search settings' });
+    // The list follows the search on the page's timers.
+    const listed = async () => {
+      await page.clock.runFor(50);
+      return page.locator('.snav__button').allTextContents();
+    };
+    await search.fill('diagnostics');
+    await expect.poll(listed).toEqual(['Advanced']);
+    await search.fill('.local/share/vandu');
+    await expect.poll(listed).toEqual(['Advanced']);
+    await search.fill('sponsorblock');
+    await expect.poll(listed).toEqual(['Video & streams']);
+    await page.context().close();
+  });
+});
+
 describe('AI models', () => {
   test('the mirror shows for its address; "Other…" shows the address row without saving; the hub hides it and saves', async () => {
     const page = await open({ settings: { huggingFace: { endpoint: MIRROR, token: '', folder: '' } } });

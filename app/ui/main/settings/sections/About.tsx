@@ -1,7 +1,6 @@
 // The page "About Vandu": the mark, the version, and the licences and notices that ship with it.
 
 import { useEffect, useState } from 'react';
-import { useStore } from 'zustand';
 import { Icon } from '../../../assets/icons/Icon';
 import { extensionDir, openPath } from '../../../shell/bridge/commands';
 import { itemStore } from '../../../shell/stores/item_store';
@@ -10,7 +9,8 @@ import { t } from '../../../texts';
 import { installationBase } from './about_base';
 
 export function AboutSection() {
-  const version = useStore(itemStore, (s) => s.version);
+  // Set by the bootstrap, before the sheet can draw, and never changed.
+  const version = itemStore.getState().version;
   const [base, setBase] = useState<string | null>(null);
   useEffect(() => {
     let live = true;

@@ -1,7 +1,6 @@
 // The page "Advanced": backup of the list and the settings, the site grabber's defaults, and
 // troubleshooting (the data folder, the diagnostics archive, the welcome guide).
 
-import { useStore } from 'zustand';
 import { Icon } from '../../../assets/icons/Icon';
 import { NumberField, SettingRow, SettingsGroup, SwitchRow } from '../../../shell/controls';
 import { openPath } from '../../../shell/bridge/commands';
@@ -34,7 +33,9 @@ function BackupButtons({ kind }: { kind: 'list' | 'settings' }) {
 export function AdvancedSection({ settings }: SectionData) {
   const g = settings.grabber;
   const set = (change: Partial<Grabber>) => void save('grabber', change);
-  const dataDir = useStore(itemStore, (s) => s.dataDir);
+  // Set by the bootstrap, before the sheet can draw, and never changed: read as it is (also by
+  // the search's off-screen drawing).
+  const dataDir = itemStore.getState().dataDir;
   return (
     <>
       <SettingsGroup title={t('Backup')}>
