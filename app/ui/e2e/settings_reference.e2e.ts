@@ -9,6 +9,7 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
+import { openSettingsOnClock, pickOnClock } from './support/settings_on_clock';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -22,32 +23,17 @@ async function open(setup: MockSetup = {}, timezoneId?: string): Promise<Page> {
   return openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', clock: true, context, setup });
 }
 
-async function openSection(page: Page, section: string) {
-  await page.evaluate((s) => window.__vanduUiStore!.getState().openSheet({ kind: 'settings', section: s }), section);
-  for (let step = 0; step < 200; step++) {
-    if (await page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false)) return;
-    await page.clock.runFor(50);
-  }
-  throw new Error('the settings sheet did not settle');
-}
-
 const row = (page: Page, title: string) => page.locator('.srow', { has: page.locator('.srow__t1', { hasText: new RegExp(`^${title}$`) }) });
 const callsOf = (page: Page, cmd: string) => page.evaluate((c) => window.__vanduMock!.log.filter((x) => x.cmd === c).map((x) => x.args), cmd);
 const patches = (page: Page) => callsOf(page, 'update_settings');
 const toasts = (page: Page) => page.locator('.toast__text').evaluateAll((all) => all.map((t) => t.textContent));
-
-async function pick(page: Page, select: string, option: string) {
-  await page.getByRole('button', { name: select }).click();
-  await page.clock.runFor(400);
-  await page.getByRole('menuitemcheckbox', { name: option }).click();
-}
 
 describe('Advanced', () => {
   test('an export just after local midnight east of UTC proposes the UTC day, the day before', async () => {
     const page = await open({ answer: { 'plugin:dialog|save': '/home/u/list.json', export_list: null } }, 'Asia/Tokyo');
     // 00:30 on 5 March in Tokyo.
     await page.clock.setSystemTime(Date.parse('2026-03-05T00:30:00+09:00'));
-    await openSection(page, 'advanced');
+    await openSettingsOnClock(page, 'advanced');
     expect(await page.evaluate(() => new Date().getDate())).toBe(5);
     await row(page, 'Download list').getByRole('button', { name: 'Export…' }).click();
     await expect.poll(() => callsOf(page, 'export_list')).toEqual([{ path: '/home/u/list.json' }]);
@@ -65,7 +51,7 @@ describe('Advanced', () => {
 
   test('importing a list of 3 shows "3 downloads imported"; a failed import shows its error', async () => {
     const page = await open({ answer: { 'plugin:dialog|open': '/home/u/list.json', import_list: 3 } });
-    await openSection(page, 'advanced');
+    await openSettingsOnClock(page, 'advanced');
     await row(page, 'Download list').getByRole('button', { name: 'Import…' }).click();
     await expect.poll(() => toasts(page)).toEqual(['3 downloads imported']);
     expect(await callsOf(page, 'import_list')).toEqual([{ path: '/home/u/list.json' }]);
@@ -77,7 +63,7 @@ describe('Advanced', () => {
 
   test('importing settings redraws the sheet with the new values', async () => {
     const page = await open({ answer: { 'plugin:dialog|open': '/home/u/settings.json' } });
-    await openSection(page, 'advanced');
+    await openSettingsOnClock(page, 'advanced');
     expect(await page.getByRole('textbox', { name: 'Maximum pages' }).inputValue()).toBe('2000');
     await page.evaluate(() => {
       const settings = structuredClone(window.__vanduItemStore!.getState().settings!);
@@ -94,7 +80,7 @@ describe('Advanced', () => {
 
   test('"Run the welcome guide again" saves onboardingDone false', async () => {
     const page = await open({ settings: { onboardingDone: true } });
-    await openSection(page, 'advanced');
+    await openSettingsOnClock(page, 'advanced');
     await page.screenshot({ path: join(shots, 'settings-reference-advanced.png') });
     await row(page, 'Run the welcome guide again').getByRole('button', { name: 'Start' }).click();
     await expect.poll(() => patches(page)).toEqual([{ patch: { onboardingDone: false } }]);
@@ -106,7 +92,7 @@ describe('Security & antivirus', () => {
   test('the scanners of this system, a stored "defender" shown raw, the custom scanner rows and its program picker', async () => {
     const page = await open({ settings: { antivirus: { enabled: true, kind: 'defender', command: '', args: '', extensions: [] } },
       answer: { 'plugin:dialog|open': '/usr/local/bin/scan-it' } });
-    await openSection(page, 'security');
+    await openSettingsOnClock(page, 'security');
     const scanner = page.getByRole('button', { name: 'Scanner', exact: true });
     expect(await scanner.textContent()).toBe('defender');
     await scanner.click();
@@ -126,7 +112,7 @@ describe('Security & antivirus', () => {
 
   test('the search finds rows of these pages, also those drawn from the stores', async () => {
     const page = await open();
-    await openSection(page, 'general');
+    await openSettingsOnClock(page, 'general');
     const search = page.getByRole('textbox', { name: 'Search settings' });
     // The list follows the search on the page's timers.
     const listed = async () => {
@@ -146,16 +132,16 @@ describe('Security & antivirus', () => {
 describe('AI models', () => {
   test('the mirror shows for its address; "Other…" shows the address row without saving; the hub hides it and saves', async () => {
     const page = await open({ settings: { huggingFace: { endpoint: MIRROR, token: '', folder: '' } } });
-    await openSection(page, 'models');
+    await openSettingsOnClock(page, 'models');
     const server = page.getByRole('button', { name: 'Server', exact: true });
     expect(await server.textContent()).toBe('hf-mirror.com');
     expect(await row(page, 'Server address').count()).toBe(0);
-    await pick(page, 'Server', 'Other…');
+    await pickOnClock(page, 'Server', 'Other…');
     await expect.poll(() => row(page, 'Server address').count()).toBe(1);
     expect(await server.textContent()).toBe('Other…');
     await page.screenshot({ path: join(shots, 'settings-reference-models.png') });
     expect(await patches(page)).toEqual([]);
-    await pick(page, 'Server', 'huggingface.co');
+    await pickOnClock(page, 'Server', 'huggingface.co');
     await expect.poll(() => patches(page)).toEqual([{ patch: { huggingFace: { endpoint: '' } } }]);
     await expect.poll(() => row(page, 'Server address').count()).toBe(0);
     expect(await server.textContent()).toBe('huggingface.co');
@@ -164,7 +150,7 @@ describe('AI models', () => {
 
   test('with HF_ENDPOINT in force and no endpoint stored the hint names that address', async () => {
     const page = await open({ answer: { hf_context: { endpoint: 'https://hub.example.test', token: 'environment', folder: '/data/models', lmStudio: null } } });
-    await openSection(page, 'models');
+    await openSettingsOnClock(page, 'models');
     await expect.poll(() => row(page, 'Server').locator('.srow__t2').textContent()).toBe('From HF_ENDPOINT: https://hub.example.test');
     expect(await row(page, 'Access token').locator('.srow__t2').textContent()).toBe('Using the token from HF_TOKEN. Create a token');
     expect(await row(page, 'Models folder').locator('.srow__t2').textContent()).toBe('/data/models');

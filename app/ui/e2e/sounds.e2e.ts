@@ -6,6 +6,7 @@ import { describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { heard, spyOnAudio } from './support/audio_spy';
 import { openPage } from './support/open_page';
+import { openSettingsOnClock, pickOnClock } from './support/settings_on_clock';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -25,29 +26,14 @@ const userBytes = (page: Page) => page.evaluate(() => window.__vanduMock!.answer
 const soundPatches = (page: Page) => page.evaluate(() =>
   window.__vanduMock!.log.filter((c) => c.cmd === 'update_settings').map((c) => (c.args as { patch: { sounds?: unknown } }).patch.sounds));
 
-async function openSounds(page: Page) {
-  await page.evaluate(() => window.__vanduUiStore!.getState().openSheet({ kind: 'settings', section: 'sounds' }));
-  for (let step = 0; step < 200; step++) {
-    if (await page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false)) return;
-    await page.clock.runFor(50);
-  }
-  throw new Error('the settings sheet did not settle');
-}
-
-async function pick(page: Page, picker: string, option: string) {
-  await page.getByRole('button', { name: picker }).click();
-  await page.clock.runFor(400);
-  await page.getByRole('menuitemcheckbox', { name: option }).click();
-}
-
 describe('playing', () => {
   test('with "Play sounds" off neither an event, "Test" nor a picker preview plays', async () => {
     const page = await open({ enabled: false });
     await emit(page, 'complete');
     await emit(page, 'failed');
-    await openSounds(page);
+    await openSettingsOnClock(page, 'sounds');
     await page.getByRole('button', { name: 'Test' }).click();
-    await pick(page, 'Download complete sound', 'Pop');
+    await pickOnClock(page, 'Download complete sound', 'Pop');
     await expect.poll(() => soundPatches(page)).toEqual([{ completeSound: 'pop' }]);
     await page.clock.runFor(1000);
     expect(await heard(page)).toEqual([]);
@@ -64,7 +50,7 @@ describe('playing', () => {
     } }));
     await emit(page, 'complete');
     await expect.poll(() => heard(page)).toEqual(['play complete-pop.wav', 'pause complete-pop.wav', 'play complete.wav']);
-    await openSounds(page);
+    await openSettingsOnClock(page, 'sounds');
     expect(await page.getByRole('button', { name: 'Download complete sound' }).textContent()).toBe('Classic');
     await page.context().close();
   });
@@ -111,7 +97,7 @@ describe('playing', () => {
 describe('the sound rows', () => {
   test('the volume slider sends one patch per step, merged while one is in flight', async () => {
     const page = await open({ volume: 0.5 });
-    await openSounds(page);
+    await openSettingsOnClock(page, 'sounds');
     const slider = page.getByRole('slider', { name: 'Volume' });
     await slider.focus();
     await slider.press('ArrowRight');
@@ -129,8 +115,8 @@ describe('the sound rows', () => {
   test('choosing a file saves it and previews it 150 ms later', async () => {
     const page = await open({}, { answer: { 'plugin:dialog|open': '/music/mine.flac' } });
     await userBytes(page);
-    await openSounds(page);
-    await pick(page, 'Download complete sound', 'Choose a file…');
+    await openSettingsOnClock(page, 'sounds');
+    await pickOnClock(page, 'Download complete sound', 'Choose a file…');
     await expect.poll(() => soundPatches(page)).toEqual([{ completeSound: 'custom', customComplete: '/music/mine.flac' }]);
     const dialogCall = await page.evaluate(() => window.__vanduMock!.log.find((c) => c.cmd === 'plugin:dialog|open')!.args);
     expect(dialogCall).toEqual({ directory: false, multiple: false,

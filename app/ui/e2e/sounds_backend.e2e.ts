@@ -4,24 +4,17 @@
 
 import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { heard, spyOnAudio } from './support/audio_spy';
-import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
-import { openBrowser } from './support/chromium';
+import { invokeIn, programPath, type Backend } from './support/backend';
+import { withBackendAndBrowser } from './support/backend_suite';
+import type { OpenBrowser } from './support/chromium';
 import { uiDir } from './support/page_server';
 
 describe.skipIf(!programPath)('sounds and the settings exchange against the real back end', () => {
   let backend: Backend;
-  let browser: Awaited<ReturnType<typeof openBrowser>>;
-
-  beforeAll(async () => {
-    [backend, browser] = await Promise.all([startBackend(), openBrowser()]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await backend?.close();
-  });
+  let browser: OpenBrowser;
+  withBackendAndBrowser((parts) => ({ backend, browser } = parts));
 
   async function openMain() {
     const context = await browser.browser.newContext();

@@ -7,6 +7,7 @@ import { itemStore } from '../../../shell/stores/item_store';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { installationBase } from './about_base';
+import { SmallButton } from './SmallButton';
 
 export function AboutSection() {
   // Set by the bootstrap, before the sheet can draw, and never changed.
@@ -33,16 +34,10 @@ export function AboutSection() {
           {t('Parts of the code follow the projects credited in the notices. The fonts are under the SIL Open Font License. yt-dlp, ffmpeg, Deno and the torrent engine are separate projects under their own licences.')}
         </p>
         <div className="about__buttons">
-          <button type="button" className="button button--sm" disabled={base === null}
-            onClick={() => base !== null && open(`${base.replace(/\/$/, '')}/LICENSES/THIRD_PARTY_NOTICES.md`)}>
-            <Icon name="documents" size={14} />
-            <span>{t('Third-party licences')}</span>
-          </button>
-          <button type="button" className="button button--sm button--quiet" disabled={base === null}
-            onClick={() => base !== null && open(`${base.replace(/\/$/, '')}/LICENSES`)}>
-            <Icon name="folder-open" size={14} />
-            <span>{t('All licence files')}</span>
-          </button>
+          <SmallButton icon="documents" label={t('Third-party licences')} disabled={base === null}
+            run={() => base !== null && open(`${base.replace(/\/$/, '')}/LICENSES/THIRD_PARTY_NOTICES.md`)} />
+          <SmallButton icon="folder-open" label={t('All licence files')} quiet disabled={base === null}
+            run={() => base !== null && open(`${base.replace(/\/$/, '')}/LICENSES`)} />
         </div>
       </section>
     </div>

@@ -1,7 +1,6 @@
 // The page "Advanced": backup of the list and the settings, the site grabber's defaults, and
 // troubleshooting (the data folder, the diagnostics archive, the welcome guide).
 
-import { Icon } from '../../../assets/icons/Icon';
 import { NumberField, SettingRow, SettingsGroup, SwitchRow } from '../../../shell/controls';
 import { openPath } from '../../../shell/bridge/commands';
 import type { Grabber } from '../../../shell/records/generated';
@@ -11,15 +10,7 @@ import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
 import { exportTo, importFrom } from './backup';
-
-function SmallButton({ icon, label, run }: { icon?: string; label: string; run: () => void }) {
-  return (
-    <button type="button" className="button button--sm" onClick={run}>
-      {icon ? <Icon name={icon} size={14} /> : null}
-      <span>{label}</span>
-    </button>
-  );
-}
+import { SmallButton } from './SmallButton';
 
 function BackupButtons({ kind }: { kind: 'list' | 'settings' }) {
   return (

@@ -3,7 +3,6 @@
 // while it fails they keep their defaults.
 
 import { useEffect, useState } from 'react';
-import { Icon } from '../../../assets/icons/Icon';
 import { invoke } from '../../../shell/bridge/client';
 import { hfContext } from '../../../shell/bridge/commands';
 import { Select, SettingRow, SettingsGroup, TextField } from '../../../shell/controls';
@@ -12,6 +11,7 @@ import type { HuggingFace } from '../../../shell/records/generated';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { SmallButton } from './SmallButton';
 import { HUB_ADDRESS, MIRROR_ADDRESS, TOKEN_PAGE, hostOf } from './hub_addresses';
 
 export type HfContext = { endpoint: string; token: 'settings' | 'environment' | 'login' | null; folder: string };
@@ -78,13 +78,8 @@ export function ModelsSection({ settings }: SectionData) {
       </SettingRow>
       <SettingRow title={t('Models folder')} hint={context?.folder ?? h.folder}>
         <span className="srow__buttons">
-          {h.folder !== '' ? (
-            <button type="button" className="button button--sm button--quiet" onClick={() => set({ folder: '' })}>{t('Reset')}</button>
-          ) : null}
-          <button type="button" className="button button--sm" onClick={() => void changeFolder()}>
-            <Icon name="folder-open" size={14} />
-            <span>{t('Change…')}</span>
-          </button>
+          {h.folder !== '' ? <SmallButton label={t('Reset')} quiet run={() => set({ folder: '' })} /> : null}
+          <SmallButton icon="folder-open" label={t('Change…')} run={() => void changeFolder()} />
         </span>
       </SettingRow>
     </SettingsGroup>

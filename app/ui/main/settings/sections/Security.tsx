@@ -1,11 +1,11 @@
 // The page "Security & antivirus": scanning finished downloads, with a scanner of the user's own.
 
-import { Icon } from '../../../assets/icons/Icon';
 import { ListField, Select, SettingRow, SettingsGroup, SwitchRow, TextField } from '../../../shell/controls';
 import { pickFile } from '../../../shell/pickers';
 import type { Antivirus, AntivirusKind } from '../../../shell/records/generated';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { SmallButton } from './SmallButton';
 
 // Microsoft Defender has no form here: "Automatic" means ClamAV, and a stored `defender` shows as
 // its raw value.
@@ -32,10 +32,7 @@ export function SecuritySection({ settings }: SectionData) {
           <SettingRow title={t('Program')}>
             <div className="srow__pair">
               <TextField value={a.command} mono label={t('Scanner program')} onCommit={(command) => set({ command })} />
-              <button type="button" className="button button--sm" onClick={() => void browse()}>
-                <Icon name="open-file" size={14} />
-                <span>{t('Browse…')}</span>
-              </button>
+              <SmallButton icon="open-file" label={t('Browse…')} run={() => void browse()} />
             </div>
           </SettingRow>
           <SettingRow title={t('Arguments')} hint={t('[FILE] is replaced by the downloaded file path')}>

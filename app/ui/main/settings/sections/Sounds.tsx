@@ -2,7 +2,6 @@
 // downloads and finished queues with their pickers and the volume.
 
 import { useState } from 'react';
-import { Icon } from '../../../assets/icons/Icon';
 import { Select, SettingRow, SettingsGroup, Slider, SwitchRow } from '../../../shell/controls';
 import { after } from '../../../shell/clock';
 import { pickFile } from '../../../shell/pickers';
@@ -12,6 +11,7 @@ import { pickerOptions, pickerPatch, pickerValue } from '../../../shell/sound/so
 import { playSoundFor } from '../../../shell/sound/page_sound';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { SmallButton } from './SmallButton';
 
 // A choice is saved and, 150 ms later, previewed.
 export const PREVIEW_DELAY_MS = 150;
@@ -74,10 +74,7 @@ export function SoundsSection({ settings }: SectionData) {
         <SettingRow title={t('Volume')}>
           <div className="sound-volume">
             <VolumeSlider stored={s.volume} />
-            <button type="button" className="button button--sm" onClick={() => void playSoundFor('complete')}>
-              <Icon name="sound" size={14} />
-              <span>{t('Test')}</span>
-            </button>
+            <SmallButton icon="sound" label={t('Test')} run={() => void playSoundFor('complete')} />
           </div>
         </SettingRow>
       </SettingsGroup>
