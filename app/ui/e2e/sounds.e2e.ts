@@ -1,15 +1,21 @@
 // Sounds in the built pages on the mock and the page clock: a spy on the page's audio elements
-// records what each play and pause call played, at which volume and from where.
+// records what each play and pause call played, at which volume and from where. Writes
+// e2e/screenshots/sounds-rows.png (not committed).
 
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { describe, expect, test } from 'vitest';
+import { beforeAll, describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
 import { heard, spyOnAudio } from './support/audio_spy';
 import { openPage } from './support/open_page';
 import { openSettingsOnClock, pickOnClock } from './support/settings_on_clock';
+import { uiDir } from './support/page_server';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
+const shots = join(uiDir, 'e2e', 'screenshots');
+beforeAll(() => mkdirSync(shots, { recursive: true }));
 
 async function open(sounds: Record<string, unknown> = {}, setup: MockSetup = {}): Promise<Page> {
   const context = await suite.browser.browser.newContext({ viewport: { width: 1280, height: 820 } });
@@ -99,6 +105,8 @@ describe('the sound rows', () => {
     const page = await open({ volume: 0.5 });
     await openSettingsOnClock(page, 'sounds');
     const slider = page.getByRole('slider', { name: 'Volume' });
+    await slider.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(shots, 'sounds-rows.png') });
     await slider.focus();
     await slider.press('ArrowRight');
     await expect.poll(() => soundPatches(page)).toEqual([{ volume: 0.51 }]);
