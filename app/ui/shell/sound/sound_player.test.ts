@@ -19,6 +19,9 @@ function rig(sounds: Partial<Sounds> = {}) {
   let badReads = new Set<string>();
   let refusedPlays = new Set<string>();
   let held: Promise<void> | null = null;
+  // Plays whose promise the test settles: the engine rejects a play that a pause interrupted.
+  const pendingPlays: ((error: Error) => void)[] = [];
+  let holdPlays = false;
   const player = createSoundPlayer({
     sounds: () => settings,
     fetchBuiltin: async () => new ArrayBuffer(4),
@@ -35,6 +38,7 @@ function rig(sounds: Partial<Sounds> = {}) {
         volume: 1, currentTime: 7,
         play: () => {
           events.push({ key, what: 'play', volume: element.volume, at: element.currentTime });
+          if (holdPlays) return new Promise<void>((_resolve, reject) => pendingPlays.push(reject));
           return refusedPlays.has(key) ? Promise.reject(new Error('NotSupportedError')) : Promise.resolve();
         },
         pause: () => void events.push({ key, what: 'pause', volume: element.volume, at: element.currentTime }),
@@ -52,6 +56,8 @@ function rig(sounds: Partial<Sounds> = {}) {
     set: (change: Partial<Sounds>) => void (settings = { ...settings, ...change }),
     failReads: (paths: string[]) => void (badReads = new Set(paths)),
     refusePlays: (keys: string[]) => void (refusedPlays = new Set(keys)),
+    holdPlays: (on: boolean) => void (holdPlays = on),
+    interruptPlays: () => pendingPlays.splice(0).forEach((reject) => reject(new Error('AbortError'))),
     holdReads: () => {
       let release!: () => void;
       held = new Promise<void>((resolve) => (release = resolve));
@@ -156,6 +162,22 @@ describe('user files', () => {
     await r.player.playSoundFor('queue');
     expect(r.played().at(-1)).toBe('custom:/m/broken.m4a');
     expect(r.reads).toHaveLength(2);
+  });
+
+  test('a play interrupted by a newer sound is no failure of its file: the file is neither read again nor replaced', async () => {
+    const r = rig({ completeSound: 'custom', customComplete: '/m/long.wav' });
+    r.holdPlays(true);
+    const first = r.player.playSoundFor('complete');
+    // The read and the player are promise steps only: they are done once the microtasks ran.
+    for (let turn = 0; turn < 100 && r.played().length === 0; turn++) await Promise.resolve();
+    expect(r.played()).toEqual(['custom:/m/long.wav']);
+    r.holdPlays(false);
+    await r.player.playSoundFor('complete');
+    r.interruptPlays();
+    await first;
+    expect(r.played()).toEqual(['custom:/m/long.wav', 'custom:/m/long.wav']);
+    await r.player.playSoundFor('complete');
+    expect(r.reads).toEqual(['/m/long.wav']);
   });
 
   test('a read that ends after a newer sound started does not interrupt it', async () => {
