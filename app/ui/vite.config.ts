@@ -1,11 +1,26 @@
 // The pages' build (one entry, one lazily loaded chunk per window view) and their unit tests.
+import { readdirSync, readFileSync } from 'node:fs';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+
+// The sound files go out as they are under sounds/ (the pages fetch them by name).
+function soundFiles(): Plugin {
+  const folder = new URL('./assets/sounds/', import.meta.url);
+  return {
+    name: 'vandu-sounds',
+    generateBundle() {
+      for (const name of readdirSync(folder).filter((n) => n.endsWith('.wav')).sort()) {
+        this.emitFile({ type: 'asset', fileName: `sounds/${name}`, source: readFileSync(new URL(name, folder)) });
+      }
+    },
+  };
+}
 
 export default defineConfig(({ mode }) => ({
   // The pages are served from vandu://app/ and, in tests, from any folder of an HTTP server.
   base: './',
-  plugins: [react()],
+  plugins: [react(), soundFiles()],
   // The bench build renders with react-dom's profiling build, so the render probes count.
   resolve: mode === 'bench' ? { alias: { 'react-dom/client': 'react-dom/profiling' } } : {},
   build: {

@@ -36,7 +36,8 @@ describe('search', () => {
     const page = await open();
     await openSettings(page);
     expect(await listed(page)).toEqual(['General', 'Appearance', 'Appearance & performance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
-      'File types & capture', 'Categories', 'Browser integration', 'Scheduler']);
+      'File types & capture', 'Categories', 'Browser integration', 'Video & streams', 'AI models', 'Scheduler',
+      'Notifications & sounds', 'Security & antivirus', 'Advanced', 'Keyboard shortcuts', 'About Vandu']);
     await search(page).fill('TIMEOUT');
     await expect.poll(() => listed(page)).toEqual(['Connection']);
     expect(await page.locator('.snav .grp').count()).toBe(0);
@@ -51,13 +52,13 @@ describe('search', () => {
     const page = await open();
     await openSettings(page);
     await search(page).fill('vídeos');
-    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture', 'Video & streams']);
     await expect.poll(() => page.locator('.srow[data-hit] .srow__t2').allTextContents())
       .toEqual(["Videos, music, documents… start right away in their category's folder; other files still ask"]);
     await page.getByRole('switch', { name: 'Show the Download File dialog' }).click();
-    await expect.poll(() => listed(page)).toEqual(['File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['File types & capture', 'Video & streams']);
     await page.getByRole('switch', { name: 'Show the Download File dialog' }).click();
-    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture']);
+    await expect.poll(() => listed(page)).toEqual(['General', 'File types & capture', 'Video & streams']);
     await page.context().close();
   });
 
@@ -73,7 +74,7 @@ describe('search', () => {
     await search(page).press('Escape');
     await expect.poll(() => search(page).inputValue()).toBe('');
     expect(await page.getByRole('dialog').isVisible()).toBe(true);
-    expect((await listed(page)).length).toBe(11);
+    expect((await listed(page)).length).toBe(18);
     await search(page).press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await page.context().close();
@@ -136,7 +137,9 @@ describe('Appearance', () => {
   test('each page of the sheet draws', async () => {
     const page = await open();
     await openSettings(page);
-    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories', 'Browser integration', 'Scheduler']) {
+    for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories',
+      'Browser integration', 'Video & streams', 'AI models', 'Scheduler', 'Notifications & sounds', 'Security & antivirus', 'Advanced',
+      'Keyboard shortcuts', 'About Vandu']) {
       await page.locator('.snav__button', { hasText: name }).click();
       await expect.poll(() => heading(page)).toBe(name);
       await page.screenshot({ path: join(shots, `settings-${name.replace(/\W+/g, '-').toLowerCase()}.png`) });

@@ -6,6 +6,7 @@ import { startInterfaceStyle } from './appearance/interface_style';
 import { startSidebarFold } from './appearance/sidebar_fold';
 import { startGraphics as startGraphicsLevel } from './graphics/graphics_store';
 import { startPointerEffects } from './graphics/pointer_effects';
+import { playSoundFor } from './sound/page_sound';
 
 // Start-up: the interface style on the root element, before the first render.
 export function startAppearance(): void {
@@ -23,5 +24,7 @@ export function markSidebar(): void {
   startSidebarFold();
 }
 
-// Plays the sound of a kind (`complete`, `failed`, `queue`).
-export function playSound(_kind: string): void {}
+// Plays the sound of a kind (`complete`, `failed`, `queue`): the core event `playSound`.
+export function playSound(kind: string): void {
+  void playSoundFor(kind);
+}

@@ -21,3 +21,19 @@ export function withBackendAndNginx(rate: string, take: (parts: BackendParts) =>
     await parts.nginx?.close();
   });
 }
+
+export type BackendAndBrowser = { backend: Backend; browser: OpenBrowser };
+
+// The real back end and a browser for the tests of the calling `describe`, handed over by `take`.
+export function withBackendAndBrowser(take: (parts: BackendAndBrowser) => void): void {
+  let parts: Partial<BackendAndBrowser> = {};
+  beforeAll(async () => {
+    const [backend, browser] = await Promise.all([startBackend(), openBrowser()]);
+    parts = { backend, browser };
+    take({ backend, browser });
+  });
+  afterAll(async () => {
+    await parts.browser?.close();
+    await parts.backend?.close();
+  });
+}

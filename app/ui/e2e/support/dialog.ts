@@ -9,3 +9,13 @@ export async function settledDialog(page: Page): Promise<Locator> {
   await page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false);
   return dialog;
 }
+
+// The same on the page clock, which moves only when stepped: steps it 50 ms at a time until the
+// dialog holds the focus.
+export async function settledDialogOnClock(page: Page): Promise<void> {
+  for (let step = 0; step < 200; step++) {
+    if (await page.evaluate(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) ?? false)) return;
+    await page.clock.runFor(50);
+  }
+  throw new Error('the dialog did not take the focus');
+}

@@ -11,5 +11,6 @@ declare global {
     __vanduMockSetup?: import('../../shell/bridge/mock/mock_transport').MockSetup;
     __vanduUiStore?: typeof uiStore;
     __vanduSaveSettings?: typeof import('../../shell/settings/save_settings').saveSettings;
+    __vanduPlaySound?: typeof import('../../shell/sound/page_sound').playSoundFor;
   }
 }

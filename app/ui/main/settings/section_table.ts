@@ -14,6 +14,14 @@ import { DownloadsSection } from './sections/Downloads';
 import { GeneralSection } from './sections/General';
 import { GraphicsSection } from './sections/graphics/Graphics';
 import { SpeedQueuesSection } from './sections/SpeedQueues';
+import { AboutSection } from './sections/About';
+import { AdvancedSection } from './sections/Advanced';
+import { ModelsSection } from './sections/Models';
+import { SecuritySection } from './sections/Security';
+import { ShortcutsSection } from './sections/Shortcuts';
+import { SoundsSection } from './sections/Sounds';
+import { VideoSection } from './sections/Video';
+import './sections/reference.css';
 
 export type SettingsSection = {
   id: string;
@@ -34,7 +42,14 @@ export const SECTIONS: readonly SettingsSection[] = [
   { id: 'capture', label: markText('File types & capture'), icon: 'filter', group: true, Body: CaptureSection },
   { id: 'categories', label: markText('Categories'), icon: 'all', Body: CategoriesSection },
   { id: 'browser', label: markText('Browser integration'), icon: 'browser', Body: BrowserIntegrationSection },
+  { id: 'video', label: markText('Video & streams'), icon: 'video', Body: VideoSection },
+  { id: 'models', label: markText('AI models'), icon: 'model', Body: ModelsSection },
   { id: 'scheduler', label: markText('Scheduler'), icon: 'scheduler', Body: SchedulerSection },
+  { id: 'sounds', label: markText('Notifications & sounds'), icon: 'bell', group: true, Body: SoundsSection },
+  { id: 'security', label: markText('Security & antivirus'), icon: 'shield', Body: SecuritySection },
+  { id: 'advanced', label: markText('Advanced'), icon: 'options', Body: AdvancedSection },
+  { id: 'shortcuts', label: markText('Keyboard shortcuts'), icon: 'list', Body: ShortcutsSection },
+  { id: 'about', label: markText('About Vandu'), icon: 'info', Body: AboutSection },
 ];
 
 export const sectionById = (id: string): SettingsSection | undefined => SECTIONS.find((s) => s.id === id);

@@ -3,6 +3,7 @@ import type { LanguageTable } from './table';
 
 export const en: LanguageTable = {
   '{count} downloads added': { one: '{count} download added', other: '{count} downloads added' },
+  '{count} downloads imported': { one: '{count} download imported', other: '{count} downloads imported' },
   '{count} chunks': { one: '{count} chunk', other: '{count} chunks' },
   '{count} phone retries': { one: '{count} phone retry', other: '{count} phone retries' },
   '{count} segments': { one: '{count} segment', other: '{count} segments' },
