@@ -1,6 +1,6 @@
 // The what's-new greeting in the built pages on the mock: after an update (1.0.8 seen, 1.0.9
 // running, onboarding done) the main window opens the sheet once, records the version at once,
-// and drops the browser card when the extension connects. Writes
+// and drops the browser card when the extension connects; the About page opens it again. Writes
 // e2e/screenshots/whatsnew.png (not committed).
 
 import { mkdirSync } from 'node:fs';
@@ -56,5 +56,13 @@ test('a first start records the version and shows nothing', async () => {
   });
   await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
   expect(await page.evaluate(() => window.__vanduUiStore!.getState().sheet)).toBeNull();
+  await page.context().close();
+});
+
+test('"What\'s new" on the About page opens the sheet again', async () => {
+  const page = await openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', viewport: { width: 1280, height: 820 } });
+  await page.evaluate(() => window.__vanduUiStore!.getState().openSheet({ kind: 'settings', section: 'about' }));
+  await page.getByRole('button', { name: "What's new" }).click();
+  await page.getByRole('dialog', { name: "What's new" }).getByRole('heading', { name: 'Vandu 1.0.9 is here' }).waitFor();
   await page.context().close();
 });

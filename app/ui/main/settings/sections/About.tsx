@@ -1,9 +1,11 @@
-// The page "About Vandu": the mark, the version, and the licences and notices that ship with it.
+// The page "About Vandu": the mark, the version with the way back to "What's new", and the
+// licences and notices that ship with it.
 
 import { useEffect, useState } from 'react';
 import { Icon } from '../../../assets/icons/Icon';
 import { extensionDir, openPath } from '../../../shell/bridge/commands';
 import { itemStore } from '../../../shell/stores/item_store';
+import { uiStore } from '../../../shell/stores/ui_store';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { installationBase } from './about_base';
@@ -25,6 +27,7 @@ export function AboutSection() {
       <h2 className="about__name">Vandu</h2>
       <p className="about__tagline nuvex-text">{t('Downloads. Without the friction.')}</p>
       <p className="about__version">{t('Version {version}', { version })}</p>
+      <SmallButton icon="star" label={t("What's new")} quiet run={() => uiStore.getState().openSheet({ kind: 'whatsnew' })} />
       <p className="about__text">{t('Vandu is a download manager for files, videos, torrents and AI models, made by the Vandu team.')}</p>
       <p className="about__small">{t('© The Vandu authors. All rights reserved.')}</p>
       <section className="about__notices card">
