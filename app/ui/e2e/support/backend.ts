@@ -76,8 +76,9 @@ export async function startBackend(env: (work: string) => Record<string, string>
   };
 }
 
-// A fresh back end's settings open the first-run guide over the main window; scenarios start
-// after it, saved through a bridge connection of their own.
+// A fresh back end's settings open the first-run guide over the main window, and, once it is
+// done, the what's-new greeting of a version not seen yet; scenarios start after both, saved
+// through a bridge connection of their own.
 async function markGuideDone(origin: string, token: string): Promise<void> {
   // The bridge takes only its own origin; node's client sends one when told (its own option).
   const page = new URL(origin);
@@ -88,17 +89,26 @@ async function markGuideDone(origin: string, token: string): Promise<void> {
       socket.addEventListener('open', resolve);
       socket.addEventListener('error', () => reject(new Error('the test bridge refused the set-up connection')));
     });
-    const answered = new Promise<void>((resolve, reject) => {
-      socket.addEventListener('message', (message) => {
-        const frame = JSON.parse(String(message.data)) as { id?: number; ok?: boolean; error?: string };
-        if (frame.id !== 1) return;
-        if (frame.ok) resolve();
-        else reject(new Error(`onboardingDone could not be saved: ${frame.error ?? ''}`));
-      });
-      socket.addEventListener('close', () => reject(new Error('the test bridge closed before saving onboardingDone')));
+    const replies = new Map<number, (frame: { ok?: boolean; value?: unknown; error?: string }) => void>();
+    socket.addEventListener('message', (message) => {
+      const frame = JSON.parse(String(message.data)) as { id?: number; ok?: boolean; value?: unknown; error?: string };
+      if (typeof frame.id === 'number') replies.get(frame.id)?.(frame);
     });
-    socket.send(JSON.stringify({ id: 1, cmd: 'update_settings', args: { patch: { onboardingDone: true } } }));
-    await answered;
+    let closed = false;
+    socket.addEventListener('close', () => {
+      closed = true;
+      for (const take of replies.values()) take({ ok: false, error: 'the test bridge closed during the set-up' });
+    });
+    let next = 0;
+    const call = (cmd: string, args: object) =>
+      new Promise<unknown>((resolve, reject) => {
+        if (closed) return reject(new Error('the test bridge closed during the set-up'));
+        const id = ++next;
+        replies.set(id, (frame) => (frame.ok ? resolve(frame.value) : reject(new Error(`${cmd} failed in the set-up: ${frame.error ?? ''}`))));
+        socket.send(JSON.stringify({ id, cmd, args }));
+      });
+    const boot = (await call('bootstrap', {})) as { version: string };
+    await call('update_settings', { patch: { onboardingDone: true, lastSeenVersion: boot.version } });
   } finally {
     socket.close();
   }
