@@ -52,7 +52,7 @@ test('after an update the sheet greets once, records the version and follows the
 test('a first start records the version and shows nothing', async () => {
   // A first start is one whose first-run guide has not finished.
   const page = await openPage(suite.browser, suite.origin, '#/', {
-    shown: '.sidebar', viewport: { width: 1280, height: 820 }, setup: { settings: { onboardingDone: false } },
+    shown: '.sidebar', viewport: { width: 1280, height: 820 }, setup: { settings: { onboardingDone: false, lastSeenVersion: '' } },
   });
   await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
   expect(await page.evaluate(() => window.__vanduUiStore!.getState().sheet)).toBeNull();

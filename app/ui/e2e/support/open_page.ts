@@ -5,6 +5,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import type { MockSetup } from '../../shell/bridge/mock/mock_transport';
 import type { OpenBrowser } from './chromium';
+import { fixtureBootstrap } from '../../shell/bridge/mock/fixtures';
 
 export type OpenOptions = {
   // The selector that shows once the view is up.
@@ -17,9 +18,12 @@ export type OpenOptions = {
   context?: BrowserContext;
 };
 
-// The first-run guide opens while `onboardingDone` is false, as in the mock's fixture: a scenario
-// meets it only when its settings say so.
-export const afterGuide = (setup: MockSetup = {}): MockSetup => ({ ...setup, settings: { onboardingDone: true, ...(setup.settings ?? {}) } });
+// The first-run guide opens while `onboardingDone` is false, as in the mock's fixture, and after
+// it the what's-new greeting while the running version is not `lastSeenVersion`: a scenario meets
+// either only when its settings say so.
+export const afterGuide = (setup: MockSetup = {}): MockSetup => ({
+  ...setup, settings: { onboardingDone: true, lastSeenVersion: fixtureBootstrap().version, ...(setup.settings ?? {}) },
+});
 
 export const clockStart = Date.parse('2026-03-01T10:00:00Z');
 
