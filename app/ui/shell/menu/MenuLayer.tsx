@@ -2,7 +2,9 @@
 // check marks, key hints and submenus. Down and Up move through the enabled items and wrap; Enter,
 // Space and Right select (Right only opens a submenu); Left closes a submenu; Escape closes the
 // innermost level; Tab closes the menu. Selecting an item closes the whole menu, then runs it. A
-// press outside, window blur, a resize and scrolling outside close it.
+// press outside, window blur, a resize and scrolling outside close it; a scroll event that finds
+// the containers around the opening control where they stood when the menu opened was queued
+// before it (the browser sends it at the next frame) and leaves it open.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
@@ -103,6 +105,10 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
     return true;
   };
 
+  // The control that had the focus when the menu opened (the one that opened it, when it takes
+  // the focus).
+  const opener = useRef<Element | null>(document.activeElement);
+
   // Focus goes back where it was when the menu closes.
   useEffect(() => {
     const returnTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -121,7 +127,13 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
     const onPointer = (e: PointerEvent) => {
       if (!inMenu(e.target)) close();
     };
+    const stood = scrollPositions(opener.current);
     const onScroll = (e: Event) => {
+      if (inMenu(e.target)) return;
+      const before = e.target ? stood.get(e.target) : undefined;
+      if (before === undefined || before !== scrollPosition(e.target!)) close();
+    };
+    const onWheel = (e: Event) => {
       if (!inMenu(e.target)) close();
     };
     const onKey = (e: KeyboardEvent) => {
@@ -164,7 +176,7 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
     };
     window.addEventListener('pointerdown', onPointer, true);
     window.addEventListener('scroll', onScroll, true);
-    window.addEventListener('wheel', onScroll, true);
+    window.addEventListener('wheel', onWheel, true);
     window.addEventListener('blur', close);
     window.addEventListener('resize', close);
     window.addEventListener('keydown', onKey, true);
@@ -172,7 +184,7 @@ function OpenMenuLayer({ menu }: { menu: OpenMenu }) {
       pop();
       window.removeEventListener('pointerdown', onPointer, true);
       window.removeEventListener('scroll', onScroll, true);
-      window.removeEventListener('wheel', onScroll, true);
+      window.removeEventListener('wheel', onWheel, true);
       window.removeEventListener('blur', close);
       window.removeEventListener('resize', close);
       window.removeEventListener('keydown', onKey, true);
@@ -238,6 +250,19 @@ function levelEntries(root: MenuEntry[], path: number[]): MenuEntry[] {
     entries = item.submenu;
   }
   return entries;
+}
+
+// Where a scroll event's target stands: the page's for the document, else the element's.
+function scrollPosition(target: EventTarget): string | undefined {
+  const box = target instanceof Document ? target.scrollingElement : target instanceof Element ? target : null;
+  return box ? `${box.scrollLeft},${box.scrollTop}` : undefined;
+}
+
+// The scroll positions of the document and of every element around `from`.
+function scrollPositions(from: Element | null): Map<EventTarget, string | undefined> {
+  const out = new Map<EventTarget, string | undefined>([[document, scrollPosition(document)]]);
+  for (let at = from; at; at = at.parentElement) out.set(at, scrollPosition(at));
+  return out;
 }
 
 const same = (a: Placed[], b: Placed[]) =>
