@@ -32,7 +32,7 @@ export default defineConfig(({ mode }) => ({
   },
   test: {
     environment: 'jsdom',
-    include: ['{shell,main,windows,texts,assets}/**/*.test.{ts,tsx}'],
+    include: ['{shell,main,windows,texts,assets,tools}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     // A bound for a test that hangs, not a measure: a loaded two-core machine runs jsdom slowly.
     testTimeout: 30000,

@@ -1,10 +1,11 @@
 // The root of every window: the tooltip and menu layers and the toast stack, and once the store
-// holds the bootstrap, the view of the route, swapped on every change of the fragment without
-// reloading the page and made anew in a newly chosen language. Outside the program,
-// `?gallery=frame` shows the shell's parts in a window frame instead (screenshots, scenarios).
+// holds the bootstrap and the language's texts have loaded, the view of the route, swapped on
+// every change of the fragment without reloading the page and made anew in a newly chosen
+// language. Outside the program, `?gallery=frame` shows the shell's parts in a window frame
+// instead (screenshots, scenarios).
 
 import { Suspense, useEffect, useState } from 'react';
-import { useLanguage } from './language';
+import { useLanguage, useLanguageReady } from './language';
 import { parseRoute, type Route } from './route';
 import { itemStore, useItemStore } from './stores/item_store';
 import { toastOnError } from './stores/toast_store';
@@ -37,9 +38,10 @@ export function App() {
     document.documentElement.dataset.window = route.name;
   }, [route.name]);
   const language = useLanguage();
+  const languageReady = useLanguageReady(language);
   return (
     <>
-      {ready ? (
+      {ready && languageReady ? (
         <Suspense fallback={null}>
           <View key={language} route={route} />
         </Suspense>

@@ -3,6 +3,7 @@ export * from './languages';
 export * from './translate';
 export * from './format/size';
 export * from './format/time';
+export * from './format/bidi';
 export * from './format/percent';
 export * from './format/time_range';
 export * from './items/item_shapes';

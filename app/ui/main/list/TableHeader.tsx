@@ -48,7 +48,7 @@ export function TableHeader({ columns, template, widths, sort, onSort, onWidth }
             aria-sort={sorted ? (sort.direction === 1 ? 'ascending' : 'descending') : 'none'}>
             {column.sortKey !== null ? (
               <button type="button" className="header__sort" onClick={() => onSort(column.sortKey!)}>
-                {t(column.header)}
+                <span className="header__text">{t(column.header)}</span>
                 {sorted ? <span className="header__chevron" aria-hidden="true">{sort.direction === 1 ? '▴' : '▾'}</span> : null}
               </button>
             ) : (

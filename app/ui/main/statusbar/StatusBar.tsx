@@ -10,7 +10,7 @@ import { SpeedSplit } from '../../shell/speed';
 import { useSpeed, useSpeedSampler } from '../../shell/speed/speed_hooks';
 import { uiStore, useUiStore } from '../../shell/stores/ui_store';
 import { useItemList, useItemStore } from '../../shell/stores/item_store';
-import { formatSize, formatSpeed, t, translatedName } from '../../texts';
+import { formatSize, formatSpeed, markText, t, translatedName } from '../../texts';
 import { itemActions } from '../actions/item_actions';
 import { Bold } from './Bold';
 import { countsOf } from '../sidebar/sidebar_model';
@@ -62,7 +62,7 @@ export function StatusBar() {
     <footer className="status-bar" data-region="status-bar">
       <Speed />
       <span className="status-bar__cell" data-status="counts">
-        <span className="status-bar__text"><Bold text="{active} active · {queued} queued" values={{ active, queued }} /></span>
+        <span className="status-bar__text"><Bold text={markText('{active} active · {queued} queued')} values={{ active, queued }} /></span>
       </span>
       {running.length > 0 ? (
         <span className="status-bar__cell" data-status="running">
@@ -71,7 +71,7 @@ export function StatusBar() {
       ) : null}
       {next ? (
         <span className="status-bar__cell" data-status="next" data-tip={t('Next scheduled start')}>
-          <Icon name="clock" size={13} /> <span className="status-bar__text"><Bold text="{queue} at {time}" values={{ queue: next.queue, time: next.time }} bold={['time']} /></span>
+          <Icon name="clock" size={13} /> <span className="status-bar__text"><Bold text={markText('{queue} at {time}')} values={{ queue: next.queue, time: next.time }} bold={['time']} /></span>
         </span>
       ) : null}
       <span className="status-bar__space" />

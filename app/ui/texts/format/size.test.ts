@@ -59,3 +59,14 @@ describe('parseSize', () => {
     expect(parseSize(text)).toBe(expected);
   });
 });
+
+test('in Arabic a size and a speed are left-to-right isolates, and a shown size still reads back', async () => {
+  const { setLanguage } = await import('../languages');
+  setLanguage('ar');
+  try {
+    expect([formatSize(10 * 1024 * 1024), formatSpeed(1536), formatSize(null)]).toEqual(['\u206610.0 MB\u2069', '\u20661.5 KB/s\u2069', '—']);
+    expect(parseSize(formatSpeed(1536 * 1024))).toBe(1572864);
+  } finally {
+    setLanguage('en');
+  }
+});

@@ -1,11 +1,15 @@
-// Sizes and speeds, in steps of 1024 with the units B, KB, MB, GB, TB.
+// Sizes and speeds, in steps of 1024 with the units B, KB, MB, GB, TB. In a right-to-left
+// language each value is a left-to-right isolate, so that "10.0 MB" does not show as "MB 10.0".
+
+import { currentLanguage, isRightToLeft } from '../languages';
+import { isolate, withoutIsolates } from './bidi';
 
 const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'] as const;
 export const NO_VALUE = '—';
 
-/** "1023 B", "1.0 KB", "100 KB", "1.5 MB"; "—" when there is no finite value. */
-export function formatSize(bytes: number | null | undefined, decimals = 1): string {
-  if (bytes === null || bytes === undefined || !Number.isFinite(bytes)) return NO_VALUE;
+const inLineOrder = (text: string) => (isRightToLeft(currentLanguage()) ? isolate(text) : text);
+
+function sizeText(bytes: number, decimals: number): string {
   if (Math.abs(bytes) < 1024) return `${Math.round(bytes)} B`;
   let value = bytes;
   let unit = 0;
@@ -17,10 +21,16 @@ export function formatSize(bytes: number | null | undefined, decimals = 1): stri
   return `${value.toFixed(digits)} ${UNITS[unit]}`;
 }
 
+/** "1023 B", "1.0 KB", "100 KB", "1.5 MB"; "—" when there is no finite value. */
+export function formatSize(bytes: number | null | undefined, decimals = 1): string {
+  if (bytes === null || bytes === undefined || !Number.isFinite(bytes)) return NO_VALUE;
+  return inLineOrder(sizeText(bytes, decimals));
+}
+
 /** A size per second; "—" for 0 or no value. */
 export function formatSpeed(bytesPerSecond: number | null | undefined): string {
   if (!bytesPerSecond) return NO_VALUE;
-  return `${formatSize(bytesPerSecond)}/s`;
+  return inLineOrder(`${sizeText(bytesPerSecond, 1)}/s`);
 }
 
 const SIZE_TEXT = /^(\d+(?:\.\d+)?)\s*([kmg])?(?:i?b)?(?:\/s)?$/i;
@@ -28,7 +38,7 @@ const MULTIPLIER: Readonly<Record<string, number>> = { k: 1024, m: 1024 ** 2, g:
 
 /** "500k" → 512000, "2M" → 2097152, "1.5 MB/s" → 1572864; anything else → 0. */
 export function parseSize(text: string): number {
-  const match = SIZE_TEXT.exec(text.trim());
+  const match = SIZE_TEXT.exec(withoutIsolates(text).trim());
   if (!match) return 0;
   const unit = match[2]?.toLowerCase();
   return Math.round(Number(match[1]) * (unit ? (MULTIPLIER[unit] ?? 1) : 1));

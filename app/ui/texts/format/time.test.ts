@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { setLanguage } from '../languages';
-import { formatDate, formatDuration, formatEta, isolate, sectionText } from './time';
+import { isolate } from './bidi';
+import { formatDate, formatDuration, formatEta, sectionText } from './time';
 
 afterEach(() => {
   setLanguage('en');

@@ -56,11 +56,6 @@ export function formatDate(ms: number | null | undefined, now: number, locale: s
   return formatter(locale, date.getFullYear() !== today.getFullYear() ? 'year' : 'day').format(date);
 }
 
-/** Wraps a text in a left-to-right isolate, so numbers and ranges keep their order in RTL text. */
-export function isolate(text: string): string {
-  return `\u2066${text}\u2069`;
-}
-
 /** A part of a video: "1:05–2:30". */
 export function sectionText(start: number, end: number): string {
   return `${formatDuration(start)}–${formatDuration(end)}`;

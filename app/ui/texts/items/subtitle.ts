@@ -1,5 +1,6 @@
 // The second line of a download's row.
-import { isolate, sectionText } from '../format/time';
+import { isolate } from '../format/bidi';
+import { sectionText } from '../format/time';
 import { t } from '../translate';
 import { translatedName } from './categories';
 import type { CategoryView, ItemView } from './item_shapes';

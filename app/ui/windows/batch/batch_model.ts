@@ -5,7 +5,7 @@
 
 import type { BatchDecision, BatchEntry, PendingBatch, StartMode } from '../../shell/records/generated';
 import { parseExtensions } from '../../main/dialogs/category/category_record';
-import { fileExtension, t } from '../../texts';
+import { fileExtension, markText, t } from '../../texts';
 
 export type CategoryFilter = 'all' | string;
 
@@ -90,7 +90,7 @@ export function batchDecision(id: string, entries: readonly BatchEntry[], select
   return { id, urls, ...(folder !== '' ? { saveDir: folder } : {}), mode, names: { ...names } };
 }
 
-const CLIPBOARD_TITLE = 'Links from clipboard';
+const CLIPBOARD_TITLE = markText('Links from clipboard');
 
 // The window's title: the clipboard's batch in the user's language, any other as the back end
 // gave it, "Download links" before the batch is known.
