@@ -17,6 +17,8 @@ const uiDir = new URL('../../app/ui/', import.meta.url).pathname;
 const { chromium } = createRequire(join(uiDir, 'package.json'))('playwright-core');
 const distDir = join(uiDir, 'dist-bench');
 const pagesForA = Number(process.argv[2] ?? 20);
+// The mock's running version: seen already, so the what's-new greeting does not cover the list.
+const runningVersion = JSON.parse(await readFile(new URL('../../app/records/fixtures/Bootstrap.oneOfEach.json', import.meta.url), 'utf8')).version;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.svg': 'image/svg+xml' };
 
@@ -78,8 +80,9 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 async function openList(browser, origin, items) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 760 } });
   const page = await context.newPage();
-  // After the first-run guide, which would cover the list.
-  await page.addInitScript((setup) => (window.__vanduMockSetup = setup), { items, settings: { onboardingDone: true } });
+  // After the first-run guide and the what's-new greeting, which would cover the list.
+  await page.addInitScript((setup) => (window.__vanduMockSetup = setup),
+    { items, settings: { onboardingDone: true, lastSeenVersion: runningVersion } });
   await page.goto(`${origin}/index.html#/`);
   await page.waitForFunction(() => performance.getEntriesByName('list:painted').length > 0, null, { timeout: 60_000 });
   return { context, page };

@@ -14,7 +14,7 @@ export function statusCommands(s: MockState): CommandTable {
   const status = (): IntegrationStatus => ({
     hostPath: '', hostExists: false, browsers: [], extensionId: '', firefoxExtensionId: '', allowedExtensionIds: [],
     storeUrls: {} as IntegrationStatus['storeUrls'], lastSeen: Date.now() - 86_400_000, extensionConnected: false, extensionVersion: null,
-    extensionInstallType: null, extensionOutdated: false, appVersion: s.snapshot().version, extensionBrowsers: {}, now: Date.now(),
+    extensionInstallType: null, extensionOutdated: false, appVersion: s.version, extensionBrowsers: {}, now: Date.now(),
   });
   return {
     integration_status: status,
