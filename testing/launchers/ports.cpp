@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "testing/launchers/child_process.hpp"
 
@@ -87,6 +89,46 @@ bool child_group_listens(std::uint16_t port, pid_t child) {
 }
 
 }  // namespace
+
+std::expected<ClosedPort, std::string> ClosedPort::hold() {
+  // No SO_REUSEADDR: a server that sets it still cannot bind a port another socket holds.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(std::string("cannot open a socket: ") + std::strerror(errno));
+  sockaddr_in address = loopback(0);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(std::string("cannot hold a closed port: ") + std::strerror(error));
+  }
+  return ClosedPort(fd, ntohs(address.sin_port));
+}
+
+ClosedPort::ClosedPort(ClosedPort&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), number_(std::exchange(other.number_, 0)) {}
+
+ClosedPort& ClosedPort::operator=(ClosedPort&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    number_ = std::exchange(other.number_, 0);
+  }
+  return *this;
+}
+
+ClosedPort::~ClosedPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::uint16_t closed_port() {
+  static const std::expected<ClosedPort, std::string> held = ClosedPort::hold();
+  if (!held) {
+    std::fprintf(stderr, "%s\n", held.error().c_str());
+    std::abort();
+  }
+  return held->number();
+}
 
 std::expected<std::uint16_t, std::string> free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

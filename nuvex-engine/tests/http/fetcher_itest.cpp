@@ -214,9 +214,9 @@ TEST_F(FetcherTest, AStopBeforeTheHeadEndsTheSend) {
 }
 
 TEST(FetcherConnect, ARefusedPortIsAClassTwoNetworkError) {
-  const auto port = testing::launchers::free_port();
+  const auto port = testing::launchers::ClosedPort::hold();
   ASSERT_TRUE(port.has_value());
-  const std::string url = "http://127.0.0.1:" + std::to_string(*port) + "/f";
+  const std::string url = "http://127.0.0.1:" + std::to_string(port->number()) + "/f";
   HttpFetcher fetcher(test::context_for(test::request_for(url)), 0);
   auto response = fetcher.send(std::nullopt, url, std::nullopt);
   ASSERT_FALSE(response.has_value());

@@ -59,9 +59,9 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   auto plain = ScriptedServer::serving("/f.bin", Content::of(std::string(1000, 'x')));
   auto secure = ScriptedServer::start(ServerOptions{*ca}).value();
   secure->serve("/f.bin", Content::of(std::string(1000, 'x')));
-  auto closed = nuvex::testing::launchers::free_port();
+  auto closed = nuvex::testing::launchers::ClosedPort::hold();
   ASSERT_TRUE(closed.has_value()) << closed.error();
-  const Target target = c.target(*plain, *secure, *closed);
+  const Target target = c.target(*plain, *secure, closed->number());
 
   auto out = std::move(fixtures::TempDir::create("classes").value());
   concurrency::ManualClock clock;

@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
 // then fail with the same text.
 TEST(ToolTexts, BothModesRetryARefusedConnectionAndSayEachRetry) {
   if (!fs::exists(test::fetch_tool())) GTEST_SKIP() << "vandu-fetch is not built: " << test::fetch_tool();
-  auto closed = launchers::free_port();
+  auto closed = launchers::ClosedPort::hold();
   ASSERT_TRUE(closed.has_value()) << closed.error();
-  const std::string address = "http://127.0.0.1:" + std::to_string(*closed) + "/f.bin";
-  const std::string refused = "network error: connection refused by 127.0.0.1:" + std::to_string(*closed);
+  const std::string address = "http://127.0.0.1:" + std::to_string(closed->number()) + "/f.bin";
+  const std::string refused = "network error: connection refused by 127.0.0.1:" + std::to_string(closed->number());
   auto out = std::move(fixtures::TempDir::create("tool-refused").value());
   for (auto mode : kModes) {
     mode.insert(mode.end(), {"--retries", "2"});

@@ -32,8 +32,8 @@ using testing_support::frame;
 using testing_support::frames_in;
 using testing_support::HostProcess;
 
-// A port that was bound and closed: nothing listens there.
-std::uint16_t dead_port() { return *nuvex::testing::launchers::free_port(); }
+// A port held bound without listening for the whole test program: a connection to it is refused.
+std::uint16_t dead_port() { return nuvex::testing::launchers::closed_port(); }
 
 // Ends a process that is not this one's child and waits (bounded) for its end.
 bool terminate(pid_t pid) {

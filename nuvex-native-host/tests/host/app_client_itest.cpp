@@ -36,8 +36,8 @@ using namespace std::chrono_literals;
 
 const std::string kToken(64, 'a');
 
-// A port that was bound and closed: nothing listens there.
-std::uint16_t dead_port() { return *nuvex::testing::launchers::free_port(); }
+// A port held bound without listening for the whole test program: a connection to it is refused.
+std::uint16_t dead_port() { return nuvex::testing::launchers::closed_port(); }
 
 // In a forked child: becomes "nobody", listens on a port of 127.0.0.1 the system picks (socket
 // type flags `flags`), writes the port to `ready` and returns the listener; exits on a failure.
