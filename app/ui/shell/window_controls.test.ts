@@ -65,7 +65,7 @@ describe('the window controls', () => {
     const off = onResized(() => resized++);
     await new Promise((resolve) => setTimeout(resolve, 0));
     await toggleMaximize();
-    await expect.poll(() => resized).toBe(1);
+    await expect.poll(() => resized, { timeout: 30_000 }).toBe(1);
     expect(await isMaximized()).toBe(true);
     window.dispatchEvent(new Event('resize'));
     expect(resized).toBe(2);

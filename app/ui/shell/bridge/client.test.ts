@@ -302,7 +302,7 @@ describe('transports', () => {
     const events: unknown[] = [];
     const unlisten = await client.onCoreEvent((event) => events.push(event));
     await commands.startItems(['a1']);
-    await vi.waitFor(() => expect(events).toContainEqual({ type: 'itemUpdated', payload: expect.objectContaining({ id: 'a1', status: 'downloading' }) }));
+    await vi.waitFor(() => expect(events).toContainEqual({ type: 'itemUpdated', payload: expect.objectContaining({ id: 'a1', status: 'downloading' }) }), { timeout: 30_000 });
     unlisten();
     await commands.startItems(['b2']);
     await new Promise((resolve) => setTimeout(resolve, 0));

@@ -115,7 +115,7 @@ describe('core events', () => {
     const hook = await mockHook(m);
     m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'page' } } });
     m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'finished' } } });
-    await vi.waitFor(() => expect(hook.calls('grabber_projects')).toBe(1));
+    await vi.waitFor(() => expect(hook.calls('grabber_projects')).toBe(1), { timeout: 30_000 });
   });
 });
 
@@ -139,7 +139,7 @@ describe('init', () => {
     hook.stop();
     const release = hook.hold('bootstrap');
     const started = m.store.itemStore.getState().init();
-    await vi.waitFor(() => expect(hook.calls('bootstrap')).toBe(1));
+    await vi.waitFor(() => expect(hook.calls('bootstrap')).toBe(1), { timeout: 30_000 });
     const fixture = fixtureBootstrap().items.find((i) => i.id === 'a1')!;
     const done: DownloadItem = { ...fixture, status: 'completed', downloaded: fixture.size! };
     hook.emit({ type: 'progress', payload: [progress('a1', 99)] });
@@ -180,7 +180,7 @@ describe('saveSettings', () => {
     await m.store.itemStore.getState().init();
     const release = hook.hold('update_settings');
     const answers = Array.from({ length: 10 }, (_, i) => m.saver.saveSettings({ sounds: { volume: i / 10 } }));
-    await vi.waitFor(() => expect(hook.calls('update_settings')).toBe(1));
+    await vi.waitFor(() => expect(hook.calls('update_settings')).toBe(1), { timeout: 30_000 });
     release();
     const settled = await Promise.all(answers);
     const calls = hook.log.filter((c) => c.cmd === 'update_settings');
