@@ -6,6 +6,18 @@
 
 const SAMPLE = 'Downloading 0123456789 MB/s';
 
+/** The face every window sets its text in (styles/tokens.css). */
+export const PAGE_FACE = "1em 'Inter Variable'";
+
+/**
+ * Starts loading the pages' text face at once, from the page entry: a face is fetched only when a
+ * layout first needs it, and a window's first layout would otherwise be drawn in a fallback face
+ * and laid out again when the face arrives.
+ */
+export function loadPageFace(): void {
+  if (typeof document !== 'undefined' && document.fonts) void document.fonts.load(PAGE_FACE).catch(() => []);
+}
+
 /**
  * Loads the fonts of `faces` (CSS font shorthands: "600 12px 'Inter Variable'") and measures a
  * sample in each; resolves when done. Nothing happens where the page has no font set or canvas

@@ -50,12 +50,15 @@ export function DownloadTable() {
   const minWidth = minimumRowWidth(columns, widths);
 
   const scroller = useRef<HTMLDivElement>(null);
+  // Kept while their inputs stay: the virtualiser measures all rows again when either changes.
+  const estimateSize = useCallback(() => rowHeight, [rowHeight]);
+  const getItemKey = useCallback((index: number) => ids[index] ?? index, [ids]);
   const virtualizer = useVirtualizer({
     count: ids.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => rowHeight,
+    estimateSize,
     overscan: OVERSCAN,
-    getItemKey: (index) => idsRef.current[index] ?? index,
+    getItemKey,
     initialRect: { width: 1000, height: 600 },
   });
   useEffect(() => virtualizer.measure(), [rowHeight, virtualizer]);
