@@ -83,6 +83,10 @@ async function openList(browser, origin, items) {
   // After the first-run guide and the what's-new greeting, which would cover the list.
   await page.addInitScript((setup) => (window.__vanduMockSetup = setup),
     { items, settings: { onboardingDone: true, lastSeenVersion: runningVersion } });
+  // react-dom's profiling build (which the render counts need) writes an entry on the DevTools
+  // performance tracks for every component it renders and every phase, through console.timeStamp;
+  // release builds write none. Without console.timeStamp it writes none here either.
+  await page.addInitScript(() => (console.timeStamp = undefined));
   await page.goto(`${origin}/index.html#/`);
   await page.waitForFunction(() => performance.getEntriesByName('list:painted').length > 0, null, { timeout: 60_000 });
   return { context, page };

@@ -49,6 +49,22 @@ function useLaidOut(element: React.RefObject<HTMLElement | null>): boolean {
   return laidOut;
 }
 
+// The rows' progress bars move by a transition, which sends four events per bar on every progress
+// event. Nothing listens to them, yet React's listeners at the page root would dispatch each: they
+// stop at the window instead.
+const TRANSITION_EVENTS = ['transitionrun', 'transitionstart', 'transitionend', 'transitioncancel'] as const;
+const stopBarTransition = (e: Event) => {
+  if (e.target instanceof Element && e.target.classList.contains('bar__fill')) e.stopPropagation();
+};
+function useQuietBars(): void {
+  useEffect(() => {
+    for (const type of TRANSITION_EVENTS) window.addEventListener(type, stopBarTransition, true);
+    return () => {
+      for (const type of TRANSITION_EVENTS) window.removeEventListener(type, stopBarTransition, true);
+    };
+  }, []);
+}
+
 type Drag = { from: string; y: number; before: string[]; ctrl: boolean; moving: boolean; pointerY: number };
 
 export function DownloadTable() {
@@ -70,6 +86,7 @@ export function DownloadTable() {
 
   const scroller = useRef<HTMLDivElement>(null);
   const laidOut = useLaidOut(scroller);
+  useQuietBars();
   // Kept while their inputs stay: the virtualiser measures all rows again when either changes.
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);
   const getItemKey = useCallback((index: number) => ids[index] ?? index, [ids]);
