@@ -1,11 +1,11 @@
 // One row of the download list. It reads only its own item and progress entry, so a progress
 // event re-renders only the rows whose values changed, and of those only the cells it changes.
 
-import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
+import { createContext, memo, useCallback, useContext, useEffect, useRef, useState } from 'react';
 import { after, now } from '../../shell/clock';
 import type { Category } from '../../shell/records/generated';
 import type { JobProgress } from '../../shell/records/generated';
-import { useItem, useItemStore } from '../../shell/stores/item_store';
+import { useItem, useItemStore, type ItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
@@ -56,13 +56,16 @@ function useCompletedFlash(status: string | undefined): boolean {
 
 // The row's progress entry as one live cell sees it: kept while a newer entry shows the same in
 // that cell, so a progress event renders only the cells whose text or bar it changes.
+// The selector is kept across renders: a new one would have React re-register the subscription's
+// snapshot after each render.
 function useLiveFor(id: string, column: ColumnKey): JobProgress | undefined {
   const shown = useRef<JobProgress | undefined>(undefined);
-  return useItemStore((s) => {
+  const select = useCallback((s: ItemStore) => {
     const entry = s.progress[id];
     if (!sameForCell(column, shown.current, entry)) shown.current = entry;
     return shown.current;
-  });
+  }, [id, column]);
+  return useItemStore(select);
 }
 
 type LiveCellProps = Omit<CellProps, 'live'> & { id: string; column: ColumnKey };

@@ -4,8 +4,8 @@ import { afterAll, afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
 
-// Row renders are counted on the progress cell, which renders with its row (the cells that show
-// the stored item alone do not).
+// Row renders are counted on the progress cell, which renders whenever its row's figures change
+// (the cells that show the stored item alone do not).
 const renders = new Map<string, number>();
 const counted = (map: Map<string, number>, id: string) => map.set(id, (map.get(id) ?? 0) + 1);
 vi.mock('./cells', async (load) => {
