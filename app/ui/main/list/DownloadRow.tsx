@@ -74,7 +74,9 @@ type LiveCellProps = Omit<CellProps, 'live'> & { id: string; column: ColumnKey }
 // again only when the item, its status, the selection or the row's setup change.
 const LiveCell = memo(function LiveCell({ id, column, ...props }: LiveCellProps) {
   const live = useLiveFor(id, column);
-  return <Cell column={column} live={live} {...props} />;
+  // Called, not rendered as an element: the cells hold no state, and a fiber less for each live
+  // cell is work saved on every progress event.
+  return Cell({ column, live, ...props });
 });
 
 // Quick buttons, shown on hover.

@@ -1,4 +1,5 @@
-// The cells of a download row, one component per column.
+// The cells of a download row, one per column; the live ones are called as plain functions from
+// their row's live cell (they hold no state).
 
 import { memo } from 'react';
 import { now } from '../../shell/clock';
@@ -88,8 +89,8 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
   switch (column) {
     case 'name': return <NameCell {...props} />;
     case 'size': return text(formatSize(live?.size ?? item.size));
-    case 'status': return <StatusChip item={item} live={live} />;
-    case 'progress': return <ProgressCell {...props} />;
+    case 'status': return StatusChip({ item, live });
+    case 'progress': return ProgressCell(props);
     case 'speed': return <span className="cell-text cell-speed">{live?.speed ? formatSpeed(live.speed) : NO_VALUE}</span>;
     case 'eta': return text((live?.status ?? item.status) === 'downloading' ? formatEta(live?.etaSecs) : NO_VALUE);
     case 'lastTry': return text(formatDate(item.lastTryAt, now()));
