@@ -83,6 +83,10 @@ async function openList(browser, origin, items) {
   // After the first-run guide and the what's-new greeting, which would cover the list.
   await page.addInitScript((setup) => (window.__vanduMockSetup = setup),
     { items, settings: { onboardingDone: true, lastSeenVersion: runningVersion } });
+  // react-dom's profiling build (which the render counts need) writes an entry on the DevTools
+  // performance tracks for every component it renders and every phase, through console.timeStamp;
+  // release builds write none. Without console.timeStamp it writes none here either.
+  await page.addInitScript(() => (console.timeStamp = undefined));
   await page.goto(`${origin}/index.html#/`);
   await page.waitForFunction(() => performance.getEntriesByName('list:painted').length > 0, null, { timeout: 60_000 });
   return { context, page };
@@ -121,17 +125,21 @@ async function scenarioB(browser, origin, items) {
   const rendered = await page.evaluate(() => document.querySelectorAll('[data-row-id]').length);
   const activeShown = await page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-row-id="${id}"]`)).length,
     active.map((a) => a.id));
-  await page.evaluate(() => (window.__vanduRenders = {}));
   await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'] });
   await page.evaluate(({ active, ticks }) => new Promise((resolve) => {
+    const emit = (n) => window.__vanduMock.emit({ type: 'progress', payload: active.map((a) => ({
+      id: a.id, status: 'downloading', downloaded: a.downloaded + n * 1_048_576, size: a.size, speed: 4_194_304 + n,
+      etaSecs: Math.ceil((a.size - a.downloaded) / 4_194_304) - n, connections: 8, detail: null,
+    })) });
+    // Event 0 (not counted) replaces the figures the mock's own ticks left, which may equal those
+    // of event 1; from then on every event changes what each active row shows.
+    emit(0);
+    setTimeout(() => (window.__vanduRenders = {}));
     let n = 0;
     const timer = setInterval(() => {
       n += 1;
       performance.mark(`tick:${n}`);
-      window.__vanduMock.emit({ type: 'progress', payload: active.map((a) => ({
-        id: a.id, status: 'downloading', downloaded: a.downloaded + n * 1_048_576, size: a.size, speed: 4_194_304 + n,
-        etaSecs: Math.ceil((a.size - a.downloaded) / 4_194_304) - n, connections: 8, detail: null,
-      })) });
+      emit(n);
       if (n === ticks) {
         clearInterval(timer);
         setTimeout(() => { performance.mark('tick:end'); resolve(); }, 250);

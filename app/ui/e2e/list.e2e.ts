@@ -30,7 +30,8 @@ const progressOf = (page: Page, name: string) =>
 describe('the download list', () => {
   test('shows every item with live progress, and a screenshot of the window', async () => {
     const page = await mainWindow(sampleItems());
-    expect(await page.locator('[data-row-id]').count()).toBe(20);
+    // Every row, once the rows below the window have joined the visible ones.
+    await expect.poll(() => page.locator('[data-row-id]').count()).toBe(20);
     const name = 'blender-4.2.3-linux-x64.tar.xz';
     const first = await progressOf(page, name);
     await expect.poll(() => progressOf(page, name), { timeout: 10_000 }).toBeGreaterThan(first);
@@ -66,6 +67,9 @@ describe('the download list', () => {
     });
     expect(rows).toBeGreaterThanOrEqual(visible);
     expect(rows).toBeLessThanOrEqual(visible + 11);
+    // The 10 rows below the window join once the grid has been laid out.
+    await expect.poll(() => page.locator('[data-row-id]').count()).toBeGreaterThanOrEqual(visible + 10);
+    expect(await page.locator('[data-row-id]').count()).toBeLessThanOrEqual(visible + 11);
     await page.locator('[data-table="downloads"]').evaluate((el) => (el.scrollTop = 44 * 5000));
     await expect.poll(() => page.locator('[data-row-id="m4995"]').count()).toBe(1);
     const after = await page.locator('[data-row-id]').count();

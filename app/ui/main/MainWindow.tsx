@@ -33,7 +33,16 @@ import { TitleRow } from './list/TitleRow';
 import { useSendUiLanguage } from './ui_language';
 import { useAnnounceNewVersion } from './whatsnew/announce';
 import { QueueCountdown } from './countdown/QueueCountdown';
+import { warmFonts } from '../shell/warm_fonts';
+import { warmDateFormats } from '../texts';
+import { MAIN_TEXT_FACES } from './text_faces';
 import './main.css';
+
+/** What the first render would otherwise make cold: the date formatters and the text faces. */
+export function warm(): void {
+  warmDateFormats();
+  void warmFonts(MAIN_TEXT_FACES);
+}
 
 const openBrowserSettings = () => uiStore.getState().openSheet({ kind: 'settings', section: 'browser' });
 

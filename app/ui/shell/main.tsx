@@ -6,6 +6,7 @@ import { App } from './App';
 import { suppressContextMenu } from './context_menu';
 import { parseRoute } from './route';
 import { markSidebar, startAppearance, startGraphics } from './hooks';
+import { loadPageFace } from './warm_fonts';
 import '../styles/fonts.css';
 import '../styles/tokens.css';
 import '../styles/shell.css';
@@ -16,6 +17,7 @@ suppressContextMenu(document);
 startAppearance();
 startGraphics();
 markSidebar();
+loadPageFace();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

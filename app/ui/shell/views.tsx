@@ -2,7 +2,8 @@
 // code of its own view. A window fetches its view's module while it waits for the bootstrap and
 // shows the view once both are there (`preload`), so the view's first render does not suspend: a
 // view revealed after a fallback waits for React's reveal throttle (300 ms after the fallback
-// showed) before it is painted.
+// showed) before it is painted. A view module may export `warm`, run once the module is loaded, to
+// make ahead what its first render would otherwise make cold (fonts, formatters).
 
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { inApp } from './bridge/client';
@@ -10,13 +11,16 @@ import type { Route, RouteName } from './route';
 
 export type ViewProps = { route: Route };
 
-type Module = { default: ComponentType<ViewProps> };
+type Module = { default: ComponentType<ViewProps>; warm?: () => void };
 type View = LazyExoticComponent<ComponentType<ViewProps>> & { preload(): Promise<void> };
 
 function lazyView(load: () => Promise<Module>): View {
   let loaded: Module | undefined;
   let loading: Promise<Module> | undefined;
-  const start = () => (loading ??= load().then((module) => (loaded = module)));
+  const start = () => (loading ??= load().then((module) => {
+    module.warm?.();
+    return (loaded = module);
+  }));
   // A module already loaded is handed over at once, which React takes without suspending.
   const view = lazy(() => (loaded ? ({ then: (resolve: (m: Module) => void) => resolve(loaded!) } as unknown as Promise<Module>) : start()));
   // A module that fails to load fails again at the view's render, which reports it as before.

@@ -4,12 +4,12 @@
 
 import { useShallow } from 'zustand/react/shallow';
 import { quit, removeCompleted, startQueue, stopQueue } from '../../shell/bridge/commands';
-import type { DownloadItem } from '../../shell/records/generated';
 import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { uiStore } from '../../shell/stores/ui_store';
 import { canPause, canResume, formatSize, t, translatedName } from '../../texts';
 import { Icon } from '../icons';
+import { censusOf } from '../item_census';
 import { SearchBox } from '../list/SearchBox';
 import { itemActions } from './item_actions';
 import { toolbarQueue } from './toolbar_queue';
@@ -37,13 +37,6 @@ function ToolButton({ label, icon, run, disabled, kbd, tip, wide, primary, press
   );
 }
 
-// Whether a completed download outside the trash exists, remembered per items map.
-let completedOf: { items: unknown; any: boolean } | null = null;
-function anyCompleted(items: Record<string, DownloadItem>): boolean {
-  if (completedOf?.items !== items) completedOf = { items, any: Object.values(items).some((i) => i.status === 'completed' && !i.trashed) };
-  return completedOf.any;
-}
-
 const section = (settings: unknown, name: string) =>
   ((settings as Record<string, unknown> | null)?.[name] ?? {}) as Record<string, unknown>;
 
@@ -55,7 +48,7 @@ export function Toolbar() {
       canResume: chosen.some((i) => canResume(i.status) || i.status === 'queued'),
       canPause: chosen.some((i) => canPause(i.status)),
       selected: chosen.length > 0,
-      anyCompleted: anyCompleted(s.items),
+      anyCompleted: (censusOf(s.items).byStatus.get('completed')?.count ?? 0) > 0,
       queueId: queue?.id,
       queueName: queue ? translatedName(queue.name) : undefined,
       queueRunning: queue?.running ?? false,

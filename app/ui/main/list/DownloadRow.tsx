@@ -1,16 +1,15 @@
 // One row of the download list. It reads only its own item and progress entry, so a progress
-// event re-renders only the rows whose values changed.
+// event re-renders only the rows whose values changed, and of those only the cells it changes.
 
-import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
+import { createContext, memo, useCallback, useContext, useEffect, useRef, useState } from 'react';
 import { after, now } from '../../shell/clock';
 import type { Category } from '../../shell/records/generated';
-import { useShallow } from 'zustand/react/shallow';
 import type { JobProgress } from '../../shell/records/generated';
-import { useItem, useItemStore } from '../../shell/stores/item_store';
+import { useItem, useItemStore, type ItemStore } from '../../shell/stores/item_store';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
-import { Cell, dayOf, ItemCell, readsLive } from './cells';
+import { Cell, dayOf, ItemCell, readsLive, sameForCell, type CellProps } from './cells';
 import type { ColumnKey } from './columns';
 
 export interface RowHandlers {
@@ -55,14 +54,30 @@ function useCompletedFlash(status: string | undefined): boolean {
   return flash;
 }
 
-const NO_PROGRESS = {} as JobProgress;
-
-// The row's progress entry, kept while a newer entry holds the same values, so a progress event
-// that repeats a row's figures does not render it.
-function useLiveProgress(id: string): JobProgress | undefined {
-  const entry = useItemStore(useShallow((s) => s.progress[id] ?? NO_PROGRESS));
-  return entry === NO_PROGRESS ? undefined : entry;
+// The row's progress entry as one live cell sees it: kept while a newer entry shows the same in
+// that cell, so a progress event renders only the cells whose text or bar it changes.
+// The selector is kept across renders: a new one would have React re-register the subscription's
+// snapshot after each render.
+function useLiveFor(id: string, column: ColumnKey): JobProgress | undefined {
+  const shown = useRef<JobProgress | undefined>(undefined);
+  const select = useCallback((s: ItemStore) => {
+    const entry = s.progress[id];
+    if (!sameForCell(column, shown.current, entry)) shown.current = entry;
+    return shown.current;
+  }, [id, column]);
+  return useItemStore(select);
 }
+
+type LiveCellProps = Omit<CellProps, 'live'> & { id: string; column: ColumnKey };
+
+// A cell that reads the live progress: it follows the entry itself, so the row around it renders
+// again only when the item, its status, the selection or the row's setup change.
+const LiveCell = memo(function LiveCell({ id, column, ...props }: LiveCellProps) {
+  const live = useLiveFor(id, column);
+  // Called, not rendered as an element: the cells hold no state, and a fiber less for each live
+  // cell is work saved on every progress event.
+  return Cell({ column, live, ...props });
+});
 
 // Quick buttons, shown on hover.
 function QuickButtons({ id, status, handlers }: { id: string; status: string; handlers: RowHandlers }) {
@@ -109,9 +124,9 @@ const ActionsCell = memo(function ActionsCell({ id, status, handlers }: { id: st
 export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
   const setup = useContext(RowContext)!;
   const item = useItem(id);
-  const live = useLiveProgress(id);
+  const liveStatus = useItemStore((s) => s.progress[id]?.status);
   const selected = useItemStore((s) => s.selection.includes(id));
-  const status = live?.status ?? item?.status;
+  const status = liveStatus ?? item?.status;
   const flash = useCompletedFlash(status);
   if (!item) return null;
   const { handlers } = setup;
@@ -130,7 +145,7 @@ export const DownloadRow = memo(function DownloadRow({ id, index, start, height 
       {setup.columns.map((column) => (
         <div key={column} role="gridcell" className={`cell cell--${column}`}>
           {readsLive(column)
-            ? <Cell column={column} item={item} live={live} compact={setup.compact} statusShown={statusShown} categories={setup.categories} />
+            ? <LiveCell id={id} column={column} item={item} compact={setup.compact} statusShown={statusShown} categories={setup.categories} />
             : <ItemCell column={column} item={item} compact={setup.compact} statusShown={statusShown} categories={setup.categories} day={day} />}
         </div>
       ))}

@@ -1,11 +1,11 @@
 // The table renders only the rows whose item or progress changed, and only the visible ones.
 import { act, render } from '@testing-library/react';
-import { afterAll, beforeAll, expect, test, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
 
-// Row renders are counted on the progress cell, which renders with its row (the cells that show
-// the stored item alone do not).
+// Row renders are counted on the progress cell, which renders whenever its row's figures change
+// (the cells that show the stored item alone do not).
 const renders = new Map<string, number>();
 const counted = (map: Map<string, number>, id: string) => map.set(id, (map.get(id) ?? 0) + 1);
 vi.mock('./cells', async (load) => {
@@ -27,6 +27,7 @@ beforeAll(() => {
   Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => VISIBLE_ROWS * 44 });
   Object.defineProperty(HTMLElement.prototype, 'clientWidth', { configurable: true, get: () => 1200 });
 });
+afterEach(() => vi.unstubAllGlobals());
 afterAll(() => {
   Reflect.deleteProperty(HTMLElement.prototype, 'clientHeight');
   Reflect.deleteProperty(HTMLElement.prototype, 'clientWidth');
@@ -67,6 +68,31 @@ test('a progress event that changes 3 of 40 rendered rows renders those 3; rows 
   expect(Object.fromEntries(renders)).toEqual({ i2: 1, i17: 1, i33: 1 });
   view.unmount();
 }, 30_000);
+
+test('the first frame holds the visible rows alone; the 10 beyond join once the grid has been laid out', () => {
+  const observers: (() => void)[] = [];
+  vi.stubGlobal('ResizeObserver', class {
+    constructor(private readonly report: () => void) {}
+    observe() {
+      observers.push(() => this.report());
+    }
+    unobserve() {}
+    disconnect() {}
+  });
+  const all = Array.from({ length: 120 }, (_, n) => n);
+  act(() => {
+    itemStore.setState({
+      ready: true, items: Object.fromEntries(all.map((n) => [`i${n}`, item(n)])), progress: {},
+      settings: null, view: { kind: 'all' }, sort: { key: 'added', direction: -1 }, search: '', selection: [],
+    });
+  });
+  const view = render(<DownloadTable />);
+  const rows = () => view.container.querySelectorAll('[data-row-id]').length;
+  expect(rows()).toBe(VISIBLE_ROWS);
+  act(() => observers.forEach((report) => report()));
+  expect(rows()).toBe(VISIBLE_ROWS + OVERSCAN);
+  view.unmount();
+});
 
 test('a row turning completed from another status is highlighted for 1400 ms; new rows are marked', () => {
   vi.useFakeTimers();

@@ -1,5 +1,5 @@
 // The download list's table: a multi-selectable grid whose rows are virtualised (the visible ones
-// and 10 above and below), with selection by pointer, drag and keys, the item menu, and the empty
+// and, from the grid's first layout on, 10 above and below), with selection by pointer, drag and keys, the item menu, and the empty
 // state inside it.
 
 import { useVirtualizer } from '@tanstack/react-virtual';
@@ -30,6 +30,41 @@ const selectionOf = () => {
   return { selection, anchor };
 };
 
+// Whether the grid has been laid out once. The rows beyond the window (the overscan) join only then,
+// so the window's first frame lays out and paints the visible rows alone; the observer reports after
+// that frame's layout, and the render it asks for comes after its paint. Where sizes cannot be
+// observed (tests), from the start.
+function useLaidOut(element: React.RefObject<HTMLElement | null>): boolean {
+  const [laidOut, setLaidOut] = useState(() => typeof ResizeObserver === 'undefined');
+  useEffect(() => {
+    const el = element.current;
+    if (laidOut || !el) return;
+    const observer = new ResizeObserver(() => {
+      observer.disconnect();
+      setLaidOut(true);
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [element, laidOut]);
+  return laidOut;
+}
+
+// The rows' progress bars move by a transition, which sends four events per bar on every progress
+// event. Nothing listens to them, yet React's listeners at the page root would dispatch each: they
+// stop at the window instead.
+const TRANSITION_EVENTS = ['transitionrun', 'transitionstart', 'transitionend', 'transitioncancel'] as const;
+const stopBarTransition = (e: Event) => {
+  if (e.target instanceof Element && e.target.classList.contains('bar__fill')) e.stopPropagation();
+};
+function useQuietBars(): void {
+  useEffect(() => {
+    for (const type of TRANSITION_EVENTS) window.addEventListener(type, stopBarTransition, true);
+    return () => {
+      for (const type of TRANSITION_EVENTS) window.removeEventListener(type, stopBarTransition, true);
+    };
+  }, []);
+}
+
 type Drag = { from: string; y: number; before: string[]; ctrl: boolean; moving: boolean; pointerY: number };
 
 export function DownloadTable() {
@@ -50,12 +85,17 @@ export function DownloadTable() {
   const minWidth = minimumRowWidth(columns, widths);
 
   const scroller = useRef<HTMLDivElement>(null);
+  const laidOut = useLaidOut(scroller);
+  useQuietBars();
+  // Kept while their inputs stay: the virtualiser measures all rows again when either changes.
+  const estimateSize = useCallback(() => rowHeight, [rowHeight]);
+  const getItemKey = useCallback((index: number) => ids[index] ?? index, [ids]);
   const virtualizer = useVirtualizer({
     count: ids.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => rowHeight,
-    overscan: OVERSCAN,
-    getItemKey: (index) => idsRef.current[index] ?? index,
+    estimateSize,
+    overscan: laidOut ? OVERSCAN : 0,
+    getItemKey,
     initialRect: { width: 1000, height: 600 },
   });
   useEffect(() => virtualizer.measure(), [rowHeight, virtualizer]);

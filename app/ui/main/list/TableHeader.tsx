@@ -36,6 +36,18 @@ function ResizeHandle({ column, widths, onWidth }: { column: ColumnKey; widths: 
   );
 }
 
+// The sort direction's small triangle, drawn rather than typed: the pages' fonts hold no such glyph,
+// and looking one up among the system's fonts costs the first layout of the list several
+// milliseconds. The box is the line of text it stands in (0.5 em wide, 1.25 em high, the baseline
+// 1 em down), the triangle where a text face draws its own.
+function SortChevron({ up }: { up: boolean }) {
+  return (
+    <svg className="header__chevron" aria-hidden="true" viewBox="0 0 500 1250">
+      <path d={up ? 'M-22 1005H524L251 457Z' : 'M-22 476H524L251 1024Z'} />
+    </svg>
+  );
+}
+
 export function TableHeader({ columns, template, widths, sort, onSort, onWidth }: Props) {
   return (
     <div role="row" className="header" aria-rowindex={1} style={{ gridTemplateColumns: template }}>
@@ -49,7 +61,7 @@ export function TableHeader({ columns, template, widths, sort, onSort, onWidth }
             {column.sortKey !== null ? (
               <button type="button" className="header__sort" onClick={() => onSort(column.sortKey!)}>
                 <span className="header__text">{t(column.header)}</span>
-                {sorted ? <span className="header__chevron" aria-hidden="true">{sort.direction === 1 ? '▴' : '▾'}</span> : null}
+                {sorted ? <SortChevron up={sort.direction === 1} /> : null}
               </button>
             ) : (
               <span className="header__label">{t(column.header)}</span>

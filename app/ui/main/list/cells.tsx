@@ -1,4 +1,5 @@
-// The cells of a download row, one component per column.
+// The cells of a download row, one per column; the live ones are called as plain functions from
+// their row's live cell (they hold no state).
 
 import { memo } from 'react';
 import { now } from '../../shell/clock';
@@ -88,8 +89,8 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
   switch (column) {
     case 'name': return <NameCell {...props} />;
     case 'size': return text(formatSize(live?.size ?? item.size));
-    case 'status': return <StatusChip item={item} live={live} />;
-    case 'progress': return <ProgressCell {...props} />;
+    case 'status': return StatusChip({ item, live });
+    case 'progress': return ProgressCell(props);
     case 'speed': return <span className="cell-text cell-speed">{live?.speed ? formatSpeed(live.speed) : NO_VALUE}</span>;
     case 'eta': return text((live?.status ?? item.status) === 'downloading' ? formatEta(live?.etaSecs) : NO_VALUE);
     case 'lastTry': return text(formatDate(item.lastTryAt, now()));
@@ -103,9 +104,27 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
   }
 }
 
-// The columns whose text reads the live progress; the others show the stored item alone.
-const LIVE_COLUMNS: ReadonlySet<ColumnKey> = new Set(['size', 'status', 'progress', 'speed', 'eta']);
-export const readsLive = (column: ColumnKey): boolean => LIVE_COLUMNS.has(column);
+// The columns whose text reads the live progress, each with what it reads of a progress entry: a new
+// entry whose values here are the same leaves the cell as it is (the others show the stored item
+// alone).
+const LIVE_READS: Partial<Record<ColumnKey, (live: JobProgress) => readonly unknown[]>> = {
+  size: (live) => [live.size],
+  status: (live) => [live.status, live.detail],
+  progress: (live) => [live.status, live.detail, live.downloaded, live.size, live.fraction],
+  speed: (live) => [live.speed ? formatSpeed(live.speed) : NO_VALUE],
+  eta: (live) => [live.status, formatEta(live.etaSecs)],
+};
+export const readsLive = (column: ColumnKey): boolean => LIVE_READS[column] !== undefined;
+
+/** Whether a live cell of `column` shows the same for both entries. */
+export function sameForCell(column: ColumnKey, a: JobProgress | undefined, b: JobProgress | undefined): boolean {
+  if (a === b) return true;
+  const reads = LIVE_READS[column];
+  if (!reads || !a || !b) return false;
+  const x = reads(a);
+  const y = reads(b);
+  return x.every((value, n) => Object.is(value, y[n]));
+}
 
 /** The day `now` falls on: the dates of the item cells read it ("Today", "Yesterday", the year). */
 export const dayOf = (ms: number): string => new Date(ms).toDateString();

@@ -4,9 +4,15 @@
 import { matchesChip, markText, t, translatedName, type StatusChip } from '../../texts';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import type { ItemData, ListView, SortOrder } from '../../shell/stores/item_data';
-import { isActive } from '../../shell/records/active';
+import { activeStatuses } from '../../shell/records/active';
+import type { DownloadStatus } from '../../shell/records/generated';
+import { censusOf, type StatusTally } from '../item_census';
 
 export type ListState = Pick<ItemData, 'items' | 'progress' | 'view' | 'search' | 'sort' | 'categories' | 'queues' | 'grabberProjects'>;
+
+// The finished view holds the completed items, the unfinished view the others.
+const inStatusView = (status: string, view: ListView): boolean =>
+  view.id === 'finished' ? status === 'completed' : status !== 'completed';
 
 /** Membership rules of a view, without the search. */
 export function inView(item: DownloadItem, view: ListView): boolean {
@@ -14,7 +20,7 @@ export function inView(item: DownloadItem, view: ListView): boolean {
   if (item.trashed) return false;
   switch (view.kind) {
     case 'category': return item.category === view.id;
-    case 'status': return view.id === 'finished' ? item.status === 'completed' : item.status !== 'completed';
+    case 'status': return inStatusView(item.status, view);
     case 'queue': return item.queueId === view.id;
     case 'grabber': return item.grabberProject === view.id;
     default: return true;
@@ -57,15 +63,26 @@ export const sortsByProgress = (key: string): boolean => key === 'progress' || k
 
 export function sortItems(items: DownloadItem[], progress: ItemData['progress'], view: ListView, sort: SortOrder): DownloadItem[] {
   if (view.kind === 'queue' && sort.key === 'added') return [...items].sort((a, b) => a.position - b.position);
-  const keyed = items.map((item) => ({ item, value: sortValue(item, progress[item.id], sort.key) }));
-  keyed.sort((a, b) => (a.value < b.value ? -1 : a.value > b.value ? 1 : 0) * sort.direction);
-  return keyed.map((k) => k.item);
+  // The values apart from the items and the positions sorted, so the sort makes no object per item.
+  const values = items.map((item) => sortValue(item, progress[item.id], sort.key));
+  const order = items.map((_, n) => n);
+  const { direction } = sort;
+  order.sort((a, b) => {
+    const x = values[a]!;
+    const y = values[b]!;
+    return (x < y ? -1 : x > y ? 1 : 0) * direction;
+  });
+  return order.map((n) => items[n]!);
 }
 
 /** The ordered items of the current view, search applied. */
 export function listItems(state: ListState): DownloadItem[] {
   const needle = searchNeedle(state.search);
-  const shown = Object.values(state.items).filter((item) => inView(item, state.view) && matchesSearch(item, needle));
+  const shown: DownloadItem[] = [];
+  for (const id in state.items) {
+    const item = state.items[id]!;
+    if (inView(item, state.view) && matchesSearch(item, needle)) shown.push(item);
+  }
   return sortItems(shown, state.progress, state.view, state.sort);
 }
 
@@ -74,6 +91,7 @@ export const chipStatus = (item: DownloadItem, live: JobProgress | undefined): s
 
 /** The ids shown: `listItems` with the chip applied. */
 export function filterByChip(items: readonly DownloadItem[], progress: ItemData['progress'], chip: StatusChip): string[] {
+  if (chip === 'all') return items.map((item) => item.id);
   return items.filter((item) => matchesChip(chipStatus(item, progress[item.id]), chip)).map((item) => item.id);
 }
 
@@ -117,20 +135,34 @@ function addChips(chips: Record<StatusChip, number>, status: string, by: number)
   for (const chip of CHIPS) if (matchesChip(status, chip)) chips[chip] += by;
 }
 
-// The counts by the stored statuses, remembered while the items and the view stay the same.
+// The counts by the stored statuses, remembered while the items and the view stay the same; the
+// views of every item outside the trash and of the finished or unfinished ones are read from the
+// item map's census.
 function storedCounts(items: ListState['items'], view: ListView): StoredCounts {
   if (lastStored && lastStored.items === items && lastStored.view === view) return lastStored;
   const counts: StoredCounts = { count: 0, downloading: 0, totalSize: 0, chips: emptyChips(), items, view };
-  // Counted by status first: there are few statuses and many items.
-  const byStatus = new Map<string, number>();
-  for (const item of Object.values(items)) {
-    if (!inView(item, view)) continue;
-    counts.count += 1;
-    if (isActive(item)) counts.downloading += 1;
-    if (item.size !== null && item.size > 0) counts.totalSize += item.size;
-    byStatus.set(item.status, (byStatus.get(item.status) ?? 0) + 1);
+  const add = (status: string, count: number, size: number) => {
+    counts.count += count;
+    if (activeStatuses.has(status as DownloadStatus)) counts.downloading += count;
+    counts.totalSize += size;
+    addChips(counts.chips, status, count);
+  };
+  if (view.kind === 'all' || view.kind === 'status') {
+    for (const [status, tally] of censusOf(items).byStatus) {
+      if (view.kind === 'all' || inStatusView(status, view)) add(status, tally.count, tally.size);
+    }
+  } else {
+    // Counted by status first: there are few statuses and many items.
+    const byStatus = new Map<string, StatusTally>();
+    for (const item of Object.values(items)) {
+      if (!inView(item, view)) continue;
+      let tally = byStatus.get(item.status);
+      if (!tally) byStatus.set(item.status, (tally = { count: 0, size: 0 }));
+      tally.count += 1;
+      if (item.size !== null && item.size > 0) tally.size += item.size;
+    }
+    for (const [status, tally] of byStatus) add(status, tally.count, tally.size);
   }
-  for (const [status, count] of byStatus) addChips(counts.chips, status, count);
   lastStored = counts;
   return counts;
 }

@@ -1,9 +1,10 @@
-// What the sidebar shows: the counts of the library, one pass over the item map; the queue badge;
+// What the sidebar shows: the counts of the library (from the item map's census); the queue badge;
 // whether two list views are the same.
 
-import type { DownloadItem, Queue } from '../../shell/records/generated';
+import type { DownloadItem, DownloadStatus, Queue } from '../../shell/records/generated';
 import { activeStatuses } from '../../shell/records/active';
 import type { ListView } from '../../shell/stores/item_data';
+import { censusOf, countWhere, takeCensus, type ItemCensus } from '../item_census';
 
 export interface SidebarCounts {
   trash: number;
@@ -18,32 +19,26 @@ export interface SidebarCounts {
   byQueue: Record<string, number>;
 }
 
-export function sidebarCounts(items: Readonly<Record<string, DownloadItem>>): SidebarCounts {
-  const c: SidebarCounts = { trash: 0, all: 0, finished: 0, unfinished: 0, active: 0, queued: 0, failed: 0, byCategory: {}, byQueue: {} };
-  for (const item of Object.values(items)) {
-    if (item.trashed) {
-      c.trash += 1;
-      continue;
-    }
-    c.all += 1;
-    if (item.status === 'completed') c.finished += 1;
-    else c.unfinished += 1;
-    if (activeStatuses.has(item.status) || item.status === 'queued') c.active += 1;
-    if (item.status === 'queued') c.queued += 1;
-    if (item.status === 'failed') c.failed += 1;
-    c.byCategory[item.category] = (c.byCategory[item.category] ?? 0) + 1;
-    if (item.queueId) c.byQueue[item.queueId] = (c.byQueue[item.queueId] ?? 0) + 1;
-  }
-  return c;
-}
+const countedOf = (census: ItemCensus): SidebarCounts => {
+  const count = (status: string) => census.byStatus.get(status)?.count ?? 0;
+  const all = countWhere(census, () => true);
+  return {
+    trash: census.trash, all, finished: count('completed'), unfinished: all - count('completed'),
+    active: countWhere(census, (status) => activeStatuses.has(status as DownloadStatus) || status === 'queued'),
+    queued: count('queued'), failed: count('failed'), byCategory: { ...census.byCategory }, byQueue: { ...census.byQueue },
+  };
+};
 
-let countedItems: Readonly<Record<string, DownloadItem>> | null = null;
+export const sidebarCounts = (items: Readonly<Record<string, DownloadItem>>): SidebarCounts => countedOf(takeCensus(items));
+
+let countedCensus: ItemCensus | null = null;
 let counted: SidebarCounts = sidebarCounts({});
 // The counts of the store's item map, made again only when the map is another (not on progress).
 export function countsOf(items: Readonly<Record<string, DownloadItem>>): SidebarCounts {
-  if (items !== countedItems) {
-    countedItems = items;
-    counted = sidebarCounts(items);
+  const census = censusOf(items);
+  if (census !== countedCensus) {
+    countedCensus = census;
+    counted = countedOf(census);
   }
   return counted;
 }

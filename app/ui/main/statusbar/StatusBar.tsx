@@ -21,7 +21,8 @@ function Speed() {
   useSpeedSampler();
   const relay = useSpeed((s) => s.relay);
   const sessions = useSpeed((s) => s.sessions);
-  const combined = useSpeed((s) => (s.relay ? 0 : s.combined));
+  // The text, not the figure: the smoothed speed moves on every sample, its text far less often.
+  const shown = useSpeed((s) => (s.relay ? '' : s.combined ? formatSpeed(s.combined) : '0 B/s'));
   if (relay) {
     return (
       <span className="status-bar__cell" data-tip={t('PC + phone internet speed ({count} Relay sessions)', { count: sessions })}>
@@ -31,7 +32,7 @@ function Speed() {
   }
   return (
     <span className="status-bar__cell" data-status="speed" data-tip={t('Total download speed')}>
-      <Icon name="arrow-down" size={13} /> <b className="status-bar__text">{combined ? formatSpeed(combined) : '0 B/s'}</b>
+      <Icon name="arrow-down" size={13} /> <b className="status-bar__text">{shown}</b>
     </span>
   );
 }

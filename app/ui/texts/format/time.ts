@@ -43,6 +43,15 @@ function formatter(locale: string, form: 'time' | 'day' | 'year'): Intl.DateTime
 }
 
 /**
+ * Makes the date formatters of `locale` ahead of their first use: the first formatter a page makes
+ * loads the locale's date data, which costs tens of milliseconds. Windows call it while they wait
+ * for their data.
+ */
+export function warmDateFormats(locale: string = formatLocale()): void {
+  for (const form of ['time', 'day', 'year'] as const) formatter(locale, form);
+}
+
+/**
  * A moment (Unix ms) as seen at `now` (Unix ms): "Today 09:05", "Yesterday 23:10", else day and
  * short month, with the year only when it is not the current one; "—" for none or 0.
  */
