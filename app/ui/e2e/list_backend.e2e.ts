@@ -8,7 +8,7 @@ import { describe, expect, test } from 'vitest';
 import { invokeIn, programPath, type Backend } from './support/backend';
 import { withBackendAndNginx } from './support/backend_suite';
 import type { OpenBrowser } from './support/chromium';
-import type { Nginx } from './support/nginx';
+import { requestsSince, type Nginx } from './support/nginx';
 
 describe.skipIf(!programPath)('the download list against the real back end', () => {
   let backend: Backend, browser: OpenBrowser, nginx: Nginx;
@@ -42,13 +42,14 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
     const pausedAt = Number(await row.evaluate((el) => el.getAttribute('data-row-id')).then((id) =>
       page.evaluate((i) => window.__vanduItemStore!.getState().items[i!]!.downloaded, id)));
     expect(pausedAt).toBeGreaterThan(0);
-    const before = (await nginx.log()).length;
+    // Whole milliseconds, as nginx logs them; the pause's cut requests began before.
+    const resumedAt = Math.floor(Date.now());
     await page.keyboard.press('Space');
     // The requests after the pause ask from where the download stopped, not from 0.
-    await expect.poll(async () => [...(await nginx.log()).slice(before).matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1])),
-      { timeout: 20_000 }).toContainEqual(expect.any(Number));
-    const offsets = [...(await nginx.log()).slice(before).matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1]));
-    expect(offsets.every((o) => o > 0)).toBe(true);
+    const offsetsSinceResume = async () => requestsSince(await nginx.log(), resumedAt)
+      .flatMap((line) => [...line.matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1])));
+    await expect.poll(offsetsSinceResume, { timeout: 20_000 }).toContainEqual(expect.any(Number));
+    expect((await offsetsSinceResume()).every((o) => o > 0)).toBe(true);
     await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toMatch(/downloading|connecting/);
 
     await page.keyboard.press('Delete');

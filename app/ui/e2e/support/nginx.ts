@@ -7,8 +7,19 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-// `log()`: the access log, one line a request: the request line, the status and the Range header.
+// `log()`: the access log, one line a request, written when the request ends: the request line,
+// the status, the Range header, and when the request began (`began=`, Unix seconds with
+// milliseconds); `requestsSince(log, at)` keeps the lines of the requests begun at or after `at`.
 export type Nginx = { root: string; url(path: string): string; log(): Promise<string>; close(): Promise<void> };
+
+// The log's lines of the requests that began at or after `at` (Unix ms): a request cut short is
+// logged only once nginx notices, which may be after requests made later.
+export function requestsSince(log: string, at: number): string[] {
+  return log.split('\n').filter((line) => {
+    const m = / ended=([\d.]+) took=([\d.]+)$/.exec(line);
+    return m !== null && (Number(m[1]) - Number(m[2])) * 1000 >= at;
+  });
+}
 
 // The login of /private/ (HTTP basic authentication).
 export const privateLogin = { username: 'vandu', password: 'open sesame' };
@@ -35,7 +46,7 @@ error_log ${dir}/error.log info;
 events { worker_connections 64; }
 http {
   default_type application/octet-stream;
-  log_format ranges '$request $status range=$http_range';
+  log_format ranges '$request $status range=$http_range ended=$msec took=$request_time';
   access_log ${dir}/access.log ranges;
   client_body_temp_path ${dir}/client_body;
   proxy_temp_path ${dir}/proxy;
