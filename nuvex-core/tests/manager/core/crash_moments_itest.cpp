@@ -174,7 +174,9 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
     auto added = add_item(run, url("/big.bin"));
     ASSERT_TRUE(added);
     id = *added;
-    ASSERT_TRUE(run.ask("start_items " + id, 30s));
+    // Not asked: a small file can reach the held step before the command's reply is written, and
+    // asking takes every line up to the reply.
+    ASSERT_TRUE(run.send("start_items " + id));
     auto held = run.next_line([&](std::string_view line) { return line.starts_with(R"({"held":")" + step); }, 60s);
     ASSERT_TRUE(held) << "the finish never reached " << step;
     EXPECT_EQ(run.kill_now(), 128 + SIGKILL);
