@@ -13,6 +13,7 @@
 #include "app/integration/log_target.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/inherited_fds.hpp"
 
 extern char** environ;
 
@@ -57,6 +58,7 @@ std::expected<pid_t, int> spawn_detached_program(const std::filesystem::path& pr
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  (void)platform::close_inherited_in_child(actions);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   std::string path = program.native();
   char* argv[] = {path.data(), nullptr};

@@ -1,10 +1,16 @@
 #include "nuvex-base/log/file_sink.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -12,7 +18,6 @@
 #include <fmt/format.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
-#include <spdlog/details/file_helper.h>
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
@@ -33,6 +38,41 @@ constexpr char kBarrier[] = "flush barrier";
 // How long a flush waits for the writer thread; it returns at once when that thread is done.
 constexpr auto kFlushBound = std::chrono::seconds(5);
 
+// The day's file, appended to with one write a record; close-on-exec, so no program the
+// application starts holds the log open.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile() { close(); }
+
+  // A file that cannot be opened drops the records until the next day's file.
+  void open(const std::filesystem::path& path) {
+    close();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    do {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+  }
+  void write(std::string_view text) {
+    while (fd_ >= 0 && !text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // Appends to the file of the UTC day of each message and removes the oldest files beyond `keep`.
 class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
@@ -47,7 +87,6 @@ class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     if (msg.source.filename == kBarrier) {
-      file_.flush();
       {
         std::lock_guard lock(barrier_mutex_);
         barrier_done_ = std::max(barrier_done_, msg.source.line);
@@ -57,16 +96,16 @@ class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
     }
     std::string name = daily_file_name(options_, msg.time);
     if (name != current_) {
-      file_.close();
-      file_.open(options_.folder / name, false);
+      file_.open(options_.folder / name);
       current_ = name;
       prune();
     }
     spdlog::memory_buf_t formatted;
     formatter_->format(msg, formatted);
-    file_.write(formatted);
+    file_.write(std::string_view(formatted.data(), formatted.size()));
   }
-  void flush_() override { file_.flush(); }
+  // Each record is written as it comes.
+  void flush_() override {}
 
  private:
   void prune() {
@@ -86,7 +125,7 @@ class DailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
   }
 
   FileLogOptions options_;
-  spdlog::details::file_helper file_;
+  AppendFile file_;
   std::string current_;
   std::mutex barrier_mutex_;  // "log flush barrier lock"
   std::condition_variable barrier_reached_;

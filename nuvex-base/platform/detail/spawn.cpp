@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/platform/inherited_fds.hpp"
+
 extern char** environ;
 
 namespace nuvex::platform::detail {
@@ -97,6 +99,9 @@ std::expected<Spawned, ProcessError> spawn(const ProcessSpec& process, Streams s
     if (int rc = ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0); rc != 0) return fail(rc);
     if (int rc = ::posix_spawn_file_actions_adddup2(&actions, 1, 2); rc != 0) return fail(rc);
   }
+
+  // After the standard streams are in place: nothing else of the program's reaches the child.
+  if (int rc = close_inherited_in_child(actions); rc != 0) return fail(rc);
 
   std::vector<std::string> words;
   words.reserve(process.args.size() + 1);

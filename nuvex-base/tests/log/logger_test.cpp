@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,6 +114,30 @@ TEST(FileLog, AFlushReturnsOnceEveryEarlierLineIsInTheFile) {
     while (std::getline(in, line)) ++count;
     EXPECT_EQ(count, round * kLines) << "after round " << round;
   }
+  sink->reset();
+  std::filesystem::remove_all(dir);
+}
+
+// The open log file is close-on-exec: a program the application starts never holds it.
+TEST(FileLog, TheOpenFileIsNotHandedToStartedPrograms) {
+  auto dir = std::filesystem::temp_directory_path() / ("vandu-log-exec-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  FileLogOptions options{.folder = dir / "logs"};
+  auto sink = open_file_log(options);
+  ASSERT_TRUE(sink.has_value()) << sink.error();
+  const Record r{std::chrono::system_clock::now(), Level::info, "VANDU", "started", {}};
+  (*sink)->write(r);
+  (*sink)->flush();
+  const auto today = std::filesystem::canonical(options.folder / daily_file_name(options, r.time));
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) != today) continue;
+    ++found;
+    const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) != 0) << entry.path();
+  }
+  EXPECT_EQ(found, 1);
   sink->reset();
   std::filesystem::remove_all(dir);
 }

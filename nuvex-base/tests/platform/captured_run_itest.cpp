@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -28,6 +30,23 @@ TEST(CapturedRun, KeepsBothStreamsApartWithTheExitCode) {
   EXPECT_EQ(run->err, "err\n");
   EXPECT_EQ(run->status, (ExitStatus{3, std::nullopt}));
   EXPECT_FALSE(run->timed_out);
+}
+
+// A descriptor the program holds without close-on-exec (as a library may leave one) is closed in
+// the child: a started program never keeps a connection or file of the program open.
+TEST(CapturedRun, TheChildGetsNoDescriptorOfTheProgramBeyondItsStreams) {
+  auto folder = TempDir::create("inherited");
+  ASSERT_TRUE(folder);
+  const int plain = ::open((folder->path() / "held").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(plain, 0);
+  const int high = ::fcntl(plain, F_DUPFD, 200);
+  ASSERT_GE(high, 200);
+  const std::string fd = std::to_string(high);
+  auto run = run_captured(shell("[ -e /proc/self/fd/" + fd + " ] && echo kept || echo closed"));
+  ::close(high);
+  ::close(plain);
+  ASSERT_TRUE(run) << run.error().message();
+  EXPECT_EQ(run->out, "closed\n");
 }
 
 TEST(CapturedRun, TheChildReadsNothingAndLeadsItsOwnGroup) {

@@ -1,13 +1,12 @@
 #include "nuvex-core/endpoint/detail/server.hpp"
 
-#include <fcntl.h>
-
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <exception>
 
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/inherited_fds.hpp"
 #include "nuvex-core/endpoint/detail/log_target.hpp"
 #include "nuvex-core/endpoint/detail/session.hpp"
 
@@ -16,15 +15,9 @@ namespace nuvex::core::endpoint::detail {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-namespace {
-
-void keep_from_children(int fd) {
-  // Programs the application starts (the video tool, ffmpeg) must not hold the endpoint open.
-  const int flags = ::fcntl(fd, F_GETFD);
-  if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
-}  // namespace
+// Programs the application starts (the video tool, ffmpeg, a web view's process) must not hold
+// the endpoint open.
+using platform::keep_from_children;
 
 Server::Server(IpcState state) : acceptor_(io_), state_(std::move(state)) {}
 

@@ -1,5 +1,7 @@
 #include "nuvex-engine/http/detail/curl_exchange.hpp"
 
+#include <sys/socket.h>
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -18,6 +20,13 @@ using Clock = std::chrono::steady_clock;
 
 // Longest wait inside the exchange loop; bounds how late a stop is noticed if a wake-up is lost.
 constexpr int kPollMillis = 50;
+
+// Connections are close-on-exec from the start: a program started meanwhile (a web view's
+// process, the video tool, a browser) would otherwise keep a connection open after the download
+// let it go, and the server would go on sending into it.
+curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<CurlExchange*>(user);
@@ -116,6 +125,7 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, core->http_version);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, core->connect_timeout_ms);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);

@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include "nuvex-base/platform/inherited_fds.hpp"
+
 namespace nuvex::engine::media {
 
 namespace {
@@ -82,6 +84,7 @@ std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& 
     ::dup2(null.get(), STDIN_FILENO);
     ::dup2(null.get(), STDOUT_FILENO);
     ::dup2(capture_stderr ? err_write.get() : null.get(), STDERR_FILENO);
+    platform::close_inherited_at_exec();
     ::execvp(args[0], args.data());
     const int error = errno;
     (void)!::write(exec_write.get(), &error, sizeof error);

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include "nuvex-engine/http/small_fetch.hpp"
 #include "nuvex-engine/tests/http/support/contexts.hpp"
@@ -54,6 +63,40 @@ const LimitCase kLimitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallFetchLimitTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The descriptors of this process connected to `port` on loopback, with whether each is
+// close-on-exec.
+std::vector<bool> connections_to(std::uint16_t port) {
+  std::vector<bool> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) continue;
+    if (ntohs(peer.sin_port) != port) continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    found.push_back(flags >= 0 && (flags & FD_CLOEXEC) != 0);
+  }
+  return found;
+}
+
+// A download's connection is close-on-exec from the start: a program started while it is open
+// (a web view's process, the video tool) must not keep it open after the download let it go.
+TEST_F(ScriptedServerTest, AConnectionIsNotHandedToProgramsStartedMeanwhile) {
+  server().serve("/slow", Content::of(std::string(4'000, 's')));
+  server().script("/slow", {Reply().trickle(2'000)});
+  std::atomic<bool> done{false};
+  std::jthread fetch([&] {
+    (void)fetch_small(test::loopback_defaults(), test::request_for(server().url("/slow")), 1'000'000);
+    done = true;
+  });
+  std::vector<bool> seen;
+  while (!done && seen.empty()) seen = connections_to(server().port());
+  fetch.join();
+  ASSERT_FALSE(seen.empty()) << "the fetch ended before its connection was seen";
+  EXPECT_EQ(seen, std::vector<bool>(seen.size(), true));
+}
 
 TEST_F(ScriptedServerTest, SmallFetchCutsAnErrorPageOrRefusesItsStatus) {
   const std::string page(5'000, 'p');
