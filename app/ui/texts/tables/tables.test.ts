@@ -29,3 +29,13 @@ test.each([
   expect([1, 2, 5, 21].map((count) => t('{count} downloads added', { count })))
     .toEqual(forms.map((form, i) => entry[form]!.replace('{count}', String([1, 2, 5, 21][i]))));
 });
+
+test.each([
+  ['{count} items', '1 item', '2 items'],
+  ['{count} downloads moved', '1 download moved', '2 downloads moved'],
+  ['Applies to {count} downloads.', 'Applies to 1 download.', 'Applies to 2 downloads.'],
+  ['… {count} files …', '… 1 file …', '… 2 files …'],
+])('en: "%s" names one thing in the singular', (key, one, two) => {
+  setLanguage('en');
+  expect([t(key, { count: 1 }), t(key, { count: 2 })]).toEqual([one, two]);
+});
