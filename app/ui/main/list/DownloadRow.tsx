@@ -54,29 +54,31 @@ function useCompletedFlash(status: string | undefined): boolean {
   return flash;
 }
 
-// The row's progress entry as one live cell sees it: kept while a newer entry shows the same in
-// that cell, so a progress event renders only the cells whose text or bar it changes.
-// The selector is kept across renders: a new one would have React re-register the subscription's
-// snapshot after each render.
-function useLiveFor(id: string, column: ColumnKey): JobProgress | undefined {
-  const shown = useRef<JobProgress | undefined>(undefined);
+// The row's progress entry as one live cell sees it, with the one it showed before: kept while a
+// newer entry shows the same in that cell, so a progress event renders only the cells whose text or
+// bar it changes. The selector is kept across renders: a new one would have React re-register the
+// subscription's snapshot after each render.
+type Shown = { live?: JobProgress; before?: JobProgress };
+function useLiveFor(id: string, column: ColumnKey): Shown {
+  const shown = useRef<Shown>({});
   const select = useCallback((s: ItemStore) => {
     const entry = s.progress[id];
-    if (!sameForCell(column, shown.current, entry)) shown.current = entry;
+    const held = shown.current;
+    if (!sameForCell(column, held.live, entry)) shown.current = { live: entry, before: held.live };
     return shown.current;
   }, [id, column]);
   return useItemStore(select);
 }
 
-type LiveCellProps = Omit<CellProps, 'live'> & { id: string; column: ColumnKey };
+type LiveCellProps = Omit<CellProps, 'live' | 'before'> & { id: string; column: ColumnKey };
 
 // A cell that reads the live progress: it follows the entry itself, so the row around it renders
 // again only when the item, its status, the selection or the row's setup change.
 const LiveCell = memo(function LiveCell({ id, column, ...props }: LiveCellProps) {
-  const live = useLiveFor(id, column);
+  const { live, before } = useLiveFor(id, column);
   // Called, not rendered as an element: the cells hold no state, and a fiber less for each live
   // cell is work saved on every progress event.
-  return Cell({ column, live, ...props });
+  return Cell({ column, live, before, ...props });
 });
 
 // Quick buttons, shown on hover.
