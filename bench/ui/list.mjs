@@ -127,13 +127,18 @@ async function scenarioA(browser, origin, items) {
 const TRACE_CATEGORIES = ['devtools.timeline', 'blink.user_timing', 'toplevel'];
 
 // One pass of B on the build served at `origin`: the render counts and, from the trace, per event
-// (from one event's mark to the next) the script the page ran (the outermost FunctionCall and
+// (from its mark to the next event's) the script the page ran (the outermost FunctionCall and
 // TimerFire events: the event itself with React's render and commit in its microtasks, timers,
 // listeners) as the main thread's CPU time and as wall time, and the time of all its tasks.
 // Wall time also holds the time the system ran other processes while the script ran.
+// The first WARM_UP events (5 s) are the JavaScript engine's warm-up: it is still compiling the
+// code of the event's path, once per page. They are traced and their figures returned apart; the
+// render counts and the figures of the measured events are from the 80 after them.
+const WARM_UP = 20;
 async function passB(browser, origin, items) {
   const { context, page } = await openList(browser, origin, items);
   const ticks = 80;
+  const events = WARM_UP + ticks;
   const active = items.filter((i) => i.status === 'downloading').map((i) => ({ id: i.id, size: i.size, downloaded: i.downloaded }));
   await page.evaluate(() => window.__vanduMock.stop());
   await page.waitForTimeout(1000);
@@ -141,30 +146,32 @@ async function passB(browser, origin, items) {
   const activeShown = await page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-row-id="${id}"]`)).length,
     active.map((a) => a.id));
   // The events' payloads are made before the trace starts: making them is the benchmark's work.
-  await page.evaluate(({ active, ticks }) => {
-    window.__benchPayloads = Array.from({ length: ticks + 1 }, (_, n) => active.map((a) => ({
+  await page.evaluate(({ active, events }) => {
+    window.__benchPayloads = Array.from({ length: events + 1 }, (_, n) => active.map((a) => ({
       id: a.id, status: 'downloading', downloaded: a.downloaded + n * 1_048_576, size: a.size, speed: 4_194_304 + n,
       etaSecs: Math.ceil((a.size - a.downloaded) / 4_194_304) - n, connections: 8, detail: null,
     })));
-  }, { active, ticks });
+  }, { active, events });
   await browser.startTracing(page, { categories: TRACE_CATEGORIES });
-  await page.evaluate((ticks) => new Promise((resolve) => {
+  await page.evaluate(({ events, warmUp }) => new Promise((resolve) => {
     const emit = (n) => window.__vanduMock.emit({ type: 'progress', payload: window.__benchPayloads[n] });
     // Event 0 (not counted) replaces the figures the mock's own ticks left, which may equal those
     // of event 1; from then on every event changes what each active row shows.
     emit(0);
-    setTimeout(() => (window.__vanduRenders = {}));
     let n = 0;
     const timer = setInterval(() => {
       n += 1;
+      // The renders are counted from the first measured event on (the last warm-up event's render
+      // ran in its own task's microtasks).
+      if (n === warmUp + 1) window.__vanduRenders = {};
       performance.mark(`tick:${n}`);
       emit(n);
-      if (n === ticks) {
+      if (n === events) {
         clearInterval(timer);
         setTimeout(() => { performance.mark('tick:end'); resolve(); }, 250);
       }
     }, 250);
-  }), ticks);
+  }), { events, warmUp: WARM_UP });
   const trace = JSON.parse((await browser.stopTracing()).toString('utf8')).traceEvents;
   const renders = await page.evaluate(() => window.__vanduRenders ?? {});
   await context.close();
@@ -178,17 +185,23 @@ async function passB(browser, origin, items) {
     .sort((a, b) => a.ts - b.ts);
   const outer = [];
   for (const c of calls) if (!outer.length || c.ts >= outer[outer.length - 1].ts + outer[outer.length - 1].dur) outer.push(c);
-  const within = (list, from, to, time) => list.filter((t) => t.ts >= from && t.ts < to).reduce((sum, t) => sum + time(t), 0) / 1000;
+  // An event's script or task counts with the window it ends in: the one that holds an event's
+  // mark starts before it (the mark is set inside it).
+  const within = (list, from, to, time) =>
+    list.filter((t) => t.ts + t.dur >= from && t.ts + t.dur < to).reduce((sum, t) => sum + time(t), 0) / 1000;
   const wall = (t) => t.dur;
   const cpu = (t) => t.tdur ?? t.dur;
-  const perTick = { cpu: [], wall: [], tasks: [] };
+  const perEvent = { cpu: [], wall: [], tasks: [] };
   for (let i = 0; i + 1 < marks.length; i++) {
-    perTick.cpu.push(within(outer, marks[i].ts, marks[i + 1].ts, cpu));
-    perTick.wall.push(within(outer, marks[i].ts, marks[i + 1].ts, wall));
-    perTick.tasks.push(within(tasks, marks[i].ts, marks[i + 1].ts, wall));
+    perEvent.cpu.push(within(outer, marks[i].ts, marks[i + 1].ts, cpu));
+    perEvent.wall.push(within(outer, marks[i].ts, marks[i + 1].ts, wall));
+    perEvent.tasks.push(within(tasks, marks[i].ts, marks[i + 1].ts, wall));
   }
-  if (perTick.cpu.length !== ticks) throw new Error(`the trace held ${marks.length} of ${ticks + 1} marks`);
-  return { ticks, active, rendered, activeShown, renders, perTick, longest: Math.max(0, ...tasks.map((t) => t.dur / 1000)) };
+  if (perEvent.cpu.length !== events) throw new Error(`the trace held ${marks.length} of ${events + 1} marks`);
+  const part = (from, to) => Object.fromEntries(Object.entries(perEvent).map(([k, v]) => [k, v.slice(from, to)]));
+  const measured = tasks.filter((t) => t.ts >= marks[WARM_UP].ts);
+  return { ticks, active, rendered, activeShown, renders, perTick: part(WARM_UP, events), warmUp: part(0, WARM_UP),
+    longest: Math.max(0, ...measured.map((t) => t.dur / 1000)) };
 }
 
 const figures = (values) => `median ${ms(median(values))}, p95 ${ms(quantile(values, 0.95))}`;
@@ -206,6 +219,7 @@ async function scenarioB(browser, probed, plain, items) {
     `title row ${renders.title ?? 0}, chips ${renders.chips ?? 0}`);
   console.log(`   probed build: ${timesOf(counted)}`);
   console.log(`   plain build:  ${timesOf(timed)}`);
+  console.log(`   plain build, the ${WARM_UP} warm-up events before them: script per event (CPU time) ${figures(timed.warmUp.cpu)}`);
   console.log('   (targets: ratio 1.0, no title or chip render; on the plain build script p95 <= 4 ms, no task over 50 ms)');
 }
 
