@@ -4,7 +4,7 @@
 // Its updates are ordinary state updates: React renders all the components an event changed
 // together, after the event's own task, with no snapshot to check again after the render.
 
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { JobProgress } from '../records/generated';
 import { itemStore, type ItemStore } from './item_store';
 
@@ -53,14 +53,15 @@ export function followProgress(id: string, follower: Follower): () => void {
 export function useFollowedProgress<T>(id: string, pick: (entry: JobProgress | undefined, held: T | undefined) => T): T {
   const [value, setValue] = useState(() => pick(itemStore.getState().progress[id], undefined));
   const held = useRef(value);
-  useLayoutEffect(() => {
+  // Followed from after the first paint (as React's own store subscriptions are), catching up with
+  // what changed since the render.
+  useEffect(() => {
     const take = (entry: JobProgress | undefined) => {
       const next = pick(entry, held.current);
       if (Object.is(next, held.current)) return;
       held.current = next;
       setValue(() => next);
     };
-    // What changed between the render and now.
     take(itemStore.getState().progress[id]);
     return followProgress(id, take);
   }, [id, pick]);
