@@ -145,16 +145,17 @@ async function passB(browser, origin, items) {
   const rendered = await page.evaluate(() => document.querySelectorAll('[data-row-id]').length);
   const activeShown = await page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-row-id="${id}"]`)).length,
     active.map((a) => a.id));
-  // The events' payloads are made before the trace starts: making them is the benchmark's work.
+  // The events are written before the trace starts, as JSON text (the back end's work), and reach
+  // the page as the program's bridge object hands them over: the page parses the text.
   await page.evaluate(({ active, events }) => {
-    window.__benchPayloads = Array.from({ length: events + 1 }, (_, n) => active.map((a) => ({
+    window.__benchEvents = Array.from({ length: events + 1 }, (_, n) => JSON.stringify({ type: 'progress', payload: active.map((a) => ({
       id: a.id, status: 'downloading', downloaded: a.downloaded + n * 1_048_576, size: a.size, speed: 4_194_304 + n,
       etaSecs: Math.ceil((a.size - a.downloaded) / 4_194_304) - n, connections: 8, detail: null,
-    })));
+    })) }));
   }, { active, events });
   await browser.startTracing(page, { categories: TRACE_CATEGORIES });
   await page.evaluate(({ events, warmUp }) => new Promise((resolve) => {
-    const emit = (n) => window.__vanduMock.emit({ type: 'progress', payload: window.__benchPayloads[n] });
+    const emit = (n) => window.__vanduMock.emitText(window.__benchEvents[n]);
     // Event 0 (not counted) replaces the figures the mock's own ticks left, which may equal those
     // of event 1; from then on every event changes what each active row shows.
     emit(0);
