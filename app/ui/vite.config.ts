@@ -21,10 +21,11 @@ export default defineConfig(({ mode }) => ({
   // The pages are served from vandu://app/ and, in tests, from any folder of an HTTP server.
   base: './',
   plugins: [react(), soundFiles()],
-  // The bench build renders with react-dom's profiling build, so the render probes count.
+  // The bench build renders with react-dom's profiling build, so the render probes count; the
+  // plain bench build keeps react-dom's release build and has no probes, only the marks.
   resolve: mode === 'bench' ? { alias: { 'react-dom/client': 'react-dom/profiling' } } : {},
   build: {
-    outDir: mode === 'bench' ? 'dist-bench' : 'dist',
+    outDir: mode === 'bench' ? 'dist-bench' : mode === 'bench-plain' ? 'dist-bench-plain' : 'dist',
     emptyOutDir: true,
     target: 'es2022',
     // The program embeds the files as they are; no inlined assets beside the content policy.

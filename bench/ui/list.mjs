@@ -1,12 +1,15 @@
-// The main window's download list with 10,000 downloads, in Debian's Chromium on the bench build
+// The main window's download list with 10,000 downloads, in Debian's Chromium on the bench builds
 // of the pages (npm run build:bench in app/ui) and the in-page mock back end.
 //   node bench/ui/list.mjs [pages for A, default 20]
 // A: navigation to the first painted list ("list:painted", the first animation frame after the
 //    grid's first commit with rows), and JSON.parse of the same bootstrap text in the same page.
 // B: 80 progress events 250 ms apart, each moving the 50 active downloads (30 of them in the
-//    rendered rows): row renders per event, renders of the title row and chips, main-thread task
-//    time per event from a Chromium trace, and the longest task.
+//    rendered rows), twice: on the probed build (react-dom's profiling build and the render
+//    probes) for the row renders per event and the renders of the title row and chips, and on the
+//    plain build (react-dom's release build, no probes) for the main-thread script and task time
+//    per event from a Chromium trace, and the longest task. The probed pass's times are printed too.
 // C: 10 s with nothing active: React commits after the first second.
+// VANDU_BENCH_DIST=folder takes the builds (dist-bench, dist-bench-plain) from another folder.
 
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -15,14 +18,16 @@ import { extname, join, normalize, sep } from 'node:path';
 
 const uiDir = new URL('../../app/ui/', import.meta.url).pathname;
 const { chromium } = createRequire(join(uiDir, 'package.json'))('playwright-core');
-const distDir = join(uiDir, 'dist-bench');
+const buildsDir = process.env.VANDU_BENCH_DIST || uiDir;
+const probedDir = join(buildsDir, 'dist-bench');
+const plainDir = join(buildsDir, 'dist-bench-plain');
 const pagesForA = Number(process.argv[2] ?? 20);
 // The mock's running version: seen already, so the what's-new greeting does not cover the list.
 const runningVersion = JSON.parse(await readFile(new URL('../../app/records/fixtures/Bootstrap.oneOfEach.json', import.meta.url), 'utf8')).version;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.svg': 'image/svg+xml' };
 
-function serve() {
+function serve(distDir) {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
     const file = normalize(join(distDir, path === '/' ? 'index.html' : path));
@@ -116,65 +121,107 @@ async function scenarioA(browser, origin, items) {
     `(target: median <= 150 ms and <= JSON.parse + 100 ms = ${ms(median(parsed) + 100)})`);
 }
 
-async function scenarioB(browser, origin, items) {
+// The trace categories of a B pass: the page's script and rendering (devtools.timeline), the
+// marks (blink.user_timing) and the main thread's tasks (toplevel, ThreadControllerImpl::RunTask).
+// No disabled-by-default category: those instrument script heavily.
+const TRACE_CATEGORIES = ['devtools.timeline', 'blink.user_timing', 'toplevel'];
+
+// One pass of B on the build served at `origin`: the render counts and, from the trace, per event
+// (from its mark to the next event's) the script the page ran (the outermost FunctionCall and
+// TimerFire events: the event itself with React's render and commit in its microtasks, timers,
+// listeners) as the main thread's CPU time and as wall time, and the time of all its tasks.
+// Wall time also holds the time the system ran other processes while the script ran.
+// The first WARM_UP events (5 s) are the JavaScript engine's warm-up: it is still compiling the
+// code of the event's path, once per page. They are traced and their figures returned apart; the
+// render counts and the figures of the measured events are from the 80 after them.
+const WARM_UP = 20;
+async function passB(browser, origin, items) {
   const { context, page } = await openList(browser, origin, items);
   const ticks = 80;
+  const events = WARM_UP + ticks;
   const active = items.filter((i) => i.status === 'downloading').map((i) => ({ id: i.id, size: i.size, downloaded: i.downloaded }));
   await page.evaluate(() => window.__vanduMock.stop());
   await page.waitForTimeout(1000);
   const rendered = await page.evaluate(() => document.querySelectorAll('[data-row-id]').length);
   const activeShown = await page.evaluate((ids) => ids.filter((id) => document.querySelector(`[data-row-id="${id}"]`)).length,
     active.map((a) => a.id));
-  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'] });
-  await page.evaluate(({ active, ticks }) => new Promise((resolve) => {
-    const emit = (n) => window.__vanduMock.emit({ type: 'progress', payload: active.map((a) => ({
+  // The events are written before the trace starts, as JSON text (the back end's work), and reach
+  // the page as the program's bridge object hands them over: the page parses the text.
+  await page.evaluate(({ active, events }) => {
+    window.__benchEvents = Array.from({ length: events + 1 }, (_, n) => JSON.stringify({ type: 'progress', payload: active.map((a) => ({
       id: a.id, status: 'downloading', downloaded: a.downloaded + n * 1_048_576, size: a.size, speed: 4_194_304 + n,
       etaSecs: Math.ceil((a.size - a.downloaded) / 4_194_304) - n, connections: 8, detail: null,
-    })) });
+    })) }));
+  }, { active, events });
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  await page.evaluate(({ events, warmUp }) => new Promise((resolve) => {
+    const emit = (n) => window.__vanduMock.emitText(window.__benchEvents[n]);
     // Event 0 (not counted) replaces the figures the mock's own ticks left, which may equal those
     // of event 1; from then on every event changes what each active row shows.
     emit(0);
-    setTimeout(() => (window.__vanduRenders = {}));
     let n = 0;
     const timer = setInterval(() => {
       n += 1;
+      // The renders are counted from the first measured event on (the last warm-up event's render
+      // ran in its own task's microtasks).
+      if (n === warmUp + 1) window.__vanduRenders = {};
       performance.mark(`tick:${n}`);
       emit(n);
-      if (n === ticks) {
+      if (n === events) {
         clearInterval(timer);
         setTimeout(() => { performance.mark('tick:end'); resolve(); }, 250);
       }
     }, 250);
-  }), { active, ticks });
+  }), { events, warmUp: WARM_UP });
   const trace = JSON.parse((await browser.stopTracing()).toString('utf8')).traceEvents;
-  const renders = await page.evaluate(() => window.__vanduRenders);
+  const renders = await page.evaluate(() => window.__vanduRenders ?? {});
   await context.close();
 
   const mainThread = trace.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
   const onMain = (e) => mainThread && e.pid === mainThread.pid && e.tid === mainThread.tid;
   const marks = trace.filter((e) => onMain(e) && /^tick:/.test(e.name) && (e.ph === 'R' || e.ph === 'I' || e.ph === 'n' || e.ph === 'b'))
     .sort((a, b) => a.ts - b.ts);
-  const tasks = trace.filter((e) => onMain(e) && e.ph === 'X' && e.name === 'RunTask');
-  // Script run by the page's own tasks: the outermost FunctionCall and TimerFire events.
+  const tasks = trace.filter((e) => onMain(e) && e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask');
   const calls = trace.filter((e) => onMain(e) && e.ph === 'X' && (e.name === 'FunctionCall' || e.name === 'TimerFire'))
     .sort((a, b) => a.ts - b.ts);
   const outer = [];
   for (const c of calls) if (!outer.length || c.ts >= outer[outer.length - 1].ts + outer[outer.length - 1].dur) outer.push(c);
-  const within = (list, from, to) => list.filter((t) => t.ts >= from && t.ts < to).reduce((sum, t) => sum + t.dur, 0) / 1000;
-  const perTick = [];
-  const scriptPerTick = [];
+  // An event's script or task counts with the window it ends in: the one that holds an event's
+  // mark starts before it (the mark is set inside it).
+  const within = (list, from, to, time) =>
+    list.filter((t) => t.ts + t.dur >= from && t.ts + t.dur < to).reduce((sum, t) => sum + time(t), 0) / 1000;
+  const wall = (t) => t.dur;
+  const cpu = (t) => t.tdur ?? t.dur;
+  const perEvent = { cpu: [], wall: [], tasks: [] };
   for (let i = 0; i + 1 < marks.length; i++) {
-    perTick.push(within(tasks, marks[i].ts, marks[i + 1].ts));
-    scriptPerTick.push(within(outer, marks[i].ts, marks[i + 1].ts));
+    perEvent.cpu.push(within(outer, marks[i].ts, marks[i + 1].ts, cpu));
+    perEvent.wall.push(within(outer, marks[i].ts, marks[i + 1].ts, wall));
+    perEvent.tasks.push(within(tasks, marks[i].ts, marks[i + 1].ts, wall));
   }
-  const longest = Math.max(0, ...tasks.map((t) => t.dur / 1000));
+  if (perEvent.cpu.length !== events) throw new Error(`the trace held ${marks.length} of ${events + 1} marks`);
+  const part = (from, to) => Object.fromEntries(Object.entries(perEvent).map(([k, v]) => [k, v.slice(from, to)]));
+  const measured = tasks.filter((t) => t.ts >= marks[WARM_UP].ts);
+  return { ticks, active, rendered, activeShown, renders, perTick: part(WARM_UP, events), warmUp: part(0, WARM_UP),
+    longest: Math.max(0, ...measured.map((t) => t.dur / 1000)) };
+}
+
+const figures = (values) => `median ${ms(median(values))}, p95 ${ms(quantile(values, 0.95))}`;
+const timesOf = ({ perTick, longest }) =>
+  `script per event (main thread's CPU time) ${figures(perTick.cpu)}; as wall time ${figures(perTick.wall)}\n` +
+  `     all main-thread tasks per event ${figures(perTick.tasks)}; longest task ${ms(longest)}`;
+
+async function scenarioB(browser, probed, plain, items) {
+  const counted = await passB(browser, probed, items);
+  const timed = await passB(browser, plain, items);
+  const { ticks, active, rendered, activeShown, renders } = counted;
   const rows = renders.row ?? 0;
   console.log(`B  ${ticks} progress events, ${active.length} active, ${activeShown} of them among ${rendered} rendered rows`);
-  console.log(`   row renders per event ${(rows / ticks).toFixed(2)} (ratio to changed rendered rows ${(rows / ticks / activeShown).toFixed(2)}), ` +
+  console.log(`   probed build: row renders per event ${(rows / ticks).toFixed(2)} (ratio to changed rendered rows ${(rows / ticks / activeShown).toFixed(2)}), ` +
     `title row ${renders.title ?? 0}, chips ${renders.chips ?? 0}`);
-  console.log(`   main-thread scripting per event: median ${ms(median(scriptPerTick))}, p95 ${ms(quantile(scriptPerTick, 0.95))}; ` +
-    `all main-thread tasks per event: median ${ms(median(perTick))}, p95 ${ms(quantile(perTick, 0.95))}`);
-  console.log(`   longest task ${ms(longest)} (targets: ratio 1.0, no title or chip render, scripting p95 <= 4 ms, no task over 50 ms)`);
+  console.log(`   probed build: ${timesOf(counted)}`);
+  console.log(`   plain build:  ${timesOf(timed)}`);
+  console.log(`   plain build, the ${WARM_UP} warm-up events before them: script per event (CPU time) ${figures(timed.warmUp.cpu)}`);
+  console.log('   (targets: ratio 1.0, no title or chip render; on the plain build script p95 <= 4 ms, no task over 50 ms)');
 }
 
 async function scenarioC(browser, origin, items) {
@@ -188,11 +235,11 @@ async function scenarioC(browser, origin, items) {
   console.log(`C  10 s idle with nothing active: ${after - before} React commits after the first second (target 0)`);
 }
 
-export { generate, serve, openList };
+export { generate, serve, openList, passB };
 
 if (process.argv[1] === new URL(import.meta.url).pathname) {
-const server = await serve();
-const origin = `http://127.0.0.1:${server.address().port}`;
+const servers = [await serve(probedDir), await serve(plainDir)];
+const [origin, plainOrigin] = servers.map((server) => `http://127.0.0.1:${server.address().port}`);
 const browser = await chromium.launch({
   executablePath: process.env.VANDU_CHROMIUM || '/usr/bin/chromium', headless: true, chromiumSandbox: false,
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
@@ -200,10 +247,10 @@ const browser = await chromium.launch({
 try {
   const items = generate(10_000, 50);
   await scenarioA(browser, origin, items);
-  await scenarioB(browser, origin, items);
+  await scenarioB(browser, origin, plainOrigin, items);
   await scenarioC(browser, origin, items);
 } finally {
   await browser.close();
-  server.close();
+  for (const server of servers) server.close();
 }
 }

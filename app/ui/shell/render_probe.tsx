@@ -10,7 +10,9 @@ declare global {
   }
 }
 
-export const benchBuild: boolean = import.meta.env.MODE === 'bench';
+export const benchBuild: boolean = import.meta.env.MODE === 'bench' || import.meta.env.MODE === 'bench-plain';
+// The plain bench build (`--mode bench-plain`) keeps the marks and drops the probes.
+const probed: boolean = import.meta.env.MODE === 'bench';
 
 function count(id: string): void {
   const renders = (window.__vanduRenders ??= {});
@@ -18,7 +20,7 @@ function count(id: string): void {
 }
 
 export function RenderProbe({ id, children }: { id: string; children: ReactNode }) {
-  if (!benchBuild) return children;
+  if (!probed) return children;
   return <Profiler id={id} onRender={count}>{children}</Profiler>;
 }
 

@@ -1,16 +1,17 @@
 // One row of the download list. It reads only its own item and progress entry, so a progress
 // event re-renders only the rows whose values changed, and of those only the cells it changes.
 
-import { createContext, memo, useCallback, useContext, useEffect, useRef, useState } from 'react';
+import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
 import { after, now } from '../../shell/clock';
 import type { Category } from '../../shell/records/generated';
 import type { JobProgress } from '../../shell/records/generated';
-import { useItem, useItemStore, type ItemStore } from '../../shell/stores/item_store';
+import { useItem, useItemStore } from '../../shell/stores/item_store';
+import { useFollowedProgress } from '../../shell/stores/progress_feed';
 import { canPause, DOWNLOAD_STATUSES, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
 import { Icon } from '../icons';
 import { Cell, dayOf, ItemCell, readsLive, sameForCell, type CellProps } from './cells';
-import type { ColumnKey } from './columns';
+import { COLUMNS, type ColumnKey } from './columns';
 
 export interface RowHandlers {
   press(event: React.PointerEvent, id: string): void;
@@ -54,29 +55,26 @@ function useCompletedFlash(status: string | undefined): boolean {
   return flash;
 }
 
-// The row's progress entry as one live cell sees it: kept while a newer entry shows the same in
-// that cell, so a progress event renders only the cells whose text or bar it changes.
-// The selector is kept across renders: a new one would have React re-register the subscription's
-// snapshot after each render.
-function useLiveFor(id: string, column: ColumnKey): JobProgress | undefined {
-  const shown = useRef<JobProgress | undefined>(undefined);
-  const select = useCallback((s: ItemStore) => {
-    const entry = s.progress[id];
-    if (!sameForCell(column, shown.current, entry)) shown.current = entry;
-    return shown.current;
-  }, [id, column]);
-  return useItemStore(select);
-}
+// The row's progress entry as one live cell sees it, with the one it showed before: kept while a
+// newer entry shows the same in that cell, so a progress event renders only the cells whose text or
+// bar it changes.
+type Shown = { live?: JobProgress; before?: JobProgress };
+const shownBy = (column: ColumnKey) => (entry: JobProgress | undefined, held: Shown | undefined): Shown =>
+  held && sameForCell(column, held.live, entry) ? held : { live: entry, before: held?.live };
+const pickShown = Object.fromEntries(COLUMNS.map((c) => [c.key, shownBy(c.key)])) as Record<ColumnKey, ReturnType<typeof shownBy>>;
+const useLiveFor = (id: string, column: ColumnKey): Shown => useFollowedProgress(id, pickShown[column]);
+// The live status of the row's item, when it has a progress entry.
+const pickStatus = (entry: JobProgress | undefined): string | undefined => entry?.status;
 
-type LiveCellProps = Omit<CellProps, 'live'> & { id: string; column: ColumnKey };
+type LiveCellProps = Omit<CellProps, 'live' | 'before'> & { id: string; column: ColumnKey };
 
 // A cell that reads the live progress: it follows the entry itself, so the row around it renders
 // again only when the item, its status, the selection or the row's setup change.
 const LiveCell = memo(function LiveCell({ id, column, ...props }: LiveCellProps) {
-  const live = useLiveFor(id, column);
+  const { live, before } = useLiveFor(id, column);
   // Called, not rendered as an element: the cells hold no state, and a fiber less for each live
   // cell is work saved on every progress event.
-  return Cell({ column, live, ...props });
+  return Cell({ column, live, before, ...props });
 });
 
 // Quick buttons, shown on hover.
@@ -124,7 +122,7 @@ const ActionsCell = memo(function ActionsCell({ id, status, handlers }: { id: st
 export const DownloadRow = memo(function DownloadRow({ id, index, start, height }: { id: string; index: number; start: number; height: number }) {
   const setup = useContext(RowContext)!;
   const item = useItem(id);
-  const liveStatus = useItemStore((s) => s.progress[id]?.status);
+  const liveStatus = useFollowedProgress(id, pickStatus);
   const selected = useItemStore((s) => s.selection.includes(id));
   const status = liveStatus ?? item?.status;
   const flash = useCompletedFlash(status);

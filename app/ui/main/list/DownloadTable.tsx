@@ -49,9 +49,9 @@ function useLaidOut(element: React.RefObject<HTMLElement | null>): boolean {
   return laidOut;
 }
 
-// The rows' progress bars move by a transition, which sends four events per bar on every progress
-// event. Nothing listens to them, yet React's listeners at the page root would dispatch each: they
-// stop at the window instead.
+// A progress bar that glides over a step (a transition) sends three or four events. Nothing listens
+// to them, yet React's listeners at the page root would dispatch each: they stop at the window
+// instead.
 const TRANSITION_EVENTS = ['transitionrun', 'transitionstart', 'transitionend', 'transitioncancel'] as const;
 const stopBarTransition = (e: Event) => {
   if (e.target instanceof Element && e.target.classList.contains('bar__fill')) e.stopPropagation();

@@ -14,10 +14,19 @@ import type { ColumnKey } from './columns';
 export type CellProps = {
   item: DownloadItem;
   live: JobProgress | undefined;
+  /** The entry a live cell showed before `live`; the progress bar glides from it. */
+  before?: JobProgress | undefined;
   compact: boolean;
   statusShown: boolean;
   categories: readonly Category[];
 };
+
+/**
+ * The least step, in percent of the bar, that the progress bar glides over (about a pixel of the
+ * default column). A smaller step is drawn at once: a transition over a fraction of a pixel shows
+ * nothing, yet sends three events through the page and keeps the page's frames busy.
+ */
+export const GLIDE_STEP_PCT = 0.5;
 
 function NameCell({ item, compact, categories }: CellProps) {
   const subtitle = compact ? '' : itemSubtitle({ ...item, media: item.media as MediaView | null }, categories);
@@ -51,7 +60,7 @@ export function StatusChip({ item, live, text }: { item: DownloadItem; live: Job
   );
 }
 
-function ProgressCell({ item, live, compact, statusShown }: CellProps) {
+function ProgressCell({ item, live, before, compact, statusShown }: CellProps) {
   const status = describeStatus(item, live);
   const p = itemProgress(item, live);
   const downloading = status.status === 'downloading';
@@ -65,6 +74,7 @@ function ProgressCell({ item, live, compact, statusShown }: CellProps) {
   const size = compact ? '' : sizeText(p);
   const indeterminate = status.status === 'processing';
   const value = p.pct ?? 0;
+  const glide = !indeterminate && Math.abs(value - (itemProgress(item, before).pct ?? 0)) >= GLIDE_STEP_PCT;
   return (
     <div className="cell-progress">
       <div className="cell-progress__top">
@@ -74,7 +84,8 @@ function ProgressCell({ item, live, compact, statusShown }: CellProps) {
       <div className={`bar bar--${status.bar}${indeterminate ? ' bar--indeterminate' : ''}`} role="progressbar"
         aria-label={t('{name} progress', { name: item.fileName })} aria-valuemin={0} aria-valuemax={100}
         aria-valuenow={indeterminate ? undefined : Math.round(value)}>
-        <span className="bar__fill" style={indeterminate ? undefined : { transform: `scaleX(${value / 100})` }} />
+        <span className={glide ? 'bar__fill bar__fill--glide' : 'bar__fill'}
+          style={indeterminate ? undefined : { transform: `scaleX(${value / 100})` }} />
       </div>
     </div>
   );
@@ -91,7 +102,7 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
     case 'size': return text(formatSize(live?.size ?? item.size));
     case 'status': return StatusChip({ item, live });
     case 'progress': return ProgressCell(props);
-    case 'speed': return <span className="cell-text cell-speed">{live?.speed ? formatSpeed(live.speed) : NO_VALUE}</span>;
+    case 'speed': return <span className="cell-text cell-speed">{speedText(live)}</span>;
     case 'eta': return text((live?.status ?? item.status) === 'downloading' ? formatEta(live?.etaSecs) : NO_VALUE);
     case 'lastTry': return text(formatDate(item.lastTryAt, now()));
     case 'added': return text(formatDate(item.addedAt, now()));
@@ -104,26 +115,27 @@ export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {
   }
 }
 
-// The columns whose text reads the live progress, each with what it reads of a progress entry: a new
-// entry whose values here are the same leaves the cell as it is (the others show the stored item
-// alone).
-const LIVE_READS: Partial<Record<ColumnKey, (live: JobProgress) => readonly unknown[]>> = {
-  size: (live) => [live.size],
-  status: (live) => [live.status, live.detail],
-  progress: (live) => [live.status, live.detail, live.downloaded, live.size, live.fraction],
-  speed: (live) => [live.speed ? formatSpeed(live.speed) : NO_VALUE],
-  eta: (live) => [live.status, formatEta(live.etaSecs)],
+/** The speed cell's text. */
+const speedText = (live: JobProgress | undefined): string => (live?.speed ? formatSpeed(live.speed) : NO_VALUE);
+
+// The columns whose text reads the live progress, each with whether two progress entries show the
+// same there: a new entry that does leaves the cell as it is (the others show the stored item
+// alone). The texts are formatted only when the figures behind them differ.
+const SAME_FOR: Partial<Record<ColumnKey, (a: JobProgress, b: JobProgress) => boolean>> = {
+  size: (a, b) => Object.is(a.size, b.size),
+  status: (a, b) => a.status === b.status && a.detail === b.detail,
+  progress: (a, b) => a.status === b.status && a.detail === b.detail && Object.is(a.downloaded, b.downloaded) &&
+    Object.is(a.size, b.size) && Object.is(a.fraction, b.fraction),
+  speed: (a, b) => Object.is(a.speed, b.speed) || speedText(a) === speedText(b),
+  eta: (a, b) => a.status === b.status && (Object.is(a.etaSecs, b.etaSecs) || formatEta(a.etaSecs) === formatEta(b.etaSecs)),
 };
-export const readsLive = (column: ColumnKey): boolean => LIVE_READS[column] !== undefined;
+export const readsLive = (column: ColumnKey): boolean => SAME_FOR[column] !== undefined;
 
 /** Whether a live cell of `column` shows the same for both entries. */
 export function sameForCell(column: ColumnKey, a: JobProgress | undefined, b: JobProgress | undefined): boolean {
   if (a === b) return true;
-  const reads = LIVE_READS[column];
-  if (!reads || !a || !b) return false;
-  const x = reads(a);
-  const y = reads(b);
-  return x.every((value, n) => Object.is(value, y[n]));
+  const same = SAME_FOR[column];
+  return same !== undefined && a !== undefined && b !== undefined && same(a, b);
 }
 
 /** The day `now` falls on: the dates of the item cells read it ("Today", "Yesterday", the year). */

@@ -129,6 +129,9 @@ describe('init', () => {
     expect(Object.keys(s.items).sort()).toEqual(fixtureBootstrap().items.map((i) => i.id).sort());
     window.__vanduMock!.emit({ type: 'itemsRemoved', payload: ['v3'] });
     expect(m.store.itemStore.getState().items.v3).toBeUndefined();
+    // As the program's bridge sends them: JSON text.
+    window.__vanduMock!.emitText(JSON.stringify({ type: 'itemsRemoved', payload: ['a1'] }));
+    expect(m.store.itemStore.getState().items.a1).toBeUndefined();
   });
 
   test('a download that finishes while bootstrap is unanswered ends completed', async () => {

@@ -22,6 +22,8 @@ import { tick, tickMs } from './ticker';
 export interface MockHook {
   // Sends a `core` event (or another named event) to the page.
   emit(event: CoreEvent | unknown, name?: string): void;
+  // Sends one as the program's bridge object does: as JSON text, which the page parses.
+  emitText(text: string, name?: string): void;
   // Makes every later call of the command fail with the text; null ends that.
   fail(cmd: string, text: string | null): void;
   // Makes every later call of the command answer the value (a picker's path); undefined ends that.
@@ -58,6 +60,7 @@ export class MockBackend implements Transport {
     const self = this;
     this.hook = {
       emit: (event, name = 'core') => this.events.emit(name, structuredClone(event)),
+      emitText: (text, name = 'core') => this.events.emitText(name, text),
       fail: (cmd, text) => (text === null ? this.failures.delete(cmd) : this.failures.set(cmd, text)),
       answer: (cmd, value) => (value === undefined ? this.answers.delete(cmd) : this.answers.set(cmd, structuredClone(value))),
       hold: (cmd) => {
