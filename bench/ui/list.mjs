@@ -128,8 +128,7 @@ const TRACE_CATEGORIES = ['devtools.timeline', 'blink.user_timing', 'toplevel'];
 
 // One pass of B on the build served at `origin`: the render counts and, from the trace, per event
 // (from its mark to the next event's) the script the page ran (the outermost FunctionCall and
-// TimerFire events: the event itself with React's render and commit in its microtasks, timers,
-// listeners) as the main thread's CPU time and as wall time, and the time of all its tasks.
+// TimerFire events: the event itself, React's render and commit after it, timers, listeners) as the main thread's CPU time and as wall time, and the time of all its tasks.
 // Wall time also holds the time the system ran other processes while the script ran.
 // The first WARM_UP events (5 s) are the JavaScript engine's warm-up: it is still compiling the
 // code of the event's path, once per page. They are traced and their figures returned apart; the
@@ -162,8 +161,8 @@ async function passB(browser, origin, items) {
     let n = 0;
     const timer = setInterval(() => {
       n += 1;
-      // The renders are counted from the first measured event on (the last warm-up event's render
-      // ran in its own task's microtasks).
+      // The renders are counted from the first measured event on (the last warm-up event's were
+      // done 250 ms ago: React renders right after an event's task).
       if (n === warmUp + 1) window.__vanduRenders = {};
       performance.mark(`tick:${n}`);
       emit(n);
