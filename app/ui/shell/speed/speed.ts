@@ -2,7 +2,7 @@
 import type { RelayBackend } from './relay_backend';
 import { relayItemSplitOf, type SpeedSplitValues } from './relay_item_split';
 import { createRelay, type Relay } from './relay_store';
-import { createSpeedSampler, type FollowProgress, type SpeedSampler } from './speed_sampler';
+import { createSpeedSampler, type SpeedSampler } from './speed_sampler';
 import type { ProgressSource } from './speed_step';
 
 export interface Speed {
@@ -16,8 +16,6 @@ export interface SpeedSources {
   backend: RelayBackend;
   /** The item store's progress map and items, read on every sampler step. */
   readProgress: () => ProgressSource;
-  /** Calls its listener when the progress map changes; without it the sampler follows its ticker alone. */
-  followProgress?: FollowProgress;
   now?: () => number;
 }
 
@@ -25,7 +23,7 @@ export function createSpeed(sources: SpeedSources): Speed {
   const relay = createRelay(sources.backend, sources.now);
   return {
     relay,
-    sampler: createSpeedSampler(relay, sources.readProgress, sources.followProgress),
+    sampler: createSpeedSampler(relay, sources.readProgress),
     relayItemSplit(itemId) {
       const { snap, receivedAt } = relay.store.getState();
       return relayItemSplitOf(snap, receivedAt, relay.now(), itemId);

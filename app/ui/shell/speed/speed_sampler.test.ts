@@ -207,30 +207,3 @@ describe('the shared ticker', () => {
     release();
   });
 });
-
-describe('progress events', () => {
-  test('an event steps when the last step is 200 ms old or more; every event starts the ticker again', () => {
-    let changed: (() => void) | null = null;
-    let steps = 0;
-    const speed = createSpeed({
-      backend,
-      readProgress: () => (steps += 1, source),
-      followProgress: (listener) => ((changed = listener), () => (changed = null)),
-    });
-    const release = speed.sampler.hold();
-    const at = (ms: number) => vi.advanceTimersByTime(ms);
-    // [time to pass, an event then, steps so far]
-    const script: [number, boolean, number][] = [
-      [250, false, 1], [150, true, 1], [249, false, 1], [1, false, 2], [210, true, 3], [249, false, 3], [1, false, 4],
-    ];
-    for (const [ms, event, after] of script) {
-      at(ms);
-      if (event) changed!();
-      expect(steps).toBe(after);
-    }
-    release();
-    expect(changed).toBeNull();
-    at(1000);
-    expect(steps).toBe(4);
-  });
-});

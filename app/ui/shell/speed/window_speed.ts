@@ -14,7 +14,4 @@ export const windowSpeed: Speed = createSpeed({
   backend: relayCommands,
   // The window's own item store: its progress map and items.
   readProgress: () => itemStore.getState(),
-  followProgress: (changed) => itemStore.subscribe((state, before) => {
-    if (state.progress !== before.progress) changed();
-  }),
 });
