@@ -618,7 +618,7 @@ class Core : public std::enable_shared_from_this<Core> {
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
-  engine::core::OutputHooks output_hooks(const std::string& id);
+  engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;

@@ -25,12 +25,19 @@ void take_place(store::DownloadItem& item, const std::filesystem::path& final_pa
 
 }  // namespace
 
-engine::core::OutputHooks Core::output_hooks(const std::string& id) {
+engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_t generation) {
   std::weak_ptr<Core> weak = weak_from_this();
   engine::core::OutputHooks hooks;
+  // A hook of a launch that is no longer the item's (a delete with its files, a cancel) changes
+  // nothing: the delete's own change already settled the row. Asked under the state lock, inside
+  // the change, so no delete comes between the question and the change.
+  const auto launch_is_current = [](const CoreState& state, const std::string& item_id, std::uint64_t launch) {
+    auto slot = state.jobs.find(item_id);
+    return slot != state.jobs.end() && slot->second.generation == launch;
+  };
   // The state of a part file about to be made becomes the item's resume state: a later start,
   // after a crash before the first checkpoint too, starts over in that file under the same name.
-  hooks.part_file = [weak, id](const engine::records::ResumeState& state) {
+  hooks.part_file = [weak, id, generation, launch_is_current](const engine::records::ResumeState& state) {
     auto core = weak.lock();
     if (!core) return;
     auto value = json::write_value(state);
@@ -39,16 +46,19 @@ engine::core::OutputHooks Core::output_hooks(const std::string& id) {
       return;
     }
     core->save_item(id, [&](store::DownloadItem& item) {
+      if (!launch_is_current(core->state_, id, generation)) return;
       item.resume = std::move(*value);
       take_place(item, state.final_path);
     });
   };
   // A complete file about to be checked and moved: the row says processing with the file's size,
   // the resume state kept, so a restart settles the file in place or resumes the part file.
-  hooks.finishing = [weak, id](const std::filesystem::path& final_path, std::uint64_t length) {
+  hooks.finishing = [weak, id, generation, launch_is_current](const std::filesystem::path& final_path,
+                                                               std::uint64_t length) {
     auto core = weak.lock();
     if (!core) return;
     core->save_item(id, [&](store::DownloadItem& item) {
+      if (!launch_is_current(core->state_, id, generation)) return;
       item.status = store::DownloadStatus::processing;
       item.size = length;
       item.downloaded = length;

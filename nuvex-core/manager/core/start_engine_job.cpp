@@ -41,7 +41,7 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const s
       stream ? engine::core::start_media(engine_, sources_, jobs::stream_request_from(*request, item), std::move(saved),
                                          std::move(limiters))
              : engine::core::start_download(engine_, sources_, std::move(*request), std::move(saved),
-                                            std::move(limiters), concurrency::steady_clock(), output_hooks(item.id));
+                                            std::move(limiters), concurrency::steady_clock(), output_hooks(item.id, generation));
   auto entry = std::make_shared<jobs::EngineJobEntry>(job);
 
   // The pump ends once the end waiter tells it the job is over, so neither keeps the entry, the
