@@ -1,21 +1,12 @@
 #include "app/integration/browser_launch.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "app/integration/log_target.hpp"
-#include "nuvex-base/concurrency/spawn.hpp"
-#include "nuvex-base/log/logger.hpp"
-#include "nuvex-base/platform/inherited_fds.hpp"
-
-extern char** environ;
+#include "nuvex-base/platform/process/detached_start.hpp"
 
 namespace nuvex::app::integration {
 namespace {
@@ -49,27 +40,6 @@ bool executable_file(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
-// Starts `program` with its streams on /dev/null in a new session; the process id.
-std::expected<pid_t, int> spawn_detached_program(const std::filesystem::path& program) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  (void)platform::close_inherited_in_child(actions);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  std::string path = program.native();
-  char* argv[] = {path.data(), nullptr};
-  pid_t pid = 0;
-  int error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return std::unexpected(error);
-  return pid;
-}
-
 }  // namespace
 
 std::span<const std::string_view> browser_programs(std::string_view id) {
@@ -101,14 +71,9 @@ std::expected<void, std::string> launch_browser(std::string_view id, const platf
     if ((program = find_in_path(name, env))) break;
   }
   if (!program) return std::unexpected(std::string(kFailure) + std::string(id) + " is not installed");
-  auto pid = spawn_detached_program(*program);
-  if (!pid) return std::unexpected(std::string(kFailure) + std::strerror(pid.error()));
-  auto reaper = concurrency::spawn_detached("browser-reaper", kIntegrationTarget, [pid = *pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  });
-  if (!reaper) log::warn(kIntegrationTarget, "browser process not reaped", {{"error", reaper.error().message}});
+  // Its streams on /dev/null, in a session of its own, reaped when it ends.
+  auto started = platform::start_detached(platform::ProcessSpec{*program, {}, platform::ProcessGrouping::own_session});
+  if (!started) return std::unexpected(std::string(kFailure) + std::strerror(started.error().error));
   return {};
 }
 
