@@ -10,6 +10,9 @@
 #              (curl, with one connection, is left out)
 #   ftps       the file over explicit TLS (AUTH TLS) with a certificate made for the run; aria2c
 #              has no FTPS, so vandu-fetch's FTPS is set against its own plain FTP of the full round
+#   shapes     not in the default set: bench-ftp-shapes (shapes.cpp) in its three shapes of reading
+#              and writing threads, without libcurl or any user-space copy, beside vandu-fetch and
+#              aria2c at full speed: what the shapes themselves cost in CPU
 # Run by hand; never part of scripts/test.
 #
 #   bench/ftp_fetch/run.sh [--size-mib 1024] [--rounds 3] [--build build/default] [--out /tmp]
@@ -42,6 +45,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=bench/lib/nginx.sh
 source "$repo/bench/lib/nginx.sh"
 fetch="$(vandu_fetch_program "$repo" "$build")" || exit 1
+shapes="$repo/$build/bench/ftp_fetch/bench-ftp-shapes"
 require_tools vsftpd curl aria2c lftp openssl /usr/bin/time python3 cmp
 
 shm="$(mktemp -d /dev/shm/vandu-bench-ftp-XXXXXX)"
@@ -134,6 +138,8 @@ run_tool() {  # tool path source scheme
       --no-conf -x"$connections" -s"$connections" -k1M -d "$out" -o aria2.bin "$url" ;;
     lftp) measure "$source" "$out/lftp.bin" lftp -c "set cmd:fail-exit yes; set net:max-retries 1; $lftp_tls
       open -u anonymous,anonymous@ ftp://127.0.0.1:$port; pget -n $connections $path -o $out/lftp.bin" ;;
+    worker-writer|locked-write|one-thread) measure "$source" "$out/$tool.bin" "$shapes" "$tool" "$port" "$path" \
+      "$(stat -c %s "$source")" "$connections" "$out/$tool.bin" ;;
     curl) measure "$source" "$out/curl.bin" curl -s --noproxy '*' --cacert "$shm/conf/cert.pem" \
       $([[ "$scheme" == ftps ]] && echo --ssl-reqd) -o "$out/curl.bin" "ftp://127.0.0.1:$port$path" ;;
   esac
@@ -151,7 +157,7 @@ rounds_of() {  # results path source scheme tools...
       local tool="${tools[$(((i + round - 1) % n))]}"
       read -r w c m < <(run_tool "$tool" "$path" "$source" "$scheme")
       echo "$round $tool $w $c $m" >> "$results"
-      printf '  round %d %-7s %7.2f s wall %7.2f s cpu %8d KiB peak\n' "$round" "$tool" "$w" "$c" "$m"
+      printf '  round %d %-13s %7.2f s wall %7.2f s cpu %8d KiB peak\n' "$round" "$tool" "$w" "$c" "$m"
     done
   done
 }
@@ -167,11 +173,11 @@ for r in rows:
 med = {t: tuple(statistics.median(v[i] for v in vals) for i in range(3)) for t, vals in by.items()}
 base_name = sys.argv[3]
 base = med.get(base_name)
-for tool in ["vandu", "aria2c", "lftp", "curl"]:
+for tool in ["vandu", "aria2c", "lftp", "curl", "worker-writer", "locked-write", "one-thread"]:
     if tool not in med:
         continue
     w, c, m = med[tool]
-    line = f"  {tool:7s} median {w:7.2f} s wall ({size / w / 1e6:6.0f} MB/s), {c:6.2f} s cpu, {m / 1024:7.1f} MiB peak"
+    line = f"  {tool:13s} median {w:7.2f} s wall ({size / w / 1e6:6.0f} MB/s), {c:6.2f} s cpu, {m / 1024:7.1f} MiB peak"
     if base and tool != base_name:
         line += f" | vs {base_name}: wall {w / base[0]:.2f}, cpu {c / base[1]:.2f}, peak {m / base[2]:.2f}"
     if len(sys.argv) > 4:
@@ -207,5 +213,15 @@ if [[ ",$which_rounds," == *",ftps,"* ]]; then
   echo "ftps: ${size_mib} MiB over explicit TLS, $rounds rounds (aria2c has no FTPS)"
   rounds_of "$out/ftps" /full.bin "$shm/www/full.bin" ftps vandu lftp curl
   summary "$out/ftps" "$size_mib" vandu
+  stop_vsftpd
+fi
+
+if [[ ",$which_rounds," == *",shapes,"* ]]; then
+  [[ -x "$shapes" ]] || { echo "build bench-ftp-shapes first: cmake --build $build --target bench-ftp-shapes" >&2; exit 1; }
+  make_file full.bin "$size_mib"
+  start_vsftpd 0 no
+  echo "shapes: ${size_mib} MiB at full speed, $rounds rounds"
+  rounds_of "$out/shapes" /full.bin "$shm/www/full.bin" ftp vandu aria2c worker-writer locked-write one-thread
+  summary "$out/shapes" "$size_mib" aria2c
   stop_vsftpd
 fi
