@@ -26,7 +26,7 @@ bool SingleInstance::claim(std::span<const std::string> args, int& status) {
     return true;
   }
   if (!g_application_get_dbus_connection(app_) && !g_application_get_is_remote(app_)) {
-    log::warn(shell::kLogTarget, "no session bus: this VANDU runs alone, later launches start their own");
+    log::warn(shell::kLogTarget, "no session bus: later launches cannot hand their links to this VANDU and find its data folder in use");
     return true;
   }
   if (!g_application_get_is_remote(app_)) return true;

@@ -25,6 +25,7 @@
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-base/platform/folder_lock.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-base/platform/keep_awake.hpp"
 #include "nuvex-base/platform/local_time.hpp"
@@ -89,6 +90,9 @@ using EndpointStarter = std::function<std::expected<endpoint::IpcServer, std::st
 // `capture::start_extension_endpoint` (manager/capture), whose handler answers them.
 std::expected<endpoint::IpcServer, std::string> start_loopback_endpoint(const std::shared_ptr<Core>& core,
                                                                         const std::filesystem::path& ipc_json);
+// The data folder's lock file: the Core that holds it is the only one running on that folder.
+inline constexpr std::string_view kDataFolderLockName = "nuvex.lock";
+
 // The local date and time now.
 using LocalClock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -620,6 +624,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
   engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
+  // Held for the Core's whole life and given up last, after the store has closed.
+  platform::FolderLock data_folder_lock_;
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
   std::shared_ptr<engine::core::Engine> engine_;

@@ -156,10 +156,12 @@ struct Core::Parts {
   std::chrono::nanoseconds torrent_fetch_limit;
   std::uint64_t torrent_fetch_bytes = 0;
   std::chrono::milliseconds link_check_limit;
+  platform::FolderLock data_folder_lock;
 };
 
 Core::Core(Parts parts)
-    : data_dir_(std::move(parts.data_dir)),
+    : data_folder_lock_(std::move(parts.data_folder_lock)),
+      data_dir_(std::move(parts.data_dir)),
       events_(concurrency::make_broadcast<CoreEvent>(kEventSlots).first),
       engine_(std::move(parts.engine)),
       video_tools_(std::move(parts.video_tools)),
@@ -198,6 +200,15 @@ Core::Core(Parts parts)
 std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options) {
   if (!options.protection) return std::unexpected("open database: no data protection given");
   if (auto made = make_data_dir(options.data_dir); !made) return std::unexpected(made.error());
+  // One Core a data folder: a second one (a launch that could not hand its links over, with no
+  // session bus or another one) would run the same downloads into the same part files.
+  auto data_folder_lock = platform::FolderLock::take(options.data_dir / kDataFolderLockName);
+  if (!data_folder_lock) {
+    const auto& refusal = data_folder_lock.error();
+    if (!refusal.held_elsewhere) return std::unexpected("data folder lock: " + refusal.text);
+    return std::unexpected("the data folder " + options.data_dir.string() + " is in use by another VANDU (data folder lock held by " +
+                           refusal.text + ")");
+  }
   auto store = store::Store::open(options.data_dir / "nuvex.db", options.protection);
   if (!store) return std::unexpected("open database: " + store.error().message());
 
@@ -241,7 +252,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                             options.capture_probe_limit, options.torrent_fetch_limit,
                                             options.torrent_fetch_bytes,
 
-                                            options.link_check_limit}));
+                                            options.link_check_limit, std::move(*data_folder_lock)}));
   core->apply_settings();
   core->spawn_background();
   for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -69,6 +70,25 @@ TEST(StartCore, NewDataFolderIsLaidOutAndSeeded) {
   EXPECT_FALSE(row->has_value());
   EXPECT_EQ(core->settings(), settings::Settings::defaults(home.options().download_dir));
   EXPECT_TRUE(core->bootstrap().items.empty());
+}
+
+// Two Cores on one folder would run the same downloads into the same part files.
+TEST(StartCore, ASecondCoreOnTheSameDataFolderIsRefusedUntilTheFirstHasGone) {
+  CoreHome home = CoreHome::make();
+  auto first = started(home.options());
+  ASSERT_TRUE(first);
+
+  auto second = start_core(home.options());
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "the data folder " + home.data.string() +
+                                " is in use by another VANDU (data folder lock held by process " +
+                                std::to_string(::getpid()) + ")");
+  EXPECT_TRUE(first->store().load_queues().has_value());  // the first one goes on untouched
+
+  first->shutdown();
+  first.reset();
+  auto third = started(home.options());
+  EXPECT_TRUE(third);
 }
 
 TEST(StartCore, UserQueuesOnlyGetNoMainQueueAndEmptyCategoriesAreSeeded) {
