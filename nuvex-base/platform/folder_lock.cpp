@@ -42,15 +42,17 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 
 std::expected<FolderLock, FolderLock::Refusal> FolderLock::take(const std::filesystem::path& file) {
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(Refusal{false, "cannot lock " + file.string() + ": " + system_error_text(errno)});
+  if (fd < 0) return std::unexpected(Refusal{Why::failed, "cannot lock " + file.string() + ": " + system_error_text(errno)});
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     Refusal refusal;
     if (error == EWOULDBLOCK) {
       const std::string holder = holder_of(fd);
-      refusal = Refusal{true, holder.empty() ? "another process" : "process " + holder};
+      refusal = Refusal{Why::held_elsewhere, holder.empty() ? "another process" : "process " + holder};
     } else {
-      refusal = Refusal{false, "cannot lock " + file.string() + ": " + system_error_text(error)};
+      const bool unsupported = error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+      refusal = Refusal{unsupported ? Why::unsupported : Why::failed,
+                        "cannot lock " + file.string() + ": " + system_error_text(error)};
     }
     close(fd);
     return std::unexpected(std::move(refusal));

@@ -18,9 +18,12 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  enum class Why { held_elsewhere, unsupported, failed };
   struct Refusal {
-    bool held_elsewhere = false;  // another holder has it (else the file could not be locked)
-    std::string text;             // "process 1234" / "another process"; else "cannot lock <file>: <error>"
+    Why why = Why::failed;
+    // held_elsewhere: "process 1234" or "another process"; else "cannot lock <file>: <error>"
+    // (unsupported: the file system has no such locks, as some network and FUSE ones)
+    std::string text;
   };
 
   // Takes the lock on `file` (created 0600 when missing) without waiting and writes this process's

@@ -33,7 +33,7 @@ TEST(FolderLock, OneHolderAtATimeAndTheRefusedOneNamesIt) {
   // A second taker, even in the same process, is refused while the first holds it.
   auto second = FolderLock::take(file);
   ASSERT_FALSE(second);
-  EXPECT_TRUE(second.error().held_elsewhere);
+  EXPECT_EQ(second.error().why, FolderLock::Why::held_elsewhere);
   EXPECT_EQ(second.error().text, "process " + std::to_string(getpid()));
 
   // Moving keeps the hold; only the last owner's end lets go.
@@ -75,7 +75,7 @@ TEST(FolderLock, AnotherProcessHoldsItUntilItIsKilled) {
 
   auto refused = FolderLock::take(file);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().held_elsewhere);
+  EXPECT_EQ(refused.error().why, FolderLock::Why::held_elsewhere);
   EXPECT_EQ(refused.error().text, "another process");
 
   // However the holders end, the system lets go of their lock.
@@ -89,7 +89,7 @@ TEST(FolderLock, AnotherProcessHoldsItUntilItIsKilled) {
 TEST(FolderLock, AFileThatCannotBeOpenedIsAnErrorNotAHolder) {
   auto refused = FolderLock::take("/nonexistent-folder-of-vandu/nuvex.lock");
   ASSERT_FALSE(refused);
-  EXPECT_FALSE(refused.error().held_elsewhere);
+  EXPECT_EQ(refused.error().why, FolderLock::Why::failed);
   EXPECT_EQ(refused.error().text, "cannot lock /nonexistent-folder-of-vandu/nuvex.lock: No such file or directory");
 }
 

@@ -205,9 +205,15 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   auto data_folder_lock = platform::FolderLock::take(options.data_dir / kDataFolderLockName);
   if (!data_folder_lock) {
     const auto& refusal = data_folder_lock.error();
-    if (!refusal.held_elsewhere) return std::unexpected("data folder lock: " + refusal.text);
-    return std::unexpected("the data folder " + options.data_dir.string() + " is in use by another VANDU (data folder lock held by " +
-                           refusal.text + ")");
+    using Why = platform::FolderLock::Why;
+    if (refusal.why == Why::held_elsewhere) {
+      return std::unexpected("the data folder " + options.data_dir.string() +
+                             " is in use by another VANDU (data folder lock held by " + refusal.text + ")");
+    }
+    if (refusal.why == Why::failed) return std::unexpected("data folder lock: " + refusal.text);
+    // A file system without such locks keeps the program usable, unguarded as before.
+    log::warn(kLogTarget, "data folder lock unavailable, running without it: " + refusal.text);
+    data_folder_lock = platform::FolderLock();
   }
   auto store = store::Store::open(options.data_dir / "nuvex.db", options.protection);
   if (!store) return std::unexpected("open database: " + store.error().message());
