@@ -1,6 +1,8 @@
 #include "app/gtk/page_bridge.hpp"
 
+#include <cstdlib>
 #include <expected>
+#include <string_view>
 
 #include "app/commands/page_call.hpp"
 #include "app/shell/page_address.hpp"
@@ -20,6 +22,7 @@ constexpr std::string_view kPageScript = R"JS((() => {
   const handlers = new Map();
   const bridge = {
     label: __LABEL__,
+    backdrop: __BACKDROP__,
     listen(event, handler) {
       const entry = { handler };
       if (!handlers.has(event)) handlers.set(event, []);
@@ -82,15 +85,23 @@ class PendingReply {
 
 }  // namespace
 
-std::string page_bridge_script(std::string_view label) {
+std::string page_bridge_script(std::string_view label, bool backdrop) {
   std::string script(kPageScript);
-  constexpr std::string_view kSlot = "__LABEL__";
-  script.replace(script.find(kSlot), kSlot.size(), json::quoted(label));
+  constexpr std::string_view kLabel = "__LABEL__";
+  script.replace(script.find(kLabel), kLabel.size(), json::quoted(label));
+  constexpr std::string_view kBackdrop = "__BACKDROP__";
+  script.replace(script.find(kBackdrop), kBackdrop.size(), backdrop ? "true" : "false");
   return script;
 }
 
+bool view_draws_backdrop_filters(const char* disable_compositing) {
+  // WebKit draws without compositing (and so without backdrop filters) when the variable is set
+  // to anything but "0", as users set it where the graphics driver fails WebKit.
+  return disable_compositing == nullptr || std::string_view(disable_compositing) == "0";
+}
+
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
-  std::string source = page_bridge_script(label);
+  std::string source = page_bridge_script(label, view_draws_backdrop_filters(std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")));
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -65,6 +65,8 @@ class PageBridgeTest : public ::testing::Test {
 TEST_F(PageBridgeTest, ThePageInvokesCommandsAndGetsTheirAnswersOrTheBridgesErrors) {
   auto window = open("main");
   EXPECT_EQ(run(window->view(), "return window.__VANDU__.label;"), "main");
+  // run-gui-test starts WebKit without compositing: the page hears that backdrop filters are not drawn.
+  EXPECT_EQ(run(window->view(), "return String(window.__VANDU__.backdrop);"), "false");
   EXPECT_EQ(run(window->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
   EXPECT_EQ(invoke(*window, "nosuch"), "rejected Command nosuch not found");
   EXPECT_EQ(invoke(*window, "Bootstrap"), "rejected Command Bootstrap not found");

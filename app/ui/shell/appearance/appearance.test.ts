@@ -15,6 +15,8 @@ describe('the root element from the appearance settings', () => {
     ['an empty accent is nuvex', { accent: '' }, dark, { accent: 'nuvex' }],
     ['compact density', { density: 'compact' }, dark, { density: 'compact' }],
     ['reduced transparency removes blur', { reduceTransparency: true }, dark, { noBlur: true }],
+    ['a view without backdrop filters gets no blur', {}, { ...dark, backdrop: false }, { noBlur: true }],
+    ['a view with backdrop filters keeps the glass', {}, { ...dark, backdrop: true }, { noBlur: false }],
     ['motion reduced', { motion: 'reduced' }, dark, { reduceMotion: true }],
     ['motion system follows the system', { motion: 'system' }, { dark: true, reducedMotion: true }, { reduceMotion: true }],
     ['motion full ignores the system', { motion: 'full' }, { dark: true, reducedMotion: true }, { reduceMotion: false }],

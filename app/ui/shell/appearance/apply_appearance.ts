@@ -36,16 +36,18 @@ export type RootAppearance = {
 
 // What the root element shows for the appearance settings and the system's wishes. `quiet` is the
 // graphics side's wish for stillness (the saver level, or animation at most 5 %): it reduces motion
-// unless motion is `full`.
+// unless motion is `full`. `backdrop` false: the program's view draws no backdrop filters.
 export function rootAppearance(a: Partial<Appearance> | undefined, nativeMaterial: boolean,
-  system: { dark: boolean; reducedMotion: boolean; quiet?: boolean }): RootAppearance {
+  system: { dark: boolean; reducedMotion: boolean; quiet?: boolean; backdrop?: boolean }): RootAppearance {
   const theme = a?.theme === 'dark' || a?.theme === 'light' ? a.theme : system.dark ? 'dark' : 'light';
   const motion = a?.motion ?? 'system';
   return {
     theme,
     accent: a?.accent === 'graphite' ? 'graphite' : 'nuvex',
     density: a?.density === 'compact' ? 'compact' : 'comfortable',
-    noBlur: a?.reduceTransparency === true,
+    // A view that cannot draw backdrop filters (no compositing) gets the near-opaque tints, so
+    // sheets and menus never let the list show through unblurred.
+    noBlur: a?.reduceTransparency === true || system.backdrop === false,
     reduceMotion: motion === 'reduced' || (motion !== 'full' && system.quiet === true) || (motion === 'system' && system.reducedMotion),
     windowMaterial: a?.windowMaterial === true && nativeMaterial,
   };
@@ -69,6 +71,7 @@ export function applyAppearance(settings: Settings | null, nativeMaterial: boole
     dark: systemDark(),
     reducedMotion: systemPrefers('(prefers-reduced-motion: reduce)'),
     quiet: graphicsQuiet,
+    backdrop: window.__VANDU__?.backdrop !== false,
   });
   const root = document.documentElement;
   root.dataset.theme = look.theme;

@@ -12,6 +12,8 @@ export interface Transport {
 // The bridge object the host's start-up script installs before any page script.
 export interface BridgeObject {
   label: string;
+  // false when the program's view draws no backdrop filters (WebKit without compositing)
+  backdrop?: boolean;
   listen(event: string, handler: Handler): () => void;
   __emit(name: string, payloadText: string): void;
 }
