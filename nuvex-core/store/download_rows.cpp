@@ -6,6 +6,7 @@
 #include "nuvex-core/store/detail/row_helpers.hpp"
 #include "nuvex-core/store/protected_members.hpp"
 #include "nuvex-core/store/store.hpp"
+#include "nuvex-core/store/url_password.hpp"
 
 namespace nuvex::core::store {
 namespace {
@@ -89,6 +90,9 @@ sqlite::Result<DownloadItem> read_download_row(const sqlite::Statement& row,
   auto any_json = [](const std::string& text) { return json::parse(text); };
   NUVEX_TAKE(optional_json_column<json::Value>(row, 25, any_json), d.request);
   if (d.request) unprotect_request(*d.request, protection);
+  d.url = unprotect_url_password(d.url, protection);
+  if (d.final_url) d.final_url = unprotect_url_password(*d.final_url, protection);
+  for (std::string& mirror : d.mirrors) mirror = unprotect_url_password(mirror, protection);
   NUVEX_TAKE(optional_json_column<json::Value>(row, 26, any_json), d.resume);
   NUVEX_TAKE((optional_json_column<video::records::MediaInfo>(
                  row, 27, [](const std::string& text) { return json::read_text<video::records::MediaInfo>(text); })),
@@ -112,7 +116,22 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
                                  const DownloadItem& item) {
   auto save_dir = detail::folder_text(item.save_dir, "the save folder");
   if (!save_dir) return std::unexpected(save_dir.error());
-  auto mirrors = json::write_text(item.mirrors);
+  // A login in an address is kept with its password sealed, as the request's secrets are.
+  auto url = protect_url_password(item.url, protection);
+  if (!url) return std::unexpected(url.error());
+  std::optional<std::string> final_url;
+  if (item.final_url) {
+    auto sealed = protect_url_password(*item.final_url, protection);
+    if (!sealed) return std::unexpected(sealed.error());
+    final_url = std::move(*sealed);
+  }
+  std::vector<std::string> sealed_mirrors;
+  for (const std::string& mirror : item.mirrors) {
+    auto sealed = protect_url_password(mirror, protection);
+    if (!sealed) return std::unexpected(sealed.error());
+    sealed_mirrors.push_back(std::move(*sealed));
+  }
+  auto mirrors = json::write_text(sealed_mirrors);
   if (!mirrors) return std::unexpected(StoreError{StoreError::InvalidValue{mirrors.error().message()}});
   std::optional<std::string> request;
   if (item.request) {
@@ -147,7 +166,7 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
   auto stmt = db.prepare_cached(kUpsertSql);
   if (!stmt) return std::unexpected(stmt.error());
   auto& s = **stmt;
-  for (auto r : {s.bind(1, item.id), s.bind(2, item.kind.name()), s.bind(3, item.url), s.bind(4, item.final_url),
+  for (auto r : {s.bind(1, item.id), s.bind(2, item.kind.name()), s.bind(3, *url), s.bind(4, final_url),
                  s.bind(5, item.file_name), s.bind(6, *save_dir), s.bind(7, bits(item.size)),
                  s.bind(8, static_cast<std::int64_t>(item.downloaded)), s.bind(9, status_name(item.status)),
                  s.bind(10, item.error), s.bind(11, item.category), s.bind(12, item.queue_id),

@@ -281,6 +281,43 @@ TEST_F(DownloadRows, PlainStoredPasswordLoadsUnchanged) {
   EXPECT_EQ(*loaded->front().request, *json::parse(R"({"auth":{"password":"plain-old"}})"));
 }
 
+// A login typed into an address ("ftp://user:password@host/") is a secret like the request's.
+TEST_F(DownloadRows, AddressPasswordsAreSealedOnDiskAndTheAddressesComeBackByteForByte) {
+  auto item = sample("u");
+  item.url = "ftp://ann:PW%40url-1@files.test:2121/dir/f.bin";
+  item.final_url = "https://bob:PW-final-2@cdn.test/f?x=1#y";
+  item.mirrors = {"ftp://carl:PW:mirror-3@m.test/f", "https://plain.test/f", "https://only-user@m2.test/f",
+                  "https://dora:@m3.test/f", "https://h.test/p?next=eve:PW-query-4@x.test"};
+  ASSERT_TRUE(store->upsert_download(item));
+
+  const std::string stored = cell("u", "url");
+  EXPECT_TRUE(stored.starts_with("ftp://ann:vandu-protected%3A1%3A")) << stored;
+  EXPECT_TRUE(stored.ends_with("@files.test:2121/dir/f.bin")) << stored;
+  store->checkpoint();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  for (const char* secret : {"PW%40url-1", "PW-final-2", "PW:mirror-3"}) {
+    EXPECT_EQ(bytes.str().find(secret), std::string::npos) << secret;
+  }
+  // Only a password in the address's authority is one: a query is left as it is.
+  EXPECT_NE(bytes.str().find("PW-query-4"), std::string::npos);
+
+  auto loaded = store->load_downloads();
+  ASSERT_EQ(loaded->size(), 1u);
+  EXPECT_EQ(loaded->front().url, item.url);
+  EXPECT_EQ(loaded->front().final_url, item.final_url);
+  EXPECT_EQ(loaded->front().mirrors, item.mirrors);
+}
+
+TEST_F(DownloadRows, AnAddressStoredWithItsPasswordInClearLoadsUnchanged) {
+  ASSERT_TRUE(store->upsert_download(sample("c")));
+  set_column("c", "url", "'ftp://ann:plain-old@files.test/f'");
+  auto loaded = store->load_downloads();
+  ASSERT_EQ(loaded->size(), 1u);
+  EXPECT_EQ(loaded->front().url, "ftp://ann:plain-old@files.test/f");
+}
+
 TEST_F(DownloadRows, SaveFolderThatIsNotUtf8IsRefused) {
   auto item = sample("x");
   item.save_dir = "/media/\xff";
