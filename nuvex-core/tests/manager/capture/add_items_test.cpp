@@ -114,7 +114,8 @@ TEST(AddItems, ChoosesWhatTheDownloadLeavesOpen) {
   clips.extensions = {"clip"};
   clips.save_dir = "/own/clips";
   CoreHome home = CoreHome::make();
-  home.start_with({}).reset();  // the first start seeds the built-in categories
+  auto seeding = home.start_with({});  // the first start seeds the built-in categories
+  ASSERT_TRUE(core::testing::let_core_end(seeding));
   ASSERT_TRUE(home.open_store().upsert_category(clips));
   auto core = home.start_with({});
   const fs::path defaults = core->settings().downloads.default_dir;

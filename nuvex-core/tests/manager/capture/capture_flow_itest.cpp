@@ -353,7 +353,7 @@ TEST_F(CaptureProbe, APrefilledFailureSendsNoRequest) {
 
 TEST_F(CaptureProbe, AHubFilePageBecomesItsDownloadAddressAndIsProbedAfresh) {
   listener_.reset();
-  core_.reset();
+  ASSERT_TRUE(core::testing::let_core_end(core_));
   core::testing::store_settings(home_, [&](settings::Settings& s) { s.hugging_face.endpoint = server().origin(); });
   start(home_.options());
   server().serve("/org/model/resolve/main/w.gguf", Content::of(std::string(777, 'g')));
@@ -441,7 +441,7 @@ TEST_F(TorrentHandOff, AWebPageAtATorrentAddressBecomesAnOrdinaryProbedCapture) 
 
 TEST_F(TorrentHandOff, AReplyHeldPastTheLimitIsNotATorrent) {
   listener_.reset();
-  core_.reset();
+  ASSERT_TRUE(core::testing::let_core_end(core_));
   core::CoreOptions options = home_.options();
   options.torrent_fetch_limit = std::chrono::milliseconds(200);
   options.capture_probe_limit = std::chrono::milliseconds(200);

@@ -214,7 +214,7 @@ TEST(ExtensionPresence, ANewCoreReadsTheRecordBack) {
   Extension ext;
   ext.at(kStart + 42);
   (void)ext.send(R"({"type":"hello","browser":"edge","version":"2.1","installType":"sideload"})");
-  ext.core.reset();
+  ASSERT_TRUE(core::testing::let_core_end(ext.core));
   auto again = ext.home.start_with({});
   EXPECT_EQ(again->extension_version(), "2.1");
   EXPECT_EQ(again->extension_install_type(), "sideload");

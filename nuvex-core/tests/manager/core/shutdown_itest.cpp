@@ -105,7 +105,7 @@ TEST(ShutdownAgainstNginx, RunningDownloadsArePausedWithTheirStateAndTheNextStar
       EXPECT_GT(written, 0U) << row.id;
     }
   }
-  core.reset();
+  ASSERT_TRUE(testing::let_core_end(core));
 
   // The next start on the same data folder.
   auto again = start_core(home.options());

@@ -86,7 +86,7 @@ TEST(StartCore, ASecondCoreOnTheSameDataFolderIsRefusedUntilTheFirstHasGone) {
   EXPECT_TRUE(first->store().load_queues().has_value());  // the first one goes on untouched
 
   first->shutdown();
-  first.reset();
+  ASSERT_TRUE(testing::let_core_end(first));
   auto third = started(home.options());
   EXPECT_TRUE(third);
 }

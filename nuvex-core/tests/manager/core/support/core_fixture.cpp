@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "nuvex-core/settings/download_dir_source.hpp"
 
@@ -46,6 +47,20 @@ std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem
   auto core = start_core(options());
   if (!core) throw std::runtime_error(core.error());
   return *core;
+}
+
+bool let_core_end(std::shared_ptr<Core>& core) {
+  if (!core) return true;
+  // The lock goes last, once the Core's store has closed; an expired handle alone comes earlier,
+  // while the destructor still runs.
+  const std::filesystem::path lock_file = core->data_dir() / kDataFolderLockName;
+  core.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!platform::FolderLock::take(lock_file)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 concurrency::ManualClock& lasting_clock() {

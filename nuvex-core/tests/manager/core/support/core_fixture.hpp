@@ -79,6 +79,11 @@ struct CoreHome {
   std::shared_ptr<Core> start_with(const std::vector<store::DownloadItem>& items) const;
 };
 
+// Lets go of the handle and waits (at most 20 s) until the Core has ended and given up its data
+// folder (its lock is free), so the next Core or a test may open the folder's store: a start task
+// can hold the last reference a moment longer. False when that did not happen in time.
+bool let_core_end(std::shared_ptr<Core>& core);
+
 // A manual clock for a Core's steady clock. The Core may end a moment after the test lets go of it
 // (a start task can hold the last reference), and its tasks touch the clock on the way out: the
 // clocks live until the process ends.
