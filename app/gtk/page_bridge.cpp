@@ -83,6 +83,13 @@ class PendingReply {
   GWeakRef view_;
 };
 
+// Whether WebKit composites, and so draws backdrop filters: not when WEBKIT_DISABLE_COMPOSITING_MODE
+// is set to anything but "0", as users set it where the graphics driver fails WebKit.
+bool view_draws_backdrop_filters() {
+  const char* disable_compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  return disable_compositing == nullptr || std::string_view(disable_compositing) == "0";
+}
+
 }  // namespace
 
 std::string page_bridge_script(std::string_view label, bool backdrop) {
@@ -94,14 +101,8 @@ std::string page_bridge_script(std::string_view label, bool backdrop) {
   return script;
 }
 
-bool view_draws_backdrop_filters(const char* disable_compositing) {
-  // WebKit draws without compositing (and so without backdrop filters) when the variable is set
-  // to anything but "0", as users set it where the graphics driver fails WebKit.
-  return disable_compositing == nullptr || std::string_view(disable_compositing) == "0";
-}
-
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
-  std::string source = page_bridge_script(label, view_draws_backdrop_filters(std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")));
+  std::string source = page_bridge_script(label, view_draws_backdrop_filters());
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

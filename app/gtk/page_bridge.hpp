@@ -30,10 +30,6 @@ inline constexpr std::string_view kRefusedCallText = "this page may not invoke c
 // whether its view draws backdrop filters.
 std::string page_bridge_script(std::string_view label, bool backdrop);
 
-// Whether WebKit composites, and so draws backdrop filters, given WEBKIT_DISABLE_COMPOSITING_MODE
-// (null: unset).
-bool view_draws_backdrop_filters(const char* disable_compositing);
-
 // Gives the view's user content manager the page script and the handler; the handler's calls go
 // to `take_page_call` with `window` as its data.
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label);

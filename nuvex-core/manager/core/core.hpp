@@ -154,6 +154,11 @@ struct CoreState {
   platform::LocalDateTime last_tick;  // the local time of the scheduler's previous tick
   std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
   std::uint64_t next_generation = kNoJob + 1;
+  // The item's slot while it holds that launch; end() once another launch (or none) has it.
+  auto launch(std::string_view id, std::uint64_t generation) {
+    auto it = jobs.find(id);
+    return it != jobs.end() && it->second.generation == generation ? it : jobs.end();
+  }
   // The pending additions, in memory only, until the window confirms or cancels them; by id.
   std::map<std::string, capture::CaptureEntry, std::less<>> captures;
   std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;

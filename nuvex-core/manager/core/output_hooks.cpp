@@ -31,9 +31,8 @@ engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_
   // A hook of a launch that is no longer the item's (a delete with its files, a cancel) changes
   // nothing: the delete's own change already settled the row. Asked under the state lock, inside
   // the change, so no delete comes between the question and the change.
-  const auto launch_is_current = [](const CoreState& state, const std::string& item_id, std::uint64_t launch) {
-    auto slot = state.jobs.find(item_id);
-    return slot != state.jobs.end() && slot->second.generation == launch;
+  const auto launch_is_current = [](CoreState& state, const std::string& item_id, std::uint64_t launch) {
+    return state.launch(item_id, launch) != state.jobs.end();
   };
   // The state of a part file about to be made becomes the item's resume state: a later start,
   // after a crash before the first checkpoint too, starts over in that file under the same name.

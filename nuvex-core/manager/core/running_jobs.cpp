@@ -14,8 +14,8 @@ bool Core::install_job(std::string_view id, std::uint64_t generation, jobs::Runn
   bool pause = false;
   {
     std::lock_guard lock(state_mutex_);
-    auto it = state_.jobs.find(id);
-    if (it == state_.jobs.end() || it->second.generation != generation) return false;
+    auto it = state_.launch(id, generation);
+    if (it == state_.jobs.end()) return false;
     it->second.job = job;
     pause = it->second.pause_asked;
   }
@@ -26,8 +26,8 @@ bool Core::install_job(std::string_view id, std::uint64_t generation, jobs::Runn
 void Core::release_job(std::string_view id, std::uint64_t generation) {
   std::optional<JobSlot> removed;  // released after the lock
   std::lock_guard lock(state_mutex_);
-  auto it = state_.jobs.find(id);
-  if (it == state_.jobs.end() || it->second.generation != generation) return;
+  auto it = state_.launch(id, generation);
+  if (it == state_.jobs.end()) return;
   removed = std::move(it->second);
   state_.jobs.erase(it);
 }
