@@ -13,4 +13,10 @@ bool is_http_token(std::string_view text) {
   return true;
 }
 
+std::string_view trim_http_blanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace nuvex::text

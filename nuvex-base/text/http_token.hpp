@@ -8,4 +8,7 @@ namespace nuvex::text {
 // of !#$%&'*+-.^_`|~. Header field names and methods are tokens.
 bool is_http_token(std::string_view text);
 
+// The text without leading and trailing spaces and tabs (HTTP's optional white space).
+std::string_view trim_http_blanks(std::string_view text);
+
 }  // namespace nuvex::text

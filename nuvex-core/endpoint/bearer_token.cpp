@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include "nuvex-base/text/http_token.hpp"
+
 namespace nuvex::core::endpoint {
 namespace {
 
@@ -10,13 +12,6 @@ constexpr std::string_view kScheme = "Bearer ";
 bool visible_or_tab(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return (byte >= 0x20 && byte <= 0x7E) || byte == '\t';
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -34,7 +29,7 @@ std::optional<std::string> header_text(const boost::beast::http::fields& headers
 bool check_bearer_token(const IpcState& state, const boost::beast::http::fields& headers) {
   const std::optional<std::string> value = header_text(headers, "Authorization");
   if (!value || !std::string_view(*value).starts_with(kScheme)) return false;
-  const std::string_view presented = trim_blanks(std::string_view(*value).substr(kScheme.size()));
+  const std::string_view presented = nuvex::text::trim_http_blanks(std::string_view(*value).substr(kScheme.size()));
   if (presented.size() != state.token.size() || presented.empty()) return false;
   return CRYPTO_memcmp(presented.data(), state.token.data(), presented.size()) == 0;
 }

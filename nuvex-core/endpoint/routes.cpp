@@ -5,6 +5,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-base/text/http_token.hpp"
 #include "nuvex-core/endpoint/bearer_token.hpp"
 
 namespace nuvex::core::endpoint {
@@ -17,12 +18,6 @@ constexpr std::string_view kPlainType = "text/plain; charset=utf-8";
 
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string lower(std::string_view text) {
   std::string out(text);
   std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -30,7 +25,7 @@ std::string lower(std::string_view text) {
 }
 
 bool is_json_media_type(std::string_view value) {
-  const std::string essence = lower(trim_blanks(value.substr(0, value.find(';'))));
+  const std::string essence = lower(nuvex::text::trim_http_blanks(value.substr(0, value.find(';'))));
   const auto slash = essence.find('/');
   if (slash == std::string::npos) return false;
   const std::string_view type = std::string_view(essence).substr(0, slash);

@@ -5,7 +5,7 @@
 namespace nuvex::core::settings {
 namespace {
 
-constexpr std::string_view kTarget = "nuvex_core::settings";
+constexpr std::string_view kStoredTextTarget = "nuvex_core::settings";
 
 // Each secret of the document, by its place.
 template <typename F>
@@ -40,7 +40,7 @@ json::Result<Settings> from_stored_text(std::string_view text, const platform::D
     if (!platform::DataProtection::is_protected(value)) return;
     std::string plain = protection.unprotect(value);
     if (plain.empty()) {
-      log::warn(kTarget, "a stored secret could not be unprotected; it reads as empty", {{"field", name}});
+      log::warn(kStoredTextTarget, "a stored secret could not be unprotected; it reads as empty", {{"field", name}});
     }
     value = std::move(plain);
   });

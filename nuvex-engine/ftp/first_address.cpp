@@ -25,7 +25,7 @@ struct LookupState {
   std::optional<Answer> answer;
 };
 
-FetchFailure failure(EngineError error, RetryClass retry_class) {
+FetchFailure first_address_failure(EngineError error, RetryClass retry_class) {
   return FetchFailure{std::move(error), std::nullopt, retry_class, false};
 }
 
@@ -42,18 +42,18 @@ AddressLookup first_address(std::shared_ptr<const HostResolver> resolver, const 
     state->done.notify_all();
   });
   if (!started) {
-    return failure(EngineError::network("cannot resolve " + host + ": " + started.error().message), RetryClass::MayMend);
+    return first_address_failure(EngineError::network("cannot resolve " + host + ": " + started.error().message), RetryClass::MayMend);
   }
 
   std::unique_lock lock(state->mutex);
   clock.wait_until(lock, state->done, deadline, stop, [&] { return state->answer.has_value(); });
   if (!state->answer) {
     if (stop.stop_requested()) return segmented::Stopped{};
-    return failure(EngineError::timeout(), RetryClass::MayMend);
+    return first_address_failure(EngineError::timeout(), RetryClass::MayMend);
   }
   const Answer& answer = *state->answer;
-  if (!answer) return failure(EngineError::network("cannot resolve " + host + ": " + answer.error()), RetryClass::MayMend);
-  if (answer->empty()) return failure(EngineError::network(host + " has no address"), RetryClass::Permanent);
+  if (!answer) return first_address_failure(EngineError::network("cannot resolve " + host + ": " + answer.error()), RetryClass::MayMend);
+  if (answer->empty()) return first_address_failure(EngineError::network(host + " has no address"), RetryClass::Permanent);
   return FirstAddress{answer->front()};
 }
 

@@ -55,15 +55,15 @@ struct RemoteShared {
 
 namespace {
 
-constexpr std::string_view kTarget = "nuvex_engine::http::remote";
+constexpr std::string_view kRemoteTarget = "nuvex_engine::http::remote";
 constexpr std::uint32_t kMaxRetries = 3;
 constexpr std::chrono::seconds kMaxWait{10};
 constexpr std::uint64_t kMaxReserve = 16 * 1024 * 1024;
 
-FetchError permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::Permanent}; }
-FetchError may_mend(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::MayMend}; }
+FetchError remote_permanent(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::Permanent}; }
+FetchError remote_may_mend(EngineError error) { return FetchError{std::move(error), std::nullopt, RetryClass::MayMend}; }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+std::uint64_t remote_saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
@@ -77,16 +77,16 @@ struct Accepted {
 std::expected<Accepted, FetchError> judge(const HttpResponse& response, std::uint64_t pos,
                                           const std::optional<Validators>& known) {
   const HeaderMap& headers = response.headers();
-  if (is_browser_check(headers)) return std::unexpected(permanent(EngineError::browser_check()));
+  if (is_browser_check(headers)) return std::unexpected(remote_permanent(EngineError::browser_check()));
   const auto status = response.status();
   switch (status) {
     case 206:
       break;
     case 200:
-      return std::unexpected(permanent(EngineError::range_not_supported()));
+      return std::unexpected(remote_permanent(EngineError::range_not_supported()));
     case 401:
     case 407:
-      return std::unexpected(permanent(EngineError::auth_required()));
+      return std::unexpected(remote_permanent(EngineError::auth_required()));
     case 416: {
       // A range past the end of the file: a short read, not a changed file, when the server
       // names a total that the start lies beyond.
@@ -95,7 +95,7 @@ std::expected<Accepted, FetchError> judge(const HttpResponse& response, std::uin
       if (total && pos >= *total && (!known || known->total_size == total)) {
         return Accepted{Validators{total, header_value_text(headers, "etag"), true}, true};
       }
-      return std::unexpected(permanent(EngineError::validator_mismatch()));
+      return std::unexpected(remote_permanent(EngineError::validator_mismatch()));
     }
     default: {
       const bool busy = status == 408 || status == 429 || (status >= 500 && status <= 599);
@@ -108,17 +108,17 @@ std::expected<Accepted, FetchError> judge(const HttpResponse& response, std::uin
   }
   const auto value = header_value_text(headers, "content-range");
   const auto range = value ? parse_content_range(*value) : std::nullopt;
-  if (!range || !range->total) return std::unexpected(permanent(EngineError::range_not_supported()));
+  if (!range || !range->total) return std::unexpected(remote_permanent(EngineError::range_not_supported()));
   if (range->first != pos) {
     return std::unexpected(
-        permanent(EngineError::network(fmt::format("the server sent bytes from {} instead of {}", range->first, pos))));
+        remote_permanent(EngineError::network(fmt::format("the server sent bytes from {} instead of {}", range->first, pos))));
   }
   Validators seen{range->total, header_value_text(headers, "etag"), true};
   if (known) {
     const auto stored_tag = strong_etag(known->etag);
     const auto new_tag = strong_etag(seen.etag);
     if (known->total_size != seen.total_size || (stored_tag && new_tag && *stored_tag != *new_tag)) {
-      return std::unexpected(permanent(EngineError::validator_mismatch()));
+      return std::unexpected(remote_permanent(EngineError::validator_mismatch()));
     }
   }
   return Accepted{std::move(seen), false};
@@ -186,7 +186,7 @@ struct RangeRead::State {
     std::chrono::nanoseconds wait = failure.retry_after ? std::chrono::nanoseconds(records::capped_server_wait(*failure.retry_after))
                                                         : backoff.next_delay();
     wait = std::min<std::chrono::nanoseconds>(wait, kMaxWait);
-    log::debug(kTarget, "range read cut off, continuing",
+    log::debug(kRemoteTarget, "range read cut off, continuing",
                {{"error", records::debug_text(failure.error)},
                 {"wait", fmt::format("{}ms", std::chrono::duration_cast<std::chrono::milliseconds>(wait).count())}});
     const bool waited = shared->sleeper ? shared->sleeper(wait, stop)
@@ -219,7 +219,7 @@ std::expected<std::optional<std::string>, EngineError> RangeRead::next_chunk(std
       if (!piece) {
         failure = std::move(piece.error());
       } else if (!*piece) {
-        failure = may_mend(EngineError::network("the server closed the connection early"));
+        failure = remote_may_mend(EngineError::network("the server closed the connection early"));
       } else if (!(*piece)->empty()) {
         std::string bytes = std::move(**piece);
         const std::uint64_t wanted = s.end - s.pos;
@@ -274,7 +274,7 @@ void RemoteFile::set_backoff_source(core::RetryBackoff::UniformSource source) {
 }
 
 RangeRead RemoteFile::fetch_range(std::uint64_t start, std::uint64_t length) const {
-  return RangeRead(std::make_unique<RangeRead::State>(shared_, start, saturating_add(start, length)));
+  return RangeRead(std::make_unique<RangeRead::State>(shared_, start, remote_saturating_add(start, length)));
 }
 
 std::expected<std::string, EngineError> RemoteFile::read_exact_at(std::uint64_t start, std::uint64_t length,

@@ -1,3 +1,4 @@
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 
 #include <cstdint>
@@ -7,14 +8,11 @@
 namespace nuvex::engine::records {
 namespace ee = records::engine_error;
 namespace {
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // ": <address>" quoted, as the other texts that name an address end; empty without one.
 std::string at_address(const ee::Http& e) { return e.address.empty() ? std::string() : ": " + json::quoted(e.address); }
 
 std::uint64_t mib_rounded_up(std::uint64_t bytes) {
-  return bytes / kMiB + (bytes % kMiB != 0 ? 1 : 0);
+  return bytes / MiB + (bytes % MiB != 0 ? 1 : 0);
 }
 
 struct ShortText {
@@ -103,7 +101,7 @@ struct Explanation {
   }
   std::string operator()(const ee::NoSpace& e) const {
     return fmt::format("Not enough disk space ({} MiB needed, {} MiB free).",
-                       mib_rounded_up(e.needed), e.available / kMiB);
+                       mib_rounded_up(e.needed), e.available / MiB);
   }
   std::string operator()(const ee::ValidatorMismatch&) const {
     return "The file on the server has changed since the download started. Restart the "

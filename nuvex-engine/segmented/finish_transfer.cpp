@@ -14,7 +14,7 @@ namespace nuvex::engine::segmented {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::string_view finish_transfer_log = "nuvex_engine::transfer";
 
 std::optional<std::vector<SegmentState>> flushed_ranges(SegmentWriter& writer) {
   auto ranges = writer.checkpoint(true);
@@ -86,7 +86,7 @@ RunResult finish_complete(const FinishInputs& in) {
     if (!stamp) return failure(stamp.error());
     if (*stamp) {
       if (auto applied = storage::apply_server_timestamp(*placed, **stamp); !applied) {
-        log::warn(log_target, "could not apply server timestamp (" + **stamp + "): " + applied.error().message);
+        log::warn(finish_transfer_log, "could not apply server timestamp (" + **stamp + "): " + applied.error().message);
       }
     }
   }

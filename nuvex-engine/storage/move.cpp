@@ -10,11 +10,11 @@
 namespace nuvex::engine::storage {
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::storage::move";
+constexpr std::string_view move_log = "nuvex_engine::storage::move";
 
 void sync_folder_logged(const std::filesystem::path& folder) {
   if (auto synced = detail::sync_folder(folder); !synced) {
-    log::warn(log_target, "cannot flush folder after move",
+    log::warn(move_log, "cannot flush folder after move",
               {{"folder", folder.string()}, {"error", synced.error().message()}});
   }
 }

@@ -17,7 +17,7 @@
 namespace nuvex::engine::storage {
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::storage::move";
+constexpr std::string_view move_or_copy_log = "nuvex_engine::storage::move";
 constexpr std::size_t copy_buffer_size = 1024 * 1024;
 
 std::expected<void, std::error_code> copy_bytes(const File& from, const File& to) {
@@ -91,7 +91,7 @@ std::expected<MoveOutcome, MoveFailure> move_or_copy_no_replace(const std::files
     return std::unexpected(MoveFailure{MoveStep::remove_source, detail::last_error()});
   }
   if (auto synced = detail::sync_folder(source.parent_path()); !synced) {
-    log::warn(log_target, "cannot flush folder after move",
+    log::warn(move_or_copy_log, "cannot flush folder after move",
               {{"folder", source.parent_path().string()}, {"error", synced.error().message()}});
   }
   return MoveOutcome::moved;

@@ -11,7 +11,7 @@
 namespace nuvex::engine::storage {
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::storage::part_file";
+constexpr std::string_view part_file_log = "nuvex_engine::storage::part_file";
 constexpr unsigned file_mode = 0666;  // narrowed by the umask
 
 // Removes the entry at `path` if it is still the file `file` has open.
@@ -23,7 +23,7 @@ void remove_created(const std::filesystem::path& path, const File& file) {
     return;
   }
   if (::unlink(path.c_str()) != 0) {
-    log::warn(log_target, "cannot remove part file after failed sizing",
+    log::warn(part_file_log, "cannot remove part file after failed sizing",
               {{"path", path.string()}, {"error", detail::last_error().message()}});
   }
 }
@@ -62,7 +62,7 @@ void clear_sparse(const File& file) {
     return;
   }
   if (auto done = detail::allocate_range(file, 0, static_cast<std::uint64_t>(info.st_size)); !done) {
-    log::debug(log_target, "part file stays sparse", {{"error", done.error().message()}});
+    log::debug(part_file_log, "part file stays sparse", {{"error", done.error().message()}});
   }
 }
 

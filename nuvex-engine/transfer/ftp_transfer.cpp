@@ -28,7 +28,7 @@ namespace nuvex::engine::transfer {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::string_view ftp_transfer_log = "nuvex_engine::transfer";
 
 using Error = records::EngineError;
 
@@ -157,7 +157,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
                                      requested, sizes, max_retries, ranged});
 
   if (auto set = run.job->change_status(core::StatusEvent::DataFlowing); !set) {
-    log::warn(log_target, "status not set", {{"error", records::debug_text(set.error())}});
+    log::warn(ftp_transfer_log, "status not set", {{"error", records::debug_text(set.error())}});
   }
 
   segmented::SupervisorInputs inputs;
@@ -170,7 +170,7 @@ core::SegmentedResult FtpTransfer::run(core::SegmentedRun run) {
                         network](segmented::WorkerId) -> std::unique_ptr<segmented::RangeSource> {
     auto source = context->source();
     if (source) return std::move(*source);
-    log::warn(log_target, "the probe's connection could not be handed over",
+    log::warn(ftp_transfer_log, "the probe's connection could not be handed over",
               {{"error", records::debug_text(source.error())}});
     return std::make_unique<ftp::FtpSource>(target, std::nullopt, slabs, size, network);
   };

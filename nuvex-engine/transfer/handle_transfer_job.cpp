@@ -8,7 +8,7 @@ namespace nuvex::engine::transfer {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::string_view handle_transfer_job_log = "nuvex_engine::transfer";
 
 }  // namespace
 
@@ -19,7 +19,7 @@ void HandleTransferJob::update_progress(const segmented::TransferProgress& progr
   if (auto done = job_->update_progress(progress.downloaded, progress.total, clamp(progress.active),
                                         clamp(progress.wanted));
       !done) {
-    log::warn(log_target, "progress not recorded", {{"error", records::debug_text(done.error())}});
+    log::warn(handle_transfer_job_log, "progress not recorded", {{"error", records::debug_text(done.error())}});
   }
 }
 

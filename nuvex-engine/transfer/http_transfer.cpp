@@ -27,7 +27,7 @@ namespace nuvex::engine::transfer {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::string_view http_transfer_log = "nuvex_engine::transfer";
 
 using Error = records::EngineError;
 
@@ -38,7 +38,7 @@ std::string host_key(const std::string& address) {
 }
 
 // What the preparation hands to the supervisor.
-struct Prepared {
+struct PreparedHttp {
   std::shared_ptr<http::HttpContext> context;
   std::shared_ptr<segmented::SegmentTable> table;
   std::shared_ptr<segmented::SegmentWriter> writer;
@@ -48,7 +48,7 @@ struct Prepared {
 };
 
 // The fresh path: the retried opening request, the part file, the table and the writer.
-std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std::shared_ptr<http::HttpContext> context,
+std::expected<PreparedHttp, Error> prepare_fresh(const core::SegmentedRun& run, std::shared_ptr<http::HttpContext> context,
                                              std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
                                              const core::RequestSizes& sizes, std::uint32_t max_retries,
                                              const std::optional<std::filesystem::path>& set_aside,
@@ -99,7 +99,7 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   if (auto set = run.job->set_source(core::JobSource{segmented::make_table_source(table, *writer)}); !set) {
     return std::unexpected(set.error());
   }
-  Prepared prepared{context, table, *writer, std::nullopt, output->part_path, output->final_path};
+  PreparedHttp prepared{context, table, *writer, std::nullopt, output->part_path, output->final_path};
   if (opened->has_body && !(total && *total == 0)) {
     auto claim = table->claim_segment(0, false);
     if (!claim) return std::unexpected(Error::internal("empty table"));
@@ -120,7 +120,7 @@ std::expected<Prepared, Error> prepare_fresh(const core::SegmentedRun& run, std:
   return prepared;
 }
 
-std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, records::ResumeState state,
+std::expected<PreparedHttp, Error> prepare_resumed(const core::SegmentedRun& run, records::ResumeState state,
                                                std::shared_ptr<http::HttpContext> context,
                                                std::unique_ptr<http::HttpFetcher> fetcher, core::HostSlot slot,
                                                const core::RequestSizes& sizes, std::uint32_t max_retries,
@@ -130,7 +130,7 @@ std::expected<Prepared, Error> prepare_resumed(const core::SegmentedRun& run, re
   auto resumed = resume_http_transfer(
       ResumeInputs{std::move(state), run.engine, run.job, context, fetcher.get(), sizes.initial, max_retries});
   if (!resumed) return std::unexpected(resumed.error());
-  Prepared prepared{context, resumed->table, resumed->writer, std::nullopt, part_path, final_path};
+  PreparedHttp prepared{context, resumed->table, resumed->writer, std::nullopt, part_path, final_path};
   if (resumed->first_range) {
     auto& range = *resumed->first_range;
     auto filler = std::make_shared<segmented::SlabFiller>(slabs);
@@ -190,7 +190,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
 
   if (ranged) spawn_mirror_probe(prepared->context, run.job);
   if (auto set = run.job->change_status(core::StatusEvent::DataFlowing); !set) {
-    log::warn(log_target, "status not set", {{"error", records::debug_text(set.error())}});
+    log::warn(http_transfer_log, "status not set", {{"error", records::debug_text(set.error())}});
   }
 
   std::optional<std::string> last_modified;

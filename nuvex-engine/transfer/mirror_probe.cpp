@@ -13,7 +13,7 @@ namespace nuvex::engine::transfer {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::http::download";
+constexpr std::string_view mirror_probe_log = "nuvex_engine::http::download";
 
 }  // namespace
 
@@ -45,13 +45,13 @@ void probe_mirrors(const std::vector<std::string>& mirrors, const std::shared_pt
     auto probe = probe_source(context, mirror, stop);
     if (stop.stop_requested()) return;
     if (!probe) {
-      log::info(log_target, "mirror rejected",
+      log::info(mirror_probe_log, "mirror rejected",
                 {{"url", log::redact_url(mirror)}, {"error", records::short_text(probe.error())}});
       continue;
     }
     const auto known = context->validators().total_size;
     if (probe->total != known) {
-      log::info(log_target, "mirror rejected: different size", {{"url", log::redact_url(mirror)}});
+      log::info(mirror_probe_log, "mirror rejected: different size", {{"url", log::redact_url(mirror)}});
       continue;
     }
     context->sources().mark_verified(i, probe->final_url);
@@ -62,10 +62,10 @@ void spawn_mirror_probe(std::shared_ptr<http::HttpContext> context, std::shared_
   auto mirrors = context->sources().mirror_urls();
   if (mirrors.empty()) return;
   auto task = concurrency::spawn_detached(
-      "nuvex-mirrors", log_target, [context = std::move(context), job = std::move(job), mirrors = std::move(mirrors)] {
+      "nuvex-mirrors", mirror_probe_log, [context = std::move(context), job = std::move(job), mirrors = std::move(mirrors)] {
         probe_mirrors(mirrors, context, job->stop_token());
       });
-  if (!task) log::warn(log_target, "mirror probe not started", {{"error", task.error().message}});
+  if (!task) log::warn(mirror_probe_log, "mirror probe not started", {{"error", task.error().message}});
 }
 
 std::expected<void, records::EngineError> change_address(const std::shared_ptr<http::HttpContext>& context,

@@ -10,14 +10,14 @@ namespace nuvex::engine::transfer {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::transfer";
+constexpr std::string_view saved_state_check_log = "nuvex_engine::transfer";
 
 SavedStateVerdict start_over(const records::ResumeState& state, std::string notice, std::string_view suffix) {
   if (is_own_part_file(state.part_path, state.final_path, suffix)) {
     std::error_code ec;
     std::filesystem::remove(state.part_path, ec);
   } else if (!state.part_path.empty()) {
-    log::warn(log_target, "saved part path is not this download's part file; left alone",
+    log::warn(saved_state_check_log, "saved part path is not this download's part file; left alone",
               {{"part_path", state.part_path.string()}, {"final_path", state.final_path.string()}});
   }
   std::optional<std::filesystem::path> final_path;

@@ -5,14 +5,14 @@
 namespace nuvex::tools::records {
 namespace {
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kEndpointEntries[] = {
     record_entry<ipc::IpcInfo>("IpcInfo"),
 };
 
 }  // namespace
 
 const Family& family_endpoint() {
-  static const Family f{"endpoint", {}, entries};
+  static const Family f{"endpoint", {}, kEndpointEntries};
   return f;
 }
 

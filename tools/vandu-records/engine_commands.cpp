@@ -62,13 +62,13 @@ int run_resume(Args args) {
   return 2;
 }
 
-const Command commands[] = {
+const Command kEngineCommands[] = {
     {"request", "request read [--pretty] FILE", "read FILE as a stored download request and print it as stored", run_request},
     {"request", "request kind LINK", "print the download kind that LINK names", run_request},
     {"resume", "resume read [--pretty] FILE", "read FILE as a stored resume record and print it as stored", run_resume},
 };
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kEngineEntries[] = {
     record_entry<er::DownloadRequest>("DownloadRequest"),
     record_entry<er::Credentials>("Credentials"),
     record_entry<er::Destination>("Destination"),
@@ -92,7 +92,7 @@ constexpr RecordEntry entries[] = {
 }  // namespace
 
 const Family& family_engine() {
-  static const Family f{"engine", commands, entries};
+  static const Family f{"engine", kEngineCommands, kEngineEntries};
   return f;
 }
 

@@ -6,7 +6,7 @@
 namespace nuvex::tools::records {
 namespace {
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kGrabberEntries[] = {
     record_entry<core::grabber::GrabberConfig>("GrabberConfig"),
     record_entry<core::grabber::Login>("Login"),
     record_entry<core::grabber::Scope>("Scope"),
@@ -16,7 +16,7 @@ constexpr RecordEntry entries[] = {
 }  // namespace
 
 const Family& family_grabber() {
-  static const Family f{"grabber", {}, entries};
+  static const Family f{"grabber", {}, kGrabberEntries};
   return f;
 }
 

@@ -42,14 +42,14 @@ int run_json(Args args) {
   return 0;
 }
 
-const Command commands[] = {
+const Command kJsonCommands[] = {
     {"json", "json [--pretty] FILE", "parse any JSON text into a value tree and print it (keys in byte order)", run_json},
 };
 
 }  // namespace
 
 const Family& family_json() {
-  static const Family f{"json", commands, {}};
+  static const Family f{"json", kJsonCommands, {}};
   return f;
 }
 

@@ -5,14 +5,14 @@
 namespace nuvex::tools::records {
 namespace {
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kMediaEntries[] = {
     record_entry<engine::media::HlsVariant>("HlsVariant"),
 };
 
 }  // namespace
 
 const Family& family_media() {
-  static const Family f{"media", {}, entries};
+  static const Family f{"media", {}, kMediaEntries};
   return f;
 }
 

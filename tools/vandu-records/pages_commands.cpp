@@ -36,7 +36,7 @@ namespace s = core::store;
 // The answer of `next_schedule_runs`: [queue id, next start or null] per queue.
 using NextRuns = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kPagesEntries[] = {
     record_entry<m::core::Bootstrap>("Bootstrap"),
     record_entry<s::DownloadItem>("DownloadItem"),
     record_entry<s::DownloadStatus>("DownloadStatus"),
@@ -75,7 +75,7 @@ constexpr RecordEntry entries[] = {
 }  // namespace
 
 const Family& family_pages() {
-  static const Family f{"pages", {}, entries};
+  static const Family f{"pages", {}, kPagesEntries};
   return f;
 }
 

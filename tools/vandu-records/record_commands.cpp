@@ -61,7 +61,7 @@ int run_records(Args) {
   return 0;
 }
 
-const Command commands[] = {
+const Command kRecordCommands[] = {
     {"read", "read [--pretty|--tree] [--via-tree] RECORD FILE",
      "read FILE as RECORD (from text, or through a value tree) and print it, or the exact error", run_read},
     {"records", "records", "list the records `read` knows", run_records},
@@ -70,7 +70,7 @@ const Command commands[] = {
 }  // namespace
 
 const Family& family_record() {
-  static const Family f{"record", commands, {}};
+  static const Family f{"record", kRecordCommands, {}};
   return f;
 }
 

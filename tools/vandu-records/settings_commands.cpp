@@ -16,7 +16,7 @@ namespace {
 
 using core::settings::Settings;
 
-constexpr const char* kUsage =
+constexpr const char* kSettingsUsage =
     "usage: vandu-records settings default [--pretty|--tree] [--download-dir DIR]\n"
     "       vandu-records settings read [--pretty|--tree] [--via-tree] [--download-dir DIR] FILE\n"
     "       vandu-records settings patch [--pretty|--tree] [--download-dir DIR] FILE PATCH_FILE\n";
@@ -50,7 +50,7 @@ std::optional<Options> parse_options(Args args) {
 }
 
 int usage_error() {
-  std::fputs(kUsage, stderr);
+  std::fputs(kSettingsUsage, stderr);
   return 2;
 }
 
@@ -134,12 +134,12 @@ int run_settings(Args args) {
   return usage_error();
 }
 
-const Command commands[] = {
+const Command kSettingsCommands[] = {
     {"settings", "settings default|read|patch [--pretty|--tree] ...",
      "print the default settings, read a settings file, or apply a patch file to one", run_settings},
 };
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kSettingsEntries[] = {
     record_entry<Settings>("Settings"),
     record_entry<core::settings::General>("General"),
     record_entry<core::settings::Appearance>("Appearance"),
@@ -158,7 +158,7 @@ constexpr RecordEntry entries[] = {
 }  // namespace
 
 const Family& family_settings() {
-  static const Family f{"settings", commands, entries};
+  static const Family f{"settings", kSettingsCommands, kSettingsEntries};
   return f;
 }
 

@@ -69,14 +69,14 @@ int store_info(Args args) {
   return 0;
 }
 
-constexpr Command commands[] = {
+constexpr Command kStoreCommands[] = {
     {"store", "store info DB", "schema version and row counts of a database file", store_info},
 };
 
 }  // namespace
 
 const Family& family_store() {
-  static const Family f{"store", commands, {}};
+  static const Family f{"store", kStoreCommands, {}};
   return f;
 }
 

@@ -10,11 +10,11 @@
 namespace nuvex::tools::records {
 namespace {
 
-constexpr const char* kUsage = "usage: vandu-records ts [--write FILE | --check FILE]\n";
+constexpr const char* kTsUsage = "usage: vandu-records ts [--write FILE | --check FILE]\n";
 
 int run_ts(Args args) {
   if (!(args.empty() || (args.size() == 2 && (args[0] == "--write" || args[0] == "--check")))) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kTsUsage, stderr);
     return 2;
   }
   std::string text, error;
@@ -42,7 +42,7 @@ int run_ts(Args args) {
   return 0;
 }
 
-const Command commands[] = {
+const Command kTsCommands[] = {
     {"ts", "ts [--write FILE | --check FILE]", "the pages' TypeScript types from the field lists and the commands",
      run_ts},
 };
@@ -50,7 +50,7 @@ const Command commands[] = {
 }  // namespace
 
 const Family& family_ts() {
-  static const Family f{"ts", commands, {}};
+  static const Family f{"ts", kTsCommands, {}};
   return f;
 }
 

@@ -73,14 +73,14 @@ int run_url(Args args) {
   return 0;
 }
 
-const Command commands[] = {
+const Command kUrlCommands[] = {
     {"url", "url [--base BASE] INPUT", "parse INPUT as a URL (against BASE) and print its parts as JSON", run_url},
 };
 
 }  // namespace
 
 const Family& family_url() {
-  static const Family f{"url", commands, {}};
+  static const Family f{"url", kUrlCommands, {}};
   return f;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 namespace v = video::records;
 
-constexpr RecordEntry entries[] = {
+constexpr RecordEntry kVideoEntries[] = {
     record_entry<v::Probe>("Probe"),
     record_entry<v::VideoInfo>("VideoInfo"),
     record_entry<v::PlaylistInfo>("PlaylistInfo"),
@@ -35,7 +35,7 @@ constexpr RecordEntry entries[] = {
 }  // namespace
 
 const Family& family_video() {
-  static const Family f{"video", {}, entries};
+  static const Family f{"video", {}, kVideoEntries};
   return f;
 }
 

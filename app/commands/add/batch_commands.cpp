@@ -47,7 +47,7 @@ Handled<NoValue> cancel_batch(CommandContext& c, const IdArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kBatchCommands[] = {
     command<&batch_from_text>("batch_from_text", Runs::async),
     command<&batch_from_pattern>("batch_from_pattern", Runs::async),
     command<&get_batch>("get_batch", Runs::async),
@@ -57,6 +57,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> batch_commands() { return kCommands; }
+std::span<const CommandDescriptor> batch_commands() { return kBatchCommands; }
 
 }  // namespace nuvex::app::commands::add

@@ -47,7 +47,7 @@ Handled<NoValue> cancel_capture(CommandContext& c, const IdArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kCaptureCommands[] = {
     command<&add_url>("add_url", Runs::async),
     command<&get_capture>("get_capture", Runs::async),
     command<&reprobe_capture>("reprobe_capture", Runs::async),
@@ -57,6 +57,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> capture_commands() { return kCommands; }
+std::span<const CommandDescriptor> capture_commands() { return kCaptureCommands; }
 
 }  // namespace nuvex::app::commands::add

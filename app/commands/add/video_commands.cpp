@@ -34,7 +34,7 @@ Handled<NoValue> cancel_video(CommandContext& c, const IdArgs& a) {
 // error.
 Handled<DownloadItem> add_stream(CommandContext& c, const StreamCall& a) { return c.core->add_stream(a.args); }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kVideoCommands[] = {
     command<&get_video>("get_video", Runs::async),
     command<&open_video_url>("open_video_url", Runs::async),
     command<&cancel_video>("cancel_video", Runs::async),
@@ -43,6 +43,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> video_commands() { return kCommands; }
+std::span<const CommandDescriptor> video_commands() { return kVideoCommands; }
 
 }  // namespace nuvex::app::commands::add

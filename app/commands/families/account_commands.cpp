@@ -29,7 +29,7 @@ constexpr auto json_record(std::type_identity<ProviderArgs>) {
   return json::record<ProviderArgs>("ProviderArgs", json::field("provider", &ProviderArgs::provider));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kAccountCommands[] = {
     unavailable<CredentialArgs>("account_sign_in"),
     unavailable<CredentialArgs>("account_sign_up"),
     unavailable<EmailArgs>("account_recover"),
@@ -40,6 +40,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> account_commands() { return kCommands; }
+std::span<const CommandDescriptor> account_commands() { return kAccountCommands; }
 
 }  // namespace nuvex::app::commands

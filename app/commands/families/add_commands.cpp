@@ -50,7 +50,7 @@ constexpr auto json_record(std::type_identity<PathsArgs>) {
   return json::record<PathsArgs>("PathsArgs", json::field("paths", &PathsArgs::paths));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kAddCommands[] = {
     unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
@@ -70,6 +70,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> add_commands() { return kCommands; }
+std::span<const CommandDescriptor> add_commands() { return kAddCommands; }
 
 }  // namespace nuvex::app::commands

@@ -39,7 +39,7 @@ constexpr auto json_record(std::type_identity<DownloadGrabbedArgs>) {
                          json::field<OptionalObjectCodec>("mode", &A::mode));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kGrabberCommands[] = {
     unavailable("grabber_projects"),
     unavailable<StartGrabberArgs>("start_grabber"),
     unavailable<ProjectArgs>("stop_grabber"),
@@ -49,6 +49,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> grabber_commands() { return kCommands; }
+std::span<const CommandDescriptor> grabber_commands() { return kGrabberCommands; }
 
 }  // namespace nuvex::app::commands

@@ -20,13 +20,13 @@ constexpr auto json_record(std::type_identity<QueryArgs>) {
   return json::record<QueryArgs>("QueryArgs", json::field("query", &QueryArgs::query));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kHubCommands[] = {
     unavailable<InputArgs>("hf_repo"),
     unavailable<QueryArgs>("hf_search"),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> hub_commands() { return kCommands; }
+std::span<const CommandDescriptor> hub_commands() { return kHubCommands; }
 
 }  // namespace nuvex::app::commands

@@ -76,7 +76,7 @@ Handled<records::ToolUpdate> update_ytdlp(CommandContext& c, const NoArgs&) {
   return std::move(*record);
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kIntegrationCommands[] = {
     command<&integration_status>("integration_status", Runs::async),
     command<&repair_integration>("repair_integration", Runs::async),
     command<&extension_dir>("extension_dir", Runs::async, false),
@@ -88,6 +88,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> integration_commands() { return kCommands; }
+std::span<const CommandDescriptor> integration_commands() { return kIntegrationCommands; }
 
 }  // namespace nuvex::app::commands

@@ -166,7 +166,7 @@ Handled<NoValue> reveal_path(CommandContext& c, const PathArgs& a) {
   return opened(c.app.opener().open_path(parent));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kItemCommands[] = {
     command<&start_items>("start_items", Runs::async),
     command<&pause_items>("pause_items", Runs::async),
     command<&pause_all>("pause_all", Runs::async),
@@ -188,6 +188,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> item_commands() { return kCommands; }
+std::span<const CommandDescriptor> item_commands() { return kItemCommands; }
 
 }  // namespace nuvex::app::commands

@@ -34,13 +34,13 @@ Handled<std::uint64_t> import_list(CommandContext& c, const PathArgs& a) {
   return static_cast<std::uint64_t>(*added);
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kListCommands[] = {
     command<&import_list>("import_list", Runs::async),
     command<&export_list>("export_list", Runs::async),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> list_commands() { return kCommands; }
+std::span<const CommandDescriptor> list_commands() { return kListCommands; }
 
 }  // namespace nuvex::app::commands

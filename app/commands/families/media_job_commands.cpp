@@ -16,7 +16,7 @@ constexpr auto json_record(std::type_identity<MediaPlanArgs>) {
   return json::record<A>("MediaPlanArgs", json::field("files", &A::files), json::field("targetBytes", &A::target_bytes));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kMediaJobCommands[] = {
     unavailable<MediaPlanArgs>("media_plan", Runs::sync),
     unavailable("media_jobs", Runs::sync),
     unavailable<IdArgs>("media_cancel", Runs::sync),
@@ -25,6 +25,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> media_job_commands() { return kCommands; }
+std::span<const CommandDescriptor> media_job_commands() { return kMediaJobCommands; }
 
 }  // namespace nuvex::app::commands

@@ -42,13 +42,13 @@ Handled<NoValue> open_path(CommandContext& c, const PathArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kPathCommands[] = {
     command<&open_path>("open_path", Runs::async, false),
     command<&start_file_drag>("start_file_drag", Runs::async),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> path_commands() { return kCommands; }
+std::span<const CommandDescriptor> path_commands() { return kPathCommands; }
 
 }  // namespace nuvex::app::commands

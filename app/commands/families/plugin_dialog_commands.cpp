@@ -114,7 +114,7 @@ Handled<bool> ask(CommandContext& c, const MessageArgs& a) {
   return c.app.dialogs().ask(std::string(c.window), message_of(a));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kPluginDialogCommands[] = {
     command<&open>("plugin:dialog|open", Runs::async, false),
     command<&pick_folder>("plugin:dialog|pick_folder", Runs::async, false),
     command<&save>("plugin:dialog|save", Runs::async, false),
@@ -124,6 +124,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> plugin_dialog_commands() { return kCommands; }
+std::span<const CommandDescriptor> plugin_dialog_commands() { return kPluginDialogCommands; }
 
 }  // namespace nuvex::app::commands

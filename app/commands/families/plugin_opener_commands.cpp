@@ -21,7 +21,7 @@ Handled<NoValue> open_url(CommandContext& c, const UrlArgs& a) {
   return NoValue{};
 }
 
-Handled<NoValue> open_path(CommandContext& c, const PathArgs& a) {
+Handled<NoValue> plugin_open_path(CommandContext& c, const PathArgs& a) {
   if (auto opened = c.app.opener().open_path(a.path); !opened) return std::unexpected(opened.error());
   return NoValue{};
 }
@@ -31,14 +31,14 @@ Handled<NoValue> reveal(CommandContext& c, const PathArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kPluginOpenerCommands[] = {
     command<&open_url>("plugin:opener|open_url", Runs::async, false),
-    command<&open_path>("plugin:opener|open_path", Runs::async, false),
+    command<&plugin_open_path>("plugin:opener|open_path", Runs::async, false),
     command<&reveal>("plugin:opener|reveal", Runs::async, false),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> plugin_opener_commands() { return kCommands; }
+std::span<const CommandDescriptor> plugin_opener_commands() { return kPluginOpenerCommands; }
 
 }  // namespace nuvex::app::commands

@@ -10,12 +10,12 @@ Handled<NoValue> exit(CommandContext& c, const NoArgs&) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kPluginProcessCommands[] = {
     command<&exit>("plugin:process|exit", Runs::async, false),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> plugin_process_commands() { return kCommands; }
+std::span<const CommandDescriptor> plugin_process_commands() { return kPluginProcessCommands; }
 
 }  // namespace nuvex::app::commands

@@ -149,7 +149,7 @@ Handled<NoValue> set_position(CommandContext& c, const WindowPosition& a) {
 }
 
 // On the event loop, in the order the page sends them (show, then the size it asks for).
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kPluginWindowCommands[] = {
     command<&show>("plugin:window|show", Runs::sync, false),
     command<&request<&host::AppWindow::hide>>("plugin:window|hide", Runs::sync, false),
     command<&close>("plugin:window|close", Runs::sync, false),
@@ -169,6 +169,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> plugin_window_commands() { return kCommands; }
+std::span<const CommandDescriptor> plugin_window_commands() { return kPluginWindowCommands; }
 
 }  // namespace nuvex::app::commands

@@ -123,7 +123,7 @@ Handled<std::vector<Category>> delete_category(CommandContext& c, const IdArgs& 
   return std::move(*categories);
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kQueueCommands[] = {
     command<&assign_to_queue>("assign_to_queue", Runs::async),
     command<&move_to_folder>("move_to_folder", Runs::async),
     command<&move_in_queue>("move_in_queue", Runs::async),
@@ -139,6 +139,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> queue_commands() { return kCommands; }
+std::span<const CommandDescriptor> queue_commands() { return kQueueCommands; }
 
 }  // namespace nuvex::app::commands

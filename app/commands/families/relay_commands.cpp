@@ -13,13 +13,13 @@ constexpr auto json_record(std::type_identity<RelayCommandArgs>) {
   return json::record<RelayCommandArgs>("RelayCommandArgs", json::field("command", &RelayCommandArgs::command));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kRelayCommands[] = {
     unavailable<RelayCommandArgs>("relay_command"),
     unavailable("relay_snapshot", Runs::sync),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> relay_commands() { return kCommands; }
+std::span<const CommandDescriptor> relay_commands() { return kRelayCommands; }
 
 }  // namespace nuvex::app::commands

@@ -66,7 +66,7 @@ Handled<NoValue> export_diagnostics(CommandContext& c, const PathArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kSettingsCommands[] = {
     command<&bootstrap>("bootstrap", Runs::async),
     command<&update_settings>("update_settings", Runs::async),
     command<&toggle_speed_limiter>("toggle_speed_limiter", Runs::async),
@@ -77,6 +77,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> settings_commands() { return kCommands; }
+std::span<const CommandDescriptor> settings_commands() { return kSettingsCommands; }
 
 }  // namespace nuvex::app::commands

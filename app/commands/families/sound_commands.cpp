@@ -78,13 +78,13 @@ Handled<RawBytes> read_sound_file(CommandContext& c, const PathArgs& a) {
 
 Handled<NoValue> play_sound(CommandContext&, const PlaySoundArgs&) { return NoValue{}; }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kSoundCommands[] = {
     command<&play_sound>("play_sound", Runs::async),
     command<&read_sound_file>("read_sound_file", Runs::async),
 };
 
 }  // namespace
 
-std::span<const CommandDescriptor> sound_commands() { return kCommands; }
+std::span<const CommandDescriptor> sound_commands() { return kSoundCommands; }
 
 }  // namespace nuvex::app::commands

@@ -82,7 +82,7 @@ Handled<platform::SystemProfile> system_profile(CommandContext& c, const NoArgs&
 // The translucent window material has no form on this desktop: there is no backdrop to show.
 Handled<bool> native_material(CommandContext&, const NoArgs&) { return false; }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kSystemCommands[] = {
     command<&app_run_id>("app_run_id", Runs::sync, false),
     command<&system_profile>("system_profile", Runs::sync, false),
     command<&native_material>("native_material", Runs::sync, false),
@@ -97,6 +97,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> system_commands() { return kCommands; }
+std::span<const CommandDescriptor> system_commands() { return kSystemCommands; }
 
 }  // namespace nuvex::app::commands

@@ -26,7 +26,7 @@ constexpr auto json_record(std::type_identity<VersionArgs>) {
   return json::record<VersionArgs>("VersionArgs", json::field("version", &VersionArgs::version));
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kUpdateCommands[] = {
     unavailable<SetUpdateConfigArgs>("set_update_config", Runs::sync),
     unavailable<NoArgs, std::optional<records::UpdateInfo>>("check_update"),
     unavailable<NoArgs, std::vector<records::UpdateInfo>>("list_updates"),
@@ -36,6 +36,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> update_commands() { return kCommands; }
+std::span<const CommandDescriptor> update_commands() { return kUpdateCommands; }
 
 }  // namespace nuvex::app::commands

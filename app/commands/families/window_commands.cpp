@@ -76,7 +76,7 @@ Handled<NoValue> set_ui_language(CommandContext& c, const LanguageArgs& a) {
   return NoValue{};
 }
 
-constexpr CommandDescriptor kCommands[] = {
+constexpr CommandDescriptor kWindowCommands[] = {
     command<&open_window>("open_window", Runs::async, false),
     command<&open_details>("open_details", Runs::async, false),
     command<&toggle_mini>("toggle_mini", Runs::async, false),
@@ -89,6 +89,6 @@ constexpr CommandDescriptor kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDescriptor> window_commands() { return kCommands; }
+std::span<const CommandDescriptor> window_commands() { return kWindowCommands; }
 
 }  // namespace nuvex::app::commands

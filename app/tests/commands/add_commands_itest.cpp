@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -25,9 +26,6 @@ using nuvex::testing::launchers::Nginx;
 using testing::call;
 using testing::CoreApp;
 using testing::json_of;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 json::Value value_of(const Reply& reply) {
   auto parsed = json::parse(json_of(reply));
   if (!parsed) ADD_FAILURE() << json_of(reply);
@@ -74,7 +72,7 @@ struct Served {
 
 TEST(AddCommandsAgainstNginx, AddUrlThenConfirmDownloadsTheFile) {
   Served s;
-  auto file = s.file("report.pdf", 2 * kMiB + 5, 3);
+  auto file = s.file("report.pdf", 2 * MiB + 5, 3);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = s.root.path(), .tls = false}));
   auto events = s.c.core->subscribe();
 
@@ -93,7 +91,7 @@ TEST(AddCommandsAgainstNginx, AddUrlThenConfirmDownloadsTheFile) {
 
 TEST(AddCommandsAgainstNginx, ABatchFromTextWithBothLinksPickedDownloadsBoth) {
   Served s;
-  std::vector<fixtures::ContentFile> files{s.file("one.bin", kMiB + 1, 7), s.file("two.bin", kMiB + 2, 8)};
+  std::vector<fixtures::ContentFile> files{s.file("one.bin", MiB + 1, 7), s.file("two.bin", MiB + 2, 8)};
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = s.root.path(), .tls = false}));
   auto events = s.c.core->subscribe();
 
@@ -110,7 +108,7 @@ TEST(AddCommandsAgainstNginx, ABatchFromTextWithBothLinksPickedDownloadsBoth) {
 
 TEST(AddCommandsAgainstNginx, ADirectMp4StreamIsAddedAndCompletes) {
   Served s;
-  auto file = s.file("clip.mp4", kMiB + 3, 9);
+  auto file = s.file("clip.mp4", MiB + 3, 9);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = s.root.path(), .tls = false}));
   auto events = s.c.core->subscribe();
 

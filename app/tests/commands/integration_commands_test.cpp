@@ -45,7 +45,7 @@ struct PresenceApp {
   }
 };
 
-std::string text_at(const json::Value& status, std::string_view key) {
+std::string status_text_at(const json::Value& status, std::string_view key) {
   const json::Value* v = status.find(key);
   return v ? json::to_text(*v) : "(missing)";
 }
@@ -53,17 +53,17 @@ std::string text_at(const json::Value& status, std::string_view key) {
 TEST(IntegrationStatusCommand, AnExtensionNeverHeardFrom) {
   PresenceApp p;
   json::Value status = p.status();
-  EXPECT_EQ(text_at(status, "lastSeen"), "null");
-  EXPECT_EQ(text_at(status, "extensionConnected"), "false");
-  EXPECT_EQ(text_at(status, "extensionVersion"), "null");
-  EXPECT_EQ(text_at(status, "extensionInstallType"), "null");
-  EXPECT_EQ(text_at(status, "extensionOutdated"), "false");
-  EXPECT_EQ(text_at(status, "extensionBrowsers"), "{}");
-  EXPECT_EQ(text_at(status, "appVersion"), R"("1.0.9")");
-  EXPECT_EQ(text_at(status, "now"), std::to_string(kNow));
+  EXPECT_EQ(status_text_at(status, "lastSeen"), "null");
+  EXPECT_EQ(status_text_at(status, "extensionConnected"), "false");
+  EXPECT_EQ(status_text_at(status, "extensionVersion"), "null");
+  EXPECT_EQ(status_text_at(status, "extensionInstallType"), "null");
+  EXPECT_EQ(status_text_at(status, "extensionOutdated"), "false");
+  EXPECT_EQ(status_text_at(status, "extensionBrowsers"), "{}");
+  EXPECT_EQ(status_text_at(status, "appVersion"), R"("1.0.9")");
+  EXPECT_EQ(status_text_at(status, "now"), std::to_string(kNow));
   EXPECT_EQ(status.find("browsers")->as_array()->size(), 11u);
-  EXPECT_EQ(text_at(status, "hostPath"), json::to_text(json::Value(p.home.host().native())));
-  EXPECT_EQ(text_at(status, "hostExists"), "true");
+  EXPECT_EQ(status_text_at(status, "hostPath"), json::to_text(json::Value(p.home.host().native())));
+  EXPECT_EQ(status_text_at(status, "hostExists"), "true");
   EXPECT_FALSE(fs::exists(p.home.manifests())) << "the status registers nothing";
 }
 
@@ -77,8 +77,8 @@ TEST(IntegrationStatusCommand, ConnectedForLessThanTenMinutesAfterTheLastRequest
     PresenceApp p;
     p.app.core->mark_extension_seen(kNow - c.ago);
     json::Value status = p.status();
-    EXPECT_EQ(text_at(status, "lastSeen"), std::to_string(kNow - c.ago));
-    EXPECT_EQ(text_at(status, "extensionConnected"), c.connected ? "true" : "false");
+    EXPECT_EQ(status_text_at(status, "lastSeen"), std::to_string(kNow - c.ago));
+    EXPECT_EQ(status_text_at(status, "extensionConnected"), c.connected ? "true" : "false");
     EXPECT_GE(*status.find("now")->as_u64(), *status.find("lastSeen")->as_u64());
   }
 }
@@ -98,10 +98,10 @@ TEST(IntegrationStatusCommand, OutdatedOnlyForAHandLoadedExtensionOlderThanThisP
     p.app.core->mark_extension_seen(kNow - 5);
     p.app.core->record_extension_hello("edge", c.version, c.install_type, kNow - 5);
     json::Value status = p.status();
-    EXPECT_EQ(text_at(status, "extensionVersion"), json::to_text(json::Value(c.version)));
-    EXPECT_EQ(text_at(status, "extensionInstallType"), json::to_text(json::Value(c.install_type)));
-    EXPECT_EQ(text_at(status, "extensionOutdated"), c.outdated ? "true" : "false");
-    EXPECT_EQ(text_at(status, "extensionBrowsers"), R"({"edge":)" + std::to_string(kNow - 5) + "}");
+    EXPECT_EQ(status_text_at(status, "extensionVersion"), json::to_text(json::Value(c.version)));
+    EXPECT_EQ(status_text_at(status, "extensionInstallType"), json::to_text(json::Value(c.install_type)));
+    EXPECT_EQ(status_text_at(status, "extensionOutdated"), c.outdated ? "true" : "false");
+    EXPECT_EQ(status_text_at(status, "extensionBrowsers"), R"({"edge":)" + std::to_string(kNow - 5) + "}");
   }
 }
 
@@ -119,7 +119,7 @@ TEST(RepairIntegrationCommand, RegistersTheHostAndAnswersTheStatusAfterIt) {
   ASSERT_NE(chromium, nullptr);
   EXPECT_EQ(*chromium->find("registered"), json::Value(true));
   EXPECT_EQ(*chromium->find("pointsToThisHost"), json::Value(true));
-  EXPECT_EQ(text_at(*status, "appVersion"), R"("1.0.9")") << "with the extension's presence";
+  EXPECT_EQ(status_text_at(*status, "appVersion"), R"("1.0.9")") << "with the extension's presence";
 }
 
 TEST(RepairIntegrationCommand, WithoutTheHostProgramNothingIsRegistered) {

@@ -21,7 +21,7 @@ using testing::CoreApp;
 using testing::error_of;
 using testing::json_of;
 
-std::string path_args(const fs::path& p) { return "{\"path\":\"" + p.string() + "\"}"; }
+std::string list_path_args(const fs::path& p) { return "{\"path\":\"" + p.string() + "\"}"; }
 
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -33,7 +33,7 @@ std::string read_all(const fs::path& p) {
 TEST(ExportListCommand, WithNoItemsTheFileIsTheEmptyListExactly) {
   CoreApp c = CoreApp::make();
   const fs::path file = c.dir.path() / "list.json";
-  EXPECT_EQ(json_of(call(c.app, "export_list", path_args(file))), "null");
+  EXPECT_EQ(json_of(call(c.app, "export_list", list_path_args(file))), "null");
   EXPECT_EQ(read_all(file), "{\n  \"app\": \"nuvex\",\n  \"items\": [],\n  \"version\": 1\n}");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -44,7 +44,7 @@ TEST(ExportListCommand, TrashedItemsAreLeftOut) {
   std::string trashed = add_idle_item(*c.core, "trashed.bin", c.dir.path() / "dl");
   ASSERT_TRUE(c.core->trash_item(trashed, false));
   const fs::path file = c.dir.path() / "list.json";
-  ASSERT_EQ(json_of(call(c.app, "export_list", path_args(file))), "null");
+  ASSERT_EQ(json_of(call(c.app, "export_list", list_path_args(file))), "null");
   auto tree = json::parse(read_all(file));
   ASSERT_TRUE(tree.has_value());
   const auto* items = tree->as_object()->at("items").as_array();
@@ -55,7 +55,7 @@ TEST(ExportListCommand, TrashedItemsAreLeftOut) {
 
 TEST(ExportListCommand, AMissingFolderAnswersTheSystemsText) {
   CoreApp c = CoreApp::make();
-  EXPECT_EQ(error_of(call(c.app, "export_list", path_args(c.dir.path() / "no-folder" / "list.json"))),
+  EXPECT_EQ(error_of(call(c.app, "export_list", list_path_args(c.dir.path() / "no-folder" / "list.json"))),
             "No such file or directory");
 }
 
@@ -65,17 +65,17 @@ TEST(ImportListCommand, ReadsTheFileAndAnswersTheNumberAdded) {
   CoreApp c = CoreApp::make();
   add_idle_item(*c.core, "kept.bin", c.dir.path() / "dl", "first");
   const fs::path list = c.dir.path() / "list.json";
-  ASSERT_EQ(json_of(call(c.app, "export_list", path_args(list))), "null");
-  EXPECT_EQ(json_of(call(c.app, "import_list", path_args(list))), "1");
+  ASSERT_EQ(json_of(call(c.app, "export_list", list_path_args(list))), "null");
+  EXPECT_EQ(json_of(call(c.app, "import_list", list_path_args(list))), "1");
   EXPECT_EQ(c.core->bootstrap().items.size(), 2U);
 
-  EXPECT_EQ(error_of(call(c.app, "import_list", path_args(c.dir.path() / "missing.txt"))), "No such file or directory");
+  EXPECT_EQ(error_of(call(c.app, "import_list", list_path_args(c.dir.path() / "missing.txt"))), "No such file or directory");
   const fs::path latin1 = c.dir.path() / "latin1.txt";
   std::ofstream(latin1, std::ios::binary) << "https://example.test/caf\xe9.zip\n";
-  EXPECT_EQ(error_of(call(c.app, "import_list", path_args(latin1))), latin1.string() + ": not valid UTF-8");
+  EXPECT_EQ(error_of(call(c.app, "import_list", list_path_args(latin1))), latin1.string() + ": not valid UTF-8");
   const fs::path words = c.dir.path() / "words.txt";
   std::ofstream(words, std::ios::binary) << "no links here\n";
-  EXPECT_EQ(json_of(call(c.app, "import_list", path_args(words))), "0");
+  EXPECT_EQ(json_of(call(c.app, "import_list", list_path_args(words))), "0");
   EXPECT_EQ(c.core->bootstrap().items.size(), 2U);
 }
 
@@ -85,12 +85,12 @@ TEST(ExportListCommand, AFailedWriteKeepsTheEarlierFileByteForByte) {
   auto volume = nuvex::testing::fixtures::SmallTmpfs::mount("64k");
   if (!volume) GTEST_SKIP() << volume.error();
   const fs::path file = volume->path() / "list.json";
-  ASSERT_EQ(json_of(call(c.app, "export_list", path_args(file))), "null");
+  ASSERT_EQ(json_of(call(c.app, "export_list", list_path_args(file))), "null");
   const std::string earlier = read_all(file);
   for (int i = 0; i < 400; ++i) {
     add_idle_item(*c.core, "file-" + std::to_string(i) + ".bin", c.dir.path() / "dl", std::string(200, 'd'));
   }
-  std::string error = error_of(call(c.app, "export_list", path_args(file)));
+  std::string error = error_of(call(c.app, "export_list", list_path_args(file)));
   EXPECT_EQ(error, "No space left on device");
   EXPECT_EQ(read_all(file), earlier);
   int entries = 0;

@@ -105,7 +105,7 @@ std::vector<std::string> fixture_names() {
   return names;
 }
 
-class ContractFixture : public testing::TestWithParam<std::string> {};
+class ContractFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ContractFixture, ReadsAndWritesBackByteForByte) {
   const std::string& name = GetParam();
@@ -118,8 +118,8 @@ TEST_P(ContractFixture, ReadsAndWritesBackByteForByte) {
   EXPECT_EQ(kind->check(text), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ContractFixture, testing::ValuesIn(fixture_names()),
-                         [](const testing::TestParamInfo<std::string>& info) {
+INSTANTIATE_TEST_SUITE_P(Files, ContractFixture, ::testing::ValuesIn(fixture_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string n = info.param.substr(0, info.param.size() - 5);
                            std::replace(n.begin(), n.end(), '.', '_');
                            return n;

@@ -35,7 +35,7 @@ struct ReaderCase {
   const char* want;  // the text written back, or "error: " and a part of the message
 };
 
-class ReaderRule : public testing::TestWithParam<ReaderCase> {};
+class ReaderRule : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderRule, ReadsOrRefuses) {
   const ReaderCase& c = GetParam();
@@ -55,7 +55,7 @@ constexpr const char* kDefaultSchedule =
 
 INSTANTIATE_TEST_SUITE_P(
     Records, ReaderRule,
-    testing::Values(
+    ::testing::Values(
         ReaderCase{"EmptyScheduleIsTheDefault", &read_back<s::Schedule>, "{}", kDefaultSchedule},
         ReaderCase{"ShortScheduleArrayTakesTrailingDefaults", &read_back<s::Schedule>, R"([true,"01:00"])",
                    R"({"enabled":true,"startTime":"01:00","stopTime":null,"days":[],"onceDate":null,)"
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ModeAsOneKeyObject", &read_back<StartMode>, R"({"type":{"later":null}})", R"({"type":"later"})"},
         ReaderCase{"UnknownMode", &read_back<StartMode>, R"({"type":"soon"})",
                    "error: unknown variant `soon`, expected one of `now`, `later`, `queue`"}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgressRecord, WritesNoFractionKeyWithoutOneAndNullForANonFiniteOne) {
   JobProgress p;

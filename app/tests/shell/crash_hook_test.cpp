@@ -15,7 +15,7 @@
 namespace nuvex::app::shell {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
+std::string read_crash_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -32,7 +32,7 @@ TEST(CrashHook, AFatalSignalIsReportedWithABacktraceAndStillKills) {
   auto log = dir.path() / "vandu.log";
   EXPECT_EXIT(die_hooked(log, [] { ::raise(SIGSEGV); }), ::testing::KilledBySignal(SIGSEGV),
               "panic: signal SIGSEGV \\(invalid memory access\\)");
-  std::string text = read_all(log);
+  std::string text = read_crash_file(log);
   EXPECT_NE(text.find("panic: signal SIGSEGV (invalid memory access)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("app-shell-unit-tests"), std::string::npos) << "a backtrace names the program's frames:\n" << text;
 }
@@ -43,7 +43,7 @@ TEST(CrashHook, AnExceptionNobodyCaughtIsReportedOnceThenAborts) {
   auto log = dir.path() / "vandu.log";
   EXPECT_EXIT(die_hooked(log, [] { std::thread([] { throw std::runtime_error("boom"); }).join(); }),
               ::testing::KilledBySignal(SIGABRT), "panic: terminate called: boom");
-  std::string text = read_all(log);
+  std::string text = read_crash_file(log);
   EXPECT_NE(text.find("panic: terminate called: boom\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("SIGABRT"), std::string::npos) << "the abort that follows is not a second report";
 }

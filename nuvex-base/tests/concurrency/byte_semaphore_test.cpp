@@ -3,13 +3,11 @@
 #include <thread>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::concurrency {
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
-
 // Waits (bounded) until the semaphore has `count` queued waiters.
 bool await_waiters(const ByteSemaphore& s, std::size_t count) {
   return testing::fixtures::eventually([&] { return s.waiters() >= count; });

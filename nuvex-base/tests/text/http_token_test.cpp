@@ -13,7 +13,7 @@ struct TokenCase {
   std::string_view text;
   bool token;
 };
-void PrintTo(const TokenCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
 
 class HttpToken : public ::testing::TestWithParam<TokenCase> {};
 

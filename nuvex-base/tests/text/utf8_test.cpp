@@ -28,7 +28,7 @@ TEST(Utf8, AcceptsWellFormedAndRefusesEveryMalformedShape) {
       {"a\x80", false},                // stray continuation
       {"\xE2\x82", false},             // truncated at end
   };
-  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(Utf8, EachIllFormedSubpartBecomesOneReplacementCharacter) {
@@ -45,7 +45,7 @@ TEST(Utf8, EachIllFormedSubpartBecomesOneReplacementCharacter) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: the lead, then two strays
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(Utf8, DecodesAndEncodesEveryLength) {

@@ -15,7 +15,7 @@ struct TrimCase {
   std::string_view end_trimmed;
   std::string_view start_trimmed;
 };
-void PrintTo(const TrimCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.input)); }
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.input)); }
 
 class Trim : public ::testing::TestWithParam<TrimCase> {};
 

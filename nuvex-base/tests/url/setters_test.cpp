@@ -27,7 +27,7 @@ void PrintTo(const SetterCase& c, std::ostream* os) {
       << testing::printable(c.new_value) << "\"";
 }
 
-std::vector<SetterCase> load_cases() {
+std::vector<SetterCase> load_setter_cases() {
   std::vector<SetterCase> cases;
   nlohmann::json data = testing::load_wpt_data("setters_tests.json");
   for (const auto& [attribute, list] : data.items()) {
@@ -78,7 +78,7 @@ class WptSetters : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WptSetters, GiveTheListedParts) {
   NUVEX_TESTDATA_OR_SKIP("wpt-url/setters_tests.json");
-  static const std::vector<SetterCase> all = load_cases();
+  static const std::vector<SetterCase> all = load_setter_cases();
   std::size_t checked = 0;
   for (const SetterCase& c : all) {
     if (c.attribute != GetParam()) continue;

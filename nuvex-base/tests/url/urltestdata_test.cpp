@@ -27,7 +27,7 @@ void PrintTo(const UrlCase& c, std::ostream* os) {
   if (c.base) *os << " against \"" << testing::printable(*c.base) << "\"";
 }
 
-std::vector<UrlCase> load_cases() {
+std::vector<UrlCase> load_url_cases() {
   std::vector<UrlCase> cases;
   nlohmann::json data = testing::load_wpt_data("urltestdata.json");
   for (const auto& entry : data) {
@@ -78,7 +78,7 @@ void check_case(const UrlCase& c) {
 
 TEST(WptUrlTestData, EveryCaseParsesAsListed) {
   NUVEX_TESTDATA_OR_SKIP("wpt-url/urltestdata.json");
-  std::vector<UrlCase> cases = load_cases();
+  std::vector<UrlCase> cases = load_url_cases();
   ASSERT_GT(cases.size(), 800u);
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));

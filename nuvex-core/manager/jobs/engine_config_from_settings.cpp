@@ -1,3 +1,4 @@
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ constexpr std::uint8_t kStartConnections = 4;
 constexpr std::uint64_t kLeastConnectSecs = 3;
 constexpr std::uint64_t kLeastReadSecs = 5;
 constexpr std::uint32_t kMostPerHost = 65'535;
-constexpr std::uint64_t kMiB = 1'048'576;
-
 std::uint8_t connection_count(std::uint8_t wanted) { return std::clamp<std::uint8_t>(wanted, 1, kMostConnections); }
 
 // At least `least` seconds; a count of seconds too large for the engine's nanoseconds is held at
@@ -46,11 +45,11 @@ engine::core::EngineConfig engine_config_from_settings(const settings::Settings&
       per_host == 0 ? std::nullopt
                     : std::optional<std::uint16_t>(static_cast<std::uint16_t>(std::min(per_host, kMostPerHost)));
   config.server_limit_memory = std::chrono::seconds(86'400);
-  config.min_split_size = kMiB;
-  config.initial_request_size = 4 * kMiB;
-  config.max_request_size = 16 * kMiB;
-  config.write_block_size = kMiB;
-  config.write_buffer_budget = 64 * kMiB;
+  config.min_split_size = MiB;
+  config.initial_request_size = 4 * MiB;
+  config.max_request_size = 16 * MiB;
+  config.write_block_size = MiB;
+  config.write_buffer_budget = 64 * MiB;
   config.part_suffix = std::string(engine::core::kDefaultPartSuffix);
   const std::string_view ffmpeg = text::trim(settings.video.ffmpeg_path);
   config.ffmpeg_path =

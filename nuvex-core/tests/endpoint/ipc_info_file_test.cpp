@@ -16,7 +16,7 @@ using nuvex::testing::fixtures::read_text_file;
 using nuvex::testing::fixtures::TempDir;
 using nuvex::testing::fixtures::write_text_file;
 
-const std::string kToken = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const std::string kIpcToken = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
 unsigned mode_of(const std::filesystem::path& path) {
   struct stat st {};
@@ -33,12 +33,12 @@ TempDir temp() {
 TEST(WriteIpcInfo, PrettyLayoutExactlyAtMode0600) {
   TempDir dir = temp();
   const auto path = dir / "ipc.json";
-  ASSERT_TRUE(write_ipc_info(path, {.port = 50123, .token = kToken, .pid = 4242, .version = "1.0.9"}).has_value());
+  ASSERT_TRUE(write_ipc_info(path, {.port = 50123, .token = kIpcToken, .pid = 4242, .version = "1.0.9"}).has_value());
   EXPECT_EQ(read_text_file(path).value_or(""),
-            "{\n  \"port\": 50123,\n  \"token\": \"" + kToken + "\",\n  \"pid\": 4242,\n  \"version\": \"1.0.9\"\n}");
+            "{\n  \"port\": 50123,\n  \"token\": \"" + kIpcToken + "\",\n  \"pid\": 4242,\n  \"version\": \"1.0.9\"\n}");
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_FALSE(std::filesystem::exists(dir / "ipc.json.tmp"));
-  EXPECT_EQ(read_ipc_info(path), (ipc::IpcInfo{50123, kToken, 4242, "1.0.9"}));
+  EXPECT_EQ(read_ipc_info(path), (ipc::IpcInfo{50123, kIpcToken, 4242, "1.0.9"}));
 }
 
 TEST(WriteIpcInfo, StaleTemporaryFileIsOverwrittenAndMadePrivate) {
@@ -46,7 +46,7 @@ TEST(WriteIpcInfo, StaleTemporaryFileIsOverwrittenAndMadePrivate) {
   const auto stale = dir / "ipc.json.tmp";
   ASSERT_TRUE(write_text_file(stale, std::string(10000, 'x')).has_value());
   ASSERT_EQ(::chmod(stale.c_str(), 0644), 0);
-  ASSERT_TRUE(write_ipc_info(dir / "ipc.json", {.port = 1, .token = kToken, .pid = 2, .version = "1.0.9"}).has_value());
+  ASSERT_TRUE(write_ipc_info(dir / "ipc.json", {.port = 1, .token = kIpcToken, .pid = 2, .version = "1.0.9"}).has_value());
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_EQ(mode_of(dir / "ipc.json"), 0600u);
   EXPECT_EQ(read_ipc_info(dir / "ipc.json")->port, 1);
@@ -55,7 +55,7 @@ TEST(WriteIpcInfo, StaleTemporaryFileIsOverwrittenAndMadePrivate) {
 TEST(WriteIpcInfo, MissingFoldersAreCreatedPrivate) {
   TempDir dir = temp();
   const auto path = dir / "a" / "b" / "ipc.json";
-  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kToken, .pid = 2, .version = "1.0.9"}).has_value());
+  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kIpcToken, .pid = 2, .version = "1.0.9"}).has_value());
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(mode_of(dir / "a"), 0700u);
   EXPECT_EQ(mode_of(dir / "a" / "b"), 0700u);
@@ -64,15 +64,15 @@ TEST(WriteIpcInfo, MissingFoldersAreCreatedPrivate) {
 TEST(WriteIpcInfo, FailuresNameTheFileAndKeepTheOldRecord) {
   TempDir dir = temp();
   const auto path = dir / "ipc.json";
-  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kToken, .pid = 2, .version = "1.0.9"}).has_value());
+  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kIpcToken, .pid = 2, .version = "1.0.9"}).has_value());
   std::filesystem::create_directory(dir / "ipc.json.tmp");
-  auto failed = write_ipc_info(path, {.port = 9, .token = kToken, .pid = 2, .version = "1.0.9"});
+  auto failed = write_ipc_info(path, {.port = 9, .token = kIpcToken, .pid = 2, .version = "1.0.9"});
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "cannot create " + (dir / "ipc.json.tmp").string() + ": Is a directory");
   EXPECT_EQ(read_ipc_info(path)->port, 1);
 
   ASSERT_TRUE(write_text_file(dir / "plain", "x").has_value());
-  auto below_file = write_ipc_info(dir / "plain" / "ipc.json", {.port = 1, .token = kToken, .pid = 2, .version = "1"});
+  auto below_file = write_ipc_info(dir / "plain" / "ipc.json", {.port = 1, .token = kIpcToken, .pid = 2, .version = "1"});
   ASSERT_FALSE(below_file.has_value());
   EXPECT_NE(below_file.error().find((dir / "plain").string()), std::string::npos) << below_file.error();
 }
@@ -91,7 +91,7 @@ TEST(ReadIpcInfo, MissingBrokenOrForeignFilesAreNone) {
 TEST(WriteIpcInfo, AReaderNeverSeesAPartialRecordWhileItIsRewritten) {
   TempDir dir = temp();
   const auto path = dir / "ipc.json";
-  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kToken, .pid = 1, .version = "1.0.9"}).has_value());
+  ASSERT_TRUE(write_ipc_info(path, {.port = 1, .token = kIpcToken, .pid = 1, .version = "1.0.9"}).has_value());
   std::atomic<bool> writing{true};
   std::atomic<int> bad_reads{0};
   std::thread reader([&] {
@@ -105,7 +105,7 @@ TEST(WriteIpcInfo, AReaderNeverSeesAPartialRecordWhileItIsRewritten) {
   for (std::uint16_t round = 2; round <= 101; ++round) {
     // Records of changing length, so a torn write could not pass as a whole one.
     const std::string version = "1.0." + std::string(round % 7 + 1, '9');
-    ASSERT_TRUE(write_ipc_info(path, {.port = round, .token = kToken, .pid = round, .version = version}).has_value());
+    ASSERT_TRUE(write_ipc_info(path, {.port = round, .token = kIpcToken, .pid = round, .version = version}).has_value());
   }
   writing.store(false);
   reader.join();

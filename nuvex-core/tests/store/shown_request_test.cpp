@@ -16,7 +16,7 @@ struct ShownCase {
   const char* shown;  // the request as an item writes it
 };
 
-class ShownRequest : public testing::TestWithParam<ShownCase> {};
+class ShownRequest : public ::testing::TestWithParam<ShownCase> {};
 
 // Each sealed member goes wherever it is, alone or with others; a request without one is written
 // as it is.
@@ -36,7 +36,7 @@ TEST_P(ShownRequest, LeavesOutEverySealedMember) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ShownRequest,
-    testing::Values(
+    ::testing::Values(
         ShownCase{"NoSecret", R"({"headers":[["Accept","*/*"]],"url":"https://h/f"})",
                   R"({"headers":[["Accept","*/*"]],"url":"https://h/f"})"},
         ShownCase{"AuthPassword", R"({"auth":{"password":"p","user":"u"},"url":"https://h/f"})",
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"ContextProxyAuthorization", R"({"context":{"headers":[["Proxy-Authorization","Basic z"]]}})",
                   R"({"context":{"headers":[]}})"},
         ShownCase{"NotAnObject", R"(["Authorization","x"])", R"(["Authorization","x"])"}),
-    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nuvex::core::store

@@ -13,7 +13,7 @@ namespace nuvex::engine::core {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::core::job";
+constexpr std::string_view job_run_log = "nuvex_engine::core::job";
 
 // A kind without a transfer fails its jobs; FTP(S) in a registry without its transfer says so.
 records::EngineError no_transfer(const SourceKind& kind, records::EngineError missing, std::string_view url) {
@@ -43,7 +43,7 @@ SegmentedResult stream_end(StreamResult result, StopReason reason) {
       std::error_code ec;
       std::filesystem::remove_all(result.state->media->work_dir, ec);
       if (ec) {
-        log::warn(log_target, "cannot delete the work folder of a cancelled stream",
+        log::warn(job_run_log, "cannot delete the work folder of a cancelled stream",
                   {{"folder", result.state->media->work_dir.string()}, {"error", ec.message()}});
       }
     }
@@ -94,11 +94,11 @@ void run_media_job(StreamRun run, JobCommandReceiver commands, const SourceKindR
   SegmentedResult result;
   {
     auto loop = concurrency::spawn_scoped(
-        "nuvex-job-cmds", log_target,
+        "nuvex-job-cmds", job_run_log,
         [&commands](std::stop_token stop) { stream_command_loop(commands, std::move(stop)); });
     if (!loop) {
       // Commands then wait until the stream ends and are dropped unanswered.
-      log::warn(log_target, "no command loop for a stream", {{"error", loop.error().message}});
+      log::warn(job_run_log, "no command loop for a stream", {{"error", loop.error().message}});
     }
     StreamResult ended = (*stream)->run(std::move(run));
     if (loop) {

@@ -12,7 +12,7 @@ namespace nuvex::engine::core {
 
 namespace {
 
-constexpr std::string_view log_target = "nuvex_engine::core::job";
+constexpr std::string_view job_start_log = "nuvex_engine::core::job";
 
 // Starts the task. When no thread can be had the job ends at once with Internal, so that its
 // waiters still hear of it.
@@ -29,15 +29,15 @@ void spawn_job(const std::shared_ptr<JobHandle>& job, Body&& body) {
     } catch (...) {
       what = "unknown exception";
     }
-    log::error(log_target, "the transfer failed unexpectedly", {{"job", job->id().hex().substr(0, 8)}, {"error", what}});
+    log::error(job_start_log, "the transfer failed unexpectedly", {{"job", job->id().hex().substr(0, 8)}, {"error", what}});
     if (!job->has_ended()) {
       job->finish(std::unexpected(records::EngineError::internal("the transfer failed unexpectedly: " + what)),
                   std::nullopt);
     }
   };
-  auto task = concurrency::spawn_detached("nuvex-job", log_target, std::move(guarded));
+  auto task = concurrency::spawn_detached("nuvex-job", job_start_log, std::move(guarded));
   if (!task) {
-    log::error(log_target, "cannot start a download task", {{"error", task.error().message}});
+    log::error(job_start_log, "cannot start a download task", {{"error", task.error().message}});
     job->finish(std::unexpected(records::EngineError::internal(task.error().message)), std::nullopt);
   }
 }

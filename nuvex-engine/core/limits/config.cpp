@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint8_t kMostConnections = 64;
 constexpr std::uint64_t kLeastSplit = 16'384;
-constexpr std::uint64_t kLeastRequest = 65'536;
 constexpr std::uint64_t kLeastBlock = 16'384;
 constexpr std::uint64_t kMostBlock = 67'108'864;
 constexpr std::uint64_t kLeastBudget = 4'194'304;
@@ -23,7 +22,7 @@ EngineConfig EngineConfig::normalized() const {
   c.default_connections = std::clamp<std::uint8_t>(c.default_connections, 1, c.max_connections);
   c.start_connections = std::clamp<std::uint8_t>(c.start_connections, 1, c.max_connections);
   c.min_split_size = std::max(c.min_split_size, kLeastSplit);
-  c.initial_request_size = std::max(c.initial_request_size, kLeastRequest);
+  c.initial_request_size = std::max(c.initial_request_size, kLeastRequestSize);
   c.max_request_size = std::max(c.max_request_size, c.initial_request_size);
   c.write_block_size = std::clamp(c.write_block_size, kLeastBlock, kMostBlock);
   c.write_buffer_budget = std::clamp(c.write_buffer_budget, kLeastBudget, kMostBudget);

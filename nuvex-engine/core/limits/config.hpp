@@ -14,6 +14,9 @@ namespace nuvex::engine::core {
 inline constexpr std::string_view kDefaultUserAgent = "VANDU/1.0.9";
 inline constexpr std::string_view kDefaultPartSuffix = ".vandupart";
 
+// The smallest range request a download makes, whatever its settings.
+inline constexpr std::uint64_t kLeastRequestSize = 65'536;
+
 // The defaults of the settings that a segmented run also carries, given once.
 inline constexpr std::uint64_t kDefaultInitialRequestSize = 4'194'304;
 inline constexpr std::uint64_t kDefaultMaxRequestSize = 16'777'216;

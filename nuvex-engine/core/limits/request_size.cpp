@@ -5,10 +5,6 @@
 
 namespace nuvex::engine::core {
 
-namespace {
-constexpr std::uint64_t kLeastRequest = 65'536;
-}  // namespace
-
 std::uint8_t connections_for(const EngineConfig& config, std::uint8_t requested) {
   const std::uint8_t wanted = requested == 0 ? config.default_connections : requested;
   return std::clamp<std::uint8_t>(wanted, 1, std::max<std::uint8_t>(config.max_connections, 1));
@@ -16,7 +12,7 @@ std::uint8_t connections_for(const EngineConfig& config, std::uint8_t requested)
 
 RequestSizes request_sizes(const EngineConfig& config, std::optional<std::uint64_t> maximum) {
   std::uint64_t cap = config.max_request_size;
-  if (maximum) cap = std::clamp(*maximum, std::min(kLeastRequest, config.max_request_size), config.max_request_size);
+  if (maximum) cap = std::clamp(*maximum, std::min(kLeastRequestSize, config.max_request_size), config.max_request_size);
   return {std::min(config.initial_request_size, cap), cap};
 }
 

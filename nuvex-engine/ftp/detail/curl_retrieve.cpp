@@ -16,7 +16,7 @@ namespace {
 
 // The longest wait inside one round of the loop; bounds how late a stop is noticed if a wake-up
 // is lost.
-constexpr int kPollMillis = 50;
+constexpr int kRetrievePollMillis = 50;
 // libcurl's receive buffer: one read is at most one slab.
 constexpr long kReadSize = 65'536;
 // Full slabs the write callback may fill ahead of the reader before libcurl is paused.
@@ -100,7 +100,7 @@ CommandsOutcome CurlFtp::start_retrieve(std::uint64_t start, std::shared_ptr<seg
       return failure;
     }
     if (retrieval_->started || retrieval_->has_data()) return CommandsDone{last_reply_};
-    curl_multi_poll(multi_, nullptr, 0, kPollMillis, nullptr);
+    curl_multi_poll(multi_, nullptr, 0, kRetrievePollMillis, nullptr);
   }
 }
 
@@ -156,7 +156,7 @@ DataOutcome CurlFtp::next_data(std::chrono::steady_clock::time_point deadline, s
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
     const std::size_t before = r.used;
     const std::shared_ptr<segmented::Slab> slab_before = r.slab;
-    if (auto failure = drive_once(static_cast<int>(std::min<long long>(left, kPollMillis)))) {
+    if (auto failure = drive_once(static_cast<int>(std::min<long long>(left, kRetrievePollMillis)))) {
       abandon_retrieve();
       return DataFailure{describe(*failure)};
     }

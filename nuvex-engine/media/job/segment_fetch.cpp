@@ -17,13 +17,13 @@ namespace nuvex::engine::media {
 namespace {
 
 using records::EngineError;
-using Failure = std::unexpected<FetchFailure>;
+using SegmentFailure = std::unexpected<FetchFailure>;
 
-Failure fail(EngineError error) { return Failure(FetchFailure{std::move(error), false}); }
-Failure stopped() { return Failure(FetchFailure{EngineError::paused(), true}); }
+SegmentFailure fail(EngineError error) { return SegmentFailure(FetchFailure{std::move(error), false}); }
+SegmentFailure stopped() { return SegmentFailure(FetchFailure{EngineError::paused(), true}); }
 
 // A send or body-read failure of the client.
-Failure client_failure(const http::ClientError& error) {
+SegmentFailure client_failure(const http::ClientError& error) {
   if (error.kind == http::ClientErrorKind::Stopped) return stopped();
   if (error.is_timeout()) return fail(EngineError::timeout());
   return fail(EngineError::network(http::error_chain_text(error)));

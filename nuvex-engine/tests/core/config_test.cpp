@@ -3,16 +3,12 @@
 #include <functional>
 #include <limits>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/core/limits/config.hpp"
 #include "nuvex-engine/core/limits/request_size.hpp"
 
 namespace nuvex::engine::core {
 namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
-
 struct NormCase {
   const char* name;
   std::function<void(EngineConfig&)> given;

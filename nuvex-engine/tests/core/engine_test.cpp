@@ -5,13 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/core/engine.hpp"
 
 namespace nuvex::engine::core {
 namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
-
 // A stand-in for the TLS configuration the HTTP source builds: the engine only keeps and hands out
 // the pointer, so an aliasing pointer to another object serves (it is never dereferenced).
 Engine::TlsConfigPtr fake_tls(const std::shared_ptr<int>& owner) {

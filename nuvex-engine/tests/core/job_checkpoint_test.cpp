@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/segmented/table_source.hpp"
 #include "nuvex-engine/segmented/segment_table.hpp"
@@ -23,9 +24,6 @@ using records::SegmentState;
 using segmented::Block;
 using segmented::SegmentTable;
 using segmented::SegmentWriter;
-
-constexpr std::uint64_t KiB = 1024;
-
 Block bytes_block(std::size_t n, std::byte value) {
   std::vector<std::byte> bytes(n, value);
   return Block::copy_of(bytes);

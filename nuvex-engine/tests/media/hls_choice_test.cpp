@@ -20,7 +20,7 @@ HlsVariantStream variant(std::uint64_t bandwidth, std::optional<std::uint64_t> h
   return v;
 }
 
-const std::vector<HlsVariantStream> kLadder{variant(900, 1080), variant(600, 720), variant(600, 720), variant(400)};
+const std::vector<HlsVariantStream> kVariantLadder{variant(900, 1080), variant(600, 720), variant(600, 720), variant(400)};
 
 struct ChoiceCase {
   const char* name;
@@ -41,11 +41,11 @@ TEST_P(HlsVariantChoice, PicksByTheSelection) {
 
 const ChoiceCase kChoiceCases[] = {
     {"BestTakesTheLastOfEqualHighest", {variant(300), variant(500), variant(500)}, vs::Best{}, 2},
-    {"MaxHeightTakesTheLastOfEqualWithinTheLimit", kLadder, vs::MaxHeight{720}, 2},
-    {"MaxHeightBelowAllTakesTheLowestBandwidth", kLadder, vs::MaxHeight{240}, 3},
+    {"MaxHeightTakesTheLastOfEqualWithinTheLimit", kVariantLadder, vs::MaxHeight{720}, 2},
+    {"MaxHeightBelowAllTakesTheLowestBandwidth", kVariantLadder, vs::MaxHeight{240}, 3},
     {"MaxHeightLowestIsTheFirstOfEquals", {variant(500, 1080), variant(400, 1080), variant(400, 1080)}, vs::MaxHeight{240}, 1},
-    {"MaxHeightAboveAll", kLadder, vs::MaxHeight{4000}, 0},
-    {"Index", kLadder, vs::Index{3}, 3},
+    {"MaxHeightAboveAll", kVariantLadder, vs::MaxHeight{4000}, 0},
+    {"Index", kVariantLadder, vs::Index{3}, 3},
 };
 INSTANTIATE_TEST_SUITE_P(Selections, HlsVariantChoice, ::testing::ValuesIn(kChoiceCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -18,7 +18,7 @@ using test::iv_ending;
 
 constexpr const char* kPlaylistUrl = "https://cdn.example/show/index.m3u8";
 
-std::expected<TrackPlan, EngineError> plan(const std::string& text, bool audio = false,
+std::expected<TrackPlan, EngineError> hls_plan(const std::string& text, bool audio = false,
                                            const char* playlist_url = kPlaylistUrl) {
   auto media = parse_hls_media_playlist(text);
   if (!media) return std::unexpected(media.error());
@@ -49,7 +49,7 @@ class HlsPlan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(HlsPlan, PlansEachSegmentWithItsRangeKeyAndInitSection) {
   const PlanCase& c = GetParam();
-  const auto got = plan(c.text, c.audio);
+  const auto got = hls_plan(c.text, c.audio);
   ASSERT_TRUE(got.has_value()) << records::debug_text(got.error());
   EXPECT_EQ(got->label, "label");
   EXPECT_EQ(got->segments, c.segments);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Playlists, HlsPlan, ::testing::ValuesIn(kPlanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HlsPlan, AnEmptyTrackTakesItsExtensionFromThePlaylistUrl) {
-  const auto got = plan(complete(""), true, "https://cdn.example/radio/show.mp3");
+  const auto got = hls_plan(complete(""), true, "https://cdn.example/radio/show.mp3");
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->extension, "mp3");
 }
@@ -128,12 +128,12 @@ class HlsPlanRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 // Each file shows one playlist the planner refuses, and why.
 TEST_P(HlsPlanRefusal, FailsWithTheReason) {
-  const auto got = plan(test::fixture_text(std::string("hls/refused/") + GetParam().file));
+  const auto got = hls_plan(test::fixture_text(std::string("hls/refused/") + GetParam().file));
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error(), GetParam().error);
 }
 
-const RefusalCase kRefusalCases[] = {
+const RefusalCase kPlanRefusalCases[] = {
     {"no_endlist_with_sample_aes.m3u8", EngineError::unsupported("live HLS streams (no EXT-X-ENDLIST)")},
     {"sample_aes.m3u8", EngineError::unsupported("SAMPLE-AES encrypted HLS (DRM)")},
     {"unknown_method.m3u8", EngineError::unsupported("HLS encryption method AES-256")},
@@ -144,11 +144,11 @@ const RefusalCase kRefusalCases[] = {
     {"byte_range_past_largest_offset.m3u8",
      EngineError::hls("byte range 10@18446744073709551610 ends past the largest offset")},
 };
-INSTANTIATE_TEST_SUITE_P(Files, HlsPlanRefusal, ::testing::ValuesIn(kRefusalCases),
+INSTANTIATE_TEST_SUITE_P(Files, HlsPlanRefusal, ::testing::ValuesIn(kPlanRefusalCases),
                          [](const auto& info) { return test::test_name(info.param.file); });
 
 TEST(HlsPlanRefusal, EveryRefusalFileIsInTheTable) {
-  EXPECT_EQ(test::table_files(kRefusalCases), test::fixture_names("hls/refused"));
+  EXPECT_EQ(test::table_files(kPlanRefusalCases), test::fixture_names("hls/refused"));
 }
 
 TEST(HlsPlan, AMasterPlaylistIsNotAMediaPlaylist) {
@@ -165,10 +165,10 @@ std::string many_segments(std::size_t n) {
 }
 
 TEST(HlsPlan, TwoHundredThousandItemsAreTheMost) {
-  const auto fits = plan(many_segments(200'000));
+  const auto fits = hls_plan(many_segments(200'000));
   ASSERT_TRUE(fits.has_value()) << records::debug_text(fits.error());
   EXPECT_EQ(fits->segments.size(), 200'000u);
-  EXPECT_EQ(plan(many_segments(200'001)).error(), EngineError::unsupported("more than 200000 segments"));
+  EXPECT_EQ(hls_plan(many_segments(200'001)).error(), EngineError::unsupported("more than 200000 segments"));
 }
 
 // Millions of one-letter lines must not become millions of records: the reader keeps one past
@@ -180,7 +180,7 @@ TEST(HlsPlan, TheReaderKeepsNoMoreThanOnePastTheCap) {
   const auto media = parse_hls_media_playlist(text);
   ASSERT_TRUE(media.has_value());
   EXPECT_EQ(media->segments.size(), 200'001u);
-  EXPECT_EQ(plan(text).error(), EngineError::unsupported("more than 200000 segments"));
+  EXPECT_EQ(hls_plan(text).error(), EngineError::unsupported("more than 200000 segments"));
 }
 
 }  // namespace

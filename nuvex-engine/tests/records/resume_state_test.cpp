@@ -13,19 +13,19 @@ namespace {
 using test::refusal;
 using test::tree;
 
-constexpr const char* minimal =
+constexpr const char* kMinimalResume =
     R"({"version":1,"kind":"http","url":"http://a/f","part_path":"/d/f.vandupart","final_path":"/d/f",)"
     R"("resumable":true,"segments":[]})";
 
 // A minimal record with `key` set to `value` (added or replacing).
-std::string with(const std::string& key, const std::string& value) {
-  json::Value v = tree(minimal);
+std::string resume_with(const std::string& key, const std::string& value) {
+  json::Value v = tree(kMinimalResume);
   (*v.as_object())[key] = tree(value);
   return json::to_text(v);
 }
 
-std::string without(const std::string& key) {
-  json::Value v = tree(minimal);
+std::string resume_without(const std::string& key) {
+  json::Value v = tree(kMinimalResume);
   v.as_object()->erase(key);
   return json::to_text(v);
 }
@@ -57,7 +57,7 @@ ResumeState full_state() {
 }
 
 TEST(ResumeStateRead, OptionalFieldsMissingFromAnObjectAreNone) {
-  auto r = ResumeState::deserialize(tree(R"({"note":[1,{"x":2}],)" + std::string(minimal + 1)));
+  auto r = ResumeState::deserialize(tree(R"({"note":[1,{"x":2}],)" + std::string(kMinimalResume + 1)));
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(r->version, 1u);
   EXPECT_EQ(r->kind, ResumeKind::Http);
@@ -81,77 +81,77 @@ TEST(ResumeStateRead, ArrayFormMayLeaveOffOnlyTheMedia) {
   EXPECT_EQ(refusal<ResumeState>(array_of(13)), "invalid length 13, expected fewer elements in array");
 }
 
-struct Refused {
+struct ResumeRefused {
   const char* name;
   std::string text;
   const char* message;
 };
-void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResumeRefused& c, std::ostream* os) { *os << c.name; }
 
-class ResumeStateRefused : public ::testing::TestWithParam<Refused> {};
+class ResumeStateRefused : public ::testing::TestWithParam<ResumeRefused> {};
 
 TEST_P(ResumeStateRefused, WithTheExactMessage) { EXPECT_EQ(refusal<ResumeState>(GetParam().text), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ResumeStateRefused,
     ::testing::Values(
-        Refused{"no_segments", without("segments"), "missing field `segments`"},
-        Refused{"no_version", without("version"), "missing field `version`"},
-        Refused{"nothing", "{}", "missing field `version`"},
-        Refused{"not_a_record", "7", "invalid type: integer `7`, expected struct ResumeState"},
-        Refused{"kind_capitals", with("kind", R"("HTTP")"), "unknown variant `HTTP`, expected one of `http`, `ftp`, `media`"},
-        Refused{"kind_empty_map", with("kind", "{}"), "invalid value: map, expected map with a single key"},
-        Refused{"kind_not_unit", with("kind", R"({"ftp":0})"), "invalid type: integer `0`, expected unit"},
-        Refused{"kind_number", with("kind", "1"), "invalid type: integer `1`, expected string or map"},
-        Refused{"version_negative", with("version", "-1"), "invalid value: integer `-1`, expected u32"},
-        Refused{"version_too_big", with("version", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
-        Refused{"url_relative", with("url", R"("/a")"), "relative URL without a base: \"/a\""},
-        Refused{"url_null", with("url", "null"), "invalid type: null, expected a string representing an URL"},
-        Refused{"final_url_bad", with("final_url", R"("http://")"), "empty host: \"http://\""},
-        Refused{"part_path_number", with("part_path", "1"), "invalid type: integer `1`, expected path string"},
-        Refused{"total_size_fraction", with("total_size", "1.5"), "invalid type: floating point `1.5`, expected u64"},
-        Refused{"total_size_negative", with("total_size", "-1"), "invalid value: integer `-1`, expected u64"},
-        Refused{"etag_number", with("etag", "1"), "invalid type: integer `1`, expected a string"},
-        Refused{"resumable_null", with("resumable", "null"), "invalid type: null, expected a boolean"},
-        Refused{"segments_object", with("segments", "{}"), "invalid type: map, expected a sequence"},
-        Refused{"segment_without_end", with("segments", R"([{"start":0,"pos":0}])"), "missing field `end`"},
-        Refused{"segment_short_array", with("segments", "[[0,0]]"), "invalid length 2, expected struct SegmentState with 3 elements"},
-        Refused{"segment_long_array", with("segments", "[[0,0,1,2]]"), "invalid length 4, expected fewer elements in array"},
-        Refused{"segment_float", with("segments", "[[0,0.5,1]]"), "invalid type: floating point `0.5`, expected u64"},
-        Refused{"segment_string", with("segments", R"(["x"])"), "invalid type: string \"x\", expected struct SegmentState"},
-        Refused{"media_string", with("media", R"("hls")"), "invalid type: string \"hls\", expected struct MediaResumeState"},
-        Refused{"media_without_work_dir",
-                with("media", R"({"kind":"hls","tracks":[],"segment_counts":[],"completed":[]})"), "missing field `work_dir`"},
-        Refused{"media_short_array", with("media", R"(["hls",[],[],[]])"),
+        ResumeRefused{"no_segments", resume_without("segments"), "missing field `segments`"},
+        ResumeRefused{"no_version", resume_without("version"), "missing field `version`"},
+        ResumeRefused{"nothing", "{}", "missing field `version`"},
+        ResumeRefused{"not_a_record", "7", "invalid type: integer `7`, expected struct ResumeState"},
+        ResumeRefused{"kind_capitals", resume_with("kind", R"("HTTP")"), "unknown variant `HTTP`, expected one of `http`, `ftp`, `media`"},
+        ResumeRefused{"kind_empty_map", resume_with("kind", "{}"), "invalid value: map, expected map with a single key"},
+        ResumeRefused{"kind_not_unit", resume_with("kind", R"({"ftp":0})"), "invalid type: integer `0`, expected unit"},
+        ResumeRefused{"kind_number", resume_with("kind", "1"), "invalid type: integer `1`, expected string or map"},
+        ResumeRefused{"version_negative", resume_with("version", "-1"), "invalid value: integer `-1`, expected u32"},
+        ResumeRefused{"version_too_big", resume_with("version", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+        ResumeRefused{"url_relative", resume_with("url", R"("/a")"), "relative URL without a base: \"/a\""},
+        ResumeRefused{"url_null", resume_with("url", "null"), "invalid type: null, expected a string representing an URL"},
+        ResumeRefused{"final_url_bad", resume_with("final_url", R"("http://")"), "empty host: \"http://\""},
+        ResumeRefused{"part_path_number", resume_with("part_path", "1"), "invalid type: integer `1`, expected path string"},
+        ResumeRefused{"total_size_fraction", resume_with("total_size", "1.5"), "invalid type: floating point `1.5`, expected u64"},
+        ResumeRefused{"total_size_negative", resume_with("total_size", "-1"), "invalid value: integer `-1`, expected u64"},
+        ResumeRefused{"etag_number", resume_with("etag", "1"), "invalid type: integer `1`, expected a string"},
+        ResumeRefused{"resumable_null", resume_with("resumable", "null"), "invalid type: null, expected a boolean"},
+        ResumeRefused{"segments_object", resume_with("segments", "{}"), "invalid type: map, expected a sequence"},
+        ResumeRefused{"segment_without_end", resume_with("segments", R"([{"start":0,"pos":0}])"), "missing field `end`"},
+        ResumeRefused{"segment_short_array", resume_with("segments", "[[0,0]]"), "invalid length 2, expected struct SegmentState with 3 elements"},
+        ResumeRefused{"segment_long_array", resume_with("segments", "[[0,0,1,2]]"), "invalid length 4, expected fewer elements in array"},
+        ResumeRefused{"segment_float", resume_with("segments", "[[0,0.5,1]]"), "invalid type: floating point `0.5`, expected u64"},
+        ResumeRefused{"segment_string", resume_with("segments", R"(["x"])"), "invalid type: string \"x\", expected struct SegmentState"},
+        ResumeRefused{"media_string", resume_with("media", R"("hls")"), "invalid type: string \"hls\", expected struct MediaResumeState"},
+        ResumeRefused{"media_without_work_dir",
+                resume_with("media", R"({"kind":"hls","tracks":[],"segment_counts":[],"completed":[]})"), "missing field `work_dir`"},
+        ResumeRefused{"media_short_array", resume_with("media", R"(["hls",[],[],[]])"),
                 "invalid length 4, expected struct MediaResumeState with 5 elements"},
-        Refused{"media_long_array", with("media", R"(["hls",[],[],[],"/w",1])"), "invalid length 6, expected fewer elements in array"},
-        Refused{"media_count_too_big", with("media", R"(["hls",["v"],[4294967296],[],"/w"])"),
+        ResumeRefused{"media_long_array", resume_with("media", R"(["hls",[],[],[],"/w",1])"), "invalid length 6, expected fewer elements in array"},
+        ResumeRefused{"media_count_too_big", resume_with("media", R"(["hls",["v"],[4294967296],[],"/w"])"),
                 "invalid value: integer `4294967296`, expected u32"},
-        Refused{"media_tracks_null", with("media", R"(["hls",null,[],[],"/w"])"), "invalid type: null, expected a sequence"},
-        Refused{"media_work_dir_number", with("media", R"(["hls",[],[],[],7])"), "invalid type: integer `7`, expected path string"},
-        Refused{"media_kind_number", with("media", R"([1,[],[],[],"/w"])"), "invalid type: integer `1`, expected a string"}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+        ResumeRefused{"media_tracks_null", resume_with("media", R"(["hls",null,[],[],"/w"])"), "invalid type: null, expected a sequence"},
+        ResumeRefused{"media_work_dir_number", resume_with("media", R"(["hls",[],[],[],7])"), "invalid type: integer `7`, expected path string"},
+        ResumeRefused{"media_kind_number", resume_with("media", R"([1,[],[],[],"/w"])"), "invalid type: integer `1`, expected a string"}),
+    [](const ::testing::TestParamInfo<ResumeRefused>& info) { return std::string(info.param.name); });
 
 TEST(ResumeStateRead, AcceptedValues) {
-  auto media = ResumeState::deserialize(tree(with("kind", R"({"media":null})")));
+  auto media = ResumeState::deserialize(tree(resume_with("kind", R"({"media":null})")));
   ASSERT_TRUE(media) << media.error().message();
   EXPECT_EQ(media->kind, ResumeKind::Media);
   EXPECT_FALSE(media->media);  // read; the resume check refuses it later
 
-  auto newer = ResumeState::deserialize(tree(with("version", "7")));
+  auto newer = ResumeState::deserialize(tree(resume_with("version", "7")));
   ASSERT_TRUE(newer);
   EXPECT_EQ(newer->version, 7u);
 
-  auto sized = ResumeState::deserialize(tree(with("total_size", "null")));
+  auto sized = ResumeState::deserialize(tree(resume_with("total_size", "null")));
   ASSERT_TRUE(sized);
   EXPECT_FALSE(sized->total_size);
 
   // Segments are kept in the order found, unchecked.
-  auto segments = ResumeState::deserialize(tree(with("segments", R"([[60,100,100],{"end":60,"pos":70,"start":0,"x":1}])")));
+  auto segments = ResumeState::deserialize(tree(resume_with("segments", R"([[60,100,100],{"end":60,"pos":70,"start":0,"x":1}])")));
   ASSERT_TRUE(segments) << segments.error().message();
   EXPECT_EQ(segments->segments, (std::vector<SegmentState>{{60, 100, 100}, {0, 70, 60}}));
 
-  auto largest = ResumeState::deserialize(tree(with("segments", R"([[0,0,18446744073709551615]])")));
+  auto largest = ResumeState::deserialize(tree(resume_with("segments", R"([[0,0,18446744073709551615]])")));
   ASSERT_TRUE(largest);
   EXPECT_EQ(largest->segments[0].end, 18446744073709551615ull);
   EXPECT_NE(json::to_text(*largest->to_value()).find(R"("end":18446744073709551615)"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(ResumeStateWrite, AllTwelveKeysInByteOrderAndBackToAnEqualRecord) {
 }
 
 TEST(ResumeStateWrite, UrlsComeBackInTheirSerialisation) {
-  auto r = ResumeState::deserialize(tree(with("url", R"("HTTP://A.EXAMPLE")")));
+  auto r = ResumeState::deserialize(tree(resume_with("url", R"("HTTP://A.EXAMPLE")")));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->url, "http://a.example/");
   EXPECT_EQ(*r->to_value()->find("url"), json::Value("http://a.example/"));

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/records/guarded.hpp"
 #include "nuvex-engine/segmented/detail/claim_rules.hpp"
 #include "nuvex-engine/segmented/detail/slow_segment.hpp"
@@ -15,10 +16,6 @@
 
 namespace nuvex::engine::segmented {
 namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-
 // --- construction and the plain cases ------------------------------------------------------
 
 TEST(SegmentTable, TotalZeroIsCompleteAtOnceAndGivesNoClaim) {

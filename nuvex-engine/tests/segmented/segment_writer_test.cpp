@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/segmented/writer/segment_writer.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
 #include "nuvex-engine/tests/segmented/support/writer_fixture.hpp"
@@ -16,10 +17,6 @@ using namespace std::chrono_literals;
 using testing::eventually;
 using testing::pattern_blocks;
 using testing::WriterFixture;
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-
 std::vector<std::byte> file_bytes(const WriterFixture& f, std::uint64_t offset, std::uint64_t n) {
   return testing::read_file_at(f.part_path, offset, static_cast<std::size_t>(n));
 }

@@ -6,6 +6,7 @@
 
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/sleep.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/segmented/supervisor.hpp"
 #include "nuvex-engine/storage/checksum.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
@@ -24,9 +25,6 @@ using testing::OpenRequest;
 using testing::ScriptedOpen;
 using testing::Step;
 using testing::TransferFixture;
-
-constexpr std::uint64_t MiB = 1 << 20;
-
 // A connection that delivers a first block and then keeps the rest back (for as long as the
 // test runs), optionally after connecting for `connect` first.
 ScriptedOpen held_open(concurrency::Clock::duration connect = {}) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/segmented/worker/worker.hpp"
 #include "nuvex-engine/tests/segmented/support/fake_range_source.hpp"
@@ -19,10 +20,7 @@ using testing::OpenRequest;
 using testing::ScriptedOpen;
 using testing::Step;
 using testing::TransferFixture;
-
-constexpr std::uint64_t MiB = 1 << 20;
-
-ScriptedOpen failing_open(FetchFailure f) {
+ScriptedOpen failing_worker_open(FetchFailure f) {
   ScriptedOpen open;
   open.failure = std::move(f);
   return open;
@@ -68,7 +66,7 @@ TEST_P(WorkerRetryLimit, GivesUpAfterTheLimitOfFailuresWithoutProgress) {
   TransferFixture fx;
   fx.transfer->max_retries = GetParam().limit;
   const auto error = EngineError::network("connection reset");
-  fx.hub->set_responder([&](const OpenRequest&) { return failing_open(failure(RetryClass::MayMend, error)); });
+  fx.hub->set_responder([&](const OpenRequest&) { return failing_worker_open(failure(RetryClass::MayMend, error)); });
   auto w = fx.start_worker(0);
   const WorkerOutcome outcome = fx.drive(w, 30s);
   ASSERT_TRUE(std::holds_alternative<worker_outcome::GaveUp>(outcome)) << outcome_name(outcome);
@@ -107,7 +105,7 @@ TEST_P(WorkerServerBusy, RetryAfterIsCappedOrHandedToTheSupervisor) {
   const BusyCase& c = GetParam();
   TransferFixture fx;
   fx.transfer->active = c.others_active;
-  fx.hub->script(failing_open(failure(RetryClass::Throttled, EngineError::http(503), c.retry_after)));
+  fx.hub->script(failing_worker_open(failure(RetryClass::Throttled, EngineError::http(503), c.retry_after)));
   auto w = fx.start_worker(0);
   if (c.limited) {
     const auto outcome = w.get();
@@ -143,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerServerBusy, ::testing::ValuesIn(kBusyCases
 
 TEST(SegmentWorker, BusyServerEndsBoundedRequests) {
   TransferFixture fx(TransferFixture::Options().size(10 * MiB));
-  fx.hub->script(failing_open(failure(RetryClass::MayMend, EngineError::http(429), 1s)));
+  fx.hub->script(failing_worker_open(failure(RetryClass::MayMend, EngineError::http(429), 1s)));
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(fx.drive(w, 1s)), "NoWork");
   const auto requests = fx.hub->requests();
@@ -160,7 +158,7 @@ TEST(SegmentWorker, RepeatedConnectionFailuresMeanALimitOnlyWhileOthersAreOpen) 
     TransferFixture fx;
     fx.transfer->active = others;
     for (int i = 0; i < 2; ++i) {
-      fx.hub->script(failing_open(failure(RetryClass::Transport, EngineError::network("refused"))));
+      fx.hub->script(failing_worker_open(failure(RetryClass::Transport, EngineError::network("refused"))));
     }
     auto w = fx.start_worker(0);
     const auto outcome = fx.drive(w, 30s);
@@ -194,7 +192,7 @@ TEST_P(WorkerFailureClass, FirstFailureIsRetriedOrEndsTheWorker) {
   TransferFixture fx;
   FetchFailure f = failure(c.retry_class, c.error);
   f.source_unavailable = c.source_unavailable;
-  fx.hub->script(failing_open(std::move(f)));
+  fx.hub->script(failing_worker_open(std::move(f)));
   auto w = fx.start_worker(0);
   const auto outcome = fx.drive(w, 30s);
   EXPECT_EQ(outcome_name(outcome), c.outcome);
@@ -219,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerFailureClass, ::testing::ValuesIn(kFailure
 
 TEST(SegmentWorker, UnavailableSourceGivesTheSegmentBackUnfetched) {
   TransferFixture fx;
-  fx.hub->script(failing_open(unavailable(EngineError::network("relay off"))));
+  fx.hub->script(failing_worker_open(unavailable(EngineError::network("relay off"))));
   auto w = fx.start_worker(0);
   EXPECT_EQ(outcome_name(w.get()), "NoWork");
   EXPECT_EQ(fx.hub->open_count(), 1u);
@@ -381,7 +379,7 @@ TEST(SegmentWorker, AddressChangeAsksAgainWithoutCountingAFailure) {
 
 TEST(SegmentWorker, StopDuringARetryWaitReleasesTheClaimWithoutTheGaveUpMark) {
   TransferFixture fx;
-  fx.hub->script(failing_open(failure(RetryClass::MayMend, EngineError::http(503), 30s)));
+  fx.hub->script(failing_worker_open(failure(RetryClass::MayMend, EngineError::http(503), 30s)));
   auto w = fx.start_worker(0);
   ASSERT_TRUE(fx.clock.wait_blocked(1));
   EXPECT_TRUE(fx.table->segments().at(0).retrying);

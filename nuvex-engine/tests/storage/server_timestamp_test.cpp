@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder : public ::testing::Test {
+class StampFolder : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.has_value()) << dir_.error(); }
 
@@ -51,7 +51,7 @@ void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr long long kBackToTheFuture = 1445412480;  // 2015-10-21 07:28:00 UTC
 
-class ServerTimestamp : public TempFolder, public ::testing::WithParamInterface<StampCase> {};
+class ServerTimestamp : public StampFolder, public ::testing::WithParamInterface<StampCase> {};
 
 TEST_P(ServerTimestamp, StampsModificationTime) {
   const auto& c = GetParam();
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"TwoDigitYear", "Wed, 21 Oct 15 07:28:00 GMT", kBackToTheFuture},
                       StampCase{"NoZone", "Wed, 21 Oct 2015 07:28:00", std::nullopt}));
 
-TEST_F(TempFolder, StampLeavesAccessTimeAndContentAlone) {
+TEST_F(StampFolder, StampLeavesAccessTimeAndContentAlone) {
   const fs::path file = make_file("keep.bin");
   ASSERT_TRUE(apply_server_timestamp(file, "2015-10-21 07:28:00").has_value());
   const auto access = atime(file);
@@ -100,7 +100,7 @@ TEST_F(TempFolder, StampLeavesAccessTimeAndContentAlone) {
   EXPECT_EQ(content, "payload");
 }
 
-TEST_F(TempFolder, MissingFileIsNotCreated) {
+TEST_F(StampFolder, MissingFileIsNotCreated) {
   const fs::path file = *dir_ / "absent.bin";
   const auto result = apply_server_timestamp(file, "2015-10-21 07:28:00");
   ASSERT_FALSE(result.has_value());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/tests/transfer/support/fetch_tool.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/sha256.hpp"
@@ -23,9 +24,6 @@ using records::ResumeState;
 using test::confirmed;
 using test::fetch;
 using test::read_state;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // The content file copied to where vsftpd serves it.
 std::optional<fixtures::ContentFile> serve(const launchers::Vsftpd& server, std::uint64_t size, std::uint64_t seed) {
   auto cached = fixtures::content_file(size, seed);
@@ -39,7 +37,7 @@ std::optional<fixtures::ContentFile> serve(const launchers::Vsftpd& server, std:
 TEST(FtpFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
   if (!fs::exists(test::fetch_tool())) GTEST_SKIP() << "vandu-fetch is not built";
   NUVEX_LAUNCH_OR_SKIP(server, launchers::Vsftpd::start({}));
-  const auto file = serve(server, 256 * kMiB, 31);
+  const auto file = serve(server, 256 * MiB, 31);
   ASSERT_TRUE(file.has_value());
   auto out = std::move(fixtures::TempDir::create("ftp-fetch-stop").value());
   const fs::path state_file = out / "state.json";
@@ -67,7 +65,7 @@ TEST(FtpFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
 TEST(FtpFetch, KilledFiveTimesResumesEachTimeToTheRightDigest) {
   if (!fs::exists(test::fetch_tool())) GTEST_SKIP() << "vandu-fetch is not built";
   NUVEX_LAUNCH_OR_SKIP(server, launchers::Vsftpd::start({}));
-  const auto file = serve(server, 128 * kMiB, 32);
+  const auto file = serve(server, 128 * MiB, 32);
   ASSERT_TRUE(file.has_value());
   auto out = std::move(fixtures::TempDir::create("ftp-fetch-kill").value());
   const fs::path state_file = out / "state.json";
@@ -83,7 +81,7 @@ TEST(FtpFetch, KilledFiveTimesResumesEachTimeToTheRightDigest) {
     ASSERT_LT(done, file->size) << "run " << run;
     const std::uint64_t remaining = file->size - done;
     const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit",
-                                              std::to_string(std::max(remaining / 4, kMiB)), "--checkpoint-ms", "50",
+                                              std::to_string(std::max(remaining / 4, MiB)), "--checkpoint-ms", "50",
                                               "--resume-state", state_file.string()};
     const auto argv = test::tool_args(saved ? "" : server.url("/big.bin"), out.path(), options);
     if (run == 5) {

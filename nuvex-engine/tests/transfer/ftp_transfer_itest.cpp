@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/http/probe.hpp"
@@ -29,9 +30,6 @@ using testing::launchers::Vsftpd;
 using test::loopback_engine;
 using test::request_for;
 using test::start_job;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // The cached content file copied to where a server serves it.
 fixtures::ContentFile serve_copy(const std::filesystem::path& folder, std::uint64_t size, std::uint64_t seed) {
   auto cached = fixtures::content_file(size, seed);
@@ -76,7 +74,7 @@ class VsftpdSegmented : public ::testing::TestWithParam<ServerRow> {};
 
 TEST_P(VsftpdSegmented, A64MiBFileOverFourConnectionsEndsWithItsDigest) {
   NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.tls = GetParam().tls}));
-  const auto file = serve_copy(server.files(), 64 * kMiB, 21);
+  const auto file = serve_copy(server.files(), 64 * MiB, 21);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto engine = GetParam().tls ? engine_trusting(server.ca_file()) : loopback_engine();
   auto job = start_job(engine, ftp_request(server.url("/file.bin", GetParam().tls), out.path(), 4));
@@ -88,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, VsftpdSegmented, ::testing::Values(ServerRow{"
 
 TEST(FtpTransfer, PureFtpdServesA64MiBFileToAVirtualUserOverFourConnections) {
   NUVEX_LAUNCH_OR_SKIP(server, PureFtpd::start({.tls = true}));
-  const auto file = serve_copy(server.files(), 64 * kMiB, 22);
+  const auto file = serve_copy(server.files(), 64 * MiB, 22);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto job = start_job(engine_trusting(server.ca_file()),
                        ftp_request(server.url("/file.bin", true), out.path(), 4, records::Credentials{"joe", "secret"}));
@@ -97,7 +95,7 @@ TEST(FtpTransfer, PureFtpdServesA64MiBFileToAVirtualUserOverFourConnections) {
 
 TEST(FtpTransfer, AWrongPasswordOnPureFtpdFailsAsAuthenticationRequired) {
   NUVEX_LAUNCH_OR_SKIP(server, PureFtpd::start({}));
-  serve_copy(server.files(), kMiB, 23);
+  serve_copy(server.files(), MiB, 23);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto job = start_job(loopback_engine(),
                        ftp_request(server.url("/file.bin"), out.path(), 4, records::Credentials{"joe", "wrong"}));
@@ -112,8 +110,8 @@ TEST(FtpTransfer, AWrongPasswordOnPureFtpdFailsAsAuthenticationRequired) {
 // file before a refused one has its 421, so every refusal came alone and no limit was learned. At
 // 1 MiB/s each, the admitted connections stay open for seconds while the refused ones retry.
 TEST(FtpTransfer, VsftpdsLimitPerAddressLowersTheConnectionsAndTheFileCompletes) {
-  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2, .max_rate = kMiB}));
-  const auto file = serve_copy(server.files(), 8 * kMiB, 24);
+  NUVEX_LAUNCH_OR_SKIP(server, Vsftpd::start({.max_per_ip = 2, .max_rate = MiB}));
+  const auto file = serve_copy(server.files(), 8 * MiB, 24);
   auto out = fixtures::TempDir::create("ftp-out").value();
   auto job = start_job(loopback_engine(), ftp_request(server.url("/file.bin"), out.path(), 4));
   expect_complete(job, file);
@@ -133,7 +131,7 @@ std::size_t count_verb(const std::vector<FtpConnectionLog>& log, std::string_vie
 
 class ScriptedFtpTransfer : public ::testing::Test {
  protected:
-  void start(const std::string& scenario, std::uint64_t size = 4 * kMiB, std::uint64_t rate = 0) {
+  void start(const std::string& scenario, std::uint64_t size = 4 * MiB, std::uint64_t rate = 0) {
     auto started = ScriptedFtp::start({.scenario = scenario, .rate = rate});
     if (!started && started.error().kind == testing::launchers::LaunchError::Kind::missing_binary) {
       GTEST_SKIP() << started.error().message;
@@ -157,7 +155,7 @@ class ScriptedFtpTransfer : public ::testing::Test {
 // 1 MiB/s a connection the file lasts seconds, so each of the four has a range of its own; a
 // worker holding the probe's session that found nothing to claim leaves it to the next one.
 TEST_F(ScriptedFtpTransfer, FourWorkersLogInFourTimesTheFirstOnTheProbesSession) {
-  start("normal", 12 * kMiB, kMiB);
+  start("normal", 12 * MiB, MiB);
   if (!server_) return;
   auto job = run(4);
   expect_complete(job, file_);

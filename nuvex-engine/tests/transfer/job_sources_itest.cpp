@@ -25,7 +25,7 @@ using test::start_job;
 
 constexpr std::uint64_t kTotal = 8 * 1024 * 1024;
 
-std::unique_ptr<ScriptedServer> serving(const std::string& bytes, std::string etag = "v1") {
+std::unique_ptr<ScriptedServer> serving_bytes(const std::string& bytes, std::string etag = "v1") {
   return ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag(std::move(etag)));
 }
 
@@ -42,9 +42,9 @@ core::EngineConfig small_requests() {
 TEST(JobSources, AMirrorOfAnotherSizeNeverServesARange) {
   auto out = std::move(fixtures::TempDir::create("mirrors-out").value());
   const std::string bytes = fixtures::content_bytes(31, 0, kTotal);
-  auto primary = serving(bytes);
-  auto good = serving(bytes);
-  auto other = serving(fixtures::content_bytes(32, 0, kTotal / 2));
+  auto primary = serving_bytes(bytes);
+  auto good = serving_bytes(bytes);
+  auto other = serving_bytes(fixtures::content_bytes(32, 0, kTotal / 2));
   auto request = request_for(primary->url("/f.bin"), out.path());
   request.connections = 4;
   request.mirrors = {other->url("/f.bin"), good->url("/f.bin")};
@@ -62,9 +62,9 @@ TEST(JobSources, AMirrorOfAnotherSizeNeverServesARange) {
 TEST(JobSources, ANewAddressServingTheSameFileTakesOverTheDownload) {
   auto out = std::move(fixtures::TempDir::create("change-out").value());
   const std::string bytes = fixtures::content_bytes(33, 0, kTotal);
-  auto primary = serving(bytes);
+  auto primary = serving_bytes(bytes);
   primary->script("/f.bin", {Reply().stall_after(100 * 1024)});
-  auto moved = serving(bytes);
+  auto moved = serving_bytes(bytes);
   auto request = request_for(primary->url("/f.bin"), out.path());
   request.connections = 1;
   auto job = start_job(loopback_engine(small_requests()), request);
@@ -98,9 +98,9 @@ TEST(JobSources, ANewAddressServingTheSameFileTakesOverTheDownload) {
 TEST(JobSources, ANewAddressServingAnotherFileIsRefusedAndTheDownloadGoesOn) {
   auto out = std::move(fixtures::TempDir::create("refuse-out").value());
   const std::string bytes = fixtures::content_bytes(34, 0, kTotal);
-  auto primary = serving(bytes);
+  auto primary = serving_bytes(bytes);
   primary->script("/f.bin", {Reply().stall_after(100 * 1024)});
-  auto other = serving(bytes, "v2");
+  auto other = serving_bytes(bytes, "v2");
   auto request = request_for(primary->url("/f.bin"), out.path());
   request.connections = 1;
   auto job = start_job(loopback_engine(small_requests()), request);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/sha256.hpp"
@@ -31,14 +32,13 @@ using test::loopback_engine;
 using test::request_for;
 using test::start_job;
 
-constexpr std::uint64_t kTotal = 1024 * 1024;
-constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kResumeTotal = 1024 * 1024;
 const std::string kDate = "Wed, 21 Oct 2015 07:28:00 GMT";
 
 // The file on the server and the part file an earlier run left of it.
 struct ResumeFixture {
   fixtures::TempDir out = std::move(fixtures::TempDir::create("resume-out").value());
-  std::string bytes = fixtures::content_bytes(11, 0, kTotal);
+  std::string bytes = fixtures::content_bytes(11, 0, kResumeTotal);
   std::unique_ptr<ScriptedServer> server = std::move(ScriptedServer::start().value());
 
   records::ResumeState saved(std::vector<SegmentState> segments, std::optional<std::string> etag,
@@ -60,7 +60,7 @@ std::uint64_t written(const std::vector<SegmentState>& segments) {
   return sum;
 }
 
-const std::vector<SegmentState> kTwoSegments = {{0, 200 * kKiB, 400 * kKiB}, {400 * kKiB, 420 * kKiB, kTotal}};
+const std::vector<SegmentState> kTwoSegments = {{0, 200 * KiB, 400 * KiB}, {400 * KiB, 420 * KiB, kResumeTotal}};
 
 struct ValidatorCase {
   const char* name;
@@ -84,15 +84,15 @@ Content served(std::string etag, bool weak, std::string last_modified) {
 
 const ValidatorCase kValidatorCases[] = {
     {"StrongTagIsSentAsIfRange", served("v1", false, kDate), "\"v1\"", kDate, kTwoSegments, "\"v1\"", std::nullopt,
-     {200 * kKiB, 400 * kKiB - 1}},
+     {200 * KiB, 400 * KiB - 1}},
     {"WeakTagWithADateSendsTheDate", served("v1", true, kDate), "W/\"v1\"", kDate, kTwoSegments, kDate, std::nullopt,
-     {200 * kKiB, 400 * kKiB - 1}},
+     {200 * KiB, 400 * KiB - 1}},
     {"NoValidatorComparesTheLast64KiB", served("", false, ""), std::nullopt, std::nullopt, kTwoSegments,
-     std::nullopt, ByteRange{200 * kKiB - 64 * kKiB, 200 * kKiB - 1}, {200 * kKiB, 400 * kKiB - 1}},
+     std::nullopt, ByteRange{200 * KiB - 64 * KiB, 200 * KiB - 1}, {200 * KiB, 400 * KiB - 1}},
     {"WeakTagAloneComparesTheTail", served("v1", true, ""), "W/\"v1\"", std::nullopt, kTwoSegments, std::nullopt,
-     ByteRange{200 * kKiB - 64 * kKiB, 200 * kKiB - 1}, {200 * kKiB, 400 * kKiB - 1}},
+     ByteRange{200 * KiB - 64 * KiB, 200 * KiB - 1}, {200 * KiB, 400 * KiB - 1}},
     {"TenWrittenBytesCompareExactlyThose", served("", false, ""), std::nullopt, std::nullopt,
-     {{0, 10, 500 * kKiB}, {500 * kKiB, 500 * kKiB, kTotal}}, std::nullopt, ByteRange{0, 9}, {10, 500 * kKiB - 1}},
+     {{0, 10, 500 * KiB}, {500 * KiB, 500 * KiB, kResumeTotal}}, std::nullopt, ByteRange{0, 9}, {10, 500 * KiB - 1}},
 };
 
 class ResumeValidators : public ::testing::TestWithParam<ValidatorCase> {};
@@ -108,7 +108,7 @@ TEST_P(ResumeValidators, ProveTheSameFileAndFetchOnlyWhatIsLeft) {
   auto outcome = job.finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(fixtures::sha256_file_hex(f.out / "f.bin").value_or(""), fixtures::sha256_hex(f.bytes));
-  EXPECT_EQ(outcome->fetched, kTotal - written(c.segments));
+  EXPECT_EQ(outcome->fetched, kResumeTotal - written(c.segments));
   const auto requests = f.requests();
   std::size_t first = 0;
   if (c.tail) {
@@ -141,7 +141,7 @@ const MismatchCase kMismatchCases[] = {
     {"ChangedFileAnswers200ToIfRange", true, "\"v1\"", std::nullopt},
     {"ChangedTail", true, std::nullopt, std::nullopt},
     // One byte short of the 64 KiB asked for, ending cleanly at the close of the connection.
-    {"ShortTail", false, std::nullopt, Reply().without_header("Content-Length").cut_after(64 * kKiB - 1)},
+    {"ShortTail", false, std::nullopt, Reply().without_header("Content-Length").cut_after(64 * KiB - 1)},
 };
 
 class ResumeMismatch : public ::testing::TestWithParam<MismatchCase> {};
@@ -149,7 +149,7 @@ class ResumeMismatch : public ::testing::TestWithParam<MismatchCase> {};
 TEST_P(ResumeMismatch, EndsTheJobWithValidatorMismatchAndKeepsThePartFile) {
   const MismatchCase& c = GetParam();
   ResumeFixture f;
-  const std::string on_server = c.file_changed ? fixtures::content_bytes(12, 0, kTotal) : f.bytes;
+  const std::string on_server = c.file_changed ? fixtures::content_bytes(12, 0, kResumeTotal) : f.bytes;
   f.server->serve("/f.bin", Content::of(on_server).with_etag(c.file_changed ? "v2" : "v1"));
   if (c.first_answer) f.server->script("/f.bin", {*c.first_answer});
   auto state = f.saved(kTwoSegments, c.etag, std::nullopt);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResumeMismatch, ::testing::ValuesIn(kMismatchCas
 TEST(Resume, AStateWithEverythingWrittenFinishesWithoutARequest) {
   ResumeFixture f;
   f.server->serve("/f.bin", Content::of(f.bytes).with_etag("v1"));
-  auto job = f.start(f.saved({{0, 400 * kKiB, 400 * kKiB}, {400 * kKiB, kTotal, kTotal}}, "\"v1\"", std::nullopt));
+  auto job = f.start(f.saved({{0, 400 * KiB, 400 * KiB}, {400 * KiB, kResumeTotal, kResumeTotal}}, "\"v1\"", std::nullopt));
 
   auto outcome = job.finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
@@ -203,7 +203,7 @@ TEST(Resume, A503WithRetryAfterWaitsTheServersTimeAndRetries) {
   EXPECT_EQ(fixtures::sha256_file_hex(f.out / "f.bin").value_or(""), fixtures::sha256_hex(f.bytes));
   const auto requests = f.requests();
   ASSERT_GE(requests.size(), 2u);
-  EXPECT_EQ(requests[1].range, (ByteRange{200 * kKiB, 400 * kKiB - 1}));
+  EXPECT_EQ(requests[1].range, (ByteRange{200 * KiB, 400 * KiB - 1}));
   EXPECT_EQ(requests[1].header("If-Range"), "\"v1\"");
 }
 
@@ -238,7 +238,7 @@ TEST(ResumeOnASmallVolume, TooLittleFreeSpaceForWhatIsLeftIsNoSpaceBeforeAnyRequ
   constexpr std::uint64_t total = 8 * 1024 * 1024;
   const std::string bytes = fixtures::content_bytes(13, 0, total);
   auto server = ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag("v1"));
-  const std::vector<SegmentState> segments = {{0, 64 * kKiB, total}};
+  const std::vector<SegmentState> segments = {{0, 64 * KiB, total}};
   auto state = test::saved_download(volume, "f.bin", bytes, segments, server->url("/f.bin"));
   state.etag = "\"v1\"";
   auto job = start_job(loopback_engine(), request_for(server->url("/f.bin"), volume), state);
@@ -247,7 +247,7 @@ TEST(ResumeOnASmallVolume, TooLittleFreeSpaceForWhatIsLeftIsNoSpaceBeforeAnyRequ
   ASSERT_FALSE(outcome.has_value());
   const auto* no_space = outcome.error().get<records::engine_error::NoSpace>();
   ASSERT_NE(no_space, nullptr) << records::debug_text(outcome.error());
-  EXPECT_EQ(no_space->needed, total - 64 * kKiB);
+  EXPECT_EQ(no_space->needed, total - 64 * KiB);
   EXPECT_LT(no_space->available, no_space->needed);
   EXPECT_LE(no_space->available, 1024u * 1024);
   EXPECT_EQ(server->request_count(), 0u);

@@ -14,6 +14,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "nuvex-engine/tests/transfer/support/fetch_tool.hpp"
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
@@ -37,7 +38,6 @@ namespace launchers = nuvex::testing::launchers;
 using records::ResumeState;
 
 const fs::path kTool = test::fetch_tool();
-constexpr std::uint64_t kMiB = 1024 * 1024;
 using test::confirmed;
 using test::fetch;
 using test::read_state;
@@ -68,7 +68,7 @@ struct Served {
   const Served served{*served##_file, nginx.url("/" + served##_file->path.filename().string())}
 
 TEST(SegmentedFetch, EightConnectionsFetchOneGibibyteWithTheRightDigest) {
-  SERVE_OR_SKIP(served, nginx, 1024 * kMiB, 1);
+  SERVE_OR_SKIP(served, nginx, 1024 * MiB, 1);
   auto out = std::move(fixtures::TempDir::create("fetch-c8").value());
 
   auto ran = fetch(served.url, out.path(), {"-c", "8", "-n", "big.bin", "--checksum", "sha256:" + served.file.sha256});
@@ -83,7 +83,7 @@ TEST(SegmentedFetch, EightConnectionsFetchOneGibibyteWithTheRightDigest) {
 // in the state file, and the same line run again resumes and completes (the share holds only
 // for the first run).
 TEST(SegmentedFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
-  SERVE_OR_SKIP(served, nginx, 1024 * kMiB, 1);
+  SERVE_OR_SKIP(served, nginx, 1024 * MiB, 1);
   auto out = std::move(fixtures::TempDir::create("fetch-stop").value());
   const fs::path state_file = out / "state.json";
   const std::vector<std::string> line = {"-c", "8", "-n", "big.bin", "--stop-after", "40%", "--resume-state",
@@ -129,7 +129,7 @@ TEST(SegmentedFetch, StopAfterFortyPercentThenResumeGivesTheRightDigest) {
 // and each run's speed limit are a share of what is left (a kill between 1/20 and 1/8 of it, at a
 // quarter of it a second): the download cannot end before the tenth kill, however slow the machine.
 TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
-  SERVE_OR_SKIP(served, nginx, 256 * kMiB, 2);
+  SERVE_OR_SKIP(served, nginx, 256 * MiB, 2);
   auto out = std::move(fixtures::TempDir::create("fetch-kill").value());
   const fs::path state_file = out / "state.json";
   const fs::path stderr_file = out / "stderr.txt";
@@ -152,7 +152,7 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
     ASSERT_LT(done, served.file.size) << "run " << run;
     const std::uint64_t remaining = served.file.size - done;
     const std::vector<std::string> options = {"-c", "8", "-n", "big.bin", "--limit",
-                                              std::to_string(std::max(remaining / 4, kMiB)), "--checkpoint-ms", "50",
+                                              std::to_string(std::max(remaining / 4, MiB)), "--checkpoint-ms", "50",
                                               "--resume-state", state_file.string()};
     const auto argv = tool_args(saved ? "" : nginx.url(tagged), out.path(), options);
     if (run == 10) {
@@ -208,7 +208,7 @@ TEST(SegmentedFetch, KilledTenTimesResumesEachTimeFromItsLastCheckpoint) {
 // saved its state: the state appears once the first answer has fixed the part file, and the run
 // started again from it continues that part file instead of starting a second " (1)" download.
 TEST(SegmentedFetch, KilledBeforeItsFirstCheckpointResumesItsOwnPartFile) {
-  SERVE_OR_SKIP(served, nginx, 32 * kMiB, 3);
+  SERVE_OR_SKIP(served, nginx, 32 * MiB, 3);
   auto out = std::move(fixtures::TempDir::create("fetch-early-kill").value());
   const fs::path state_file = out / "state.json";
   const std::vector<std::string> options = {"-c", "4", "--limit", "8Mi", "--checkpoint-ms", "600000",

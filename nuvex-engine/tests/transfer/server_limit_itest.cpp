@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -24,9 +25,6 @@ namespace fixtures = testing::fixtures;
 using test::loopback_engine;
 using test::request_for;
 using test::start_job;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // The lengths of the ranges nginx served for `target` with 206, in the order it logged them.
 std::vector<std::uint64_t> served_range_lengths(const fs::path& log, const std::string& target) {
   std::vector<std::uint64_t> lengths;
@@ -47,9 +45,9 @@ std::vector<std::uint64_t> served_range_lengths(const fs::path& log, const std::
 TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
   auto www = fixtures::TempDir::create("limit-www").value();
   auto out = fixtures::TempDir::create("limit-out").value();
-  auto file = fixtures::write_content_file(www / "f.bin", 48 * kMiB, 9);
+  auto file = fixtures::write_content_file(www / "f.bin", 48 * MiB, 9);
   ASSERT_TRUE(file.has_value()) << file.error();
-  NUVEX_LAUNCH_OR_SKIP(nginx, testing::launchers::Nginx::start({.root = www.path(), .limit_rate = 4 * kMiB}));
+  NUVEX_LAUNCH_OR_SKIP(nginx, testing::launchers::Nginx::start({.root = www.path(), .limit_rate = 4 * MiB}));
   auto request = request_for(nginx.url("/three/f.bin"), out.path());
   request.connections = 8;
   auto job = start_job(loopback_engine(), request);
@@ -71,9 +69,9 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
 
   const auto lengths = served_range_lengths(nginx.folder() / "access.log", "/three/f.bin");
   ASSERT_GE(lengths.size(), 4u);
-  for (const auto length : lengths) EXPECT_LE(length, 16 * kMiB);
-  EXPECT_LE(lengths.front(), 4 * kMiB);
-  EXPECT_GT(*std::max_element(lengths.begin(), lengths.end()), 4 * kMiB)
+  for (const auto length : lengths) EXPECT_LE(length, 16 * MiB);
+  EXPECT_LE(lengths.front(), 4 * MiB);
+  EXPECT_GT(*std::max_element(lengths.begin(), lengths.end()), 4 * MiB)
       << "requests did not grow with a measured rate of about 4 MiB/s per connection";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-engine/tests/transfer/support/job_harness.hpp"
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -25,9 +26,6 @@ using nuvex::testing::http_server::Content;
 using nuvex::testing::http_server::LoggedRequest;
 using nuvex::testing::http_server::Reply;
 using nuvex::testing::http_server::ScriptedServer;
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t kMinSplit = MiB;
 constexpr std::uint64_t kRequest = 256 * KiB;
 

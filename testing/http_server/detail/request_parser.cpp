@@ -7,7 +7,7 @@
 namespace nuvex::testing::http_server::detail {
 namespace {
 
-std::string_view trim(std::string_view text) {
+std::string_view trim_field(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
@@ -16,7 +16,7 @@ std::string_view trim(std::string_view text) {
 bool contains_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     const auto comma = list.find(',');
-    if (iequals(trim(list.substr(0, comma)), token)) return true;
+    if (iequals(trim_field(list.substr(0, comma)), token)) return true;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
@@ -50,7 +50,7 @@ std::optional<LoggedRequest> parse_request_head(std::string_view head) {
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
     const auto colon = field.find(':');
     if (colon == std::string_view::npos || colon == 0) continue;
-    request.headers.emplace_back(std::string(field.substr(0, colon)), std::string(trim(field.substr(colon + 1))));
+    request.headers.emplace_back(std::string(field.substr(0, colon)), std::string(trim_field(field.substr(colon + 1))));
   }
   request.range_header = request.header("Range");
   if (request.range_header) request.range = parse_single_range(*request.range_header);
@@ -68,7 +68,7 @@ std::size_t request_body_length(const LoggedRequest& request) {
 
 bool expects_continue(const LoggedRequest& request) {
   const auto expect = request.header("Expect");
-  return expect && iequals(trim(*expect), "100-continue");
+  return expect && iequals(trim_field(*expect), "100-continue");
 }
 
 bool wants_keep_alive(const LoggedRequest& request) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -26,21 +27,17 @@ using core::testing::wait_for_count;
 using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-
 TEST(AddItemsNow, StartsUpToTheLimitQueuesTheRestAndAllEndWithTheirDigests) {
   auto root = fixtures::TempDir::create("nginx-root");
   ASSERT_TRUE(root) << root.error();
   std::vector<fixtures::ContentFile> files;
   for (std::uint64_t i = 0; i < 3; ++i) {
-    auto file = fixtures::write_content_file(root->path() / ("f" + std::to_string(i) + ".bin"), 2 * kMiB + i, 10 + i);
+    auto file = fixtures::write_content_file(root->path() / ("f" + std::to_string(i) + ".bin"), 2 * MiB + i, 10 + i);
     ASSERT_TRUE(file) << file.error();
     files.push_back(std::move(*file));
   }
   // The first two come slowly, so neither can end before the third has been looked at.
-  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path(), .limit_rate = kMiB, .tls = false}));
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path(), .limit_rate = MiB, .tls = false}));
   CoreHome home = CoreHome::make();
   core::testing::store_settings(home, [](settings::Settings& s) { s.downloads.max_simultaneous = 2; });
   auto core = home.start_with({});

@@ -11,6 +11,7 @@
 #include "nuvex-base/log/filter.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/record.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -39,9 +40,6 @@ using rules::CaptureSource;
 using rules::PendingCapture;
 using store::DownloadItem;
 using store::DownloadStatus;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // The messages logged while it is installed.
 class LogLines final : public log::Sink {
  public:
@@ -112,7 +110,7 @@ struct NginxHome {
 
 TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder) {
   NginxHome h;
-  auto file = fixtures::write_content_file(h.root.path() / "notes.pdf", 3 * kMiB + 17, 5);
+  auto file = fixtures::write_content_file(h.root.path() / "notes.pdf", 3 * MiB + 17, 5);
   ASSERT_TRUE(file) << file.error();
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = h.root.path(), .tls = false}));
   h.start();
@@ -182,7 +180,7 @@ TEST(ConfirmBatchNow, DownloadsBothPickedLinksWithTheirDigests) {
   NginxHome h;
   std::vector<fixtures::ContentFile> files;
   for (int i = 0; i < 2; ++i) {
-    auto file = fixtures::write_content_file(h.root.path() / ("part" + std::to_string(i) + ".bin"), kMiB + i, 20 + i);
+    auto file = fixtures::write_content_file(h.root.path() / ("part" + std::to_string(i) + ".bin"), MiB + i, 20 + i);
     ASSERT_TRUE(file) << file.error();
     files.push_back(std::move(*file));
   }

@@ -22,12 +22,12 @@ using core::testing::CoreHome;
 using namespace std::chrono_literals;
 
 // A Core on a wall clock the test moves, and the extension's requests to it as JSON texts.
-struct Extension {
+struct RequestingExtension {
   CoreHome home = CoreHome::make();
   std::shared_ptr<core::Core> core;
   concurrency::BroadcastReceiver<core::CoreEvent> listener;
 
-  explicit Extension(const std::function<void(settings::Settings&)>& edit = {})
+  explicit RequestingExtension(const std::function<void(settings::Settings&)>& edit = {})
       : core(start(home, edit)), listener(core->subscribe()) {}
 
   static std::shared_ptr<core::Core> start(CoreHome& home, const std::function<void(settings::Settings&)>& edit) {
@@ -53,7 +53,7 @@ struct Extension {
 constexpr std::int64_t kStart = 1'800'000'000'000;
 
 TEST(ExtensionDispatch, UnknownTypesAreRefusedByTheirExactText) {
-  Extension ext;
+  RequestingExtension ext;
   const std::string empty = R"({"error":{"code":"bad_request","message":"unknown message type ''"},"ok":false})";
   std::int64_t now = kStart;
   for (const char* request : {"{}", "[1]", R"({"type":7})", R"({"type":""})", "null"}) {
@@ -69,17 +69,17 @@ TEST(ExtensionDispatch, UnknownTypesAreRefusedByTheirExactText) {
 
 TEST(ExtensionDispatch, PingAndStatusGiveOneReplyWithTheCaptureSwitch) {
   const std::string on = R"({"app":{"name":"Vandu","version":"1.0.9"},"captureEnabled":true,"ok":true})";
-  Extension ext;
+  RequestingExtension ext;
   EXPECT_EQ(ext.send(R"({"type":"ping"})"), on);
   EXPECT_EQ(ext.send(R"({"type":"status","extra":[1,2]})"), on);
-  Extension off([](settings::Settings& s) { s.capture.enabled = false; });
+  RequestingExtension off([](settings::Settings& s) { s.capture.enabled = false; });
   const std::string reply = R"({"app":{"name":"Vandu","version":"1.0.9"},"captureEnabled":false,"ok":true})";
   EXPECT_EQ(off.send(R"({"type":"ping"})"), reply);
   EXPECT_EQ(off.send(R"({"type":"status"})"), reply);
 }
 
 TEST(ExtensionDispatch, OpenAndShowBringUpTheMainWindowOnce) {
-  Extension ext;
+  RequestingExtension ext;
   for (const char* request : {R"({"type":"open","url":"https://x.test/","tab":3})", R"({"type":"show"})"}) {
     EXPECT_EQ(ext.send(request), R"({"ok":true})");
     EXPECT_EQ(core::testing::types_of(core::testing::drain(ext.listener)), std::vector<std::string>{"showMain"}) << request;
@@ -87,7 +87,7 @@ TEST(ExtensionDispatch, OpenAndShowBringUpTheMainWindowOnce) {
 }
 
 TEST(ExtensionDispatch, MediaAndBatchTypesReachTheirOwnHandlers) {
-  Extension ext;
+  RequestingExtension ext;
   const std::vector<std::pair<const char*, const char*>> bare{
       {"video", R"({"error":{"code":"bad_request","message":"missing pageUrl"},"ok":false})"},
       {"probeVideo", R"({"error":{"code":"bad_request","message":"missing pageUrl"},"ok":false})"},
@@ -97,7 +97,7 @@ TEST(ExtensionDispatch, MediaAndBatchTypesReachTheirOwnHandlers) {
 }
 
 TEST(ExtensionDispatch, ADownloadWithoutAnAddressIsRefused) {
-  Extension ext;
+  RequestingExtension ext;
   const std::string missing = R"({"error":{"code":"bad_request","message":"missing url"},"ok":false})";
   for (const char* request : {R"({"type":"download"})", R"({"type":"download","url":""})",
                               R"({"type":"download","url":5,"finalUrl":""})",
@@ -107,7 +107,7 @@ TEST(ExtensionDispatch, ADownloadWithoutAnAddressIsRefused) {
 }
 
 TEST(ExtensionHello, RepliesTheProtocolAndTheCaptureSettings) {
-  Extension ext([](settings::Settings& s) {
+  RequestingExtension ext([](settings::Settings& s) {
     s.capture.extensions = {".ZIP", "pdf", "..tar.gz", "mp4é"};
     s.capture.min_size_kb = 300;
     s.capture.bypass_key = settings::BypassKey::shift;
@@ -137,13 +137,13 @@ TEST(ExtensionHello, RepliesTheProtocolAndTheCaptureSettings) {
                    })},
   });
   EXPECT_EQ(*reply, expected);
-  EXPECT_EQ(Extension().send(R"({"type":"hello"})").find("videoMinDurationSecs"), std::string::npos);
-  Extension zero([](settings::Settings& s) { s.capture.min_size_kb = 0; });
+  EXPECT_EQ(RequestingExtension().send(R"({"type":"hello"})").find("videoMinDurationSecs"), std::string::npos);
+  RequestingExtension zero([](settings::Settings& s) { s.capture.min_size_kb = 0; });
   EXPECT_NE(zero.send(R"({"type":"hello"})").find(R"("minSize":0,)"), std::string::npos);
 }
 
 TEST(ExtensionPresence, TheSeenFileIsRewrittenOnlyAfterAQuietMinute) {
-  Extension ext;
+  RequestingExtension ext;
   ext.at(kStart);
   (void)ext.send(R"({"type":"ping"})");
   EXPECT_EQ(ext.file("extension-seen"), std::to_string(kStart)) << "the first request after a start without a file";
@@ -160,7 +160,7 @@ TEST(ExtensionPresence, TheSeenFileIsRewrittenOnlyAfterAQuietMinute) {
 }
 
 TEST(ExtensionPresence, ConnectedForTenMinutesAfterTheLastRequest) {
-  Extension ext;
+  RequestingExtension ext;
   EXPECT_FALSE(ext.core->extension_connected()) << "never heard from";
   (void)ext.send("{}");
   ext.at(kStart + 599'999);
@@ -170,7 +170,7 @@ TEST(ExtensionPresence, ConnectedForTenMinutesAfterTheLastRequest) {
 }
 
 TEST(ExtensionPresence, HelloStoresTheVersionOnlyWhenItChanged) {
-  Extension ext;
+  RequestingExtension ext;
   (void)ext.send(R"({"type":"hello","version":"1.0.8","installType":"normal"})");
   EXPECT_EQ(ext.file("extension-version"), "1.0.8\nnormal");
   fs::remove(ext.home.data / "extension-version");
@@ -197,7 +197,7 @@ TEST(ExtensionPresence, HelloStoresTheVersionOnlyWhenItChanged) {
 }
 
 TEST(ExtensionPresence, BrowsersKeepTheirOwnTimes) {
-  Extension ext;
+  RequestingExtension ext;
   ext.at(kStart + 5);
   (void)ext.send(R"({"type":"hello","browser":"chrome"})");
   ext.at(kStart + 9);
@@ -211,7 +211,7 @@ TEST(ExtensionPresence, BrowsersKeepTheirOwnTimes) {
 }
 
 TEST(ExtensionPresence, ANewCoreReadsTheRecordBack) {
-  Extension ext;
+  RequestingExtension ext;
   ext.at(kStart + 42);
   (void)ext.send(R"({"type":"hello","browser":"edge","version":"2.1","installType":"sideload"})");
   ASSERT_TRUE(core::testing::let_core_end(ext.core));
@@ -223,7 +223,7 @@ TEST(ExtensionPresence, ANewCoreReadsTheRecordBack) {
 }
 
 TEST(ExtensionPresence, AFailedWriteKeepsTheRecordAndTheReply) {
-  Extension ext;
+  RequestingExtension ext;
   fs::create_directories(ext.home.data / "extension-version");  // a folder where the file goes
   fs::create_directories(ext.home.data / "extension-browsers.json");
   const std::string reply = ext.send(R"({"type":"hello","browser":"chrome","version":"1.0.9"})");
@@ -260,14 +260,14 @@ jobs::LinkCheck failed() { return jobs::ProbeOutcome(std::unexpected(jobs::Probe
 
 class IsCategorized : public ::testing::TestWithParam<CategorizedCase> {
  protected:
-  static void SetUpTestSuite() { ext_ = new Extension(); }
+  static void SetUpTestSuite() { ext_ = new RequestingExtension(); }
   static void TearDownTestSuite() {
     delete ext_;
     ext_ = nullptr;
   }
-  static Extension* ext_;
+  static RequestingExtension* ext_;
 };
-Extension* IsCategorized::ext_ = nullptr;
+RequestingExtension* IsCategorized::ext_ = nullptr;
 
 TEST_P(IsCategorized, ByTheNameThatCounts) {
   const auto& c = GetParam();

@@ -61,7 +61,7 @@ struct Extension {
   json::Value send(json::Object request) const { return handle_extension_request(*core, json::Value(std::move(request))); }
 };
 
-std::string text(const json::Value& value) { return json::to_text(value); }
+std::string stream_text(const json::Value& value) { return json::to_text(value); }
 
 json::Value probe(const Extension& ext, std::string url, json::Object more = {}) {
   more.emplace("type", json::Value("probeStream"));
@@ -81,55 +81,55 @@ using StreamProbe = testing::StreamServerTest;
 void expect_bandwidth(const json::Value& row) {
   const json::Value* bandwidth = row.find("bandwidth");
   ASSERT_NE(bandwidth, nullptr);
-  ASSERT_NE(bandwidth->as_u64(), nullptr) << text(row);
+  ASSERT_NE(bandwidth->as_u64(), nullptr) << stream_text(row);
   EXPECT_GT(*bandwidth->as_u64(), 0U);
 }
 
 TEST_F(StreamProbe, AMasterPlaylistListsItsVariantsFromIndexZero) {
   Extension ext;
   const json::Value reply = probe(ext, nginx_->url("/hls/master.m3u8"), {{"kind", json::Value("hls")}});
-  ASSERT_NE(reply.find("variants"), nullptr) << text(reply);
+  ASSERT_NE(reply.find("variants"), nullptr) << stream_text(reply);
   const json::Array& rows = *reply.find("variants")->as_array();
-  ASSERT_EQ(rows.size(), 3U) << text(reply);
+  ASSERT_EQ(rows.size(), 3U) << stream_text(reply);
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> expected{
       {"/hls/stream_0/index.m3u8", {"320", "240"}}, {"/hls/stream_1/index.m3u8", {"160", "120"}}, {"/hls/stream_2/index.m3u8", {"null", "null"}}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     expect_bandwidth(rows[i]);
     json::Object row = *rows[i].as_object();
     row.erase("bandwidth");
-    EXPECT_EQ(text(json::Value(row)), R"({"height":)" + expected[i].second.second + R"(,"index":)" + std::to_string(i) +
+    EXPECT_EQ(stream_text(json::Value(row)), R"({"height":)" + expected[i].second.second + R"(,"index":)" + std::to_string(i) +
                                           R"(,"url":")" + nginx_->url(expected[i].first) + R"(","width":)" +
                                           expected[i].second.first + "}");
   }
-  EXPECT_EQ(text(*reply.find("ok")), "true");
+  EXPECT_EQ(stream_text(*reply.find("ok")), "true");
 }
 
 TEST_F(StreamProbe, AMediaPlaylistIsOneVariantAtTheAddressAskedFor) {
   Extension ext;
   const std::string address = nginx_->url("/hls/stream_1/index.m3u8?token=1");
-  EXPECT_EQ(text(probe(ext, address)), R"({"ok":true,"variants":[)" + variant(0, address, "null", "null", "null") + "]}");
+  EXPECT_EQ(stream_text(probe(ext, address)), R"({"ok":true,"variants":[)" + variant(0, address, "null", "null", "null") + "]}");
 }
 
 TEST_F(StreamProbe, ADashManifestListsItsVideoRepresentationsAtTheManifest) {
   Extension ext;
   const std::string address = nginx_->url("/dash_av/manifest.mpd");
   const json::Value reply = probe(ext, address, {{"kind", json::Value("dash")}});
-  ASSERT_NE(reply.find("variants"), nullptr) << text(reply);
+  ASSERT_NE(reply.find("variants"), nullptr) << stream_text(reply);
   const json::Array& rows = *reply.find("variants")->as_array();
-  ASSERT_EQ(rows.size(), 1U) << "the audio representation is no variant: " << text(reply);
+  ASSERT_EQ(rows.size(), 1U) << "the audio representation is no variant: " << stream_text(reply);
   expect_bandwidth(rows[0]);
   json::Object row = *rows[0].as_object();
   row.erase("bandwidth");
-  EXPECT_EQ(text(json::Value(row)), R"({"height":120,"index":0,"url":")" + address + R"(","width":160})");
+  EXPECT_EQ(stream_text(json::Value(row)), R"({"height":120,"index":0,"url":")" + address + R"(","width":160})");
 }
 
 TEST(StreamProbeRequest, AnAddressIsRequired) {
   Extension ext;
-  EXPECT_EQ(text(ext.send({{"type", json::Value("probeStream")}})),
+  EXPECT_EQ(stream_text(ext.send({{"type", json::Value("probeStream")}})),
             R"({"error":{"code":"bad_request","message":"missing url"},"ok":false})");
-  EXPECT_EQ(text(ext.send({{"type", json::Value("probeStream")}, {"url", json::Value("")}})),
+  EXPECT_EQ(stream_text(ext.send({{"type", json::Value("probeStream")}, {"url", json::Value("")}})),
             R"({"error":{"code":"bad_request","message":"missing url"},"ok":false})");
-  EXPECT_EQ(text(ext.send({{"type", json::Value("probeStream")}, {"url", json::Value("not a url")}})),
+  EXPECT_EQ(stream_text(ext.send({{"type", json::Value("probeStream")}, {"url", json::Value("not a url")}})),
             R"({"error":{"code":"bad_request","message":"invalid url"},"ok":false})");
 }
 
@@ -138,7 +138,7 @@ TEST(StreamProbeRequest, ATooLargeManifestIsRefusedFromItsHead) {
   // The body is held back: only the announced length can refuse it.
   server->script("/big.m3u8", {Reply().stall_after(0)});
   Extension ext;
-  EXPECT_EQ(text(probe(ext, server->url("/big.m3u8"))),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/big.m3u8"))),
             R"({"error":{"code":"app_error","message":"unsupported: manifest too large"},"ok":false})");
   server->release_stalls();
 }
@@ -147,11 +147,11 @@ TEST(StreamProbeRequest, FailuresOfTheFetchAndTheTextAreAppErrors) {
   auto server = ScriptedServer::serving("/page.html", Content::of("<html>no playlist</html>"));
   server->script("/gone.m3u8", {Reply::with_status(404)}, Reply::with_status(404));
   Extension ext;
-  EXPECT_EQ(text(probe(ext, server->url("/gone.m3u8"))),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/gone.m3u8"))),
             R"({"error":{"code":"app_error","message":"server responded with HTTP 404"},"ok":false})");
-  EXPECT_EQ(text(probe(ext, server->url("/page.html"))),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/page.html"))),
             R"({"error":{"code":"app_error","message":"unsupported: not an HLS playlist or DASH manifest"},"ok":false})");
-  EXPECT_EQ(text(probe(ext, server->url("/page.html"), {{"kind", json::Value("hls")}})),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/page.html"), {{"kind", json::Value("hls")}})),
             R"({"error":{"code":"app_error","message":"HLS error: invalid playlist"},"ok":false})");
 }
 
@@ -163,10 +163,10 @@ TEST(StreamProbeRequest, AMasterBehindARedirectListsItsVariantsUnderTheNewFolder
   server->serve("/cdn/b/media.m3u8", Content::of("#EXTM3U\n#EXTINF:1,\nseg0.ts\n#EXT-X-ENDLIST\n"));
   server->redirect_chain({"/watch/media.m3u8"}, "/cdn/b/media.m3u8");
   Extension ext;
-  EXPECT_EQ(text(probe(ext, server->url("/watch/master.m3u8"))),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/watch/master.m3u8"))),
             R"({"ok":true,"variants":[)" + variant(0, server->url("/cdn/b/low/index.m3u8"), "800000", "640", "360") + "," +
                 variant(1, server->url("/abs/hi.m3u8"), "2000000", "null", "null") + "]}");
-  EXPECT_EQ(text(probe(ext, server->url("/watch/media.m3u8"))),
+  EXPECT_EQ(stream_text(probe(ext, server->url("/watch/media.m3u8"))),
             R"({"ok":true,"variants":[)" + variant(0, server->url("/watch/media.m3u8"), "null", "null", "null") + "]}")
       << "a media playlist is the address asked for";
 }

@@ -34,7 +34,7 @@ NewDownload addition_of(std::string url) {
   return addition;
 }
 
-ProbeOutcome answered(std::string final_url, std::optional<std::uint64_t> size = std::nullopt,
+ProbeOutcome probe_answered(std::string final_url, std::optional<std::uint64_t> size = std::nullopt,
                       std::string file_name = "", std::optional<std::string> mime = std::nullopt, bool ranges = true) {
   return jobs::ProbeFacts{.total = size, .final_url = std::move(final_url), .file_name = std::move(file_name),
                           .content_type = std::move(mime), .accepts_ranges = ranges};
@@ -216,21 +216,21 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ApplyOutcome,
     ::testing::Values(
         OutcomeCase{"server_name_without_spec_name", std::nullopt, std::nullopt, std::nullopt,
-                    answered("https://h.example/download?id=7", 10, "report.pdf", "application/pdf"), "report.pdf",
+                    probe_answered("https://h.example/download?id=7", 10, "report.pdf", "application/pdf"), "report.pdf",
                     "documents", 10},
         OutcomeCase{"server_name_made_safe", std::nullopt, std::nullopt, std::nullopt,
-                    answered("https://h.example/download?id=7", 10, "../a/b:c.pdf"), "b_c.pdf", "documents", 10},
+                    probe_answered("https://h.example/download?id=7", 10, "../a/b:c.pdf"), "b_c.pdf", "documents", 10},
         OutcomeCase{"fallback_wins_over_a_name_repeating_the_address", std::nullopt, std::string("Song.mp3"), std::nullopt,
-                    answered("https://h.example/files/blob.bin", 5, "blob.bin"), "Song.mp3", "music", 5},
+                    probe_answered("https://h.example/files/blob.bin", 5, "blob.bin"), "Song.mp3", "music", 5},
         OutcomeCase{"server_given_name_wins_over_the_fallback", std::nullopt, std::string("Song.mp3"), std::nullopt,
-                    answered("https://h.example/files/blob.bin", 5, "Real Name.zip"), "Real Name.zip", "compressed", 5},
+                    probe_answered("https://h.example/files/blob.bin", 5, "Real Name.zip"), "Real Name.zip", "compressed", 5},
         OutcomeCase{"spec_name_gets_the_types_extension", std::string("manual"), std::nullopt, std::nullopt,
-                    answered("https://h.example/download?id=7", 3, "other.zip", "application/pdf"), "manual.pdf",
+                    probe_answered("https://h.example/download?id=7", 3, "other.zip", "application/pdf"), "manual.pdf",
                     "documents", 3},
         OutcomeCase{"spec_name_with_an_extension_stays", std::string("a.zip"), std::nullopt, std::nullopt,
-                    answered("https://h.example/download?id=7", 3, "b.pdf", "application/pdf"), "a.zip", "compressed", 3},
+                    probe_answered("https://h.example/download?id=7", 3, "b.pdf", "application/pdf"), "a.zip", "compressed", 3},
         OutcomeCase{"announced_size_survives_an_answer_without_one", std::string("a.zip"), std::nullopt, 999,
-                    answered("https://h.example/download?id=7"), "a.zip", "compressed", 999},
+                    probe_answered("https://h.example/download?id=7"), "a.zip", "compressed", 999},
         OutcomeCase{"a_failure_changes_no_name", std::string("a.zip"), std::nullopt, 999, failed("gone"), "a.zip",
                     "compressed", 999}));
 
@@ -243,7 +243,7 @@ TEST(AddUrl, ExistsLooksAtTheProposedFolder) {
   EXPECT_FALSE(f.core->add_url(addition_of("https://h.example/absent.pdf"), CaptureSource::browser, failed("x")).exists);
   // An answer that renames the capture looks again.
   PendingCapture renamed = f.core->add_url(addition_of("https://h.example/get"), CaptureSource::browser,
-                                           answered("https://h.example/get", 1, "here.pdf", "application/pdf"));
+                                           probe_answered("https://h.example/get", 1, "here.pdf", "application/pdf"));
   EXPECT_FALSE(renamed.exists);
   EXPECT_TRUE(f.core->get_capture(renamed.id)->exists);
 }
@@ -253,7 +253,7 @@ TEST(ApplyCaptureProbe, AnOutcomeForACaptureThatIsGoneIsDropped) {
   PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   f.core->cancel_capture(capture.id);
   (void)f.events();
-  f.core->apply_capture_probe(capture.id, answered("https://h.example/a.m3u8", 1), f.core->settings());
+  f.core->apply_capture_probe(capture.id, probe_answered("https://h.example/a.m3u8", 1), f.core->settings());
   EXPECT_TRUE(f.event_types().empty());
 }
 
@@ -352,7 +352,7 @@ TEST(ConfirmCapture, RememberedFolderIsAnnouncedBeforeTheItem) {
 TEST(ConfirmCapture, AProbedFinalAddressReachesTheItemAfterItIsAdded) {
   Fixture f;
   PendingCapture capture = f.core->add_url(addition_of("https://h.example/go"), CaptureSource::browser,
-                                           answered("https://cdn.example/real.zip", 5, "real.zip", std::nullopt, false));
+                                           probe_answered("https://cdn.example/real.zip", 5, "real.zip", std::nullopt, false));
   (void)f.events();
   auto item = f.core->confirm_capture(decided(capture.id));
   ASSERT_TRUE(item) << item.error();

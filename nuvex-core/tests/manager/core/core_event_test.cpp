@@ -69,7 +69,7 @@ struct GoldenCase {
   const char* text;
 };
 
-class CoreEventGolden : public testing::TestWithParam<GoldenCase> {};
+class CoreEventGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(CoreEventGolden, WritesTheEnvelope) { EXPECT_EQ(text_of(GetParam().event), GetParam().text); }
 
@@ -94,7 +94,7 @@ store::Category other_category() {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, CoreEventGolden,
-    testing::Values(
+    ::testing::Values(
         GoldenCase{"showMain", event::ShowMain{}, R"({"type":"showMain"})"},
         GoldenCase{"exitRequested", event::ExitRequested{}, R"({"type":"exitRequested"})"},
         GoldenCase{"itemsRemoved", event::ItemsRemoved{{"a", "b"}}, R"({"type":"itemsRemoved","payload":["a","b"]})"},
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"type":"toolsProgress","payload":{"tool":"ffmpeg","downloaded":5,"total":null}})"},
         GoldenCase{"clipboardUrls", event::ClipboardUrls{{"https://a.test/"}},
                    R"({"type":"clipboardUrls","payload":["https://a.test/"]})"}),
-    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 TEST(CoreEventText, TypeNamesFollowTheDeclaredOrder) {
   EXPECT_EQ(event_type(event::ItemsAdded{}), "itemsAdded");

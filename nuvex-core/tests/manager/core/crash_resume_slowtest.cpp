@@ -33,7 +33,7 @@ using engine::records::ResumeState;
 using testing::HarnessRun;
 const fs::path kHarness = testing::core_harness_path();
 constexpr std::uint64_t kSize = 256ULL * 1024 * 1024;
-constexpr int kKills = 10;
+constexpr int kResumeKills = 10;
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,7 +92,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
 
   std::mt19937_64 random(std::random_device{}());
   std::string id;
-  for (int round = 0; round <= kKills; ++round) {
+  for (int round = 0; round <= kResumeKills; ++round) {
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started()) << "round " << round;
     const std::size_t log_from = fs::exists(access_log) ? fs::file_size(access_log) : 0;
@@ -126,7 +126,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
             << "round " << round << ": no range from " << segment.pos;
       }
     }
-    if (round == kKills) {
+    if (round == kResumeKills) {
       ASSERT_TRUE(run.send("wait_for completed 600"));
       auto completed = run.reply("wait_for", std::chrono::seconds(620));
       ASSERT_TRUE(completed);
@@ -139,7 +139,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
     const std::uint64_t base = before ? done_bytes(*before) : 0;
     // A random share of what is left for each kill still to come, so the last one comes before the end
     // (a checkpoint can overshoot it by what 2 s bring).
-    const std::uint64_t share = (kSize - base) / static_cast<std::uint64_t>(kKills - round + 1);
+    const std::uint64_t share = (kSize - base) / static_cast<std::uint64_t>(kResumeKills - round + 1);
     const std::uint64_t target = base + std::max<std::uint64_t>(4 * 1024 * 1024, share * (40 + random() % 31) / 100);
     ASSERT_LT(target, kSize) << "round " << round;
     ASSERT_TRUE(fixtures::eventually(

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -27,9 +28,6 @@ using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
 using testing::CoreHome;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // Any part file or part folder in the folder.
 bool has_part_data(const fs::path& dir) {
   std::error_code ec;
@@ -46,7 +44,7 @@ class RunningDelete : public ::testing::Test {
     auto made = fixtures::TempDir::create("nginx-root");
     ASSERT_TRUE(made) << made.error();
     root = std::move(*made);
-    auto file = fixtures::write_content_file(root->path() / "file.bin", 4 * kMiB, 5);
+    auto file = fixtures::write_content_file(root->path() / "file.bin", 4 * MiB, 5);
     ASSERT_TRUE(file) << file.error();
     auto started = Nginx::start({.root = root->path(), .limit_rate = 256 * 1024});
     if (!started && started.error().kind == nuvex::testing::launchers::LaunchError::Kind::missing_binary) {

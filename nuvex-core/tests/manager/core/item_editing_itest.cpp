@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "support/core_fixture.hpp"
@@ -34,9 +35,6 @@ using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
 using testing::CoreHome;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 ItemPatch patch_of(const std::string& text) { return read_item_patch(text).value(); }
 
 // The first byte of each range the access log shows for `target` ("bytes=N-..."); none for a
@@ -81,7 +79,7 @@ engine::records::ResumeState pause_after(Core& core, const std::string& id, std:
 TEST(ItemEditingNginx, ARenamedPausedDownloadResumesAndEndsUnderItsNewName) {
   auto root = fixtures::TempDir::create("nginx-root").value();
   fs::create_directories(root.path());
-  auto served = fixtures::write_content_file(root.path() / "file.bin", 4 * kMiB, 7).value();
+  auto served = fixtures::write_content_file(root.path() / "file.bin", 4 * MiB, 7).value();
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root.path(), .limit_rate = 256 * 1024}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/slow/file.bin"), home.dir.path() / "dl");
@@ -125,11 +123,11 @@ TEST(ItemEditingNginx, ARenamedPausedDownloadResumesAndEndsUnderItsNewName) {
 // Two origins of the same bytes: A serves the first MiB of its answer, then takes every later
 // request for an expired link (403 once data came).
 struct TwoOrigins {
-  std::string bytes = fixtures::content_bytes(11, 0, 3 * kMiB);
+  std::string bytes = fixtures::content_bytes(11, 0, 3 * MiB);
   std::unique_ptr<ScriptedServer> a = ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag("v1"));
   std::unique_ptr<ScriptedServer> b = ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag("v1"));
 
-  TwoOrigins() { a->script("/f.bin", {Reply().cut_after(kMiB)}, Reply::with_status(403)); }
+  TwoOrigins() { a->script("/f.bin", {Reply().cut_after(MiB)}, Reply::with_status(403)); }
 };
 
 // The range starts of B's requests after its probe ({0, 0}), which come from where A stopped.
@@ -150,7 +148,7 @@ void expect_b_continues(const TwoOrigins& origins, std::uint64_t from) {
 TEST(ItemEditingLinkRefresh, ANewAddressReachesTheRunningDownload) {
   TwoOrigins origins;
   // The first MiB arrives and the answer is held; A would take any further request as expired.
-  origins.a->script("/f.bin", {Reply().stall_after(kMiB)}, Reply::with_status(403));
+  origins.a->script("/f.bin", {Reply().stall_after(MiB)}, Reply::with_status(403));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", origins.a->url("/f.bin"), home.dir.path() / "dl");
   item.connections = 1;
@@ -162,7 +160,7 @@ TEST(ItemEditingLinkRefresh, ANewAddressReachesTheRunningDownload) {
   ASSERT_TRUE(job);
   ASSERT_TRUE(fixtures::eventually([&] {
     auto snapshot = job->engine_job()->snapshot();
-    return snapshot && snapshot->downloaded >= kMiB;
+    return snapshot && snapshot->downloaded >= MiB;
   }));
 
   auto updated = core->update_item("a", patch_of(R"({"url":")" + origins.b->url("/f.bin") + "\"}"));
@@ -180,7 +178,7 @@ TEST(ItemEditingLinkRefresh, ANewAddressReachesTheRunningDownload) {
   EXPECT_EQ(done.status, DownloadStatus::completed);
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), fixtures::sha256_hex(origins.bytes));
   EXPECT_EQ(origins.a->request_count(), 1U);
-  expect_b_continues(origins, kMiB);
+  expect_b_continues(origins, MiB);
 }
 
 // The engine ends a download whose link expired; the address refresh and a new start take the
@@ -207,7 +205,7 @@ TEST(ItemEditingLinkRefresh, AnExpiredDownloadGoesOnFromTheNewAddress) {
   ASSERT_TRUE(state);
   ASSERT_EQ(state->segments.size(), 1U);
   const std::uint64_t from = state->segments[0].pos;
-  EXPECT_EQ(from, kMiB);
+  EXPECT_EQ(from, MiB);
 
   auto updated = core->update_item("a", patch_of(R"({"url":")" + origins.b->url("/f.bin") + "\"}"));
   ASSERT_TRUE(updated) << updated.error().chain();
@@ -223,7 +221,7 @@ TEST(ItemEditingLinkRefresh, AnExpiredDownloadGoesOnFromTheNewAddress) {
 TEST(ItemEditingLinkRefresh, ANewAddressOnAPausedItemResumesThePartFileFromThere) {
   TwoOrigins origins;
   // The second answer of A is held, so the item is paused with the first MiB in its part file.
-  origins.a->script("/f.bin", {Reply().stall_after(kMiB)}, Reply::with_status(403));
+  origins.a->script("/f.bin", {Reply().stall_after(MiB)}, Reply::with_status(403));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", origins.a->url("/f.bin"), home.dir.path() / "dl");
   item.connections = 1;
@@ -231,7 +229,7 @@ TEST(ItemEditingLinkRefresh, ANewAddressOnAPausedItemResumesThePartFileFromThere
   auto listener = core->subscribe();
   core->start_items({"a"});
   ASSERT_TRUE(origins.a->wait_for_stalls(1));
-  const engine::records::ResumeState paused = pause_after(*core, "a", kMiB - 1);
+  const engine::records::ResumeState paused = pause_after(*core, "a", MiB - 1);
   origins.a->release_stalls();
   ASSERT_EQ(paused.segments.size(), 1U);
   const std::uint64_t from = paused.segments[0].pos;

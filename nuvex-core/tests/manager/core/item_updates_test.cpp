@@ -15,7 +15,7 @@ using store::DownloadItem;
 using store::DownloadStatus;
 using testing::CoreHome;
 
-json::Value json_of(std::string_view text) { return json::parse(text).value(); }
+json::Value updates_json_of(std::string_view text) { return json::parse(text).value(); }
 
 // One item operation: the item before, the call, and what the item must look like after (the
 // stored row and the announced copy must match the item in memory too).
@@ -35,7 +35,7 @@ TEST_P(ItemUpdates, ChangesWritesAndAnnounces) {
   item.size = 1000;
   item.finished_at = 7;
   item.resumable = true;
-  item.resume = json_of(R"({"part_path":"/x/a.bin.vandupart"})");
+  item.resume = updates_json_of(R"({"part_path":"/x/a.bin.vandupart"})");
   if (c.before) c.before(item);
   auto core = home.start_with({item});
   auto listener = core->subscribe();
@@ -55,7 +55,7 @@ TEST_P(ItemUpdates, ChangesWritesAndAnnounces) {
   EXPECT_EQ(row, *after);
 }
 
-const json::Value kSecretRequest = json_of(
+const json::Value kSecretRequest = updates_json_of(
     R"({"url":"https://example.test/a","cookies":"c=1","auth":{"username":"u","password":"p"},)"
     R"("headers":[["Authorization","Basic x"],["Accept","*/*"],["COOKIE","c=2"],"odd"]})");
 
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(i.error);
                      ASSERT_TRUE(i.finished_at);
                      EXPECT_NE(*i.finished_at, 7);
-                     EXPECT_EQ(i.request, json_of(R"({"url":"https://example.test/a","headers":[["Accept","*/*"],"odd"]})"));
+                     EXPECT_EQ(i.request, updates_json_of(R"({"url":"https://example.test/a","headers":[["Accept","*/*"],"odd"]})"));
                    }},
         UpdateCase{"FinishWithErrorKeepsRequest", [](DownloadItem& i) { i.request = kSecretRequest; },
                    [](Core& c, const std::string& id) { return c.finish_item(id, "bad").has_value(); },
@@ -86,24 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::failed);
                      EXPECT_EQ(i.error, "net");
-                     EXPECT_EQ(i.resume, json_of(R"({"part_path":"/x/a.bin.vandupart"})"));
+                     EXPECT_EQ(i.resume, updates_json_of(R"({"part_path":"/x/a.bin.vandupart"})"));
                      EXPECT_EQ(i.resumable, true);
                      EXPECT_EQ(i.finished_at, 7);
                    }},
         UpdateCase{"FailReplacesGivenResumeAndFlag", nullptr,
                    [](Core& c, const std::string& id) {
-                     return c.fail_item(id, "net", json_of(R"({"v":2})"), false).has_value();
+                     return c.fail_item(id, "net", updates_json_of(R"({"v":2})"), false).has_value();
                    },
                    [](const DownloadItem& i) {
-                     EXPECT_EQ(i.resume, json_of(R"({"v":2})"));
+                     EXPECT_EQ(i.resume, updates_json_of(R"({"v":2})"));
                      EXPECT_EQ(i.resumable, false);
                    }},
         UpdateCase{"PausedCompletedKeepsStatusReplacesResume",
                    [](DownloadItem& i) { i.status = DownloadStatus::completed; },
-                   [](Core& c, const std::string& id) { return c.mark_item_paused(id, json_of(R"({"v":3})")); },
+                   [](Core& c, const std::string& id) { return c.mark_item_paused(id, updates_json_of(R"({"v":3})")); },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::completed);
-                     EXPECT_EQ(i.resume, json_of(R"({"v":3})"));
+                     EXPECT_EQ(i.resume, updates_json_of(R"({"v":3})"));
                    }},
         UpdateCase{"PausedWithoutResumeKeepsIt", nullptr,
                    [](Core& c, const std::string& id) { return c.mark_item_paused(id, std::nullopt); },
@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Core& c, const std::string& id) { return c.record_torrent_info_hash(id, "abc"); },
                    [](const DownloadItem& i) { EXPECT_FALSE(i.request); }},
         UpdateCase{"TorrentHashIntoRequestObject",
-                   [](DownloadItem& i) { i.request = json_of(R"({"url":"magnet:?x","infoHash":"old"})"); },
+                   [](DownloadItem& i) { i.request = updates_json_of(R"({"url":"magnet:?x","infoHash":"old"})"); },
                    [](Core& c, const std::string& id) { return c.record_torrent_info_hash(id, "abc"); },
-                   [](const DownloadItem& i) { EXPECT_EQ(i.request, json_of(R"({"url":"magnet:?x","infoHash":"abc"})")); }},
+                   [](const DownloadItem& i) { EXPECT_EQ(i.request, updates_json_of(R"({"url":"magnet:?x","infoHash":"abc"})")); }},
         UpdateCase{"FileNameFromOutsideIsOneComponent", nullptr,
                    [](Core& c, const std::string& id) { return c.set_item_file_name(id, "../../x"); },
                    [](const DownloadItem& i) {

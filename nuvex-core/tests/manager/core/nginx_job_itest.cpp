@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
@@ -27,9 +28,6 @@ using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
 using testing::CoreHome;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 // The range starts of the access log's requests for `target`, in order ("-" for none).
 std::vector<std::string> logged_ranges(const fs::path& log, std::string_view target) {
   std::vector<std::string> out;
@@ -59,7 +57,7 @@ Served serve_copy(std::uint64_t size, const fs::path& under = {}) {
 }
 
 TEST(NginxJob, SixtyFourMebibytesCompleteOnceWithTheRightDigest) {
-  Served served = serve_copy(64 * kMiB);
+  Served served = serve_copy(64 * MiB);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path()}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/file.bin"), home.dir.path() / "dl");
@@ -75,7 +73,7 @@ TEST(NginxJob, SixtyFourMebibytesCompleteOnceWithTheRightDigest) {
   DownloadItem done = *core->item("a");
   EXPECT_EQ(done.status, DownloadStatus::completed);
   EXPECT_EQ(done.final_url, nginx.url("/file.bin"));
-  EXPECT_EQ(done.size, 64 * kMiB);
+  EXPECT_EQ(done.size, 64 * MiB);
   EXPECT_EQ(done.resumable, true);
   EXPECT_EQ(done.file_name, "file.bin");
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), served.file.sha256);
@@ -83,7 +81,7 @@ TEST(NginxJob, SixtyFourMebibytesCompleteOnceWithTheRightDigest) {
 }
 
 TEST(NginxJob, AServerOfThreeConnectionsIsShown) {
-  Served served = serve_copy(16 * kMiB);
+  Served served = serve_copy(16 * MiB);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path(), .limit_rate = 512 * 1024}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/three/file.bin"), home.dir.path() / "dl");
@@ -99,7 +97,7 @@ TEST(NginxJob, AServerOfThreeConnectionsIsShown) {
 }
 
 TEST(NginxJob, PauseWaitsForTheJobAndTheNextStartResumesWhereItStopped) {
-  Served served = serve_copy(4 * kMiB);
+  Served served = serve_copy(4 * MiB);
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path(), .limit_rate = 256 * 1024}));
   CoreHome home = CoreHome::make();
   DownloadItem item = testing::http_item("a", nginx.url("/slow/file.bin"), home.dir.path() / "dl");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-engine/core/job/resume_check.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
@@ -27,8 +28,6 @@ using nuvex::testing::launchers::Nginx;
 using store::DownloadItem;
 using store::DownloadStatus;
 using testing::CoreHome;
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr int kItems = 5;
 
 std::string id_of(int i) { return "f" + std::to_string(i); }
@@ -40,7 +39,7 @@ TEST(ShutdownAgainstNginx, RunningDownloadsArePausedWithTheirStateAndTheNextStar
   ASSERT_TRUE(root);
   std::vector<fixtures::ContentFile> files;
   for (int i = 1; i <= kItems; ++i) {
-    auto file = fixtures::write_content_file(root->path() / (id_of(i) + ".bin"), 2 * kMiB, static_cast<std::uint32_t>(i));
+    auto file = fixtures::write_content_file(root->path() / (id_of(i) + ".bin"), 2 * MiB, static_cast<std::uint32_t>(i));
     ASSERT_TRUE(file);
     files.push_back(std::move(*file));
   }

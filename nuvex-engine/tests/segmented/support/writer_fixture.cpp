@@ -33,7 +33,7 @@ std::vector<std::byte> read_file_at(const std::filesystem::path& path, std::uint
 }
 
 namespace {
-nuvex::testing::fixtures::TempDir make_dir() {
+nuvex::testing::fixtures::TempDir make_writer_dir() {
   auto d = nuvex::testing::fixtures::TempDir::create("segmented");
   if (!d) throw std::runtime_error(d.error());
   return std::move(*d);
@@ -42,7 +42,7 @@ nuvex::testing::fixtures::TempDir make_dir() {
 
 WriterFixture::WriterFixture(std::uint64_t total, std::uint64_t budget_size, std::uint64_t coalescing,
                              std::vector<SegmentState> ranges)
-    : dir(make_dir()),
+    : dir(make_writer_dir()),
       part_path(dir / "file.bin.vandupart"),
       budget(concurrency::ByteSemaphore::create(budget_size)),
       budget_bytes(budget_size),
