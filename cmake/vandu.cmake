@@ -12,6 +12,21 @@
 
 set(VANDU_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared folder beside the checkout")
 
+# Unity builds: each library area, test program and program compiles its files in batches of
+# VANDU_UNITY_BATCH, one translation unit a batch, so the headers and templates that the files of
+# a target share are parsed and instantiated once a batch rather than once a file (about half the
+# compile time of a cold build). The files of a target therefore share one namespace scope: names
+# at file scope, also in an unnamed namespace, must differ between the files of a target.
+# -DVANDU_UNITY=OFF compiles file by file (quicker after a one-file change).
+option(VANDU_UNITY "Compile the files of each target in batches (unity build)" ON)
+set(VANDU_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+
+function(vandu_unity target)
+  if(VANDU_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANDU_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(vandu_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(VANDU_WERROR)
@@ -82,6 +97,7 @@ function(vandu_area)
     target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${_target} PUBLIC ${A_DEPS})
     vandu_warnings(${_target})
+    vandu_unity(${_target})
   else()
     add_library(${_target} INTERFACE)
     target_include_directories(${_target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -125,6 +141,7 @@ function(vandu_tests)
         VANDU_SHARED_DIR="${VANDU_SHARED_DIR}"
         VANDU_BINARY_DIR="${PROJECT_BINARY_DIR}")
       vandu_warnings(${_exe})
+      vandu_unity(${_exe})
       if(_kind STREQUAL "gui")
         # gtest_discover_tests puts the emulator before the test program, for the listing too.
         set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/gui/run-gui-test)
@@ -146,4 +163,5 @@ function(vandu_program name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_DEPS})
   vandu_warnings(${name})
+  vandu_unity(${name})
 endfunction()
