@@ -17,8 +17,8 @@ set(VANDU_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared fo
 # a target share are parsed and instantiated once a batch rather than once a file (about half the
 # compile time of a cold build). The files of a target therefore share one namespace scope: names
 # at file scope, also in an unnamed namespace, must differ between the files of a target.
-# -DVANDU_UNITY=OFF compiles file by file (quicker after a one-file change).
-option(VANDU_UNITY "Compile the files of each target in batches (unity build)" ON)
+# Off by default until the whole suite has run on a unity build; -DVANDU_UNITY=ON to try it.
+option(VANDU_UNITY "Compile the files of each target in batches (unity build)" OFF)
 set(VANDU_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 function(vandu_unity target)

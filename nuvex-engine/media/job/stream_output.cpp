@@ -34,7 +34,7 @@ bool probe_ffmpeg(const std::string& program, std::stop_token stop) {
   return ended && !ended->signaled && ended->code == 0;
 }
 
-std::vector<std::string> output_remux_arguments(const std::string& program, const std::vector<std::filesystem::path>& tracks,
+std::vector<std::string> remux_arguments(const std::string& program, const std::vector<std::filesystem::path>& tracks,
                                          const std::filesystem::path& output) {
   std::vector<std::string> args{program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
   for (const auto& track : tracks) {
@@ -68,7 +68,7 @@ std::string last_lines(std::string_view text, std::size_t count) {
 
 std::expected<void, RemuxFailure> remux_tracks(const std::string& program, const std::vector<std::filesystem::path>& tracks,
                                                const std::filesystem::path& output, std::stop_token stop) {
-  auto ended = run_child(output_remux_arguments(program, tracks, output), true, std::move(stop));
+  auto ended = run_child(remux_arguments(program, tracks, output), true, std::move(stop));
   auto drop_output = [&] {
     std::error_code ec;
     std::filesystem::remove(output, ec);
