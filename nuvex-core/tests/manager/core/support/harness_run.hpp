@@ -19,6 +19,7 @@ std::filesystem::path core_harness_path();
 // One run of the core harness on `work`/data (downloads into `work`/dl, its key under
 // `work`/state), reading its commands from a pipe the test keeps open; its stdout goes to
 // `work`/out-<round>.log. Lines are taken in order: each look starts after the last line taken.
+// A look waits for the harness to write to that file or to end, so it does not spin.
 class HarnessRun {
  public:
   HarnessRun(const std::filesystem::path& work, int round, const std::vector<std::string>& extra_args = {});
@@ -30,6 +31,7 @@ class HarnessRun {
   bool started() const { return child_.has_value() && commands_ >= 0; }
   bool send(const std::string& line) const;
   // The next line the predicate accepts, within the bound; that line and those before it are taken.
+  // None at once when the harness has ended without printing one.
   std::optional<std::string> next_line(const std::function<bool(std::string_view)>& accept,
                                        std::chrono::milliseconds bound);
   // The next reply line to `command`.
@@ -45,6 +47,8 @@ class HarnessRun {
   std::optional<nuvex::testing::launchers::ChildProcess> child_;
   std::filesystem::path out_;
   int commands_ = -1;
+  int written_ = -1;  // inotify: a write to `out_`
+  int ended_ = -1;    // pidfd: the child has ended
   std::size_t taken_ = 0;  // bytes of stdout already looked at and taken
 };
 
