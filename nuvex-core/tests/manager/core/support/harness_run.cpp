@@ -114,16 +114,28 @@ std::optional<std::string> HarnessRun::next_line(const std::function<bool(std::s
         return std::string(line);
       }
     }
-    if (ended) return std::nullopt;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    // Woken by a write to the file or by the child's end; without inotify, short looks.
-    std::array<pollfd, 2> fds{pollfd{written_, POLLIN, 0}, pollfd{ended_, POLLIN, 0}};
-    const auto timeout = written_ >= 0 ? left : std::min(left, std::chrono::milliseconds(10));
-    (void)::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
-    if (written_ >= 0) drain(written_);
+    if (ended || !wait_for_output(deadline)) return std::nullopt;
   }
+}
+
+bool HarnessRun::until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (true) {
+    const bool ended = readable_now(ended_);
+    if (done()) return true;
+    if (ended || !wait_for_output(deadline)) return done();
+  }
+}
+
+bool HarnessRun::wait_for_output(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  // Woken by a write to the file or by the child's end; without inotify, short looks.
+  std::array<pollfd, 2> fds{pollfd{written_, POLLIN, 0}, pollfd{ended_, POLLIN, 0}};
+  const auto timeout = written_ >= 0 ? left : std::min(left, std::chrono::milliseconds(10));
+  (void)::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+  if (written_ >= 0) drain(written_);
+  return true;
 }
 
 std::optional<std::string> HarnessRun::reply(const std::string& command, std::chrono::milliseconds bound) {

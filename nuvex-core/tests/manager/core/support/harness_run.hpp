@@ -34,6 +34,9 @@ class HarnessRun {
   // None at once when the harness has ended without printing one.
   std::optional<std::string> next_line(const std::function<bool(std::string_view)>& accept,
                                        std::chrono::milliseconds bound);
+  // Whether `done` holds within the bound, asked again after each write of the harness (while a
+  // download runs, a progress pass every 250 ms) and once more when it has ended. Takes no line.
+  bool until(const std::function<bool()>& done, std::chrono::milliseconds bound);
   // The next reply line to `command`.
   std::optional<std::string> reply(const std::string& command, std::chrono::milliseconds bound);
   // Sends `command` and gives its reply.
@@ -44,6 +47,9 @@ class HarnessRun {
   std::optional<int> quit();
 
  private:
+  // Waits for a write to the output, the child's end or the deadline; false once the deadline has passed.
+  bool wait_for_output(std::chrono::steady_clock::time_point deadline);
+
   std::optional<nuvex::testing::launchers::ChildProcess> child_;
   std::filesystem::path out_;
   int commands_ = -1;
