@@ -7,6 +7,15 @@
 namespace nuvex::testing::launchers {
 namespace {
 
+// The file whose presence takes the rate limit off new requests.
+constexpr std::string_view kUnlimitedMarker = "unlimited";
+
+// A server's first rewrite step: with the marker there, the request's own rate limit is 0 (none),
+// which the locations' limit_rate no longer replaces.
+std::string rate_switch(const fixtures::TempDir& dir) {
+  return "    if (-f " + (dir.path() / kUnlimitedMarker).string() + ") { set $limit_rate 0; }\n";
+}
+
 std::string locations(const Nginx::Options& options) {
   const std::string root = std::filesystem::absolute(options.root).string();
   const std::string rate = std::to_string(options.limit_rate);
@@ -51,7 +60,7 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           "  server {\n"
           "    listen 127.0.0.1:" + std::to_string(ports.at(0)) + ";\n"
           "    server_name localhost;\n" +
-          locations(options) +
+          rate_switch(dir) + locations(options) +
           "  }\n";
   if (ca != nullptr) {
     text += "  server {\n"
@@ -59,7 +68,7 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
             "    server_name localhost;\n"
             "    ssl_certificate " + ca->server_cert_path().string() + ";\n"
             "    ssl_certificate_key " + ca->server_key_path().string() + ";\n" +
-            locations(options) +
+            rate_switch(dir) + locations(options) +
             "  }\n";
   }
   text += "}\n";
@@ -88,6 +97,10 @@ std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& o
       });
   if (!launched) return std::unexpected(launched.error());
   return std::unique_ptr<Nginx>(new Nginx(std::move(*launched), ca != nullptr ? ca->ca_cert_path().string() : ""));
+}
+
+std::expected<void, std::string> Nginx::lift_limit_rate() const {
+  return fixtures::write_text_file(folder() / kUnlimitedMarker, "");
 }
 
 std::string Nginx::url(std::string_view path) const {

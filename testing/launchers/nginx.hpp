@@ -20,6 +20,7 @@ namespace nuvex::testing::launchers {
 //   /three/<file>      the same with at most three connections
 //   /noranges/<file>   max_ranges 0: Range is ignored, 200 with the whole file
 // With `tls`, the same on a second port over HTTPS and HTTP/2, with the test CA's certificate.
+// After lift_limit_rate() every new request is sent at full speed (responses under way keep theirs).
 // `folder()/access.log` has a line per request: the combined format followed by
 // range="<the Range field>" ("-" without one).
 class Nginx {
@@ -39,6 +40,8 @@ class Nginx {
   // The CA file that clients trust for https_url (empty without tls).
   std::string ca_file() const { return ca_file_; }
   const std::filesystem::path& folder() const { return launched_.dir.path(); }
+  // From now on no request is rate-limited: each request looks for a file in folder() as it arrives.
+  std::expected<void, std::string> lift_limit_rate() const;
 
  private:
   explicit Nginx(Launched launched, std::string ca_file)

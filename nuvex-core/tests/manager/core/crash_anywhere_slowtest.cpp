@@ -2,7 +2,11 @@
 // moments (while bytes flow, while the queue starts its next item or an item finishes, during the
 // shutdown): after every kill the database is whole and holds each item once, and at the end
 // every file is whole, nothing stray is left and little was fetched twice.
-// VANDU_CRASH_SEED=<n> repeats the run of a printed seed.
+// The kills come while nginx sends at a low rate; the last run, which has no kill, fetches what is
+// left at full speed (what the kills cost, the bytes each download had fetched since its last
+// checkpoint, is fetched again all the same, at whatever speed).
+// VANDU_CRASH_SEED=<n> repeats the run of a printed seed; VANDU_CRASH_ROUNDS=<k> kills k times
+// instead of twenty (the first k moments of the seed), for a quicker run while working on the code.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -42,7 +47,7 @@ using testing::HarnessRun;
 using namespace std::chrono_literals;
 
 constexpr int kItems = 20;
-constexpr int kKills = 20;
+constexpr int kKills = 20;  // unless VANDU_CRASH_ROUNDS says otherwise
 // One connection a download, so whatever nginx sends beyond the files is what the kills cost (with
 // more, a slow segment's end is fetched twice on purpose); three downloads run at a time.
 constexpr std::size_t kRate = 256 * 1024;  // bytes a second per connection
@@ -56,6 +61,16 @@ std::uint64_t seed_of_run() {
     return std::strtoull(given, nullptr, 10);
   }
   return std::random_device{}();
+}
+
+// The number of kills: VANDU_CRASH_ROUNDS when set, else kKills; none when it is not a count.
+std::optional<int> kills_of_run() {
+  const char* given = std::getenv("VANDU_CRASH_ROUNDS");
+  if (given == nullptr || *given == '\0') return kKills;
+  char* end = nullptr;
+  const long count = std::strtol(given, &end, 10);
+  if (*end != '\0' || count < 0 || count > 1000) return std::nullopt;
+  return static_cast<int>(count);
 }
 
 // The body bytes nginx sent for the requests under /slow/.
@@ -126,8 +141,11 @@ bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string
 
 TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehind) {
   if (!fs::exists(testing::core_harness_path())) GTEST_SKIP() << "vandu-core-harness is not built";
+  const std::optional<int> kills = kills_of_run();
+  ASSERT_TRUE(kills) << "VANDU_CRASH_ROUNDS is not a count of kills: " << std::getenv("VANDU_CRASH_ROUNDS");
   const std::uint64_t seed = seed_of_run();
-  std::cout << "crash seed " << seed << " (VANDU_CRASH_SEED=" << seed << " repeats it)" << std::endl;
+  std::cout << "crash seed " << seed << " (VANDU_CRASH_SEED=" << seed << " repeats it), " << *kills << " kills"
+            << std::endl;
   SCOPED_TRACE("VANDU_CRASH_SEED=" + std::to_string(seed));
   std::mt19937_64 random(seed);
 
@@ -150,8 +168,13 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
 
   std::set<std::string> ids;
   std::map<std::string, int> moments;  // how many kills came at each kind of moment
-  for (int round = 0; round <= kKills; ++round) {
+  for (int round = 0; round <= *kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    // The rest at full speed: the harness of the last run opens connections of its own.
+    if (round == *kills) {
+      auto lifted = nginx.lift_limit_rate();
+      ASSERT_TRUE(lifted) << lifted.error();
+    }
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started());
     if (round == 0) {
@@ -167,8 +190,12 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
       }
     }
     ASSERT_TRUE(run.ask("start_queue main", 30s));
-    if (round == kKills) {
-      EXPECT_TRUE(fixtures::eventually([&] { return completed_count(db) == kItems; }, 1200s))
+    if (round == *kills) {
+      // The queue is done once nothing in it is busy; its last row may be written just after.
+      auto finished = run.ask("wait_for queueFinished 600", 610s);
+      ASSERT_TRUE(finished);
+      EXPECT_NE(finished->find(R"("ok":true)"), std::string::npos) << *finished;
+      EXPECT_TRUE(fixtures::eventually([&] { return completed_count(db) == kItems; }, 30s))
           << completed_count(db) << " of " << kItems << " completed";
       EXPECT_EQ(run.quit(), 0);
       break;
@@ -226,7 +253,7 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
   const std::uint64_t refetched = sent > total ? sent - total : 0;
   const double share = static_cast<double>(refetched) / static_cast<double>(total);
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-  std::cout << "crash figures: " << kItems << " items, " << total << " bytes, " << kKills << " kills (progress "
+  std::cout << "crash figures: " << kItems << " items, " << total << " bytes, " << *kills << " kills (progress "
             << moments["progress"] << ", item change " << moments["item change"] << ", shutdown "
             << moments["shutdown"] << "), sent " << sent << ", refetched " << refetched << " (" << share * 100.0
             << " %), " << seconds.count() << " s" << std::endl;

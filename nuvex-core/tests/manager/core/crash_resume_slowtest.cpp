@@ -16,7 +16,6 @@
 #include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
-#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/launchers/gtest_skip.hpp"
@@ -93,6 +92,11 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
   std::mt19937_64 random(std::random_device{}());
   std::string id;
   for (int round = 0; round <= kResumeKills; ++round) {
+    // The last run has no kill to time: it fetches the rest at full speed, on connections of its own.
+    if (round == kResumeKills) {
+      auto lifted = nginx.lift_limit_rate();
+      ASSERT_TRUE(lifted) << lifted.error();
+    }
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started()) << "round " << round;
     const std::size_t log_from = fs::exists(access_log) ? fs::file_size(access_log) : 0;
@@ -117,7 +121,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
       // Each unfinished segment is asked for again from its stored position.
       for (const auto& segment : before->segments) {
         if (segment.pos >= segment.end) continue;
-        EXPECT_TRUE(fixtures::eventually(
+        EXPECT_TRUE(run.until(
             [&] {
               const auto starts = range_starts(access_log, log_from);
               return std::find(starts.begin(), starts.end(), segment.pos) != starts.end();
@@ -142,7 +146,7 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
     const std::uint64_t share = (kSize - base) / static_cast<std::uint64_t>(kResumeKills - round + 1);
     const std::uint64_t target = base + std::max<std::uint64_t>(4 * 1024 * 1024, share * (40 + random() % 31) / 100);
     ASSERT_LT(target, kSize) << "round " << round;
-    ASSERT_TRUE(fixtures::eventually(
+    ASSERT_TRUE(run.until(
         [&] {
           auto state = stored_state(db, id);
           return state && done_bytes(*state) >= target;

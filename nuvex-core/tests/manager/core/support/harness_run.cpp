@@ -1,14 +1,17 @@
 #include "support/harness_run.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
-
-#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core::testing {
 
@@ -41,6 +44,20 @@ std::string text_from(const fs::path& path, std::size_t from) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether `fd` (a pidfd) is readable now, which it is once its process has ended.
+bool readable_now(int fd) {
+  if (fd < 0) return false;
+  pollfd polled{fd, POLLIN, 0};
+  return ::poll(&polled, 1, 0) > 0 && (polled.revents & POLLIN) != 0;
+}
+
+// Reads what the inotify descriptor has queued, so the next poll waits for a new write.
+void drain(int fd) {
+  std::array<char, 4096> events{};
+  while (::read(fd, events.data(), events.size()) > 0) {
+  }
+}
+
 }  // namespace
 
 HarnessRun::HarnessRun(const fs::path& work, int round, const std::vector<std::string>& extra_args)
@@ -54,13 +71,26 @@ HarnessRun::HarnessRun(const fs::path& work, int round, const std::vector<std::s
                        quoted_argument((work / "dl").string());
   for (const std::string& arg : extra_args) script += " " + quoted_argument(arg);
   script += " < " + quoted_argument(fifo.string());
+  // The output file is made first, so its writes are watched from the child's first line on (the
+  // child's own open truncates the same file).
+  (void)std::ofstream(out_, std::ios::binary | std::ios::trunc);
+  written_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (written_ >= 0 && inotify_add_watch(written_, out_.c_str(), IN_MODIFY) < 0) {
+    close(written_);
+    written_ = -1;
+  }
   auto spawned = launchers::ChildProcess::spawn(
       {{"/bin/sh", "-c", script}, out_, work / ("err-" + std::to_string(round) + ".log"), {}});
-  if (spawned) child_.emplace(std::move(*spawned));
+  if (!spawned) return;
+  child_.emplace(std::move(*spawned));
+  // The shell execs the harness, so the pid stays the harness's.
+  ended_ = static_cast<int>(::syscall(SYS_pidfd_open, child_->pid(), 0));
 }
 
 HarnessRun::~HarnessRun() {
   if (commands_ >= 0) close(commands_);
+  if (written_ >= 0) close(written_);
+  if (ended_ >= 0) close(ended_);
 }
 
 bool HarnessRun::send(const std::string& line) const {
@@ -70,24 +100,42 @@ bool HarnessRun::send(const std::string& line) const {
 
 std::optional<std::string> HarnessRun::next_line(const std::function<bool(std::string_view)>& accept,
                                                  std::chrono::milliseconds bound) {
-  std::optional<std::string> found;
-  (void)nuvex::testing::fixtures::eventually(
-      [&] {
-        const std::string text = text_from(out_, taken_);
-        std::size_t start = 0;
-        for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-          std::string_view line(text.data() + start, end - start);
-          start = end + 1;
-          if (accept(line)) {
-            found = std::string(line);
-            taken_ += start;
-            return true;
-          }
-        }
-        return false;
-      },
-      bound);
-  return found;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (true) {
+    // Whether the child has ended is asked before its file is read, so its last lines are seen.
+    const bool ended = readable_now(ended_);
+    const std::string text = text_from(out_, taken_);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+      std::string_view line(text.data() + start, end - start);
+      start = end + 1;
+      if (accept(line)) {
+        taken_ += start;
+        return std::string(line);
+      }
+    }
+    if (ended || !wait_for_output(deadline)) return std::nullopt;
+  }
+}
+
+bool HarnessRun::until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (true) {
+    const bool ended = readable_now(ended_);
+    if (done()) return true;
+    if (ended || !wait_for_output(deadline)) return done();
+  }
+}
+
+bool HarnessRun::wait_for_output(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  // Woken by a write to the file or by the child's end; without inotify, short looks.
+  std::array<pollfd, 2> fds{pollfd{written_, POLLIN, 0}, pollfd{ended_, POLLIN, 0}};
+  const auto timeout = written_ >= 0 ? left : std::min(left, std::chrono::milliseconds(10));
+  (void)::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+  if (written_ >= 0) drain(written_);
+  return true;
 }
 
 std::optional<std::string> HarnessRun::reply(const std::string& command, std::chrono::milliseconds bound) {
