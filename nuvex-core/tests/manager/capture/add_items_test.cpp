@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,12 +232,27 @@ TEST(AddItems, QueueModeQueuesOnlyInARunningQueue) {
     auto listener = core->subscribe();
     auto items = core->add_items(downloads({"https://h/a", "https://h/b"}), start_mode::Queue{c.queue});
     ASSERT_TRUE(items) << items.error();
-    auto events = core::testing::drain(listener);
-    // The running queue's pump may already be starting the first item: what follows the add's own
-    // events is the pump's.
-    auto types = core::testing::types_of(events);
-    if (c.status == DownloadStatus::queued && types.size() > c.events.size()) types.resize(c.events.size());
-    EXPECT_EQ(types, c.events) << c.queue;
+    // The running queue's pump (the scheduler's, on its own thread) may start the first item as
+    // soon as the add has queued it, before the second is queued: its events can come between the
+    // add's own. The add's own are `itemsAdded` and one `itemUpdated` per item making it queued;
+    // the pump announces only items already queued, as it starts them.
+    std::vector<CoreEvent> events;
+    std::set<std::string> queued_before;
+    for (CoreEvent& event : core::testing::drain(listener)) {
+      const auto* updated = std::get_if<core::event::ItemUpdated>(&event);
+      if (c.status == DownloadStatus::queued && !std::holds_alternative<core::event::ItemsAdded>(event)) {
+        if (updated && updated->item.status == DownloadStatus::queued) {
+          queued_before.insert(updated->item.id);
+        } else {
+          if (updated) {
+            EXPECT_TRUE(queued_before.contains(updated->item.id)) << "the pump started an item not yet queued";
+          }
+          continue;  // the pump's
+        }
+      }
+      events.push_back(std::move(event));
+    }
+    EXPECT_EQ(core::testing::types_of(events), c.events) << c.queue;
     for (const DownloadItem& item : *items) {
       EXPECT_EQ(item.status, DownloadStatus::idle) << "the items as built, " << c.queue;
       EXPECT_EQ(item.queue_id, c.queue);

@@ -308,7 +308,8 @@ TEST(QueuePump, AFullQueueStartsNoneAndAFreedPlaceGoesToTheLowestPosition) {
   q.core->pump_queues();
   EXPECT_EQ(q.held.started().size(), 2U);
   q.held.release(url_of("p1"));
-  ASSERT_TRUE(fixtures::eventually([&] { return q.core->item("p1")->status == S::failed && !q.core->running_job("p1"); }));
+  ASSERT_TRUE(fixtures::eventually([&] { return q.core->item("p1")->status == S::failed && !q.core->running_job("p1"); },
+                                   std::chrono::seconds(60)));
   EXPECT_EQ(q.held.started().size(), 2U);  // the freed place waits for the tick
   q.tick();
   ASSERT_TRUE(q.held.wait_started(3));

@@ -1,6 +1,7 @@
 #include "support/held_streams.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <stop_token>
 
@@ -111,7 +112,8 @@ std::size_t HeldStreams::running() const {
 }
 
 bool HeldStreams::wait_started(std::size_t n) const {
-  return nuvex::testing::fixtures::eventually([&] { return started().size() >= n; });
+  // Only a hang takes a minute; a busy machine can keep a job's thread waiting for seconds.
+  return nuvex::testing::fixtures::eventually([&] { return started().size() >= n; }, std::chrono::seconds(60));
 }
 
 void HeldStreams::release(const std::string& url) {

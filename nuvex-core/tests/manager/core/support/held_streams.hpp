@@ -27,7 +27,7 @@ class HeldStreams {
   // The addresses of the jobs started so far, in start order.
   std::vector<std::string> started() const;
   std::size_t running() const;
-  // Waits (10 s at most) until `n` jobs have started.
+  // Waits (60 s at most) until `n` jobs have started.
   bool wait_started(std::size_t n) const;
   // Ends the job of the address (failed).
   void release(const std::string& url);

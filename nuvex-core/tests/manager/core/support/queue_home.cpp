@@ -1,5 +1,6 @@
 #include "support/queue_home.hpp"
 
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 
@@ -7,6 +8,14 @@
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core::testing {
+
+namespace {
+
+// How long the test waits for the clock tasks: only a hang takes this long, a busy machine that
+// keeps the process off the processors for seconds does not.
+constexpr std::chrono::seconds kTaskWaitBound{60};
+
+}  // namespace
 
 QueueHome::QueueHome() : clock(lasting_clock()) {}
 
@@ -29,15 +38,20 @@ void QueueHome::start(const std::vector<store::DownloadItem>& items, const std::
   if (!started) throw std::runtime_error(started.error());
   core = *started;
   // The clock tasks' first passes come at once; the tests move on once all wait for their second.
-  if (!clock.wait_blocked(kClockTasks)) throw std::runtime_error("the clock tasks do not wait on the clock");
+  if (!clock.wait_blocked(kClockTasks, kTaskWaitBound)) throw std::runtime_error("the clock tasks do not wait on the clock");
   for (const store::Queue& queue : queues) core->upsert_queue(queue);
 }
 
 void QueueHome::tick() {
-  (void)clock.wait_blocked(kClockTasks);
+  if (!clock.wait_blocked(kClockTasks, kTaskWaitBound)) {
+    throw std::runtime_error("the clock tasks do not wait on the clock before the tick");
+  }
   clock.advance(std::chrono::seconds(1));
-  // The tick has run once every task waits again: nothing the test does next overtakes it.
-  (void)clock.wait_blocked(kClockTasks);
+  // The tick has run once every task waits again: nothing the test does next overtakes it. A wait
+  // that ran out and went on would let a late tick come after the test's next steps.
+  if (!clock.wait_blocked(kClockTasks, kTaskWaitBound)) {
+    throw std::runtime_error("the clock tasks do not wait on the clock again after the tick");
+  }
 }
 
 store::DownloadItem queued_item(std::string id, const std::string& queue, std::int64_t position,

@@ -29,7 +29,7 @@ struct QueueHome {
   // Stores the items, starts the Core, then adds the queues through `upsert_queue`.
   void start(const std::vector<store::DownloadItem>& items, const std::vector<store::Queue>& queues = {});
   // Moves the clock one scheduler period on once the scheduler waits, so exactly one tick runs,
-  // and returns once it has run.
+  // and returns once it has run (throws when the clock tasks do not wait again within a minute).
   void tick();
 };
 
