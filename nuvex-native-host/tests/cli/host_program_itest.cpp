@@ -98,6 +98,18 @@ TEST_F(HostProgram, RefusedCallersGetNothingAndExitOne) {
   }
 }
 
+TEST_F(HostProgram, ABrowserThatHasGoneLosesItsReplyAndTheHostStillEndsWithZero) {
+  HostProcess host(VANDU_HOST_PROGRAM, {origin()}, environment());
+  host.close_output();  // nobody reads the replies any more: the host's write meets EPIPE
+  ASSERT_TRUE(host.write(frame(R"({"id":1,"type":"hostPing"})")));
+  EXPECT_EQ(host.wait(), 0);  // ended by the end of its input, not by SIGPIPE
+  auto text = log();
+  auto failed = text.find("ERROR writing reply failed: ");
+  EXPECT_NE(failed, std::string::npos) << text;
+  EXPECT_NE(text.find("Broken pipe", failed), std::string::npos) << text;
+  EXPECT_NE(text.find("DEBUG host exiting with 0"), std::string::npos) << text;
+}
+
 TEST_F(HostProgram, AllowedCallersAreServed) {
   std::string extra(32, 'c');
   struct Row {

@@ -61,7 +61,20 @@ HostProcess::HostProcess(const std::string& program, std::vector<std::string> ar
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, std::filesystem::path(program).parent_path().c_str());
-  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  // The host starts as a browser starts it: every signal at its default action and none blocked.
+  // The test's own ignored SIGPIPE would otherwise outlive the exec, and a host that did not
+  // ignore it for its own writes would never be seen dying of it here.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigfillset(&defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
@@ -93,6 +106,11 @@ bool HostProcess::write(std::string_view bytes) {
 void HostProcess::close_input() {
   if (in_ >= 0) ::close(in_);
   in_ = -1;
+}
+
+void HostProcess::close_output() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
 }
 
 std::optional<std::string> HostProcess::read_frame() {

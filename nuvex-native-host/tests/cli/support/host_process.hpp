@@ -16,7 +16,8 @@ std::string frame(std::string_view payload);
 std::vector<std::string> frames_in(std::string_view bytes);
 
 // The host started as a browser starts it: `program` with `args`, its folder as working folder,
-// pipes on its streams, and exactly the environment `env`. Standard error is collected whole.
+// pipes on its streams, every signal at its default action, and exactly the environment `env`.
+// Standard error is collected whole.
 class HostProcess {
  public:
   HostProcess(const std::string& program, std::vector<std::string> args, std::vector<std::string> env);
@@ -27,6 +28,8 @@ class HostProcess {
   // Writes what the host reads; false once it stopped reading (SIGPIPE is ignored in the test).
   bool write(std::string_view bytes);
   void close_input();
+  // Stops reading what the host writes, as a browser that has gone: its next write fails.
+  void close_output();
   // The next frame on the host's standard output; none at its end.
   std::optional<std::string> read_frame();
   // Everything the host writes on standard output from here to its end.
