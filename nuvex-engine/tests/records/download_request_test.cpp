@@ -91,19 +91,12 @@ TEST(DownloadRequestRead, ArrayFormNeedsOnlyTheUrlAndTheDestination) {
             "invalid length 23, expected fewer elements in array");
 }
 
-struct Refused {
-  const char* name;
-  std::string text;
-  const char* message;
-};
-void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
-
 // A request object with `key` set to `value` beside the two required keys.
 std::string with(const char* key, const char* value) {
   return std::string(R"({"url":"http://a/","destination":{"dir":"/d"},")") + key + "\":" + value + "}";
 }
 
-class DownloadRequestRefused : public ::testing::TestWithParam<Refused> {};
+class DownloadRequestRefused : public ::testing::TestWithParam<test::Refused> {};
 
 TEST_P(DownloadRequestRefused, WithTheExactMessage) {
   EXPECT_EQ(refusal<DownloadRequest>(GetParam().text), GetParam().message) << GetParam().text;
@@ -112,58 +105,58 @@ TEST_P(DownloadRequestRefused, WithTheExactMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Values, DownloadRequestRefused,
     ::testing::Values(
-        Refused{"no_url_no_destination", "{}", "missing field `url`"},
-        Refused{"no_destination", R"({"url":"http://a/"})", "missing field `destination`"},
-        Refused{"not_a_record", R"("http://a/")", "invalid type: string \"http://a/\", expected struct DownloadRequest"},
-        Refused{"null_destination", R"({"url":"http://a/","destination":null})",
+        test::Refused{"no_url_no_destination", "{}", "missing field `url`"},
+        test::Refused{"no_destination", R"({"url":"http://a/"})", "missing field `destination`"},
+        test::Refused{"not_a_record", R"("http://a/")", "invalid type: string \"http://a/\", expected struct DownloadRequest"},
+        test::Refused{"null_destination", R"({"url":"http://a/","destination":null})",
                 "invalid type: null, expected struct Destination"},
-        Refused{"relative_url", R"({"url":"a/b","destination":{"dir":"/d"}})", "relative URL without a base: \"a/b\""},
-        Refused{"url_not_text", R"({"url":5,"destination":{"dir":"/d"}})",
+        test::Refused{"relative_url", R"({"url":"a/b","destination":{"dir":"/d"}})", "relative URL without a base: \"a/b\""},
+        test::Refused{"url_not_text", R"({"url":5,"destination":{"dir":"/d"}})",
                 "invalid type: integer `5`, expected a string representing an URL"},
-        Refused{"bad_mirror", with("mirrors", R"(["http://b/","http://h:99999/"])"), "invalid port number: \"http://h:99999/\""},
-        Refused{"connections_256", with("connections", "256"), "invalid value: integer `256`, expected u8"},
-        Refused{"connections_negative", with("connections", "-1"), "invalid value: integer `-1`, expected u8"},
-        Refused{"connections_null", with("connections", "null"), "invalid type: null, expected u8"},
-        Refused{"method_lower_case", with("method", R"("get")"), "unknown variant `get`, expected `GET` or `POST`"},
-        Refused{"method_object_not_unit", with("method", R"({"POST":1})"), "invalid type: integer `1`, expected unit"},
-        Refused{"method_null", with("method", "null"), "invalid type: null, expected string or map"},
-        Refused{"http_capitals", with("http", R"("AUTO")"),
+        test::Refused{"bad_mirror", with("mirrors", R"(["http://b/","http://h:99999/"])"), "invalid port number: \"http://h:99999/\""},
+        test::Refused{"connections_256", with("connections", "256"), "invalid value: integer `256`, expected u8"},
+        test::Refused{"connections_negative", with("connections", "-1"), "invalid value: integer `-1`, expected u8"},
+        test::Refused{"connections_null", with("connections", "null"), "invalid type: null, expected u8"},
+        test::Refused{"method_lower_case", with("method", R"("get")"), "unknown variant `get`, expected `GET` or `POST`"},
+        test::Refused{"method_object_not_unit", with("method", R"({"POST":1})"), "invalid type: integer `1`, expected unit"},
+        test::Refused{"method_null", with("method", "null"), "invalid type: null, expected string or map"},
+        test::Refused{"http_capitals", with("http", R"("AUTO")"),
                 "unknown variant `AUTO`, expected one of `http1_only`, `auto`, `http3_experimental`"},
-        Refused{"mirrors_null", with("mirrors", "null"), "invalid type: null, expected a sequence"},
-        Refused{"headers_null", with("headers", "null"), "invalid type: null, expected a sequence"},
-        Refused{"header_of_one", with("headers", R"([["a"]])"), "invalid length 1, expected a tuple of size 2"},
-        Refused{"header_of_three", with("headers", R"([["a","b","c"]])"), "invalid length 3, expected fewer elements in array"},
-        Refused{"header_value_number", with("headers", R"([["a",1]])"), "invalid type: integer `1`, expected a string"},
-        Refused{"window_of_one", with("window", "[1]"), "invalid length 1, expected a tuple of size 2"},
-        Refused{"timestamp_null", with("use_server_timestamp", "null"), "invalid type: null, expected a boolean"},
-        Refused{"expect_file_null", with("expect_file", "null"), "invalid type: null, expected a boolean"},
-        Refused{"speed_limit_float", with("speed_limit", "1.5"), "invalid type: floating point `1.5`, expected u64"},
-        Refused{"speed_limit_null", with("speed_limit", "null"), "invalid type: null, expected u64"},
-        Refused{"max_retries_too_big", with("max_retries", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
-        Refused{"auth_without_password", with("auth", R"({"username":"u"})"), "missing field `password`"},
-        Refused{"auth_scheme_capitals", with("auth", R"({"username":"u","password":"p","scheme":"NTLM"})"),
+        test::Refused{"mirrors_null", with("mirrors", "null"), "invalid type: null, expected a sequence"},
+        test::Refused{"headers_null", with("headers", "null"), "invalid type: null, expected a sequence"},
+        test::Refused{"header_of_one", with("headers", R"([["a"]])"), "invalid length 1, expected a tuple of size 2"},
+        test::Refused{"header_of_three", with("headers", R"([["a","b","c"]])"), "invalid length 3, expected fewer elements in array"},
+        test::Refused{"header_value_number", with("headers", R"([["a",1]])"), "invalid type: integer `1`, expected a string"},
+        test::Refused{"window_of_one", with("window", "[1]"), "invalid length 1, expected a tuple of size 2"},
+        test::Refused{"timestamp_null", with("use_server_timestamp", "null"), "invalid type: null, expected a boolean"},
+        test::Refused{"expect_file_null", with("expect_file", "null"), "invalid type: null, expected a boolean"},
+        test::Refused{"speed_limit_float", with("speed_limit", "1.5"), "invalid type: floating point `1.5`, expected u64"},
+        test::Refused{"speed_limit_null", with("speed_limit", "null"), "invalid type: null, expected u64"},
+        test::Refused{"max_retries_too_big", with("max_retries", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+        test::Refused{"auth_without_password", with("auth", R"({"username":"u"})"), "missing field `password`"},
+        test::Refused{"auth_scheme_capitals", with("auth", R"({"username":"u","password":"p","scheme":"NTLM"})"),
                 "unknown variant `NTLM`, expected one of `auto`, `basic`, `digest`, `ntlm`"},
-        Refused{"auth_empty_array", with("auth", "[]"), "invalid length 0, expected struct Credentials with 3 elements"},
-        Refused{"auth_array_of_one", with("auth", R"(["u"])"), "invalid length 1, expected struct Credentials with 3 elements"},
-        Refused{"auth_not_a_record", with("auth", "true"), "invalid type: boolean `true`, expected struct Credentials"},
-        Refused{"destination_empty_array", R"({"url":"http://a/","destination":[]})",
+        test::Refused{"auth_empty_array", with("auth", "[]"), "invalid length 0, expected struct Credentials with 3 elements"},
+        test::Refused{"auth_array_of_one", with("auth", R"(["u"])"), "invalid length 1, expected struct Credentials with 3 elements"},
+        test::Refused{"auth_not_a_record", with("auth", "true"), "invalid type: boolean `true`, expected struct Credentials"},
+        test::Refused{"destination_empty_array", R"({"url":"http://a/","destination":[]})",
                 "invalid length 0, expected struct Destination with 3 elements"},
-        Refused{"destination_dir_number", R"({"url":"http://a/","destination":{"dir":5}})",
+        test::Refused{"destination_dir_number", R"({"url":"http://a/","destination":{"dir":5}})",
                 "invalid type: integer `5`, expected path string"},
-        Refused{"destination_conflict", R"({"url":"http://a/","destination":{"dir":"","conflict":"skip"}})",
+        test::Refused{"destination_conflict", R"({"url":"http://a/","destination":{"dir":"","conflict":"skip"}})",
                 "unknown variant `skip`, expected one of `rename`, `overwrite`, `fail`"},
-        Refused{"destination_too_long", R"({"url":"http://a/","destination":["/d",null,"fail",1]})",
+        test::Refused{"destination_too_long", R"({"url":"http://a/","destination":["/d",null,"fail",1]})",
                 "invalid length 4, expected fewer elements in array"},
-        Refused{"checksum_array_of_one", with("checksum", R"(["md5"])"),
+        test::Refused{"checksum_array_of_one", with("checksum", R"(["md5"])"),
                 "invalid length 1, expected struct ExpectedChecksum with 2 elements"},
-        Refused{"checksum_algo", with("checksum", R"({"algo":"sha512","hex":"00"})"),
+        test::Refused{"checksum_algo", with("checksum", R"({"algo":"sha512","hex":"00"})"),
                 "unknown variant `sha512`, expected one of `md5`, `sha1`, `sha256`"},
-        Refused{"checksum_without_hex", with("checksum", R"({"algo":"md5"})"), "missing field `hex`"},
-        Refused{"relay_source_without_format", with("relay_source", R"({"pageUrl":"p"})"), "missing field `formatId`"},
-        Refused{"relay_source_array_of_one", with("relay_source", R"(["p"])"),
+        test::Refused{"checksum_without_hex", with("checksum", R"({"algo":"md5"})"), "missing field `hex`"},
+        test::Refused{"relay_source_without_format", with("relay_source", R"({"pageUrl":"p"})"), "missing field `formatId`"},
+        test::Refused{"relay_source_array_of_one", with("relay_source", R"(["p"])"),
                 "invalid length 1, expected struct RelaySource with 2 elements"},
-        Refused{"proxy_without_type", with("proxy", "{}"), "missing field `type`"}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+        test::Refused{"proxy_without_type", with("proxy", "{}"), "missing field `type`"}),
+    [](const ::testing::TestParamInfo<test::Refused>& info) { return std::string(info.param.name); });
 
 TEST(DownloadRequestRead, AcceptedForms) {
   auto connections = read_tree<DownloadRequest>(with("connections", "0"));

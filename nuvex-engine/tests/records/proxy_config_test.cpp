@@ -50,38 +50,31 @@ INSTANTIATE_TEST_SUITE_P(
         Read{"array_system_alone", R"(["system"])", ProxyConfig{ProxyConfig::System{}}}),
     [](const ::testing::TestParamInfo<Read>& info) { return std::string(info.param.name); });
 
-struct ProxyRefused {
-  const char* name;
-  const char* text;
-  const char* message;
-};
-void PrintTo(const ProxyRefused& c, std::ostream* os) { *os << c.name; }
-
-class ProxyConfigRefused : public ::testing::TestWithParam<ProxyRefused> {};
+class ProxyConfigRefused : public ::testing::TestWithParam<test::Refused> {};
 
 TEST_P(ProxyConfigRefused, WithTheExactMessage) { EXPECT_EQ(refusal<ProxyConfig>(GetParam().text), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProxyConfigRefused,
     ::testing::Values(
-        ProxyRefused{"tag_capitals", R"({"type":"HTTP","url":"p"})",
+        test::Refused{"tag_capitals", R"({"type":"HTTP","url":"p"})",
                 "unknown variant `HTTP`, expected one of `none`, `system`, `http`, `socks5`"},
-        ProxyRefused{"tag_number", R"({"type":2})", "invalid type: integer `2`, expected variant identifier"},
-        ProxyRefused{"socks5_without_url", R"({"type":"socks5","username":"u"})", "missing field `url`"},
-        ProxyRefused{"url_number", R"({"type":"http","url":1})", "invalid type: integer `1`, expected a string"},
-        ProxyRefused{"username_bool", R"({"type":"http","url":"p","username":false})",
+        test::Refused{"tag_number", R"({"type":2})", "invalid type: integer `2`, expected variant identifier"},
+        test::Refused{"socks5_without_url", R"({"type":"socks5","username":"u"})", "missing field `url`"},
+        test::Refused{"url_number", R"({"type":"http","url":1})", "invalid type: integer `1`, expected a string"},
+        test::Refused{"username_bool", R"({"type":"http","url":"p","username":false})",
                 "invalid type: boolean `false`, expected a string"},
-        ProxyRefused{"empty_object", "{}", "missing field `type`"},
-        ProxyRefused{"empty_array", "[]", "missing field `type`"},
-        ProxyRefused{"array_system_then_more", R"(["system",null])", "invalid length 1, expected 0 elements in sequence"},
-        ProxyRefused{"array_http_without_url", R"(["http"])",
+        test::Refused{"empty_object", "{}", "missing field `type`"},
+        test::Refused{"empty_array", "[]", "missing field `type`"},
+        test::Refused{"array_system_then_more", R"(["system",null])", "invalid length 1, expected 0 elements in sequence"},
+        test::Refused{"array_http_without_url", R"(["http"])",
                 "invalid length 0, expected struct variant ProxyConfig::Http with 3 elements"},
-        ProxyRefused{"array_socks5_without_url", R"(["socks5"])",
+        test::Refused{"array_socks5_without_url", R"(["socks5"])",
                 "invalid length 0, expected struct variant ProxyConfig::Socks5 with 3 elements"},
-        ProxyRefused{"array_http_too_long", R"(["http","p",null,null,1])", "invalid length 5, expected fewer elements in array"},
-        ProxyRefused{"bare_string", R"("none")", "invalid type: string \"none\", expected internally tagged enum ProxyConfig"},
-        ProxyRefused{"null", "null", "invalid type: null, expected internally tagged enum ProxyConfig"}),
-    [](const ::testing::TestParamInfo<ProxyRefused>& info) { return std::string(info.param.name); });
+        test::Refused{"array_http_too_long", R"(["http","p",null,null,1])", "invalid length 5, expected fewer elements in array"},
+        test::Refused{"bare_string", R"("none")", "invalid type: string \"none\", expected internally tagged enum ProxyConfig"},
+        test::Refused{"null", "null", "invalid type: null, expected internally tagged enum ProxyConfig"}),
+    [](const ::testing::TestParamInfo<test::Refused>& info) { return std::string(info.param.name); });
 
 TEST(ProxyConfigWrite, TagFirstThenEveryField) {
   const ProxyConfig http{ProxyConfig::Http{"p:3128", std::nullopt, std::nullopt}};

@@ -71,28 +71,21 @@ TEST(TorrentSourceJson, WrittenAndReadInBothForms) {
   EXPECT_EQ(TorrentSource::from_value(tree(R"(["file","QUI="])")), file_of("AB"));
 }
 
-struct ExtrasRefused {
-  const char* name;
-  const char* text;
-  const char* message;
-};
-void PrintTo(const ExtrasRefused& c, std::ostream* os) { *os << c.name; }
-
-class TorrentSourceRefused : public ::testing::TestWithParam<ExtrasRefused> {};
+class TorrentSourceRefused : public ::testing::TestWithParam<test::Refused> {};
 TEST_P(TorrentSourceRefused, WithTheExactMessage) { EXPECT_EQ(refusal<TorrentSource>(GetParam().text), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TorrentSourceRefused,
-    ::testing::Values(ExtrasRefused{"tag_capitals", R"({"type":"URL","value":"x"})", "unknown variant `URL`, expected `url` or `file`"},
-                      ExtrasRefused{"no_type", R"({"value":"x"})", "missing field `type`"},
-                      ExtrasRefused{"no_value", R"({"type":"url"})", "missing field `value`"},
-                      ExtrasRefused{"url_not_text", R"({"type":"url","value":1})", "invalid type: integer `1`, expected a string"},
-                      ExtrasRefused{"file_not_text", R"({"type":"file","value":[1]})", "invalid type: sequence, expected a string"},
-                      ExtrasRefused{"array_of_one", R"(["url"])", "invalid length 1, expected adjacently tagged enum TorrentSource"},
-                      ExtrasRefused{"empty_array", "[]", "invalid length 0, expected adjacently tagged enum TorrentSource"},
-                      ExtrasRefused{"array_of_three", R"(["url","x",1])", "invalid length 3, expected fewer elements in array"},
-                      ExtrasRefused{"string", R"("x")", "invalid type: string \"x\", expected adjacently tagged enum TorrentSource"}),
-    [](const ::testing::TestParamInfo<ExtrasRefused>& info) { return std::string(info.param.name); });
+    ::testing::Values(test::Refused{"tag_capitals", R"({"type":"URL","value":"x"})", "unknown variant `URL`, expected `url` or `file`"},
+                      test::Refused{"no_type", R"({"value":"x"})", "missing field `type`"},
+                      test::Refused{"no_value", R"({"type":"url"})", "missing field `value`"},
+                      test::Refused{"url_not_text", R"({"type":"url","value":1})", "invalid type: integer `1`, expected a string"},
+                      test::Refused{"file_not_text", R"({"type":"file","value":[1]})", "invalid type: sequence, expected a string"},
+                      test::Refused{"array_of_one", R"(["url"])", "invalid length 1, expected adjacently tagged enum TorrentSource"},
+                      test::Refused{"empty_array", "[]", "invalid length 0, expected adjacently tagged enum TorrentSource"},
+                      test::Refused{"array_of_three", R"(["url","x",1])", "invalid length 3, expected fewer elements in array"},
+                      test::Refused{"string", R"("x")", "invalid type: string \"x\", expected adjacently tagged enum TorrentSource"}),
+    [](const ::testing::TestParamInfo<test::Refused>& info) { return std::string(info.param.name); });
 
 TEST(TorrentSourceJson, KeyGivenTwiceOnTheTextRoad) {
   EXPECT_EQ(json::read_text<TorrentSource>(R"({"type":"url","type":"file","value":"x"})").error().reason,
@@ -136,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionRead{"index_array", R"(["index",3])", variant_selection::Index{3}}),
     [](const ::testing::TestParamInfo<SelectionRead>& info) { return std::string(info.param.name); });
 
-class VariantSelectionRefused : public ::testing::TestWithParam<ExtrasRefused> {};
+class VariantSelectionRefused : public ::testing::TestWithParam<test::Refused> {};
 TEST_P(VariantSelectionRefused, WithTheExactMessage) {
   EXPECT_EQ(refusal<VariantSelection>(GetParam().text), GetParam().message);
 }
@@ -144,20 +137,20 @@ TEST_P(VariantSelectionRefused, WithTheExactMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Values, VariantSelectionRefused,
     ::testing::Values(
-        ExtrasRefused{"best_with_value", R"({"type":"best","value":1})", "invalid type: integer `1`, expected unit variant VariantSelection::Best"},
-        ExtrasRefused{"best_alone_in_array", R"(["best"])", "invalid length 1, expected adjacently tagged enum VariantSelection"},
-        ExtrasRefused{"index_without_value", R"({"type":"index"})", "missing field `value`"},
-        ExtrasRefused{"max_height_without_value", R"({"type":"max_height"})", "missing field `value`"},
-        ExtrasRefused{"max_height_negative", R"({"type":"max_height","value":-1})", "invalid value: integer `-1`, expected u32"},
-        ExtrasRefused{"max_height_fraction", R"({"type":"max_height","value":720.5})",
+        test::Refused{"best_with_value", R"({"type":"best","value":1})", "invalid type: integer `1`, expected unit variant VariantSelection::Best"},
+        test::Refused{"best_alone_in_array", R"(["best"])", "invalid length 1, expected adjacently tagged enum VariantSelection"},
+        test::Refused{"index_without_value", R"({"type":"index"})", "missing field `value`"},
+        test::Refused{"max_height_without_value", R"({"type":"max_height"})", "missing field `value`"},
+        test::Refused{"max_height_negative", R"({"type":"max_height","value":-1})", "invalid value: integer `-1`, expected u32"},
+        test::Refused{"max_height_fraction", R"({"type":"max_height","value":720.5})",
                 "invalid type: floating point `720.5`, expected u32"},
-        ExtrasRefused{"max_height_string", R"({"type":"max_height","value":"720"})", "invalid type: string \"720\", expected u32"},
-        ExtrasRefused{"max_height_too_big", R"({"type":"max_height","value":4294967296})",
+        test::Refused{"max_height_string", R"({"type":"max_height","value":"720"})", "invalid type: string \"720\", expected u32"},
+        test::Refused{"max_height_too_big", R"({"type":"max_height","value":4294967296})",
                 "invalid value: integer `4294967296`, expected u32"},
-        ExtrasRefused{"unknown_tag", R"({"type":"worst"})", "unknown variant `worst`, expected one of `best`, `max_height`, `index`"},
-        ExtrasRefused{"no_type", R"({"value":1})", "missing field `type`"},
-        ExtrasRefused{"array_of_three", R"(["index",1,2])", "invalid length 3, expected fewer elements in array"}),
-    [](const ::testing::TestParamInfo<ExtrasRefused>& info) { return std::string(info.param.name); });
+        test::Refused{"unknown_tag", R"({"type":"worst"})", "unknown variant `worst`, expected one of `best`, `max_height`, `index`"},
+        test::Refused{"no_type", R"({"value":1})", "missing field `type`"},
+        test::Refused{"array_of_three", R"(["index",1,2])", "invalid length 3, expected fewer elements in array"}),
+    [](const ::testing::TestParamInfo<test::Refused>& info) { return std::string(info.param.name); });
 
 TEST(PlaylistPlaceJson, EveryKeyOptionalInBothForms) {
   EXPECT_EQ(PlaylistPlace::from_value(tree(R"({"title":"Mix","note":[1]})")), (PlaylistPlace{"Mix", std::nullopt, std::nullopt}));

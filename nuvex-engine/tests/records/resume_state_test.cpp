@@ -81,56 +81,49 @@ TEST(ResumeStateRead, ArrayFormMayLeaveOffOnlyTheMedia) {
   EXPECT_EQ(refusal<ResumeState>(array_of(13)), "invalid length 13, expected fewer elements in array");
 }
 
-struct ResumeRefused {
-  const char* name;
-  std::string text;
-  const char* message;
-};
-void PrintTo(const ResumeRefused& c, std::ostream* os) { *os << c.name; }
-
-class ResumeStateRefused : public ::testing::TestWithParam<ResumeRefused> {};
+class ResumeStateRefused : public ::testing::TestWithParam<test::Refused> {};
 
 TEST_P(ResumeStateRefused, WithTheExactMessage) { EXPECT_EQ(refusal<ResumeState>(GetParam().text), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ResumeStateRefused,
     ::testing::Values(
-        ResumeRefused{"no_segments", resume_without("segments"), "missing field `segments`"},
-        ResumeRefused{"no_version", resume_without("version"), "missing field `version`"},
-        ResumeRefused{"nothing", "{}", "missing field `version`"},
-        ResumeRefused{"not_a_record", "7", "invalid type: integer `7`, expected struct ResumeState"},
-        ResumeRefused{"kind_capitals", resume_with("kind", R"("HTTP")"), "unknown variant `HTTP`, expected one of `http`, `ftp`, `media`"},
-        ResumeRefused{"kind_empty_map", resume_with("kind", "{}"), "invalid value: map, expected map with a single key"},
-        ResumeRefused{"kind_not_unit", resume_with("kind", R"({"ftp":0})"), "invalid type: integer `0`, expected unit"},
-        ResumeRefused{"kind_number", resume_with("kind", "1"), "invalid type: integer `1`, expected string or map"},
-        ResumeRefused{"version_negative", resume_with("version", "-1"), "invalid value: integer `-1`, expected u32"},
-        ResumeRefused{"version_too_big", resume_with("version", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
-        ResumeRefused{"url_relative", resume_with("url", R"("/a")"), "relative URL without a base: \"/a\""},
-        ResumeRefused{"url_null", resume_with("url", "null"), "invalid type: null, expected a string representing an URL"},
-        ResumeRefused{"final_url_bad", resume_with("final_url", R"("http://")"), "empty host: \"http://\""},
-        ResumeRefused{"part_path_number", resume_with("part_path", "1"), "invalid type: integer `1`, expected path string"},
-        ResumeRefused{"total_size_fraction", resume_with("total_size", "1.5"), "invalid type: floating point `1.5`, expected u64"},
-        ResumeRefused{"total_size_negative", resume_with("total_size", "-1"), "invalid value: integer `-1`, expected u64"},
-        ResumeRefused{"etag_number", resume_with("etag", "1"), "invalid type: integer `1`, expected a string"},
-        ResumeRefused{"resumable_null", resume_with("resumable", "null"), "invalid type: null, expected a boolean"},
-        ResumeRefused{"segments_object", resume_with("segments", "{}"), "invalid type: map, expected a sequence"},
-        ResumeRefused{"segment_without_end", resume_with("segments", R"([{"start":0,"pos":0}])"), "missing field `end`"},
-        ResumeRefused{"segment_short_array", resume_with("segments", "[[0,0]]"), "invalid length 2, expected struct SegmentState with 3 elements"},
-        ResumeRefused{"segment_long_array", resume_with("segments", "[[0,0,1,2]]"), "invalid length 4, expected fewer elements in array"},
-        ResumeRefused{"segment_float", resume_with("segments", "[[0,0.5,1]]"), "invalid type: floating point `0.5`, expected u64"},
-        ResumeRefused{"segment_string", resume_with("segments", R"(["x"])"), "invalid type: string \"x\", expected struct SegmentState"},
-        ResumeRefused{"media_string", resume_with("media", R"("hls")"), "invalid type: string \"hls\", expected struct MediaResumeState"},
-        ResumeRefused{"media_without_work_dir",
+        test::Refused{"no_segments", resume_without("segments"), "missing field `segments`"},
+        test::Refused{"no_version", resume_without("version"), "missing field `version`"},
+        test::Refused{"nothing", "{}", "missing field `version`"},
+        test::Refused{"not_a_record", "7", "invalid type: integer `7`, expected struct ResumeState"},
+        test::Refused{"kind_capitals", resume_with("kind", R"("HTTP")"), "unknown variant `HTTP`, expected one of `http`, `ftp`, `media`"},
+        test::Refused{"kind_empty_map", resume_with("kind", "{}"), "invalid value: map, expected map with a single key"},
+        test::Refused{"kind_not_unit", resume_with("kind", R"({"ftp":0})"), "invalid type: integer `0`, expected unit"},
+        test::Refused{"kind_number", resume_with("kind", "1"), "invalid type: integer `1`, expected string or map"},
+        test::Refused{"version_negative", resume_with("version", "-1"), "invalid value: integer `-1`, expected u32"},
+        test::Refused{"version_too_big", resume_with("version", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
+        test::Refused{"url_relative", resume_with("url", R"("/a")"), "relative URL without a base: \"/a\""},
+        test::Refused{"url_null", resume_with("url", "null"), "invalid type: null, expected a string representing an URL"},
+        test::Refused{"final_url_bad", resume_with("final_url", R"("http://")"), "empty host: \"http://\""},
+        test::Refused{"part_path_number", resume_with("part_path", "1"), "invalid type: integer `1`, expected path string"},
+        test::Refused{"total_size_fraction", resume_with("total_size", "1.5"), "invalid type: floating point `1.5`, expected u64"},
+        test::Refused{"total_size_negative", resume_with("total_size", "-1"), "invalid value: integer `-1`, expected u64"},
+        test::Refused{"etag_number", resume_with("etag", "1"), "invalid type: integer `1`, expected a string"},
+        test::Refused{"resumable_null", resume_with("resumable", "null"), "invalid type: null, expected a boolean"},
+        test::Refused{"segments_object", resume_with("segments", "{}"), "invalid type: map, expected a sequence"},
+        test::Refused{"segment_without_end", resume_with("segments", R"([{"start":0,"pos":0}])"), "missing field `end`"},
+        test::Refused{"segment_short_array", resume_with("segments", "[[0,0]]"), "invalid length 2, expected struct SegmentState with 3 elements"},
+        test::Refused{"segment_long_array", resume_with("segments", "[[0,0,1,2]]"), "invalid length 4, expected fewer elements in array"},
+        test::Refused{"segment_float", resume_with("segments", "[[0,0.5,1]]"), "invalid type: floating point `0.5`, expected u64"},
+        test::Refused{"segment_string", resume_with("segments", R"(["x"])"), "invalid type: string \"x\", expected struct SegmentState"},
+        test::Refused{"media_string", resume_with("media", R"("hls")"), "invalid type: string \"hls\", expected struct MediaResumeState"},
+        test::Refused{"media_without_work_dir",
                 resume_with("media", R"({"kind":"hls","tracks":[],"segment_counts":[],"completed":[]})"), "missing field `work_dir`"},
-        ResumeRefused{"media_short_array", resume_with("media", R"(["hls",[],[],[]])"),
+        test::Refused{"media_short_array", resume_with("media", R"(["hls",[],[],[]])"),
                 "invalid length 4, expected struct MediaResumeState with 5 elements"},
-        ResumeRefused{"media_long_array", resume_with("media", R"(["hls",[],[],[],"/w",1])"), "invalid length 6, expected fewer elements in array"},
-        ResumeRefused{"media_count_too_big", resume_with("media", R"(["hls",["v"],[4294967296],[],"/w"])"),
+        test::Refused{"media_long_array", resume_with("media", R"(["hls",[],[],[],"/w",1])"), "invalid length 6, expected fewer elements in array"},
+        test::Refused{"media_count_too_big", resume_with("media", R"(["hls",["v"],[4294967296],[],"/w"])"),
                 "invalid value: integer `4294967296`, expected u32"},
-        ResumeRefused{"media_tracks_null", resume_with("media", R"(["hls",null,[],[],"/w"])"), "invalid type: null, expected a sequence"},
-        ResumeRefused{"media_work_dir_number", resume_with("media", R"(["hls",[],[],[],7])"), "invalid type: integer `7`, expected path string"},
-        ResumeRefused{"media_kind_number", resume_with("media", R"([1,[],[],[],"/w"])"), "invalid type: integer `1`, expected a string"}),
-    [](const ::testing::TestParamInfo<ResumeRefused>& info) { return std::string(info.param.name); });
+        test::Refused{"media_tracks_null", resume_with("media", R"(["hls",null,[],[],"/w"])"), "invalid type: null, expected a sequence"},
+        test::Refused{"media_work_dir_number", resume_with("media", R"(["hls",[],[],[],7])"), "invalid type: integer `7`, expected path string"},
+        test::Refused{"media_kind_number", resume_with("media", R"([1,[],[],[],"/w"])"), "invalid type: integer `1`, expected a string"}),
+    [](const ::testing::TestParamInfo<test::Refused>& info) { return std::string(info.param.name); });
 
 TEST(ResumeStateRead, AcceptedValues) {
   auto media = ResumeState::deserialize(tree(resume_with("kind", R"({"media":null})")));

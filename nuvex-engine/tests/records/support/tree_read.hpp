@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ template <typename T>
 json::Result<T> read_tree(std::string_view text) {
   return json::read_value<T>(tree(text));
 }
+
+// A row of a refusal table: a text that must not read, and the exact message it is refused with.
+struct Refused {
+  const char* name;
+  std::string text;
+  const char* message;
+};
+inline void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 
 // The refusal's message, or "read" when the text reads.
 template <typename T>
