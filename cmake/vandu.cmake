@@ -17,13 +17,16 @@ set(VANDU_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared fo
 # a target share are parsed and instantiated once a batch rather than once a file (about half the
 # compile time of a cold build). The files of a target therefore share one namespace scope: names
 # at file scope, also in an unnamed namespace, must differ between the files of a target.
-# Off by default until the whole suite has run on a unity build; -DVANDU_UNITY=ON to try it.
-option(VANDU_UNITY "Compile the files of each target in batches (unity build)" OFF)
+# -DVANDU_UNITY=OFF compiles file by file (to find which file a name clash or an include is missing in).
+option(VANDU_UNITY "Compile the files of each target in batches (unity build)" ON)
 set(VANDU_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 function(vandu_unity target)
   if(VANDU_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANDU_UNITY_BATCH})
+    # A batch includes its files, so GCC takes a class of a .cpp that holds a member of a type in
+    # an unnamed namespace for one defined in a header, and warns; it is not one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -14,13 +14,14 @@
 #include "app/tests/commands/support/core_app.hpp"
 #include "support/main_loop.hpp"
 #include "support/page_script.hpp"
+#include "support/built_pages.hpp"
 
 namespace nuvex::app::gtk {
 namespace {
 
 using testing::spin_until;
 
-constexpr const char* kBuiltPages = VANDU_SOURCE_DIR "/app/ui/dist";
+using testing::kBuiltPages;
 
 // The pages as `scripts/setup` builds them (app/ui/dist/), in program windows on a real Core:
 // their client talks to the WebKit message handler under the pages' content policy.

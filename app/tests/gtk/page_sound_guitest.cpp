@@ -16,13 +16,14 @@
 #include "app/tests/commands/support/core_app.hpp"
 #include "support/main_loop.hpp"
 #include "support/page_script.hpp"
+#include "support/built_pages.hpp"
 
 namespace nuvex::app::gtk {
 namespace {
 
 using testing::spin_until;
 
-constexpr const char* kBuiltPages = VANDU_SOURCE_DIR "/app/ui/dist";
+using testing::kBuiltPages;
 
 // A PulseAudio server of the test's own with a null sink, in the test's runtime folder: the web
 // view's media stack plays into it as into a sound card.

@@ -32,10 +32,7 @@ using nuvex::testing::fixtures::TempDir;
 using nuvex::app::testing::main_window_state;
 using nuvex::app::testing::StandInPanel;
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using nuvex::testing::fixtures::text_or_empty;
 
 // Polls an outside condition (a file, the X server's window list) until it holds, for at most
 // `limit`; whether it held.
@@ -89,7 +86,7 @@ class Program {
     return exit_code_;
   }
   void signal(int sig) { ::kill(pid_, sig); }
-  std::string standard_error() const { return read_all(stderr_path_); }
+  std::string standard_error() const { return text_or_empty(stderr_path_); }
 
  private:
   pid_t pid_ = -1;
@@ -111,14 +108,14 @@ TEST(Program, StartsLogsShowsTheMainWindowAndExitsZeroOnEachQuitSignal) {
     auto data = dir.path() / "data";
     Program program(dir, data, {"--pages", kPages});
     auto log_file = todays_log(data);
-    ASSERT_TRUE(poll_until([&] { return read_all(log_file).find("VANDU: VANDU 1.0.9 starting") != std::string::npos; }))
-        << read_all(log_file) << program.standard_error();
+    ASSERT_TRUE(poll_until([&] { return text_or_empty(log_file).find("VANDU: VANDU 1.0.9 starting") != std::string::npos; }))
+        << text_or_empty(log_file) << program.standard_error();
     // The test page never shows its window: the show check does, 1.5 s after setup.
     ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
     ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(data / "ipc.json"); })) << program.standard_error();
     program.signal(sig);
     EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
-    EXPECT_NE(read_all(log_file).find("VANDU: exiting"), std::string::npos);
+    EXPECT_NE(text_or_empty(log_file).find("VANDU: exiting"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(data / "nuvex.db"));
     // The Core's shutdown ran: its endpoint step removed ipc.json.
     EXPECT_FALSE(std::filesystem::exists(data / "ipc.json"));
@@ -130,7 +127,7 @@ TEST(Program, WithoutAPanelForTheTrayABackgroundStartShowsTheMainWindow) {
   auto data = dir.path() / "data";
   Program program(dir, data, {"--pages", kPages, "--background"});
   ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
-  EXPECT_NE(read_all(todays_log(data)).find("no panel shows tray icons"), std::string::npos);
+  EXPECT_NE(text_or_empty(todays_log(data)).find("no panel shows tray icons"), std::string::npos);
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
 }
@@ -141,8 +138,8 @@ TEST(Program, ABackgroundStartKeepsTheMainWindowHidden) {
   auto data = dir.path() / "data";
   Program program(dir, data, {"--pages", kPages, "--background"});
   auto log_file = todays_log(data);
-  ASSERT_TRUE(poll_until([&] { return read_all(log_file).find("VANDU: main window starts hidden") != std::string::npos; }))
-      << read_all(log_file) << program.standard_error();
+  ASSERT_TRUE(poll_until([&] { return text_or_empty(log_file).find("VANDU: main window starts hidden") != std::string::npos; }))
+      << text_or_empty(log_file) << program.standard_error();
   EXPECT_NE(main_window_state(), "IsViewable") << "never mapped (a hidden GTK window has no X window yet)";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
@@ -155,8 +152,8 @@ TEST(Program, ABackgroundStartReleasesTheHiddenMainWindowAfterTheDelay) {
   Program program(dir, data, {"--pages", kPages, "--background", "--main-release-delay-ms", "300"});
   auto log_file = todays_log(data);
   ASSERT_TRUE(poll_until([&] {
-    return read_all(log_file).find("closed the hidden main window to free its memory") != std::string::npos;
-  })) << read_all(log_file) << program.standard_error();
+    return text_or_empty(log_file).find("closed the hidden main window to free its memory") != std::string::npos;
+  })) << text_or_empty(log_file) << program.standard_error();
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
 }
@@ -175,7 +172,7 @@ TEST(Program, TheMainWindowsStateIsSavedAtExitAndSurvivesARestart) {
     ASSERT_TRUE(poll_until([] { return main_window_state() == "IsViewable"; })) << program.standard_error();
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.standard_error();
-    std::string text = read_all(state);
+    std::string text = text_or_empty(state);
     EXPECT_NE(text.find("\"main\""), std::string::npos) << text;
     EXPECT_EQ(text.find("\"mini\""), std::string::npos) << text;
   }

@@ -40,10 +40,7 @@ using nuvex::testing::launchers::ChildProcess;
 using nuvex::testing::launchers::Nginx;
 using nuvex::app::testing::main_window_state;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using nuvex::testing::fixtures::text_or_empty;
 
 fs::path todays_log() {
   log::FileLogOptions options{.folder = fs::path(std::getenv("NUVEX_DATA_DIR")) / "logs"};
@@ -80,15 +77,15 @@ struct FirstLaunch {
     std::string line;
     EXPECT_TRUE(eventually(
         [&] {
-          line = read_all(dir.path() / "first.out");
+          line = text_or_empty(dir.path() / "first.out");
           return line.find('\n') != std::string::npos || !child->running();
         },
         std::chrono::seconds(60)))
-        << read_all(dir.path() / "first.err");
+        << text_or_empty(dir.path() / "first.err");
     std::istringstream words(line);
     std::string word, url, token_word;
     words >> word >> url >> token_word >> token;
-    EXPECT_EQ(word, "test-bridge") << line << read_all(dir.path() / "first.err");
+    EXPECT_EQ(word, "test-bridge") << line << text_or_empty(dir.path() / "first.err");
     auto colon = url.rfind(':');
     if (colon != std::string::npos) port = static_cast<std::uint16_t>(std::stoul(url.substr(colon + 1)));
   }
@@ -145,9 +142,9 @@ TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site"}));
 
   FirstLaunch first(dir);
-  ASSERT_TRUE(first.child && first.child->running()) << read_all(dir.path() / "first.err");
+  ASSERT_TRUE(first.child && first.child->running()) << text_or_empty(dir.path() / "first.err");
   BridgeSocket windows(first.port, "/control?token=" + first.token);
-  const auto err = [&] { return read_all(dir.path() / "second.err") + read_all(dir.path() / "first.err"); };
+  const auto err = [&] { return text_or_empty(dir.path() / "second.err") + text_or_empty(dir.path() / "first.err"); };
 
   const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
   EXPECT_EQ(second_launch(dir, {magnet}, {}, true), 0) << err();
@@ -164,7 +161,7 @@ TEST(SecondLaunch, HandsItsLinksToTheRunningVanduAndEnds) {
   EXPECT_EQ(windows.next_window("shown", "main"), "main") << err();
 
   EXPECT_EQ(first.child->stop(std::chrono::seconds(60)), 0);
-  EXPECT_NE(read_all(todays_log()).find("handed the launch to the running VANDU"), std::string::npos);
+  EXPECT_NE(text_or_empty(todays_log()).find("handed the launch to the running VANDU"), std::string::npos);
 }
 
 // Whether the application's name is owned on this test's session bus.
@@ -193,11 +190,11 @@ TEST(SecondLaunch, WithoutLinksShowsTheMainWindow) {
                                     dir.path() / "first.err"});
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_TRUE(eventually([&] { return vandu_owns_its_name() || !first->running(); }, std::chrono::seconds(90)))
-      << read_all(dir.path() / "first.err");
-  ASSERT_TRUE(first->running()) << read_all(dir.path() / "first.err");
+      << text_or_empty(dir.path() / "first.err");
+  ASSERT_TRUE(first->running()) << text_or_empty(dir.path() / "first.err");
   EXPECT_EQ(second_launch(dir, {"--background"}), 0);
   EXPECT_NE(main_window_state(), "IsViewable");
-  EXPECT_EQ(second_launch(dir, {}), 0) << read_all(dir.path() / "second.err");
+  EXPECT_EQ(second_launch(dir, {}), 0) << text_or_empty(dir.path() / "second.err");
   EXPECT_TRUE(eventually([] { return main_window_state() == "IsViewable"; }, std::chrono::seconds(60)));
 }
 

@@ -17,7 +17,7 @@
 namespace nuvex::app::records {
 namespace {
 
-namespace m = core::manager::core;
+namespace mc = core::manager::core;
 using core::store::DownloadItem;
 
 constexpr std::string_view kBadPath = "path contains invalid UTF-8 characters";
@@ -40,7 +40,7 @@ std::vector<std::string> ids_in(const json::Value& list) {
 
 TEST(BadPaths, ABootstrapOfThreeItemsWritesTheTwoGoodOnesAndLogsTheThird) {
   log::CapturedLog log;
-  m::Bootstrap boot;
+  mc::Bootstrap boot;
   boot.items = {item("a", "/home/u/Downloads"), item("b", "/home/u/dl-\xff"), item("c", "/home/u/Downloads")};
   core::capture::PendingCapture good, bad;
   good.id = "c1";
@@ -58,7 +58,7 @@ TEST(BadPaths, ABootstrapOfThreeItemsWritesTheTwoGoodOnesAndLogsTheThird) {
   EXPECT_TRUE(log.contains("record=PendingCapture id=c2")) << ::testing::PrintToString(log.sink().lines());
   EXPECT_TRUE(log.contains(kBadPath));
 
-  auto added = json::write_text(m::CoreEvent{m::event::ItemsAdded{boot.items}});
+  auto added = json::write_text(mc::CoreEvent{mc::event::ItemsAdded{boot.items}});
   ASSERT_TRUE(added.has_value());
   auto event = json::parse(*added);
   EXPECT_EQ(ids_in(event->as_object()->at("payload")), (std::vector<std::string>{"a", "c"}));
@@ -70,13 +70,13 @@ TEST(BadPaths, ASingleRecordHoldingOneFailsWithTheMessage) {
   auto reply = app::commands::detail::reply_of(bad);
   ASSERT_TRUE(std::holds_alternative<app::commands::ErrorReply>(reply));
   EXPECT_EQ(std::get<app::commands::ErrorReply>(reply).text, kBadPath);
-  m::ItemDetails details;
+  mc::ItemDetails details;
   details.item = bad;
   auto details_reply = app::commands::detail::reply_of(details);
   ASSERT_TRUE(std::holds_alternative<app::commands::ErrorReply>(details_reply));
   EXPECT_EQ(std::get<app::commands::ErrorReply>(details_reply).text, kBadPath);
-  for (const m::CoreEvent& e : {m::CoreEvent{m::event::ItemUpdated{bad}}, m::CoreEvent{m::event::Completed{bad}},
-                                m::CoreEvent{m::event::Failed{bad}}}) {
+  for (const mc::CoreEvent& e : {mc::CoreEvent{mc::event::ItemUpdated{bad}}, mc::CoreEvent{mc::event::Completed{bad}},
+                                mc::CoreEvent{mc::event::Failed{bad}}}) {
     auto text = json::write_text(e);
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().message(), kBadPath);
