@@ -26,7 +26,7 @@ function(vandu_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANDU_UNITY_BATCH})
     # A batch includes its files, so GCC takes a class of a .cpp that holds a member of a type in
     # an unnamed namespace for one defined in a header, and warns; it is not one.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
