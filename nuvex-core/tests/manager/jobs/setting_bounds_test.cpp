@@ -167,6 +167,9 @@ TEST_P(SettingBoundsInTheEngine, TheConfigurationHoldsTheStoredValueToTheRow) {
   const auto reading = engine_readings().find(path);
   ASSERT_EQ(reading != engine_readings().end(), row.engine.has_value())
       << path << ": the engine configuration reads exactly the settings whose row has an engine range";
+  // Whatever the sheet sends, the field's width takes.
+  EXPECT_TRUE(stored_with(row, row.sheet.min).has_value()) << path;
+  EXPECT_TRUE(row.sheet.max == kBoundsNoTop || stored_with(row, row.sheet.max).has_value()) << path;
   const EngineConfig unchanged = engine_config_from_settings(test::default_settings());
   int stored = 0;
   for (std::uint64_t value : probe_values(row)) {
