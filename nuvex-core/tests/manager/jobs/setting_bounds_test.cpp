@@ -102,7 +102,7 @@ TEST(SettingBounds, EveryRowHasItsRule) {
 // The engine configuration's value of a setting; none for "off".
 using EngineReading = std::function<std::optional<std::uint64_t>(const EngineConfig&)>;
 
-std::uint64_t whole_seconds(std::chrono::nanoseconds d) {
+std::uint64_t timeout_whole_secs(std::chrono::nanoseconds d) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
 
@@ -111,8 +111,8 @@ const std::map<std::string, EngineReading>& engine_readings() {
       {"downloads.defaultConnections", [](const EngineConfig& c) { return c.default_connections; }},
       {"downloads.maxConnections", [](const EngineConfig& c) { return c.max_connections; }},
       {"downloads.maxRetries", [](const EngineConfig& c) { return c.max_retries; }},
-      {"connection.connectTimeoutSecs", [](const EngineConfig& c) { return whole_seconds(c.connect_timeout); }},
-      {"connection.readTimeoutSecs", [](const EngineConfig& c) { return whole_seconds(c.read_timeout); }},
+      {"connection.connectTimeoutSecs", [](const EngineConfig& c) { return timeout_whole_secs(c.connect_timeout); }},
+      {"connection.readTimeoutSecs", [](const EngineConfig& c) { return timeout_whole_secs(c.read_timeout); }},
       {"connection.maxConnectionsPerHost",
        [](const EngineConfig& c) -> std::optional<std::uint64_t> {
          if (!c.per_host_limit) return std::nullopt;
@@ -185,7 +185,7 @@ TEST_P(SettingBoundsInTheEngine, TheConfigurationHoldsTheStoredValueToTheRow) {
     std::optional<std::uint64_t> want = row.engine->apply(value);
     if (want && (row.key == bound_rows::kConnectTimeoutSecs.key || row.key == bound_rows::kReadTimeoutSecs.key)) {
       // A time-out too long for the engine's nanoseconds is held at the longest that fits.
-      want = std::min(*want, whole_seconds(std::chrono::nanoseconds::max()));
+      want = std::min(*want, timeout_whole_secs(std::chrono::nanoseconds::max()));
     }
     EXPECT_EQ(reading->second(config), want);
   }
