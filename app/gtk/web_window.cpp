@@ -9,6 +9,7 @@
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
 #include "app/shell/window_kind.hpp"
+#include "app/shell/window_kind_table.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/redact.hpp"
 
@@ -18,7 +19,9 @@ constexpr std::string_view kLogTarget = "VANDU::windows";
 }
 
 WindowShape main_window_shape() {
-  return WindowShape{"main", "VANDU", 1200, 760, false, std::string(shell::kMainPageAddress)};
+  const shell::WindowKindRow& row = shell::kMainWindowKind;
+  return WindowShape{std::string(row.kind), std::string(row.title), static_cast<int>(row.width),
+                     static_cast<int>(row.height), false, std::string(shell::kMainPageAddress)};
 }
 
 WindowShape window_shape(const host::WindowBuild& build) {

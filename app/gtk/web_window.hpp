@@ -40,8 +40,8 @@ struct WindowShape {
 // the main page's address, undecorated and transparent.
 WindowShape window_shape(const host::WindowBuild& build);
 
-// The main window as the configuration defines it: "main", "VANDU", undecorated, 1200 x 760,
-// hidden, at vandu://app/index.html.
+// The main window as its row of the kind table defines it (shell::kMainWindowKind): "main",
+// "VANDU", 1200 x 760; undecorated, hidden, at vandu://app/index.html.
 WindowShape main_window_shape();
 
 // Asked on the main thread when the user asks to close a window (its label); true refuses.

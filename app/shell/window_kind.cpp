@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/shell/window_kind_table.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/json/value.hpp"
 
@@ -10,34 +11,9 @@ namespace nuvex::app::shell {
 
 namespace {
 
-struct KindRow {
-  std::string_view kind;
-  host::WindowLook look;
-};
-
-host::WindowLook look(std::string_view title, double w, double h, double min_w, double min_h, bool resizable,
-                      bool above, bool floating = false, bool drop_above = false) {
-  return host::WindowLook{std::string(title), {w, h}, {min_w, min_h}, resizable, above, floating, drop_above};
-}
-
-const std::array<KindRow, 14>& kind_table() {
-  static const std::array<KindRow, 14> table = {{
-      {"mini", look("VANDU Mini", 360, 220, 360, 220, false, true, true)},
-      {"dropzone", look("VANDU Drop Zone", 112, 112, 112, 112, false, true, true)},
-      {"pulse", look("VANDU Pulse", 440, 110, 420, 110, false, true, true)},
-      {"addurl", look("Add URL", 600, 300, 420, 240, false, true, false, true)},
-      {"capture", look("Download File", 600, 440, 420, 240, false, true)},
-      {"complete", look("Download Complete", 500, 300, 420, 240, false, true)},
-      {"torrent", look("Add Torrent", 680, 600, 420, 240, true, true)},
-      {"batch", look("Download Links", 820, 600, 420, 240, true, true, false, true)},
-      {"video", look("Download Video", 680, 640, 420, 240, true, true)},
-      {"model", look("Download Model", 760, 680, 600, 520, true, false)},
-      {"tools", look("Tools", 640, 600, 560, 540, true, false)},
-      {"details", look("Download Details", 760, 600, 640, 480, true, false)},
-      {"progress", look("Downloading", 700, 420, 640, 340, true, false)},
-      {"", look("VANDU", 720, 560, 420, 240, true, false)},  // any other kind
-  }};
-  return table;
+host::WindowLook look_of_row(const WindowKindRow& row) {
+  return host::WindowLook{std::string(row.title), {row.width, row.height}, {row.min_width, row.min_height},
+                          row.resizable, row.keep_above, row.floating, row.drop_keep_above_on_focus};
 }
 
 bool label_text(std::string_view part) {
@@ -49,12 +25,23 @@ bool label_text(std::string_view part) {
 }  // namespace
 
 const host::WindowLook& window_kind_look(std::string_view kind) {
-  const auto& table = kind_table();
-  auto found = std::ranges::find_if(table.begin(), table.end() - 1, [&](const KindRow& row) { return row.kind == kind; });
-  return found->look;
+  static const auto looks = [] {
+    std::array<host::WindowLook, kWindowKinds.size()> all;
+    std::ranges::transform(kWindowKinds, all.begin(), look_of_row);
+    return all;
+  }();
+  static const host::WindowLook other = look_of_row(kOtherWindowKind);
+  const WindowKindRow* row = find_window_kind(kind);
+  // The main window is built from its own shape; a main window opened by kind gets the look of
+  // a kind not in the table.
+  if (!row || row->kind == kMainWindowKind.kind) return other;
+  return looks[static_cast<std::size_t>(row - kWindowKinds.data())];
 }
 
-bool is_floating_kind(std::string_view kind) { return kind == "mini" || kind == "dropzone" || kind == "pulse"; }
+bool is_floating_kind(std::string_view kind) {
+  const WindowKindRow* row = find_window_kind(kind);
+  return row && row->floating;
+}
 
 std::expected<void, std::string> check_window_kind(std::string_view kind) {
   if (kind.empty() || !label_text(kind)) return std::unexpected(std::string(kInvalidWindowLabel));
@@ -80,12 +67,11 @@ std::string window_route(std::string_view kind, std::optional<std::string_view> 
 }
 
 std::string_view window_label_kind(std::string_view label) {
-  static constexpr std::array<std::string_view, 10> kWithIds = {"batch",   "video",   "model",   "tools",    "addurl",
-                                                                "details", "capture", "torrent", "complete", "progress"};
   auto dash = label.find('-');
   if (dash == std::string_view::npos) return label;
   auto head = label.substr(0, dash);
-  return std::ranges::find(kWithIds, head) != kWithIds.end() ? head : label;
+  const WindowKindRow* row = find_window_kind(head);
+  return row && row->takes_id ? head : label;
 }
 
 std::string route_script(std::string_view route) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@
 // means absent) or the field says .or_default() (it keeps the default record's value). A record
 // declared .defaulted() (or .defaulted_by(fn)) fills every missing key from its default value.
 // An optional field marked .omitted_when_absent() is not written at all while it is absent.
+// A whole-number field marked .bounded(b) carries the range a form of the pages may send for it;
+// reading does not hold a value to it.
 namespace nuvex::json {
 
 enum class Missing { required, optional, defaulted };
@@ -36,6 +40,16 @@ template <typename X>
 inline constexpr bool is_optional_v<std::optional<X>> = true;
 }  // namespace detail
 
+// The range a form may send for a whole-number field: `min` to `max` (kNoMost: no top), in `unit`
+// ("count", "seconds", ...); with `up_to`, also at most the current value of that sibling key.
+struct FieldBounds {
+  static constexpr std::uint64_t kNoMost = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t min = 0;
+  std::uint64_t max = kNoMost;
+  std::string_view unit;
+  std::string_view up_to = {};
+  bool operator==(const FieldBounds&) const = default;
+};
 
 template <typename T, typename M, typename C>
 struct FieldSpec {
@@ -46,6 +60,7 @@ struct FieldSpec {
   M T::*member;
   Missing missing;
   bool omit_when_absent = false;
+  std::optional<FieldBounds> bounds = std::nullopt;
 
   constexpr FieldSpec or_default() const {
     FieldSpec f = *this;
@@ -59,12 +74,19 @@ struct FieldSpec {
     f.omit_when_absent = true;
     return f;
   }
+  constexpr FieldSpec bounded(const FieldBounds& b) const {
+    static_assert(std::is_integral_v<M> && !std::is_same_v<M, bool>, "only a whole-number field has bounds");
+    FieldSpec f = *this;
+    f.bounds = b;
+    return f;
+  }
 };
 
 template <typename C = void, typename T, typename M>
 constexpr auto field(std::string_view key, M T::*member) {
   using Chosen = std::conditional_t<std::is_void_v<C>, Codec<M>, C>;
-  return FieldSpec<T, M, Chosen>{key, member, detail::is_optional_v<M> ? Missing::optional : Missing::required, false};
+  return FieldSpec<T, M, Chosen>{key, member, detail::is_optional_v<M> ? Missing::optional : Missing::required, false,
+                                 std::nullopt};
 }
 
 template <typename T, typename... F>

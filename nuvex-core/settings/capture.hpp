@@ -7,6 +7,7 @@
 
 #include "nuvex-base/json/enumeration.hpp"
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-core/settings/bounds.hpp"
 
 namespace nuvex::core::settings {
 
@@ -36,13 +37,14 @@ struct Capture {
 };
 
 constexpr auto json_record(std::type_identity<Capture>) {
+  using bounds::bounded_field;
   using json::field;
   using C = Capture;
   return json::record<C>("Capture", field("enabled", &C::enabled), field("extensions", &C::extensions),
                          field("mimeTypes", &C::mime_types), field("excludedSites", &C::excluded_sites),
-                         field("minSizeKb", &C::min_size_kb), field("bypassKey", &C::bypass_key),
+                         bounded_field(bounds::kCaptureMinSizeKb, &C::min_size_kb), field("bypassKey", &C::bypass_key),
                          field("videoButton", &C::video_button),
-                         field("videoMinDurationSecs", &C::video_min_duration_secs))
+                         bounded_field(bounds::kVideoMinDurationSecs, &C::video_min_duration_secs))
       .defaulted();
 }
 

@@ -7,6 +7,7 @@
 
 #include "nuvex-base/json/enumeration.hpp"
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-core/settings/bounds.hpp"
 
 namespace nuvex::core::settings {
 
@@ -28,12 +29,14 @@ struct Connection {
 };
 
 constexpr auto json_record(std::type_identity<Connection>) {
+  using bounds::bounded_field;
   using json::field;
   using C = Connection;
   return json::record<C>("Connection", field("userAgent", &C::user_agent),
-                         field("connectTimeoutSecs", &C::connect_timeout_secs),
-                         field("readTimeoutSecs", &C::read_timeout_secs), field("httpVersion", &C::http_version),
-                         field("maxConnectionsPerHost", &C::max_connections_per_host),
+                         bounded_field(bounds::kConnectTimeoutSecs, &C::connect_timeout_secs),
+                         bounded_field(bounds::kReadTimeoutSecs, &C::read_timeout_secs),
+                         field("httpVersion", &C::http_version),
+                         bounded_field(bounds::kMaxConnectionsPerHost, &C::max_connections_per_host),
                          field("torrentTrackers", &C::torrent_trackers))
       .defaulted();
 }

@@ -6,6 +6,7 @@
 
 #include "nuvex-base/json/enumeration.hpp"
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-core/settings/bounds.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
 namespace nuvex::core::settings {
@@ -42,14 +43,17 @@ struct Downloads {
 };
 
 constexpr auto json_record(std::type_identity<Downloads>) {
+  using bounds::bounded_field;
   using json::field;
   using D = Downloads;
   return json::record<D>("Downloads", field("defaultDir", &D::default_dir),
                          field("useCategoryFolders", &D::use_category_folders),
-                         field("defaultConnections", &D::default_connections),
-                         field("maxConnections", &D::max_connections), field("conflict", &D::conflict),
-                         field("maxRetries", &D::max_retries), field("maxSimultaneous", &D::max_simultaneous),
-                         field("speedLimit", &D::speed_limit), field("speedLimiterEnabled", &D::speed_limiter_enabled),
+                         bounded_field(bounds::kDefaultConnections, &D::default_connections),
+                         bounded_field(bounds::kMaxConnections, &D::max_connections), field("conflict", &D::conflict),
+                         bounded_field(bounds::kMaxRetries, &D::max_retries),
+                         bounded_field(bounds::kMaxSimultaneous, &D::max_simultaneous),
+                         bounded_field(bounds::kSpeedLimit, &D::speed_limit),
+                         field("speedLimiterEnabled", &D::speed_limiter_enabled),
                          field("verifyChecksums", &D::verify_checksums), field("autoStart", &D::auto_start),
                          field("useServerTimestamp", &D::use_server_timestamp))
       .defaulted_by(&Downloads::scoped_defaults);

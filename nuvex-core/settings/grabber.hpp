@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-core/settings/bounds.hpp"
 
 namespace nuvex::core::settings {
 
@@ -17,10 +18,12 @@ struct Grabber {
 };
 
 constexpr auto json_record(std::type_identity<Grabber>) {
+  using bounds::bounded_field;
   using json::field;
   using G = Grabber;
-  return json::record<G>("Grabber", field("defaultDepth", &G::default_depth), field("maxPages", &G::max_pages),
-                         field("concurrentRequests", &G::concurrent_requests),
+  return json::record<G>("Grabber", bounded_field(bounds::kGrabberDefaultDepth, &G::default_depth),
+                         bounded_field(bounds::kGrabberMaxPages, &G::max_pages),
+                         bounded_field(bounds::kGrabberConcurrentRequests, &G::concurrent_requests),
                          field("respectRobots", &G::respect_robots))
       .defaulted();
 }

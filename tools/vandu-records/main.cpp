@@ -21,7 +21,8 @@
   X(media)                       \
   X(store)                       \
   X(pages)                       \
-  X(ts)
+  X(ts)                          \
+  X(tables)
 
 namespace nuvex::tools::records {
 

@@ -1,18 +1,24 @@
-// The route of a window: what the fragment of its address says it shows.
+// The route of a window: what the fragment of its address says it shows. The window kinds and
+// what each route carries after the kind come from the shell's kind table (records/tables.ts).
+
+import { windowKinds, type RouteArgument, type WindowKind } from './records/tables';
 
 export type ToolsTab = 'convert' | 'shrink';
 export type ToolsRequest = { tab: ToolsTab; [key: string]: unknown };
 
+// The kinds whose route carries `A`.
+type KindsWith<A extends RouteArgument> = { [K in WindowKind]: (typeof windowKinds)[K]['route'] extends A ? K : never }[WindowKind];
+
 export type Route =
-  | { name: 'main' | 'addurl' | 'mini' | 'dropzone' | 'pulse' }
-  | { name: 'capture' | 'batch' | 'video' | 'complete' | 'details' | 'progress'; id: string }
-  | { name: 'torrent' | 'model'; source: string }
-  | { name: 'tools'; request: ToolsRequest };
+  | { name: KindsWith<'none'> }
+  | { name: KindsWith<'id'>; id: string }
+  | { name: KindsWith<'source' | 'sourceOrEmpty'>; source: string }
+  | { name: KindsWith<'toolsRequest'>; request: ToolsRequest };
 
 export type RouteName = Route['name'];
 
-const bare = new Set<string>(['addurl', 'mini', 'dropzone', 'pulse']);
-const withId = new Set<string>(['capture', 'batch', 'video', 'complete', 'details', 'progress']);
+const routeArgument = (name: string): RouteArgument | undefined =>
+  Object.hasOwn(windowKinds, name) ? windowKinds[name as WindowKind].route : undefined;
 
 // The lower-case hex of the text's UTF-8 bytes.
 export function hexEncode(text: string): string {
@@ -62,14 +68,16 @@ export function parseRoute(fragment: string): Route {
   const path = fragment.replace(/^#/, '').replace(/^\/+/, '');
   const [name = '', ...rest] = path.split('/');
   const argument = percentDecode(rest.join('/'));
-  if (bare.has(name)) return { name } as Route;
-  if (withId.has(name)) return argument ? ({ name, id: argument } as Route) : { name: 'main' };
-  switch (name) {
-    case 'torrent':
-      return argument ? { name, source: hexDecode(argument) } : { name: 'main' };
-    case 'model':
-      return { name, source: hexDecode(argument) };
-    case 'tools':
+  switch (routeArgument(name)) {
+    case 'none':
+      return { name } as Route;
+    case 'id':
+      return argument ? ({ name, id: argument } as Route) : { name: 'main' };
+    case 'source':
+      return argument ? ({ name, source: hexDecode(argument) } as Route) : { name: 'main' };
+    case 'sourceOrEmpty':
+      return { name, source: hexDecode(argument) } as Route;
+    case 'toolsRequest':
       return toolsRoute(rest[0], rest[1]);
     default:
       return { name: 'main' };

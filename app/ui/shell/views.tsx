@@ -27,6 +27,8 @@ function lazyView(load: () => Promise<Module>): View {
   return Object.assign(view, { preload: () => start().then(() => {}, () => {}) });
 }
 
+// One view a window kind of the shell's kind table (records/tables.ts): the type check fails for a
+// kind without a view or a view of no kind.
 export const views: Record<RouteName, View> = {
   main: lazyView(() => import('../main/MainWindow')),
   capture: lazyView(() => import('../windows/CaptureWindow')),

@@ -17,12 +17,12 @@ inline constexpr std::string_view kBrowserUserAgent =
 // - proxy: proxy_from_settings of the proxy section;
 // - user agent: `connection.userAgent` exactly as typed when it holds anything but white space,
 //   else kBrowserUserAgent;
-// - most and default connections of a download: `downloads.maxConnections` and
-//   `downloads.defaultConnections`, 0 taken as 1 and above 32 as 32; 4 at the start;
-// - connect and read time-outs: `connection.connectTimeoutSecs` (at least 3 s) and
-//   `connection.readTimeoutSecs` (at least 5 s);
-// - retries: `downloads.maxRetries`, at least 1;
-// - per-host cap: `connection.maxConnectionsPerHost` up to 65535, none for 0;
+// - the numeric settings brought into the engine's range of their row of settings/bounds.hpp:
+//   most and default connections of a download (`downloads.maxConnections` and
+//   `downloads.defaultConnections`, 0 taken as 1 and above 32 as 32; 4 at the start), connect
+//   and read time-outs (`connection.connectTimeoutSecs` at least 3 s, `connection.readTimeoutSecs`
+//   at least 5 s), retries (`downloads.maxRetries`, at least 1) and the per-host cap
+//   (`connection.maxConnectionsPerHost` up to 65535, none for 0);
 // - a learned server limit is kept a day; sizes 1 MiB (split), 4 MiB (first request), 16 MiB
 //   (largest request), 1 MiB (write block), 64 MiB (write-buffer budget); part suffix ".vandupart";
 // - ffmpeg: `video.ffmpegPath` trimmed, none when blank.

@@ -2,6 +2,7 @@
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import type { Category, Queue, Settings } from '../../shell/records/generated';
+import { settingBounds, type SettingBounds } from '../../shell/records/tables';
 import { itemStore } from '../../shell/stores/item_store';
 import { toastStore } from '../../shell/stores/toast_store';
 import { uiStore } from '../../shell/stores/ui_store';
@@ -99,6 +100,73 @@ test('lowering the maximum keeps the stored connections; the next edit is clampe
   fireEvent.blur(per);
   await waitFor(() => expect(itemStore.getState().settings!.downloads.defaultConnections).toBe(4));
   expect(calls('update_settings').at(-1)).toEqual({ patch: { downloads: { defaultConnections: 4 } } });
+});
+
+describe('numeric settings against the bounds table', () => {
+  // The sheet's input of each numeric setting: its section and its label.
+  const inputs: Record<string, Record<string, { sheet: string; label: string }>> = {
+    downloads: {
+      defaultConnections: { sheet: 'downloads', label: 'Connections per download' },
+      maxConnections: { sheet: 'downloads', label: 'Maximum connections' },
+      maxRetries: { sheet: 'downloads', label: 'Retries' },
+      maxSimultaneous: { sheet: 'downloads', label: 'Downloads at once' },
+      speedLimit: { sheet: 'speed', label: 'Speed limit' },
+    },
+    connection: {
+      connectTimeoutSecs: { sheet: 'connection', label: 'Connect timeout' },
+      readTimeoutSecs: { sheet: 'connection', label: 'Read timeout' },
+      maxConnectionsPerHost: { sheet: 'connection', label: 'Connections per server' },
+    },
+    capture: {
+      minSizeKb: { sheet: 'capture', label: 'Minimum size' },
+      videoMinDurationSecs: { sheet: 'capture', label: 'Minimum video duration' },
+    },
+    grabber: {
+      defaultDepth: { sheet: 'advanced', label: 'Default depth' },
+      maxPages: { sheet: 'advanced', label: 'Maximum pages' },
+      concurrentRequests: { sheet: 'advanced', label: 'Parallel requests' },
+    },
+  };
+  // The suffix a number input shows for its unit.
+  const suffixes: Record<string, string | null> = { count: null, seconds: 's', kibibytes: 'KB' };
+  const rows = Object.entries(settingBounds).flatMap(([section, keys]) =>
+    Object.entries(keys).map(([key, bounds]) => ({ section, key, bounds: bounds as SettingBounds })));
+  const stored = (section: string, key: string) =>
+    (itemStore.getState().settings as unknown as Record<string, Record<string, number>>)[section]![key];
+  const commit = (box: HTMLElement, text: string) => {
+    fireEvent.change(box, { target: { value: text } });
+    fireEvent.blur(box);
+  };
+
+  test('every row of the table has an input on the sheet, and every input a row', () => {
+    expect(rows.map((r) => `${r.section}.${r.key}`)).toEqual(
+      Object.entries(inputs).flatMap(([section, keys]) => Object.keys(keys).map((key) => `${section}.${key}`)));
+  });
+
+  test.each(rows.filter((r) => r.bounds.max !== null || r.bounds.upTo !== undefined))(
+    '$section $key sends from its min to its max in its unit', async ({ section, key, bounds }) => {
+      const { sheet, label } = inputs[section]![key]!;
+      show(sheet);
+      const box = screen.getByRole('textbox', { name: label });
+      expect(box.parentElement?.querySelector('.input__suffix')?.textContent ?? null).toBe(suffixes[bounds.unit]);
+      const top = bounds.upTo === undefined ? bounds.max! : stored(section, bounds.upTo)!;
+      commit(box, String(top + 1));
+      await waitFor(() => expect(stored(section, key)).toBe(top));
+      expect(calls('update_settings').at(-1)).toEqual({ patch: { [section]: { [key]: top } } });
+      commit(box, '0');
+      await waitFor(() => expect(stored(section, key)).toBe(bounds.min));
+    });
+
+  test('the speed limit is typed as a size per second; empty sends the least', async () => {
+    const bounds: SettingBounds = settingBounds.downloads.speedLimit;
+    expect(bounds).toEqual({ min: 0, max: null, unit: 'bytesPerSecond' });
+    show('speed');
+    const box = screen.getByRole('textbox', { name: 'Speed limit' });
+    commit(box, '2M');
+    await waitFor(() => expect(stored('downloads', 'speedLimit')).toBe(2097152));
+    commit(box, '');
+    await waitFor(() => expect(stored('downloads', 'speedLimit')).toBe(bounds.min));
+  });
 });
 
 test.each([

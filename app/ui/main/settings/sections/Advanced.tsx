@@ -4,11 +4,13 @@
 import { NumberField, SettingRow, SettingsGroup, SwitchRow } from '../../../shell/controls';
 import { openPath } from '../../../shell/bridge/commands';
 import type { Grabber } from '../../../shell/records/generated';
+import { settingBounds } from '../../../shell/records/tables';
 import { saveSettings } from '../../../shell/settings/save_settings';
 import { itemStore } from '../../../shell/stores/item_store';
 import { toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { sheetRange } from '../setting_range';
 import { exportTo, importFrom } from './backup';
 import { SmallButton } from './SmallButton';
 
@@ -39,15 +41,15 @@ export function AdvancedSection({ settings }: SectionData) {
       </SettingsGroup>
       <SettingsGroup title={t('Site grabber defaults')}>
         <SettingRow title={t('Link depth')}>
-          <NumberField value={g.defaultDepth} min={0} max={10} width={90} label={t('Default depth')}
+          <NumberField value={g.defaultDepth} {...sheetRange(settingBounds.grabber.defaultDepth, g)} width={90} label={t('Default depth')}
             onCommit={(defaultDepth) => set({ defaultDepth })} />
         </SettingRow>
         <SettingRow title={t('Maximum pages')}>
-          <NumberField value={g.maxPages} min={1} max={100_000} width={110} label={t('Maximum pages')}
+          <NumberField value={g.maxPages} {...sheetRange(settingBounds.grabber.maxPages, g)} width={110} label={t('Maximum pages')}
             onCommit={(maxPages) => set({ maxPages })} />
         </SettingRow>
         <SettingRow title={t('Parallel requests')}>
-          <NumberField value={g.concurrentRequests} min={1} max={32} width={90} label={t('Parallel requests')}
+          <NumberField value={g.concurrentRequests} {...sheetRange(settingBounds.grabber.concurrentRequests, g)} width={90} label={t('Parallel requests')}
             onCommit={(concurrentRequests) => set({ concurrentRequests })} />
         </SettingRow>
         <SwitchRow title={t('Respect robots.txt')} checked={g.respectRobots} onChange={(respectRobots) => set({ respectRobots })} />

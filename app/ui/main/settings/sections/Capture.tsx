@@ -2,8 +2,10 @@
 
 import { ListField, NumberField, Segmented, SettingRow, SettingsGroup, SwitchRow } from '../../../shell/controls';
 import type { BypassKey } from '../../../shell/records/generated';
+import { settingBounds } from '../../../shell/records/tables';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { sheetRange } from '../setting_range';
 
 export function CaptureSection({ settings }: SectionData) {
   const c = settings.capture;
@@ -19,7 +21,7 @@ export function CaptureSection({ settings }: SectionData) {
           <Segmented small value={c.bypassKey} options={keys} label={t('Bypass key')} onChange={(bypassKey) => set({ bypassKey })} />
         </SettingRow>
         <SettingRow title={t('Ignore files smaller than')}>
-          <NumberField value={c.minSizeKb} min={0} max={10_000_000} suffix={t('KB')} width={120} label={t('Minimum size')}
+          <NumberField value={c.minSizeKb} {...sheetRange(settingBounds.capture.minSizeKb, c)} suffix={t('KB')} width={120} label={t('Minimum size')}
             onCommit={(minSizeKb) => set({ minSizeKb })} />
         </SettingRow>
       </SettingsGroup>
@@ -38,7 +40,7 @@ export function CaptureSection({ settings }: SectionData) {
       <SettingsGroup title={t('Video button')}>
         <SwitchRow title={t('Show “Download video” on web pages')} checked={c.videoButton} onChange={(videoButton) => set({ videoButton })} />
         <SettingRow title={t('Only for videos longer than')}>
-          <NumberField value={c.videoMinDurationSecs} min={0} max={36_000} suffix={t('s')} width={100} label={t('Minimum video duration')}
+          <NumberField value={c.videoMinDurationSecs} {...sheetRange(settingBounds.capture.videoMinDurationSecs, c)} suffix={t('s')} width={100} label={t('Minimum video duration')}
             onCommit={(videoMinDurationSecs) => set({ videoMinDurationSecs })} />
         </SettingRow>
       </SettingsGroup>

@@ -2,8 +2,10 @@
 
 import { ListField, NumberField, Segmented, Select, SettingRow, SettingsGroup, TextField } from '../../../shell/controls';
 import type { HttpVersion, ProxyMode } from '../../../shell/records/generated';
+import { settingBounds } from '../../../shell/records/tables';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { sheetRange } from '../setting_range';
 
 export function ConnectionSection({ settings }: SectionData) {
   const c = settings.connection;
@@ -18,15 +20,15 @@ export function ConnectionSection({ settings }: SectionData) {
           <Select value={c.httpVersion} options={versions} width={210} label={t('HTTP version')} onChange={(httpVersion) => set({ httpVersion })} />
         </SettingRow>
         <SettingRow title={t('Connect timeout')}>
-          <NumberField value={c.connectTimeoutSecs} min={1} max={300} suffix={t('s')} width={90} label={t('Connect timeout')}
+          <NumberField value={c.connectTimeoutSecs} {...sheetRange(settingBounds.connection.connectTimeoutSecs, c)} suffix={t('s')} width={90} label={t('Connect timeout')}
             onCommit={(connectTimeoutSecs) => set({ connectTimeoutSecs })} />
         </SettingRow>
         <SettingRow title={t('Read timeout')}>
-          <NumberField value={c.readTimeoutSecs} min={1} max={600} suffix={t('s')} width={90} label={t('Read timeout')}
+          <NumberField value={c.readTimeoutSecs} {...sheetRange(settingBounds.connection.readTimeoutSecs, c)} suffix={t('s')} width={90} label={t('Read timeout')}
             onCommit={(readTimeoutSecs) => set({ readTimeoutSecs })} />
         </SettingRow>
         <SettingRow title={t('Connections per server')} hint={t('0 = no limit; Vandu also learns limits servers enforce')}>
-          <NumberField value={c.maxConnectionsPerHost} min={0} max={64} width={90} label={t('Connections per server')}
+          <NumberField value={c.maxConnectionsPerHost} {...sheetRange(settingBounds.connection.maxConnectionsPerHost, c)} width={90} label={t('Connections per server')}
             onCommit={(maxConnectionsPerHost) => set({ maxConnectionsPerHost })} />
         </SettingRow>
         <SettingRow title={t('User agent')} hint={t('Empty = a current Chrome user agent')}>

@@ -4,8 +4,10 @@ import { Icon } from '../../../assets/icons/Icon';
 import { NumberField, Select, SettingRow, SettingsGroup, SwitchRow } from '../../../shell/controls';
 import { pickFolder } from '../../../shell/pickers';
 import type { ConflictAction } from '../../../shell/records/generated';
+import { settingBounds } from '../../../shell/records/tables';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { sheetRange } from '../setting_range';
 
 export function DownloadsSection({ settings }: SectionData) {
   const d = settings.downloads;
@@ -35,18 +37,18 @@ export function DownloadsSection({ settings }: SectionData) {
       </SettingsGroup>
       <SettingsGroup title={t('Engine')}>
         <SettingRow title={t('Connections per download')} hint={t('Vandu splits files into this many segments (work-stealing keeps all busy)')}>
-          <NumberField value={d.defaultConnections} min={1} max={Math.max(1, d.maxConnections)} width={90}
+          <NumberField value={d.defaultConnections} {...sheetRange(settingBounds.downloads.defaultConnections, d)} width={90}
             label={t('Connections per download')} onCommit={(defaultConnections) => set({ defaultConnections })} />
         </SettingRow>
         <SettingRow title={t('Maximum connections')}>
-          <NumberField value={d.maxConnections} min={1} max={64} width={90} label={t('Maximum connections')}
+          <NumberField value={d.maxConnections} {...sheetRange(settingBounds.downloads.maxConnections, d)} width={90} label={t('Maximum connections')}
             onCommit={(maxConnections) => set({ maxConnections })} />
         </SettingRow>
         <SettingRow title={t('Retries before failing')} hint={t('Exponential back-off up to 30 s between attempts')}>
-          <NumberField value={d.maxRetries} min={0} max={999} width={90} label={t('Retries')} onCommit={(maxRetries) => set({ maxRetries })} />
+          <NumberField value={d.maxRetries} {...sheetRange(settingBounds.downloads.maxRetries, d)} width={90} label={t('Retries')} onCommit={(maxRetries) => set({ maxRetries })} />
         </SettingRow>
         <SettingRow title={t('Downloads at once')} hint={t('0 = no limit. The others wait and start as downloads finish, queues included')}>
-          <NumberField value={d.maxSimultaneous} min={0} max={50} width={90} label={t('Downloads at once')}
+          <NumberField value={d.maxSimultaneous} {...sheetRange(settingBounds.downloads.maxSimultaneous, d)} width={90} label={t('Downloads at once')}
             onCommit={(maxSimultaneous) => set({ maxSimultaneous })} />
         </SettingRow>
         <SwitchRow title={t('Start downloads automatically')} checked={d.autoStart} onChange={(autoStart) => set({ autoStart })} />
