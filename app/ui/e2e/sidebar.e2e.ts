@@ -253,6 +253,9 @@ describe('the look', () => {
       await page.screenshot({ path: join(shots, `main-sidebar-collapsed-${theme}.png`), animations: 'disabled' });
       await page.getByRole('button', { name: 'New category' }).count();
       await page.getByRole('button', { name: 'Expand sidebar' }).click();
+      // The expanded sidebar is drawn anew: a click before then can land on the collapsed one's
+      // button as it goes, and nothing opens.
+      await page.getByRole('button', { name: 'Collapse sidebar' }).waitFor();
       await page.getByRole('button', { name: 'New category' }).click();
       await page.getByLabel('Category name').fill('Fonts');
       await page.screenshot({ path: join(shots, `category-editor-${theme}.png`), animations: 'disabled' });
