@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -50,20 +52,22 @@ Bootstrap Core::bootstrap() {
   return out;
 }
 
-std::optional<std::string> Core::extension_version() const {
-  std::lock_guard lock(extension_version_mutex_);
-  return extension_version_;
+std::optional<std::string> Core::extension_version() const { return presence_->version(); }
+
+std::optional<std::string> Core::extension_install_type() const { return presence_->install_type(); }
+
+std::map<std::string, std::int64_t> Core::extension_browsers() const { return presence_->browsers(); }
+
+std::int64_t Core::extension_seen() const { return presence_->seen(); }
+
+void Core::mark_extension_seen(std::int64_t now) { presence_->mark_seen(now); }
+
+void Core::record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
+                                  const std::optional<std::string>& install_type, std::int64_t now) {
+  presence_->record_hello(browser, version, install_type, now);
 }
 
-std::optional<std::string> Core::extension_install_type() const {
-  std::lock_guard lock(extension_install_type_mutex_);
-  return extension_install_type_;
-}
-
-std::map<std::string, std::int64_t> Core::extension_browsers() const {
-  std::lock_guard lock(extension_browsers_mutex_);
-  return extension_browsers_;
-}
+bool Core::extension_outdated() const { return presence_->outdated(kAppVersion); }
 
 std::int64_t Core::unix_now_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(local_clock_().time_since_epoch()).count();

@@ -38,7 +38,6 @@
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
-#include "nuvex-core/manager/core/probe_cache.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
@@ -66,6 +65,14 @@
 
 namespace nuvex::torrent {
 class TorrentSession;
+}
+
+namespace nuvex::core::manager::presence {
+class ExtensionPresence;
+}
+
+namespace nuvex::core::manager::probe_cache {
+class VideoProbeCache;
 }
 
 namespace nuvex::core::manager::core {
@@ -163,8 +170,6 @@ struct CoreState {
   std::map<std::string, capture::CaptureEntry, std::less<>> captures;
   std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;
   std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos;
-  // Video probes of pages by address (probe_cache.hpp).
-  ProbeCache probe_cache;
 };
 
 // The one download manager of the process, shared by handle.
@@ -199,7 +204,7 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<std::string> extension_version() const;
   std::optional<std::string> extension_install_type() const;
   std::map<std::string, std::int64_t> extension_browsers() const;
-  std::int64_t extension_seen() const { return extension_seen_.load(); }
+  std::int64_t extension_seen() const;
   // Now on the Core's local clock (CoreOptions::local_clock), in milliseconds since the Unix epoch.
   std::int64_t unix_now_ms() const;
   // The limit of a captured download's quick link check (CoreOptions::link_check_limit).
@@ -377,8 +382,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // unstarted items in one call: address, file name, description ("" when absent) and the folder
   // when it is absolute without ".." (else the category's). The number added; the store's message.
   std::expected<std::size_t, std::string> import_list(std::string_view text);
-  // Whether the extension is older than this program: never for the "admin" and "normal" install
-  // types, nor without a reported version.
+  // Whether the extension is older than this program (ExtensionPresence::outdated).
   bool extension_outdated() const;
 
   // --- Streams, batches, torrents and video requests (manager/capture/) -------------------------
@@ -413,13 +417,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   void cancel_video(std::string_view id);
 
-  // --- Video probes and their cache (probe_video.cpp; the rules in probe_cache.hpp) ------------
-  // A copy of the probe of exactly this address when it is fresh (younger than kProbeFreshFor).
-  std::optional<json::Value> cached_probe(std::string_view url) const;
-  // Drops the stale entries (kProbePurgeAge), then a copy of the address's probe of any age left.
-  std::optional<json::Value> recent_probe(std::string_view url);
-  // Keeps the probe for the address from now on (store_probe: at most kProbeCacheEntries).
-  void remember_probe(std::string url, json::Value probe);
+  // --- Video probes and their cache (probe_video.cpp; the cache in manager/probe_cache/) --------
+  // The cache of probes by page address.
+  probe_cache::VideoProbeCache& probe_cache() const { return *probe_cache_; }
   // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
   // which comes with the video driver: until then the tools' set-up fails ("not available in
   // this build"). Failures are never cached.
@@ -464,19 +464,12 @@ class Core : public std::enable_shared_from_this<Core> {
   std::chrono::nanoseconds capture_probe_limit() const { return capture_probe_limit_; }
   std::chrono::nanoseconds torrent_fetch_limit() const { return torrent_fetch_limit_; }
   std::uint64_t torrent_fetch_bytes() const { return torrent_fetch_bytes_; }
-  // --- The browser extension's presence (manager/capture/extension_presence.cpp) -------------
-  // Marks a request of the extension at `now` (Unix ms): swapped into the last-seen time; when
-  // `now` is more than 60 s after the time swapped out, "extension-seen" is rewritten.
+  // --- The browser extension's presence (manager/presence/) ----------------------------------
+  // Forwarded to the presence record (extension_presence.hpp has the rules).
   void mark_extension_seen(std::int64_t now);
-  // Whether the extension counts as connected now (Core time): heard from (last seen at least 1)
-  // less than 600,000 ms ago.
-  bool extension_connected() const;
-  // What a hello reports: the browser's time set to `now` (the whole map rewritten to
-  // "extension-browsers.json"); with a version, the version and install type replaced and
-  // "extension-version" rewritten when either differs. Every file write is best effort: a
-  // failure is dropped without a log line and the record keeps the new values.
   void record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
                               const std::optional<std::string>& install_type, std::int64_t now);
+  presence::ExtensionPresence& presence() const { return *presence_; }
   // Whether a captured download falls into a category of its own: the addition's file name as given
   // (an empty one stays empty), else the server's name from an answered check, else the address's
   // name, picked over the categories; anything but "other" is categorized.
@@ -650,20 +643,13 @@ class Core : public std::enable_shared_from_this<Core> {
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
   ClipboardStop clipboard_;
   ClipboardWatcherFactory clipboard_factory_;
-  std::atomic<std::int64_t> extension_seen_{0};
   // "tools refresh lock": one check of the tools at a time, from its reading to the engine's
   // configuration, so a refresh at start and one asked for meanwhile never apply a stale reading.
   std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
-  // The extension's version and install type each behind its own lock; where both are taken the
-  // version lock comes first. The browsers map has a third.
-  mutable std::mutex extension_version_mutex_;  // "extension version lock"
-  std::optional<std::string> extension_version_;
-  mutable std::mutex extension_install_type_mutex_;  // "extension install-type lock"
-  std::optional<std::string> extension_install_type_;
-  mutable std::mutex extension_browsers_mutex_;  // "extension browsers lock"
-  std::map<std::string, std::int64_t> extension_browsers_;
+  std::unique_ptr<presence::ExtensionPresence> presence_;
+  std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
   // The settings-update lock: one update at a time, taken before the state lock and the store's.

@@ -8,6 +8,8 @@
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/progress_task.hpp"
 #include "nuvex-core/manager/core/scheduler_task.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 
 namespace nuvex::core::manager::core {
 

@@ -4,7 +4,8 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
@@ -190,11 +191,8 @@ Core::Core(Parts parts)
       .checkpoint_jobs = [this] { checkpoint_jobs(); },
   };
   post_actions_ = std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *clock_);
-  ExtensionVersion version = read_extension_version(data_dir_);
-  extension_version_ = std::move(version.version);
-  extension_install_type_ = std::move(version.install_type);
-  extension_seen_.store(read_extension_seen(data_dir_));
-  extension_browsers_ = read_extension_browsers(data_dir_);
+  presence_ = std::make_unique<presence::ExtensionPresence>(data_dir_, [this] { return unix_now_ms(); });
+  probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*clock_);
 }
 
 std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options) {

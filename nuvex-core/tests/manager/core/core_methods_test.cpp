@@ -5,7 +5,7 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/presence/extension_records.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -16,6 +16,10 @@ namespace {
 
 using testing::CoreHome;
 using testing::FakeVideoTools;
+using presence::ExtensionVersion;
+using presence::parse_extension_seen;
+using presence::read_extension_browsers;
+using presence::read_extension_version;
 
 std::shared_ptr<Core> started(const CoreOptions& options) {
   auto core = start_core(options);
