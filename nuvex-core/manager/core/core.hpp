@@ -31,8 +31,8 @@
 #include "nuvex-base/platform/local_time.hpp"
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
-#include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
@@ -46,7 +46,6 @@
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/capture_entry.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/probe_outcome.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
@@ -73,6 +72,22 @@ class ExtensionPresence;
 
 namespace nuvex::core::manager::probe_cache {
 class VideoProbeCache;
+}
+
+namespace nuvex::core::manager::live_settings {
+class LiveSettings;
+}
+
+namespace nuvex::core::manager::queues {
+class QueueLimiters;
+}
+
+namespace nuvex::core::manager::capture {
+class PendingAdditions;
+}
+
+namespace nuvex::core::manager::schedule {
+class Schedules;
 }
 
 namespace nuvex::core::manager::core {
@@ -151,14 +166,12 @@ struct JobSlot {
 
 // Everything behind the state lock.
 struct CoreState {
-  settings::Settings settings;
   std::vector<store::Category> categories;
   std::vector<store::Queue> queues;
   std::map<std::string, store::DownloadItem, std::less<>> items;
   std::map<std::string, std::deque<std::uint64_t>, std::less<>> speed_history;
   std::set<std::string, std::less<>> changed_items;
   std::set<std::string, std::less<>> started_queues;
-  platform::LocalDateTime last_tick;  // the local time of the scheduler's previous tick
   std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
   std::uint64_t next_generation = kNoJob + 1;
   // The item's slot while it holds that launch; end() once another launch (or none) has it.
@@ -166,10 +179,6 @@ struct CoreState {
     auto it = jobs.find(id);
     return it != jobs.end() && it->second.generation == generation ? it : jobs.end();
   }
-  // The pending additions, in memory only, until the window confirms or cancels them; by id.
-  std::map<std::string, capture::CaptureEntry, std::less<>> captures;
-  std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;
-  std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos;
 };
 
 // The one download manager of the process, shared by handle.
@@ -179,6 +188,9 @@ class Core : public std::enable_shared_from_this<Core> {
   Core& operator=(const Core&) = delete;
   // Tells the background tasks to end; they hold the Core only while they work on a message.
   ~Core();
+  // The Core's end, told once it has gone whole (core_end.hpp): a holder that drops the last
+  // handle waits on it rather than looking for the data folder lock again and again.
+  CoreEnd end() const { return end_signal_.watch(); }
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::shared_ptr<engine::core::Engine>& engine() const { return engine_; }
@@ -602,8 +614,6 @@ class Core : public std::enable_shared_from_this<Core> {
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
   explicit Core(Parts parts);
-  // Stores `next`, then makes it current, applies and announces it; the settings-update lock is held.
-  std::expected<settings::Settings, CoreError> commit_settings(settings::Settings next);
 
   // Save and announce: under the store lock, changes the item under the state lock and copies
   // it, then writes the copy and emits itemUpdated. None for an unknown id.
@@ -622,6 +632,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
   engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
+  // First, so it goes last: the end is told after every other member has gone.
+  CoreEndSignal end_signal_;
   // Held for the Core's whole life and given up last, after the store has closed.
   platform::FolderLock data_folder_lock_;
   std::filesystem::path data_dir_;
@@ -636,8 +648,9 @@ class Core : public std::enable_shared_from_this<Core> {
 
   mutable std::mutex finished_rx_mutex_;  // "job-finished receiver lock"
   std::optional<concurrency::Receiver<JobFinished>> finished_rx_;
-  mutable std::mutex queue_limiters_mutex_;  // "queue limiter lock"
-  std::map<std::string, std::shared_ptr<engine::core::Limiter>, std::less<>> queue_limiters_;
+  std::unique_ptr<queues::QueueLimiters> queue_limiters_;
+  // The pending additions, in memory only, until the window confirms or cancels them.
+  std::unique_ptr<capture::PendingAdditions> pending_;
   mutable std::mutex ipc_mutex_;  // "endpoint lock"
   std::optional<endpoint::IpcServer> ipc_;
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
@@ -650,12 +663,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<std::filesystem::path> ffmpeg_;
   std::unique_ptr<presence::ExtensionPresence> presence_;
   std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
+  std::unique_ptr<live_settings::LiveSettings> settings_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
-  // The settings-update lock: one update at a time, taken before the state lock and the store's.
-  std::mutex settings_update_mutex_;
-  std::shared_ptr<const platform::DataProtection> protection_;
-  settings::DownloadDirSource download_dir_;
   std::shared_ptr<platform::KeepAwake> keep_awake_;
   engine::core::SourceKindRegistry sources_;
   std::mutex keep_awake_mutex_;  // "keep-awake lock", taken before the state lock
@@ -672,14 +682,13 @@ class Core : public std::enable_shared_from_this<Core> {
   std::vector<ClockTask> clock_tasks_;
   mutable std::mutex torrent_mutex_;  // "torrent session lock"
   std::shared_ptr<torrent::TorrentSession> torrent_;
-  LocalClock local_clock_;
-  std::shared_ptr<platform::WakeTimers> wake_timers_;
   std::chrono::nanoseconds capture_probe_limit_;
   std::chrono::nanoseconds torrent_fetch_limit_;
   std::uint64_t torrent_fetch_bytes_;
   std::chrono::milliseconds link_check_limit_;
-  // Last, so it goes first: its countdown threads, which reach the Core, end before anything else.
-  std::unique_ptr<actions::PostActions> post_actions_;
+  // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end
+  // before anything else.
+  std::unique_ptr<schedule::Schedules> schedules_;
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

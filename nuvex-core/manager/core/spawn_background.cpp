@@ -8,8 +8,6 @@
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/progress_task.hpp"
 #include "nuvex-core/manager/core/scheduler_task.hpp"
-#include "nuvex-core/manager/presence/extension_presence.hpp"
-#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -57,13 +55,6 @@ void Core::spawn_background() {
     }
     task.end.emplace(std::move(*started));
     clock_tasks_.push_back(std::move(task));
-  }
-}
-
-Core::~Core() {
-  background_stop_.request_stop();
-  for (ClockTask& task : clock_tasks_) {
-    if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
   }
 }
 
