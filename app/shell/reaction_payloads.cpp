@@ -5,12 +5,11 @@
 #include "app/shell/reaction_steps.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::app::shell::reaction {
 
 namespace {
-
-using core::store::DownloadStatus;
 
 constexpr std::chrono::seconds kTooltipInterval{1};
 constexpr std::int64_t kMediaNotifyAfterMs = 10'000;
@@ -53,17 +52,7 @@ std::string output_name(const json::Value& job) {
 
 }  // namespace
 
-bool is_active(const core::store::DownloadItem& item) {
-  switch (item.status) {
-    case DownloadStatus::connecting:
-    case DownloadStatus::downloading:
-    case DownloadStatus::retrying:
-    case DownloadStatus::processing:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_active(const core::store::DownloadItem& item) { return core::manager::items::is_active(item.status); }
 
 bool in_model_hub_queue(const core::store::DownloadItem& item) { return item.queue_id == kModelHubQueue; }
 

@@ -5,6 +5,7 @@
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "tools/vandu-records/typescript.hpp"
 
 namespace nuvex::tools::records {
@@ -29,6 +30,28 @@ void enter_page_records(json::shape::Catalog& c) {
   json::shape::describe<core::manager::core::ItemPatch>(c);  // update_item reads its patch itself
 }
 
+// The item status groups of the status table (nuvex-core/manager/items/item_status.hpp), each
+// with its statuses in the enum's order, so the pages read the groups the manager reasons with.
+std::string item_status_groups_ts() {
+  namespace items = core::manager::items;
+  std::string names = "export const ItemStatusGroupNames = [";
+  std::string groups =
+      "export const ItemStatusGroups: { readonly [G in ItemStatusGroup]: readonly DownloadStatus[] } = {\n";
+  for (std::size_t g = 0; g < items::kItemStatusGroups.size(); ++g) {
+    const items::ItemStatusGroup group = items::kItemStatusGroups[g];
+    const std::string name(items::item_status_group_name(group));
+    names += (g == 0 ? "\"" : ", \"") + name + "\"";
+    std::string members;
+    for (const items::ItemStatusRow& row : items::kItemStatusTable) {
+      if (!items::in_group(row.status, group)) continue;
+      members += (members.empty() ? "\"" : ", \"") + std::string(core::store::status_name(row.status)) + "\"";
+    }
+    groups += "  " + name + ": [" + members + "],\n";
+  }
+  names += "] as const;\nexport type ItemStatusGroup = (typeof ItemStatusGroupNames)[number];\n";
+  return "// The item status groups, from the item status table.\n" + names + groups + "};\n";
+}
+
 }  // namespace
 
 bool page_types_text(std::string& out, std::string& error) {
@@ -49,7 +72,7 @@ bool page_types_text(std::string& out, std::string& error) {
   }
   out = std::string(kHead);
   for (const auto& e : catalog.entries()) out += "\n" + ts_declaration(e);
-  out += "\n" + commands + "\n" + names;
+  out += "\n" + commands + "\n" + names + "\n" + item_status_groups_ts();
   return true;
 }
 

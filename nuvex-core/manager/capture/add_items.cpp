@@ -6,6 +6,7 @@
 #include "nuvex-core/capture/url_file_name.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/capture_request.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -113,7 +114,9 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std
     }
     if (running) {
       for (const store::DownloadItem& item : items) {
-        save_item(item.id, [](store::DownloadItem& it) { it.status = store::DownloadStatus::queued; });
+        save_item(item.id, [](store::DownloadItem& it) {
+          items::set_item_status(it, store::DownloadStatus::queued, "added to a running queue");
+        });
       }
     }
   }

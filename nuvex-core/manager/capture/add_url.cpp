@@ -6,6 +6,7 @@
 #include "nuvex-core/capture/video_sites.hpp"
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
 #include "nuvex-core/manager/capture/detail/entry_exists.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -91,11 +92,11 @@ PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source
   capture.description = addition.description;
   capture.probing = capture.kind == DownloadKind::http || capture.kind == DownloadKind::ftp;
   {
-    std::lock_guard lock(state_mutex_);
-    capture::CaptureEntry& entry = state_.captures[capture.id];
+    capture::CaptureEntry entry;
     entry.capture = capture;
     entry.addition = std::move(addition);
     entry.fallback_name = std::move(fallback_name);
+    pending_->put_capture(std::move(entry));
   }
   emit(event::CaptureRequested{capture});
   if (capture.probing) {

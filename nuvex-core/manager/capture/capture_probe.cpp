@@ -3,6 +3,7 @@
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/capture/server_given_name.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
 #include "nuvex-core/manager/capture/detail/entry_exists.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
@@ -43,14 +44,10 @@ const store::Category* category_by_id(const std::vector<store::Category>& catego
 
 void capture_probe_task(std::shared_ptr<Core> core, std::string id) {
   capture::NewDownload addition;
-  settings::Settings snapshot;
-  {
-    std::lock_guard lock(core->state_mutex_);
-    auto it = core->state_.captures.find(id);
-    if (it == core->state_.captures.end()) return;
-    addition = it->second.addition;
-    snapshot = core->state_.settings;
-  }
+  const bool held =
+      core->pending_->change_capture(id, [&](const capture::CaptureEntry& entry) { addition = entry.addition; });
+  if (!held) return;  // confirmed or cancelled before its probe began
+  const settings::Settings snapshot = core->settings();
   std::optional<std::string> name;
   if (addition.file_name) name = engine::naming::sanitize_file_name(*addition.file_name);
   const capture::ProbeOutcome outcome =
@@ -68,11 +65,8 @@ void start_capture_probe(const std::shared_ptr<Core>& core, std::string id) {
 void Core::apply_capture_probe(std::string_view id, const capture::ProbeOutcome& outcome,
                                const settings::Settings& settings) {
   capture_rules::PendingCapture updated;
-  {
-    std::lock_guard lock(state_mutex_);
-    auto it = state_.captures.find(id);
-    if (it == state_.captures.end()) return;  // confirmed or cancelled meanwhile
-    capture::CaptureEntry& entry = it->second;
+  const std::vector<store::Category> known_categories = categories();
+  const bool held = pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
     capture_rules::PendingCapture& capture = entry.capture;
     capture.probing = false;
     if (!outcome) {
@@ -82,9 +76,9 @@ void Core::apply_capture_probe(std::string_view id, const capture::ProbeOutcome&
       const jobs::ProbeFacts& facts = *outcome;
       if (auto name = answered_name(entry, facts)) {
         capture.file_name = std::move(*name);
-        std::string category = placement::pick_category(state_.categories, capture.file_name);
+        std::string category = placement::pick_category(known_categories, capture.file_name);
         if (category != capture.category) {
-          capture.save_dir = placement::category_save_dir(category_by_id(state_.categories, category),
+          capture.save_dir = placement::category_save_dir(category_by_id(known_categories, category),
                                                           settings.downloads.default_dir,
                                                           settings.downloads.use_category_folders);
           capture.category = std::move(category);
@@ -97,7 +91,8 @@ void Core::apply_capture_probe(std::string_view id, const capture::ProbeOutcome&
     }
     capture.exists = capture::detail::entry_exists(capture.save_dir / capture.file_name);
     updated = capture;
-  }
+  });
+  if (!held) return;  // confirmed or cancelled meanwhile
   emit(event::CaptureUpdated{std::move(updated)});
 }
 

@@ -12,6 +12,7 @@
 #include "nuvex-core/manager/capture/extension_request.hpp"
 #include "nuvex-core/manager/capture/quick_probe_link.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
 // The extension's "video" request: a video of the page in a format picked in the extension's menu,
@@ -50,7 +51,7 @@ struct ChosenFormat {
 ChosenFormat chosen_format(core::Core& core, const std::string& page, const std::string& format_id,
                            std::optional<std::string> title) {
   ChosenFormat chosen{json::Value(json::Object{{"id", json::Value(format_id)}}), std::move(title), {}, {}};
-  auto kept = core.recent_probe(page);
+  auto kept = core.probe_cache().recent(page);
   if (!kept) return chosen;
   const json::Value probe = core.refresh_probe_choices(std::move(*kept));
   if (const json::Value* choices = probe.find("choices"); choices != nullptr && choices->as_array() != nullptr) {

@@ -4,6 +4,7 @@
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/helpers/batch_pattern.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
@@ -63,10 +64,7 @@ PendingBatch Core::open_batch(std::string title, std::optional<std::string> page
   drop_repeated_addresses(entries);
   PendingBatch batch{.id = platform::new_uuid(), .title = std::move(title), .page_url = std::move(page_url),
                      .entries = std::move(entries)};
-  {
-    std::lock_guard lock(state_mutex_);
-    state_.batches.insert_or_assign(batch.id, batch);
-  }
+  pending_->put_batch(batch);
   emit(event::BatchRequested{batch});
   return batch;
 }
@@ -85,28 +83,18 @@ std::expected<PendingBatch, std::string> Core::batch_from_pattern(std::string_vi
 }
 
 std::optional<PendingBatch> Core::get_batch(std::string_view id) const {
-  std::lock_guard lock(state_mutex_);
-  auto it = state_.batches.find(id);
-  if (it == state_.batches.end()) return std::nullopt;
-  return it->second;
+  return pending_->batch(id);
 }
 
 void Core::cancel_batch(std::string_view id) {
-  std::lock_guard lock(state_mutex_);
-  if (auto it = state_.batches.find(id); it != state_.batches.end()) state_.batches.erase(it);
+  (void)pending_->take_batch(id);
 }
 
 std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(const capture::BatchDecision& decision) {
-  PendingBatch batch;
-  std::vector<store::Category> categories;
-  {
-    std::lock_guard lock(state_mutex_);
-    auto it = state_.batches.find(decision.id);
-    if (it == state_.batches.end()) return std::unexpected(std::string("batch expired"));
-    batch = std::move(it->second);
-    state_.batches.erase(it);
-    categories = state_.categories;
-  }
+  std::optional<PendingBatch> taken = pending_->take_batch(decision.id);
+  if (!taken) return std::unexpected(std::string("batch expired"));
+  const PendingBatch batch = std::move(*taken);
+  const std::vector<store::Category> categories = this->categories();
   const std::unordered_set<std::string_view> picked(decision.urls.begin(), decision.urls.end());
   std::vector<capture::NewDownload> downloads;
   for (const BatchEntry& entry : batch.entries) {

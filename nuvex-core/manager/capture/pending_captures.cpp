@@ -1,6 +1,7 @@
 #include <string>
 
 #include "nuvex-core/capture/video_sites.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
@@ -9,32 +10,18 @@ namespace nuvex::core::manager::core {
 namespace capture_rules = nuvex::core::capture;
 
 std::optional<capture_rules::PendingCapture> Core::get_capture(std::string_view id) const {
-  std::lock_guard lock(state_mutex_);
-  auto it = state_.captures.find(id);
-  if (it == state_.captures.end()) return std::nullopt;
-  return it->second.capture;
+  return pending_->capture(id);
 }
 
 void Core::cancel_capture(std::string_view id) {
-  std::optional<capture::CaptureEntry> dropped;
-  {
-    std::lock_guard lock(state_mutex_);
-    auto it = state_.captures.find(id);
-    if (it == state_.captures.end()) return;
-    dropped = std::move(it->second);
-    state_.captures.erase(it);
-  }
+  std::optional<capture::CaptureEntry> dropped = pending_->take_capture(id);
+  if (!dropped) return;
   dropped->zip_stop.request_stop(capture::CaptureStop::left_table);
 }
 
 void Core::reprobe_capture(std::string_view id, std::optional<std::string> username,
                            std::optional<std::string> password) {
-  std::string key;
-  {
-    std::lock_guard lock(state_mutex_);
-    auto it = state_.captures.find(id);
-    if (it == state_.captures.end()) return;
-    capture::CaptureEntry& entry = it->second;
+  const bool held = pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
     if (username) {
       entry.addition.username = std::move(username);
       entry.addition.password = std::move(password);
@@ -42,20 +29,15 @@ void Core::reprobe_capture(std::string_view id, std::optional<std::string> usern
     }
     entry.capture.probing = true;
     entry.capture.probe_error.reset();
-    key = it->first;
-  }
-  start_capture_probe(shared_from_this(), std::move(key));
+  });
+  if (!held) return;
+  start_capture_probe(shared_from_this(), std::string(id));
 }
 
 std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capture::CaptureDecision& decision) {
-  capture::CaptureEntry entry;
-  {
-    std::lock_guard lock(state_mutex_);
-    auto it = state_.captures.find(decision.id);
-    if (it == state_.captures.end()) return std::unexpected(std::string("capture expired"));
-    entry = std::move(it->second);
-    state_.captures.erase(it);
-  }
+  std::optional<capture::CaptureEntry> taken = pending_->take_capture(decision.id);
+  if (!taken) return std::unexpected(std::string("capture expired"));
+  capture::CaptureEntry entry = std::move(*taken);
   entry.zip_stop.request_stop(capture::CaptureStop::left_table);
   const capture_rules::PendingCapture& capture = entry.capture;
   const std::filesystem::path folder = decision.save_dir.value_or(capture.save_dir);

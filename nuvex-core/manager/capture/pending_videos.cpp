@@ -1,4 +1,5 @@
 #include "nuvex-base/platform/random_id.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::core::manager::core {
@@ -15,24 +16,17 @@ capture_rules::PendingVideo Core::open_video_url(std::string page_url, std::opti
                                     .streams = std::move(streams),
                                     .preselected = std::move(preselected),
                                     .context = std::move(context)};
-  {
-    std::lock_guard lock(state_mutex_);
-    state_.videos.insert_or_assign(video.id, video);
-  }
+  pending_->put_video(video);
   emit(event::VideoRequested{video});
   return video;
 }
 
 std::optional<capture_rules::PendingVideo> Core::get_video(std::string_view id) const {
-  std::lock_guard lock(state_mutex_);
-  auto it = state_.videos.find(id);
-  if (it == state_.videos.end()) return std::nullopt;
-  return it->second;
+  return pending_->video(id);
 }
 
 void Core::cancel_video(std::string_view id) {
-  std::lock_guard lock(state_mutex_);
-  if (auto it = state_.videos.find(id); it != state_.videos.end()) state_.videos.erase(it);
+  pending_->drop_video(id);
 }
 
 }  // namespace nuvex::core::manager::core

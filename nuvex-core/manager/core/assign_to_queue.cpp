@@ -1,4 +1,5 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -18,7 +19,9 @@ void Core::assign_to_queue(const std::vector<std::string>& ids, const std::optio
       item.queue_id = queue_id;
       item.position = position;
       using S = store::DownloadStatus;
-      if (running && (item.status == S::idle || item.status == S::paused)) item.status = S::queued;
+      if (running && (item.status == S::idle || item.status == S::paused)) {
+        items::set_item_status(item, S::queued, "assigned to a running queue");
+      }
     });
   }
   // The next pump starts the items made queued.

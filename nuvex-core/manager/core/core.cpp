@@ -1,9 +1,14 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/settings/live_settings.hpp"
 
 #include <algorithm>
 #include <utility>
 
+#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
+#include "nuvex-core/manager/schedule/schedules.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -12,11 +17,6 @@ std::optional<store::DownloadItem> Core::item(std::string_view id) const {
   auto it = state_.items.find(id);
   if (it == state_.items.end()) return std::nullopt;
   return it->second;
-}
-
-settings::Settings Core::settings() const {
-  std::lock_guard lock(state_mutex_);
-  return state_.settings;
 }
 
 std::vector<store::Category> Core::categories() const {
@@ -44,29 +44,30 @@ Bootstrap Core::bootstrap() {
                    [](const store::DownloadItem& a, const store::DownloadItem& b) { return a.added_at < b.added_at; });
   out.categories = state_.categories;
   out.queues = state_.queues;
-  out.settings = state_.settings;
-  out.captures.reserve(state_.captures.size());
-  for (const auto& [id, entry] : state_.captures) out.captures.push_back(entry.capture);
+  out.settings = settings_->current();
+  out.captures = pending_->captures();
   return out;
 }
 
-std::optional<std::string> Core::extension_version() const {
-  std::lock_guard lock(extension_version_mutex_);
-  return extension_version_;
+std::optional<std::string> Core::extension_version() const { return presence_->version(); }
+
+std::optional<std::string> Core::extension_install_type() const { return presence_->install_type(); }
+
+std::map<std::string, std::int64_t> Core::extension_browsers() const { return presence_->browsers(); }
+
+std::int64_t Core::extension_seen() const { return presence_->seen(); }
+
+void Core::mark_extension_seen(std::int64_t now) { presence_->mark_seen(now); }
+
+void Core::record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
+                                  const std::optional<std::string>& install_type, std::int64_t now) {
+  presence_->record_hello(browser, version, install_type, now);
 }
 
-std::optional<std::string> Core::extension_install_type() const {
-  std::lock_guard lock(extension_install_type_mutex_);
-  return extension_install_type_;
-}
-
-std::map<std::string, std::int64_t> Core::extension_browsers() const {
-  std::lock_guard lock(extension_browsers_mutex_);
-  return extension_browsers_;
-}
+bool Core::extension_outdated() const { return presence_->outdated(kAppVersion); }
 
 std::int64_t Core::unix_now_ms() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(local_clock_().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(schedules_->clock_now().time_since_epoch()).count();
 }
 
 std::optional<std::uint16_t> Core::ipc_port() const {

@@ -31,14 +31,13 @@
 #include "nuvex-base/platform/local_time.hpp"
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
-#include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
-#include "nuvex-core/manager/core/probe_cache.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
@@ -47,7 +46,6 @@
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/capture_entry.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/probe_outcome.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
@@ -66,6 +64,30 @@
 
 namespace nuvex::torrent {
 class TorrentSession;
+}
+
+namespace nuvex::core::manager::presence {
+class ExtensionPresence;
+}
+
+namespace nuvex::core::manager::probe_cache {
+class VideoProbeCache;
+}
+
+namespace nuvex::core::manager::live_settings {
+class LiveSettings;
+}
+
+namespace nuvex::core::manager::queues {
+class QueueLimiters;
+}
+
+namespace nuvex::core::manager::capture {
+class PendingAdditions;
+}
+
+namespace nuvex::core::manager::schedule {
+class Schedules;
 }
 
 namespace nuvex::core::manager::core {
@@ -144,14 +166,12 @@ struct JobSlot {
 
 // Everything behind the state lock.
 struct CoreState {
-  settings::Settings settings;
   std::vector<store::Category> categories;
   std::vector<store::Queue> queues;
   std::map<std::string, store::DownloadItem, std::less<>> items;
   std::map<std::string, std::deque<std::uint64_t>, std::less<>> speed_history;
   std::set<std::string, std::less<>> changed_items;
   std::set<std::string, std::less<>> started_queues;
-  platform::LocalDateTime last_tick;  // the local time of the scheduler's previous tick
   std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
   std::uint64_t next_generation = kNoJob + 1;
   // The item's slot while it holds that launch; end() once another launch (or none) has it.
@@ -159,12 +179,6 @@ struct CoreState {
     auto it = jobs.find(id);
     return it != jobs.end() && it->second.generation == generation ? it : jobs.end();
   }
-  // The pending additions, in memory only, until the window confirms or cancels them; by id.
-  std::map<std::string, capture::CaptureEntry, std::less<>> captures;
-  std::map<std::string, nuvex::core::capture::PendingBatch, std::less<>> batches;
-  std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos;
-  // Video probes of pages by address (probe_cache.hpp).
-  ProbeCache probe_cache;
 };
 
 // The one download manager of the process, shared by handle.
@@ -174,6 +188,9 @@ class Core : public std::enable_shared_from_this<Core> {
   Core& operator=(const Core&) = delete;
   // Tells the background tasks to end; they hold the Core only while they work on a message.
   ~Core();
+  // The Core's end, told once it has gone whole (core_end.hpp): a holder that drops the last
+  // handle waits on it rather than looking for the data folder lock again and again.
+  CoreEnd end() const { return end_signal_.watch(); }
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::shared_ptr<engine::core::Engine>& engine() const { return engine_; }
@@ -199,7 +216,7 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<std::string> extension_version() const;
   std::optional<std::string> extension_install_type() const;
   std::map<std::string, std::int64_t> extension_browsers() const;
-  std::int64_t extension_seen() const { return extension_seen_.load(); }
+  std::int64_t extension_seen() const;
   // Now on the Core's local clock (CoreOptions::local_clock), in milliseconds since the Unix epoch.
   std::int64_t unix_now_ms() const;
   // The limit of a captured download's quick link check (CoreOptions::link_check_limit).
@@ -377,8 +394,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // unstarted items in one call: address, file name, description ("" when absent) and the folder
   // when it is absolute without ".." (else the category's). The number added; the store's message.
   std::expected<std::size_t, std::string> import_list(std::string_view text);
-  // Whether the extension is older than this program: never for the "admin" and "normal" install
-  // types, nor without a reported version.
+  // Whether the extension is older than this program (ExtensionPresence::outdated).
   bool extension_outdated() const;
 
   // --- Streams, batches, torrents and video requests (manager/capture/) -------------------------
@@ -413,13 +429,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   void cancel_video(std::string_view id);
 
-  // --- Video probes and their cache (probe_video.cpp; the rules in probe_cache.hpp) ------------
-  // A copy of the probe of exactly this address when it is fresh (younger than kProbeFreshFor).
-  std::optional<json::Value> cached_probe(std::string_view url) const;
-  // Drops the stale entries (kProbePurgeAge), then a copy of the address's probe of any age left.
-  std::optional<json::Value> recent_probe(std::string_view url);
-  // Keeps the probe for the address from now on (store_probe: at most kProbeCacheEntries).
-  void remember_probe(std::string url, json::Value probe);
+  // --- Video probes and their cache (probe_video.cpp; the cache in manager/probe_cache/) --------
+  // The cache of probes by page address.
+  probe_cache::VideoProbeCache& probe_cache() const { return *probe_cache_; }
   // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
   // which comes with the video driver: until then the tools' set-up fails ("not available in
   // this build"). Failures are never cached.
@@ -464,19 +476,12 @@ class Core : public std::enable_shared_from_this<Core> {
   std::chrono::nanoseconds capture_probe_limit() const { return capture_probe_limit_; }
   std::chrono::nanoseconds torrent_fetch_limit() const { return torrent_fetch_limit_; }
   std::uint64_t torrent_fetch_bytes() const { return torrent_fetch_bytes_; }
-  // --- The browser extension's presence (manager/capture/extension_presence.cpp) -------------
-  // Marks a request of the extension at `now` (Unix ms): swapped into the last-seen time; when
-  // `now` is more than 60 s after the time swapped out, "extension-seen" is rewritten.
+  // --- The browser extension's presence (manager/presence/) ----------------------------------
+  // Forwarded to the presence record (extension_presence.hpp has the rules).
   void mark_extension_seen(std::int64_t now);
-  // Whether the extension counts as connected now (Core time): heard from (last seen at least 1)
-  // less than 600,000 ms ago.
-  bool extension_connected() const;
-  // What a hello reports: the browser's time set to `now` (the whole map rewritten to
-  // "extension-browsers.json"); with a version, the version and install type replaced and
-  // "extension-version" rewritten when either differs. Every file write is best effort: a
-  // failure is dropped without a log line and the record keeps the new values.
   void record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
                               const std::optional<std::string>& install_type, std::int64_t now);
+  presence::ExtensionPresence& presence() const { return *presence_; }
   // Whether a captured download falls into a category of its own: the addition's file name as given
   // (an empty one stays empty), else the server's name from an answered check, else the address's
   // name, picked over the categories; anything but "other" is categorized.
@@ -609,8 +614,6 @@ class Core : public std::enable_shared_from_this<Core> {
   friend std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options);
   struct Parts;
   explicit Core(Parts parts);
-  // Stores `next`, then makes it current, applies and announces it; the settings-update lock is held.
-  std::expected<settings::Settings, CoreError> commit_settings(settings::Settings next);
 
   // Save and announce: under the store lock, changes the item under the state lock and copies
   // it, then writes the copy and emits itemUpdated. None for an unknown id.
@@ -629,6 +632,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
   engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
+  // First, so it goes last: the end is told after every other member has gone.
+  CoreEndSignal end_signal_;
   // Held for the Core's whole life and given up last, after the store has closed.
   platform::FolderLock data_folder_lock_;
   std::filesystem::path data_dir_;
@@ -643,33 +648,24 @@ class Core : public std::enable_shared_from_this<Core> {
 
   mutable std::mutex finished_rx_mutex_;  // "job-finished receiver lock"
   std::optional<concurrency::Receiver<JobFinished>> finished_rx_;
-  mutable std::mutex queue_limiters_mutex_;  // "queue limiter lock"
-  std::map<std::string, std::shared_ptr<engine::core::Limiter>, std::less<>> queue_limiters_;
+  std::unique_ptr<queues::QueueLimiters> queue_limiters_;
+  // The pending additions, in memory only, until the window confirms or cancels them.
+  std::unique_ptr<capture::PendingAdditions> pending_;
   mutable std::mutex ipc_mutex_;  // "endpoint lock"
   std::optional<endpoint::IpcServer> ipc_;
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
   ClipboardStop clipboard_;
   ClipboardWatcherFactory clipboard_factory_;
-  std::atomic<std::int64_t> extension_seen_{0};
   // "tools refresh lock": one check of the tools at a time, from its reading to the engine's
   // configuration, so a refresh at start and one asked for meanwhile never apply a stale reading.
   std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
-  // The extension's version and install type each behind its own lock; where both are taken the
-  // version lock comes first. The browsers map has a third.
-  mutable std::mutex extension_version_mutex_;  // "extension version lock"
-  std::optional<std::string> extension_version_;
-  mutable std::mutex extension_install_type_mutex_;  // "extension install-type lock"
-  std::optional<std::string> extension_install_type_;
-  mutable std::mutex extension_browsers_mutex_;  // "extension browsers lock"
-  std::map<std::string, std::int64_t> extension_browsers_;
+  std::unique_ptr<presence::ExtensionPresence> presence_;
+  std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
+  std::unique_ptr<live_settings::LiveSettings> settings_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
-  // The settings-update lock: one update at a time, taken before the state lock and the store's.
-  std::mutex settings_update_mutex_;
-  std::shared_ptr<const platform::DataProtection> protection_;
-  settings::DownloadDirSource download_dir_;
   std::shared_ptr<platform::KeepAwake> keep_awake_;
   engine::core::SourceKindRegistry sources_;
   std::mutex keep_awake_mutex_;  // "keep-awake lock", taken before the state lock
@@ -686,14 +682,13 @@ class Core : public std::enable_shared_from_this<Core> {
   std::vector<ClockTask> clock_tasks_;
   mutable std::mutex torrent_mutex_;  // "torrent session lock"
   std::shared_ptr<torrent::TorrentSession> torrent_;
-  LocalClock local_clock_;
-  std::shared_ptr<platform::WakeTimers> wake_timers_;
   std::chrono::nanoseconds capture_probe_limit_;
   std::chrono::nanoseconds torrent_fetch_limit_;
   std::uint64_t torrent_fetch_bytes_;
   std::chrono::milliseconds link_check_limit_;
-  // Last, so it goes first: its countdown threads, which reach the Core, end before anything else.
-  std::unique_ptr<actions::PostActions> post_actions_;
+  // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end
+  // before anything else.
+  std::unique_ptr<schedule::Schedules> schedules_;
 };
 
 // Starts the Core in its data folder: folder (0700) and `logs`, database, settings, built-in

@@ -3,28 +3,19 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 
 namespace nuvex::core::manager::core {
 
-namespace {
-
-bool is_active(store::DownloadStatus status) {
-  using S = store::DownloadStatus;
-  return status == S::queued || status == S::connecting || status == S::downloading || status == S::retrying ||
-         status == S::processing;
-}
-
-}  // namespace
-
 bool Core::trash_item(std::string_view id, bool reset) {
   return save_item(id, [reset](store::DownloadItem& item) {
            item.trashed = true;
-           if (is_active(item.status)) item.status = store::DownloadStatus::paused;
+           if (items::is_busy(item.status)) items::set_item_status(item, store::DownloadStatus::paused, "trashed");
            if (reset) {
              item.downloaded = 0;
              item.resume.reset();
-             if (item.status == store::DownloadStatus::completed) item.status = store::DownloadStatus::idle;
+             if (item.status == store::DownloadStatus::completed) items::set_item_status(item, store::DownloadStatus::idle, "trashed with a reset");
            }
          }).has_value();
 }
@@ -77,11 +68,7 @@ std::expected<void, std::string> Core::remove_item_for_good(std::string_view id)
 
 std::expected<void, std::string> Core::delete_items(const std::vector<std::string>& ids, bool delete_files,
                                                     bool permanent) {
-  bool use_trash = false;
-  {
-    std::lock_guard lock(state_mutex_);
-    use_trash = state_.settings.general.use_trash && !permanent;
-  }
+  const bool use_trash = settings().general.use_trash && !permanent;
   std::vector<std::string> removed;
   std::expected<void, std::string> result;
   for (const std::string& id : ids) {

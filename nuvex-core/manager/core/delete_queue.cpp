@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/queues/queue_limiters.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -28,10 +29,7 @@ std::expected<std::vector<store::Queue>, CoreError> Core::delete_queue(std::stri
       if (item.queue_id == id) item.queue_id.reset();
     });
   }
-  {
-    std::lock_guard lock(queue_limiters_mutex_);
-    if (auto it = queue_limiters_.find(id); it != queue_limiters_.end()) queue_limiters_.erase(it);
-  }
+  queue_limiters_->drop(id);
   save_queues();
   return queues();
 }

@@ -1,6 +1,7 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
 #include "nuvex-core/manager/helpers/strip_request_credentials.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -8,10 +9,10 @@ std::optional<store::DownloadItem> Core::finish_item(std::string_view id, std::o
   return save_item(id, [&](store::DownloadItem& item) {
     item.finished_at = unix_millis_now();
     if (error) {
-      item.status = store::DownloadStatus::failed;
+      items::set_item_status(item, store::DownloadStatus::failed, "finished with an error");
       item.error = std::move(error);
     } else {
-      item.status = store::DownloadStatus::completed;
+      items::set_item_status(item, store::DownloadStatus::completed, "finished");
       item.error.reset();
       helpers::strip_request_credentials(item.request);
     }

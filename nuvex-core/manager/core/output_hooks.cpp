@@ -9,6 +9,7 @@
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
 namespace nuvex::core::manager::core {
@@ -58,7 +59,7 @@ engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_
     if (!core) return;
     core->save_item(id, [&](store::DownloadItem& item) {
       if (!launch_is_current(core->state_, id, generation)) return;
-      item.status = store::DownloadStatus::processing;
+      items::set_item_status(item, store::DownloadStatus::processing, "output");
       item.size = length;
       item.downloaded = length;
       take_place(item, final_path);

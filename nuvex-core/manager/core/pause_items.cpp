@@ -1,4 +1,5 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -20,7 +21,7 @@ void Core::pause_items(const std::vector<std::string>& ids) {
       continue;
     }
     save_item(id, [](store::DownloadItem& item) {
-      if (item.status == store::DownloadStatus::queued) item.status = store::DownloadStatus::paused;
+      if (item.status == store::DownloadStatus::queued) items::set_item_status(item, store::DownloadStatus::paused, "user");
     });
   }
 }

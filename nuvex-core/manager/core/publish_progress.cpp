@@ -2,21 +2,10 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/item_details.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 
 namespace nuvex::core::manager::core {
-
-namespace {
-
-using store::DownloadStatus;
-
-// The statuses a running job may give its item; the others are the job end's to record.
-bool is_live_status(DownloadStatus status) {
-  return status == DownloadStatus::connecting || status == DownloadStatus::downloading ||
-         status == DownloadStatus::retrying || status == DownloadStatus::processing;
-}
-
-}  // namespace
 
 void Core::publish_progress(bool sample) {
   std::vector<jobs::JobProgress> entries;
@@ -37,7 +26,10 @@ void Core::publish_progress(bool sample) {
     }
     item.downloaded = progress.downloaded;
     if (progress.size) item.size = progress.size;
-    if (progress.status != item.status && is_live_status(progress.status)) item.status = progress.status;
+    // A running job gives its item only the active statuses; the others are its end's to record.
+    if (progress.status != item.status && items::is_active(progress.status)) {
+      items::set_item_status(item, progress.status, "progress");
+    }
     state_.changed_items.insert(id);
     entries.push_back(std::move(progress));
   }

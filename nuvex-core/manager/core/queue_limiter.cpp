@@ -1,4 +1,5 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/queues/queue_limiters.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -10,12 +11,7 @@ std::shared_ptr<engine::core::Limiter> Core::queue_limiter(std::string_view queu
       if (queue.id == queue_id) rate = queue.speed_limit;
     }
   }
-  std::lock_guard lock(queue_limiters_mutex_);
-  auto it = queue_limiters_.find(queue_id);
-  if (it != queue_limiters_.end()) return it->second;  // keeps its rate; a queue change sets it
-  auto limiter = engine::core::Limiter::create(rate);
-  queue_limiters_.emplace(std::string(queue_id), limiter);
-  return limiter;
+  return queue_limiters_->limiter(queue_id, rate);
 }
 
 }  // namespace nuvex::core::manager::core

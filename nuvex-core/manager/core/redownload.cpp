@@ -3,6 +3,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 
 namespace nuvex::core::manager::core {
@@ -41,7 +42,7 @@ std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
   save_item(id, [](store::DownloadItem& it) {
     it.downloaded = 0;
     it.resume.reset();
-    it.status = store::DownloadStatus::idle;
+    items::set_item_status(it, store::DownloadStatus::idle, "redownload");
     it.error.reset();
     it.finished_at.reset();
     it.trashed = false;
@@ -52,7 +53,7 @@ std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
     const std::string chain = started.error().chain();
     log::warn(kLogTarget, fmt::format("start {}: {}", id, chain));
     save_item(id, [&](store::DownloadItem& it) {
-      it.status = store::DownloadStatus::failed;
+      items::set_item_status(it, store::DownloadStatus::failed, "redownload start failed");
       it.error = chain;
     });
   }

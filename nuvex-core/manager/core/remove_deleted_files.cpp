@@ -6,6 +6,7 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/settings/live_settings.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 
 namespace nuvex::core::manager::core {
@@ -41,7 +42,7 @@ std::size_t Core::remove_deleted_files() {
   std::vector<Candidate> candidates;
   {
     std::lock_guard lock(state_mutex_);
-    if (!state_.settings.general.remove_deleted_files) return 0;
+    if (!settings_->current().general.remove_deleted_files) return 0;
     for (const auto& [id, item] : state_.items) {
       if (item.status != store::DownloadStatus::completed || item.trashed ||
           item.kind == engine::records::DownloadKind::torrent || item.file_name.empty()) {

@@ -8,6 +8,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -72,7 +73,9 @@ void Core::resume_after_restart() {
   }
   // Back in line for the queue pump, like any queued item.
   for (const std::string& id : waiting) {
-    (void)save_item(id, [](store::DownloadItem& item) { item.status = store::DownloadStatus::queued; });
+    (void)save_item(id, [](store::DownloadItem& item) {
+      items::set_item_status(item, store::DownloadStatus::queued, "waiting after restart");
+    });
   }
 }
 

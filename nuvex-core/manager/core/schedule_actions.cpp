@@ -1,23 +1,19 @@
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/schedule/next_runs.hpp"
-#include "nuvex-core/manager/schedule/wake_times.hpp"
+#include "nuvex-core/manager/schedule/schedules.hpp"
 
+// The schedules' operations, forwarded to the schedules component (manager/schedule/).
 namespace nuvex::core::manager::core {
 
-platform::LocalDateTime Core::local_now() const { return platform::to_local(local_clock_()); }
+platform::LocalDateTime Core::local_now() const { return schedules_->local_now(); }
 
-void Core::run_post_action(const store::PostAction& action) { post_actions_->run(action); }
+void Core::run_post_action(const store::PostAction& action) { schedules_->run_post_action(action); }
 
-bool Core::cancel_post_action() { return post_actions_->cancel(); }
+bool Core::cancel_post_action() { return schedules_->cancel_post_action(); }
 
-void Core::arm_wake_timers() {
-  const platform::LocalDateTime now = local_now();
-  wake_timers_->arm_all(schedule::wake_times(queues(), now));
-}
+void Core::arm_wake_timers() { schedules_->arm_wake_timers(queues()); }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> Core::next_schedule_runs() const {
-  const platform::LocalDateTime now = local_now();
-  return schedule::queue_next_run_entry(queues(), now);
+  return schedules_->next_runs(queues());
 }
 
 }  // namespace nuvex::core::manager::core

@@ -7,7 +7,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
-#include "nuvex-core/manager/schedule/tick_plan.hpp"
+#include "nuvex-core/manager/schedule/schedules.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -19,12 +19,7 @@ constexpr auto kSchedulerPeriod = std::chrono::seconds(1);
 
 void scheduler_tick(Core& core) {
   const platform::LocalDateTime now = core.local_now();
-  schedule::TickPlan plan;
-  {
-    std::lock_guard lock(core.state_mutex_);
-    const platform::LocalDateTime previous = std::exchange(core.state_.last_tick, now);
-    plan = schedule::plan_tick(core.state_.queues, previous, now);
-  }
+  const schedule::TickPlan plan = core.schedules_->plan_tick_at(core.queues(), now);
   for (const std::string& id : plan.start) {
     log::info(kLogTarget, "schedule: starting queue", {{"queue", id}});
     core.start_queue(id);

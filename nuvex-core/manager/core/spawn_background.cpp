@@ -58,11 +58,4 @@ void Core::spawn_background() {
   }
 }
 
-Core::~Core() {
-  background_stop_.request_stop();
-  for (ClockTask& task : clock_tasks_) {
-    if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
-  }
-}
-
 }  // namespace nuvex::core::manager::core

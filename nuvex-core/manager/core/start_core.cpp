@@ -1,17 +1,25 @@
 #include <fmt/format.h>
 
 #include <system_error>
+#include <thread>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/actions/post_actions.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/extension_records.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
+#include "nuvex-core/manager/queues/queue_limiters.hpp"
+#include "nuvex-core/manager/schedule/schedules.hpp"
+#include "nuvex-core/manager/settings/live_settings.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
-#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
 #include "nuvex-engine/transfer/source_kinds.hpp"
 
@@ -79,12 +87,6 @@ Started<std::vector<store::Queue>> load_queues(store::Store& store) {
   return std::vector<store::Queue>{std::move(main)};
 }
 
-bool interrupted(store::DownloadStatus status) {
-  using S = store::DownloadStatus;
-  return status == S::queued || status == S::connecting || status == S::downloading || status == S::retrying ||
-         status == S::processing;
-}
-
 // The server's time on a finished file, again: a run killed after the move never got to it.
 void stamp_again(const store::DownloadItem& item, const std::filesystem::path& path) {
   auto state = jobs::stored_resume_state(item);
@@ -124,8 +126,8 @@ Started<LoadedItems> load_items(store::Store& store, bool server_time) {
   for (store::DownloadItem& item : *loaded) {
     if (auto finished = finished_in_place(item, server_time)) {
       out.settle.push_back(std::move(*finished));
-    } else if (interrupted(item.status)) {
-      item.status = store::DownloadStatus::paused;
+    } else if (items::is_busy(item.status)) {
+      items::set_item_status(item, store::DownloadStatus::paused, "interrupted by the last run's end");
       if (auto put = store.upsert_download(item); !put) return std::unexpected(put.error().message());
     }
     std::string id = item.id;
@@ -142,6 +144,7 @@ struct Core::Parts {
   std::shared_ptr<VideoTools> video_tools;
   store::Store store;
   CoreState state;
+  settings::Settings settings;
   ClipboardWatcherFactory clipboard_factory;
   std::pair<concurrency::Sender<JobFinished>, concurrency::Receiver<JobFinished>> finished;
   std::shared_ptr<const platform::DataProtection> protection;
@@ -170,13 +173,9 @@ Core::Core(Parts parts)
       state_(std::move(parts.state)),
       finished_rx_(std::move(parts.finished.second)),
       clipboard_factory_(std::move(parts.clipboard_factory)),
-      protection_(std::move(parts.protection)),
-      download_dir_(std::move(parts.download_dir)),
       keep_awake_(std::move(parts.keep_awake)),
       sources_(std::move(parts.sources)),
       clock_(parts.clock),
-      local_clock_(std::move(parts.local_clock)),
-      wake_timers_(std::move(parts.wake_timers)),
       capture_probe_limit_(parts.capture_probe_limit),
       torrent_fetch_limit_(parts.torrent_fetch_limit),
       torrent_fetch_bytes_(parts.torrent_fetch_bytes),
@@ -189,12 +188,27 @@ Core::Core(Parts parts)
       .play_queue_sound = [this] { emit(event::PlaySound{"queue"}); },
       .checkpoint_jobs = [this] { checkpoint_jobs(); },
   };
-  post_actions_ = std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *clock_);
-  ExtensionVersion version = read_extension_version(data_dir_);
-  extension_version_ = std::move(version.version);
-  extension_install_type_ = std::move(version.install_type);
-  extension_seen_.store(read_extension_seen(data_dir_));
-  extension_browsers_ = read_extension_browsers(data_dir_);
+  schedules_ = std::make_unique<schedule::Schedules>(
+      std::move(parts.local_clock), std::move(parts.wake_timers),
+      std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *clock_));
+  presence_ = std::make_unique<presence::ExtensionPresence>(data_dir_, [this] { return unix_now_ms(); });
+  probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*clock_);
+  queue_limiters_ = std::make_unique<queues::QueueLimiters>();
+  pending_ = std::make_unique<capture::PendingAdditions>();
+  settings_ = std::make_unique<live_settings::LiveSettings>(
+      std::move(parts.settings), store_, std::move(parts.protection), std::move(parts.download_dir),
+      [this](const settings::Settings& next) {
+        apply_settings();
+        emit(event::SettingsChanged{next});
+      });
+}
+
+// Here, beside the constructor, where the components are whole types.
+Core::~Core() {
+  background_stop_.request_stop();
+  for (ClockTask& task : clock_tasks_) {
+    if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
+  }
 }
 
 std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options) {
@@ -234,15 +248,14 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                          : no_video_tools(options.data_dir / "tools");
 
   CoreState state;
-  state.settings = std::move(*loaded_settings);
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
   state.items = std::move(items->items);
   if (!options.local_clock) options.local_clock = [] { return std::chrono::system_clock::now(); };
-  state.last_tick = platform::to_local(options.local_clock());
 
   std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
-                                            std::move(*store), std::move(state), std::move(options.clipboard_watcher),
+                                            std::move(*store), std::move(state), std::move(*loaded_settings),
+                                            std::move(options.clipboard_watcher),
                                             concurrency::make_channel<JobFinished>(), options.protection,
                                             options.download_dir,
                                             options.keep_awake ? std::move(options.keep_awake)

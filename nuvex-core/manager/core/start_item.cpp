@@ -1,5 +1,6 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -22,7 +23,7 @@ std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
     return {};
   }
   std::optional<store::DownloadItem> starting = save_item(id, [](store::DownloadItem& it) {
-    it.status = store::DownloadStatus::connecting;
+    items::set_item_status(it, store::DownloadStatus::connecting, "start");
     it.error.reset();
     it.last_try_at = unix_millis_now();
   });

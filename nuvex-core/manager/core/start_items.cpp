@@ -2,17 +2,14 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/status_groups.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
 namespace {
 
-bool startable(const store::DownloadItem& item) {
-  using S = store::DownloadStatus;
-  return !item.trashed && (item.status == S::idle || item.status == S::paused || item.status == S::failed);
-}
+bool startable(const store::DownloadItem& item) { return !item.trashed && items::is_startable(item.status); }
 
 }  // namespace
 
@@ -26,7 +23,7 @@ void Core::start_items(const std::vector<std::string>& ids) {
       {
         std::lock_guard lock(state_mutex_);
         for (const auto& [item_id, item] : state_.items) {
-          if (detail::is_active(item.status) || state_.jobs.contains(item_id)) ++active;
+          if (items::is_active(item.status) || state_.jobs.contains(item_id)) ++active;
         }
       }
       wait = active >= limit;
@@ -35,7 +32,7 @@ void Core::start_items(const std::vector<std::string>& ids) {
       auto item = this->item(id);
       if (item && startable(*item)) {
         save_item(id, [](store::DownloadItem& it) {
-          it.status = store::DownloadStatus::queued;
+          items::set_item_status(it, store::DownloadStatus::queued, "waiting for a place");
           it.error.reset();
         });
       }
@@ -45,7 +42,7 @@ void Core::start_items(const std::vector<std::string>& ids) {
       const std::string chain = started.error().chain();
       log::warn(kLogTarget, fmt::format("start {}: {}", id, chain));
       save_item(id, [&](store::DownloadItem& it) {
-        it.status = store::DownloadStatus::failed;
+        items::set_item_status(it, store::DownloadStatus::failed, "start failed");
         it.error = chain;
       });
     }

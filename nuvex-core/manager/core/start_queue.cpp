@@ -3,8 +3,8 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/queue_work.hpp"
-#include "nuvex-core/manager/core/detail/status_groups.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -20,14 +20,16 @@ void Core::start_queue(std::string_view id) {
     queue->running = true;
     const bool retry_failed = queue->schedule.retry_failed;
     for (const auto& [item_id, item] : state_.items) {
-      if (item.queue_id == id && !item.trashed && detail::is_startable_in_queue(item.status, retry_failed)) {
+      if (item.queue_id == id && !item.trashed && items::is_startable_in_queue(item.status, retry_failed)) {
         startable.emplace_back(item.position, item_id);
       }
     }
   }
   std::stable_sort(startable.begin(), startable.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [position, item_id] : startable) {
-    save_item(item_id, [](store::DownloadItem& item) { item.status = store::DownloadStatus::queued; });
+    save_item(item_id, [](store::DownloadItem& item) {
+      items::set_item_status(item, store::DownloadStatus::queued, "queue started");
+    });
   }
 
   std::optional<store::Queue> finished;

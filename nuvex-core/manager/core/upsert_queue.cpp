@@ -2,6 +2,7 @@
 
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/queues/queue_limiters.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -34,10 +35,7 @@ std::vector<store::Queue> Core::upsert_queue(store::Queue queue) {
       state_.queues.push_back(queue);
     }
   }
-  {
-    std::lock_guard lock(queue_limiters_mutex_);
-    if (auto it = queue_limiters_.find(queue.id); it != queue_limiters_.end()) it->second->set_limit(queue.speed_limit);
-  }
+  queue_limiters_->set_rate(queue.id, queue.speed_limit);
   save_queues();
   return queues();
 }

@@ -2,7 +2,7 @@
 // whether two list views are the same.
 
 import type { DownloadItem, DownloadStatus, Queue } from '../../shell/records/generated';
-import { activeStatuses } from '../../shell/records/active';
+import { busyStatuses } from '../../shell/records/active';
 import type { ListView } from '../../shell/stores/item_data';
 import { censusOf, countWhere, takeCensus, type ItemCensus } from '../item_census';
 
@@ -24,7 +24,7 @@ const countedOf = (census: ItemCensus): SidebarCounts => {
   const all = countWhere(census, () => true);
   return {
     trash: census.trash, all, finished: count('completed'), unfinished: all - count('completed'),
-    active: countWhere(census, (status) => activeStatuses.has(status as DownloadStatus) || status === 'queued'),
+    active: countWhere(census, (status) => busyStatuses.has(status as DownloadStatus)),
     queued: count('queued'), failed: count('failed'), byCategory: { ...census.byCategory }, byQueue: { ...census.byQueue },
   };
 };

@@ -1,7 +1,12 @@
-// The item states the pages count as active: live progress is kept only for these.
+// The item status groups as the pages read them: the item status table's groups (generated.ts),
+// never restated here. Live progress is kept only for the active statuses.
 
-import type { DownloadStatus } from './generated';
+import { ItemStatusGroups, type DownloadStatus } from './generated';
 
-export const activeStatuses: ReadonlySet<DownloadStatus> = new Set(['connecting', 'downloading', 'retrying', 'processing']);
+export const activeStatuses: ReadonlySet<DownloadStatus> = new Set(ItemStatusGroups.active);
+// Active or waiting for a place (queued).
+export const busyStatuses: ReadonlySet<DownloadStatus> = new Set(ItemStatusGroups.busy);
+// What a start or a queue takes: idle, paused and failed items.
+export const startableStatuses: ReadonlySet<DownloadStatus> = new Set(ItemStatusGroups.startable);
 
 export const isActive = (item: { status: DownloadStatus }): boolean => activeStatuses.has(item.status);

@@ -1438,3 +1438,13 @@ export const CommandNames = [
   "zip_contents",
 ] as const;
 export type CommandName = keyof Commands;
+
+// The item status groups, from the item status table.
+export const ItemStatusGroupNames = ["active", "busy", "startable", "end"] as const;
+export type ItemStatusGroup = (typeof ItemStatusGroupNames)[number];
+export const ItemStatusGroups: { readonly [G in ItemStatusGroup]: readonly DownloadStatus[] } = {
+  active: ["connecting", "downloading", "retrying", "processing"],
+  busy: ["queued", "connecting", "downloading", "retrying", "processing"],
+  startable: ["idle", "paused", "failed"],
+  end: ["completed", "failed"],
+};

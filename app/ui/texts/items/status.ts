@@ -1,5 +1,6 @@
 // How each download status is shown, and the status groups the actions and chips use.
 import { markText, t } from '../translate';
+import { ItemStatusGroups } from '../../shell/records/generated';
 import type { DownloadStatus, ItemView, ProgressView } from './item_shapes';
 
 export type StatusTone = 'neutral' | 'accent' | 'warning' | 'info' | 'success' | 'danger';
@@ -54,9 +55,10 @@ export function describeStatus(
   return { status, label, tone: row.tone, icon: row.icon, bar: row.bar, detail };
 }
 
-const PAUSABLE: ReadonlySet<string> = new Set(['queued', 'connecting', 'downloading', 'retrying', 'processing']);
-const RESUMABLE: ReadonlySet<string> = new Set(['idle', 'paused', 'failed']);
-const ACTIVE: ReadonlySet<string> = new Set(['connecting', 'downloading', 'retrying', 'processing']);
+// The groups of the item status table: a busy item can be paused, a startable one resumed.
+const PAUSABLE: ReadonlySet<string> = new Set(ItemStatusGroups.busy);
+const RESUMABLE: ReadonlySet<string> = new Set(ItemStatusGroups.startable);
+const ACTIVE: ReadonlySet<string> = new Set(ItemStatusGroups.active);
 const WAITING: ReadonlySet<string> = new Set(['queued', 'idle', 'paused']);
 
 export const canPause = (status: string): boolean => PAUSABLE.has(status);

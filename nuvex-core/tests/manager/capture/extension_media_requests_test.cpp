@@ -13,6 +13,7 @@
 #include "nuvex-core/capture/video_page_hint.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 
@@ -134,7 +135,7 @@ TEST(VideoRequest, AChosenFormatWithTheDialogPreselectsItInTheVideoWindow) {
 
 TEST(VideoRequest, AChosenFormatTakesTheTitleOfAProbeKeptLessThanHalfAnHour) {
   Extension ext(kDialogOn);
-  ext.core->remember_probe(kPage, probe_fixture());
+  ext.core->probe_cache().remember(kPage, probe_fixture());
   ext.clock.advance(1799s);
   ext.send(video_request(R"(,"formatId":"v720")"));
   auto kept = requested_video(ext.events());
@@ -151,12 +152,12 @@ TEST(VideoRequest, AChosenFormatTakesTheTitleOfAProbeKeptLessThanHalfAnHour) {
   auto dropped = requested_video(ext.events());
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->title, std::nullopt) << "a probe kept 1800 s is dropped before it is read";
-  EXPECT_FALSE(ext.core->recent_probe(kPage));
+  EXPECT_FALSE(ext.core->probe_cache().recent(kPage));
 }
 
 TEST(VideoRequest, AChosenFormatWithoutTheDialogNeedsTheVideoDownloads) {
   Extension ext(kDialogOff);
-  ext.core->remember_probe(kPage, probe_fixture());
+  ext.core->probe_cache().remember(kPage, probe_fixture());
   EXPECT_EQ(ext.send_text(video_request(R"(,"formatId":"v720")")),
             R"({"error":{"code":"app_error","message":"not available in this build"},"ok":false})");
   EXPECT_TRUE(ext.events().empty());
@@ -237,7 +238,7 @@ TEST(ProbeVideoRequest, APageThatListsPostsGetsItsHint) {
 
 TEST(ProbeVideoRequest, AKeptProbeIsSummedUpWithItsDuplicateChoicesFolded) {
   Extension ext;
-  ext.core->remember_probe(kPage, probe_fixture());
+  ext.core->probe_cache().remember(kPage, probe_fixture());
   EXPECT_EQ(ext.send_text(std::string(R"({"type":"probeVideo","pageUrl":")") + kPage + "\"}"),
             R"({"duration":754.5,"formats":[)"
             R"({"ext":"mp4","fps":29.97,"height":1080,"id":"v1080-avc","kind":"video","label":"1080p","note":"H.264 · about 310 MB","size":310000000},)"

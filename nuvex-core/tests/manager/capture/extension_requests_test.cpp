@@ -11,6 +11,7 @@
 #include "nuvex-core/capture/video_sites.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/presence/extension_presence.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 
@@ -161,12 +162,12 @@ TEST(ExtensionPresence, TheSeenFileIsRewrittenOnlyAfterAQuietMinute) {
 
 TEST(ExtensionPresence, ConnectedForTenMinutesAfterTheLastRequest) {
   RequestingExtension ext;
-  EXPECT_FALSE(ext.core->extension_connected()) << "never heard from";
+  EXPECT_FALSE(ext.core->presence().connected()) << "never heard from";
   (void)ext.send("{}");
   ext.at(kStart + 599'999);
-  EXPECT_TRUE(ext.core->extension_connected());
+  EXPECT_TRUE(ext.core->presence().connected());
   ext.at(kStart + 600'000);
-  EXPECT_FALSE(ext.core->extension_connected());
+  EXPECT_FALSE(ext.core->presence().connected());
 }
 
 TEST(ExtensionPresence, HelloStoresTheVersionOnlyWhenItChanged) {

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/folder_lock.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/presence/extension_records.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -16,6 +17,10 @@ namespace {
 
 using testing::CoreHome;
 using testing::FakeVideoTools;
+using presence::ExtensionVersion;
+using presence::parse_extension_seen;
+using presence::read_extension_browsers;
+using presence::read_extension_version;
 
 std::shared_ptr<Core> started(const CoreOptions& options) {
   auto core = start_core(options);
@@ -48,6 +53,19 @@ TEST(CoreEvents, TwoListenersSeeOneSequence) {
     EXPECT_EQ(event_type(*two), "exitRequested");
     EXPECT_FALSE(listener->try_recv().has_value());
   }
+}
+
+// The end is told once the Core has gone whole: by then its data folder lock is free for the next.
+TEST(CoreEnd, IsToldOnceTheCoreHasGoneAndItsDataFolderIsFree) {
+  CoreHome home = CoreHome::make();
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  const CoreEnd end = core->end();
+  EXPECT_FALSE(end.ended());
+  EXPECT_FALSE(platform::FolderLock::take(home.data / kDataFolderLockName)) << "held while the Core runs";
+  core.reset();
+  ASSERT_TRUE(end.wait_for(std::chrono::seconds(60)));
+  EXPECT_TRUE(platform::FolderLock::take(home.data / kDataFolderLockName));
 }
 
 TEST(CoreBootstrap, ItemsGoByAddedAtAndEqualTimesKeepMapOrder) {

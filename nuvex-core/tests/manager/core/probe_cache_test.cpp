@@ -5,7 +5,8 @@
 
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/probe_cache.hpp"
+#include "nuvex-core/manager/probe_cache/probe_entries.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {
@@ -13,6 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Instant = concurrency::Clock::time_point;
+using probe_cache::drop_stale_probes;
+using probe_cache::probe_age;
+using probe_cache::ProbeCache;
+using probe_cache::ProbeCacheEntry;
+using probe_cache::store_probe;
 
 const Instant kStart = Instant(std::chrono::hours(100));
 
@@ -72,30 +78,30 @@ struct ClockedCore {
 
 TEST(CoreProbeCache, AProbeIsFreshForTenMinutesOfTheCoresClockAndKeptForHalfAnHour) {
   ClockedCore c;
-  c.core->remember_probe("https://v.test/watch?v=1", probe_titled("Talk"));
+  c.core->probe_cache().remember("https://v.test/watch?v=1", probe_titled("Talk"));
   c.clock.advance(599s);
-  ASSERT_TRUE(c.core->cached_probe("https://v.test/watch?v=1"));
-  EXPECT_EQ(json::to_text(*c.core->cached_probe("https://v.test/watch?v=1")), R"({"title":"Talk"})");
-  EXPECT_FALSE(c.core->cached_probe("https://v.test/watch?v=1 ")) << "the address is the key exactly as given";
+  ASSERT_TRUE(c.core->probe_cache().cached("https://v.test/watch?v=1"));
+  EXPECT_EQ(json::to_text(*c.core->probe_cache().cached("https://v.test/watch?v=1")), R"({"title":"Talk"})");
+  EXPECT_FALSE(c.core->probe_cache().cached("https://v.test/watch?v=1 ")) << "the address is the key exactly as given";
   c.clock.advance(1s);
-  EXPECT_FALSE(c.core->cached_probe("https://v.test/watch?v=1"));
-  EXPECT_TRUE(c.core->recent_probe("https://v.test/watch?v=1")) << "stale, not yet dropped";
+  EXPECT_FALSE(c.core->probe_cache().cached("https://v.test/watch?v=1"));
+  EXPECT_TRUE(c.core->probe_cache().recent("https://v.test/watch?v=1")) << "stale, not yet dropped";
   c.clock.advance(1199s);
-  EXPECT_TRUE(c.core->recent_probe("https://v.test/watch?v=1"));
+  EXPECT_TRUE(c.core->probe_cache().recent("https://v.test/watch?v=1"));
   c.clock.advance(1s);
-  EXPECT_FALSE(c.core->recent_probe("https://v.test/watch?v=1"));
+  EXPECT_FALSE(c.core->probe_cache().recent("https://v.test/watch?v=1"));
 }
 
 TEST(CoreProbeCache, AProbeIsAnsweredFromTheCacheAndOtherwiseFails) {
   ClockedCore c;
-  c.core->remember_probe("https://v.test/a", probe_titled("A"));
+  c.core->probe_cache().remember("https://v.test/a", probe_titled("A"));
   auto cached = c.core->probe_video("https://v.test/a", {});
   ASSERT_TRUE(cached) << cached.error();
   EXPECT_EQ(json::to_text(*cached), R"({"title":"A"})");
   auto unknown = c.core->probe_video("https://v.test/b", {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "not available in this build");
-  EXPECT_FALSE(c.core->cached_probe("https://v.test/b")) << "a failure is never cached";
+  EXPECT_FALSE(c.core->probe_cache().cached("https://v.test/b")) << "a failure is never cached";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"

@@ -1,7 +1,7 @@
 // The mock's item commands, each followed by the events the real back end sends.
 
 import type { DownloadItem } from '../../records/generated';
-import { activeStatuses } from '../../records/active';
+import { activeStatuses, busyStatuses } from '../../records/active';
 import type { MockState } from './state';
 
 export type Args = Record<string, unknown>;
@@ -22,7 +22,7 @@ export function itemCommands(s: MockState): CommandTable {
     }
   };
   const pause = (item: DownloadItem) => {
-    if (activeStatuses.has(item.status) || item.status === 'queued') s.update(item.id, { status: 'paused' });
+    if (busyStatuses.has(item.status)) s.update(item.id, { status: 'paused' });
   };
   return {
     start_items: (a) => done(() => ids(a).forEach((id) => start(s.item(id)))),

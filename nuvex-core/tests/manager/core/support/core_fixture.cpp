@@ -51,16 +51,11 @@ std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem
 
 bool let_core_end(std::shared_ptr<Core>& core) {
   if (!core) return true;
-  // The lock goes last, once the Core's store has closed; an expired handle alone comes earlier,
-  // while the destructor still runs.
-  const std::filesystem::path lock_file = core->data_dir() / kDataFolderLockName;
+  // The end is told once the Core has gone whole, its data folder lock given up last; an expired
+  // handle alone comes earlier, while the destructor still runs (or a task still holds it).
+  const CoreEnd end = core->end();
   core.reset();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!platform::FolderLock::take(lock_file)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return end.wait_for(std::chrono::seconds(20));
 }
 
 concurrency::ManualClock& lasting_clock() {

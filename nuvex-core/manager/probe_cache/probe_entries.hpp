@@ -11,7 +11,7 @@
 // The Core's short memory of video probes, so the video window, the browser extension and repeated
 // clicks on one link do not run the video tool again. Keyed by the page address exactly as given;
 // ages are taken on the Core's monotonic clock, a time ahead of now counting as age 0.
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::probe_cache {
 
 // A probe younger than this is answered from the cache.
 inline constexpr std::chrono::seconds kProbeFreshFor{600};
@@ -35,4 +35,4 @@ void drop_stale_probes(ProbeCache& cache, concurrency::Clock::time_point now);
 // held, the oldest entries (the first in key order among equals) while kProbeCacheEntries are held.
 void store_probe(ProbeCache& cache, std::string url, json::Value value, concurrency::Clock::time_point now);
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::probe_cache

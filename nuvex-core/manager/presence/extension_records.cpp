@@ -1,4 +1,4 @@
-#include "nuvex-core/manager/core/extension_records.hpp"
+#include "nuvex-core/manager/presence/extension_records.hpp"
 
 #include <charconv>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/text/white_space.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::presence {
 
 namespace {
 std::optional<std::string> file_text(const std::filesystem::path& path) {
@@ -82,4 +82,4 @@ std::map<std::string, std::int64_t> read_extension_browsers(const std::filesyste
   return browsers;
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::presence

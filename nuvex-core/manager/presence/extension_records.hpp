@@ -8,7 +8,7 @@
 
 // The small files in the data folder in which the browser-extension handler leaves what it
 // learned. Each reads as its empty value when missing, unreadable or malformed.
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::presence {
 
 struct ExtensionVersion {
   std::optional<std::string> version;       // first line, trimmed; none when blank
@@ -26,4 +26,4 @@ std::int64_t parse_extension_seen(std::string_view text);
 // "extension-browsers.json": an object of browser names to integers; {} otherwise.
 std::map<std::string, std::int64_t> read_extension_browsers(const std::filesystem::path& data_dir);
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::presence

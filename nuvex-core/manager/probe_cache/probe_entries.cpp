@@ -1,10 +1,10 @@
-#include "nuvex-core/manager/core/probe_cache.hpp"
+#include "nuvex-core/manager/probe_cache/probe_entries.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::probe_cache {
 
 concurrency::Clock::duration probe_age(const ProbeCacheEntry& entry, concurrency::Clock::time_point now) {
   return entry.stored_at > now ? concurrency::Clock::duration::zero() : now - entry.stored_at;
@@ -25,4 +25,4 @@ void store_probe(ProbeCache& cache, std::string url, json::Value value, concurre
   cache.insert_or_assign(std::move(url), ProbeCacheEntry{now, std::move(value)});
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::probe_cache
