@@ -1,11 +1,10 @@
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
@@ -18,15 +17,6 @@ struct ResumePair {
   std::string id;
   bool waiting = false;
 };
-
-std::optional<std::string> file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
-}
 
 // The [id, waiting] pairs of the file's text; none when it is not such a list.
 std::optional<std::vector<ResumePair>> read_pairs(std::string_view text) {
@@ -50,7 +40,7 @@ std::optional<std::vector<ResumePair>> read_pairs(std::string_view text) {
 
 void Core::resume_after_restart() {
   const std::filesystem::path path = data_dir_ / kResumeAfterRestartFile;
-  std::optional<std::string> text = file_text(path);
+  std::optional<std::string> text = platform::read_whole_file(path);
   if (!text) return;  // the common case: no update left one
   // Gone before it is used, so a crash while resuming does not resume the same downloads again.
   std::error_code ignored;

@@ -1,25 +1,15 @@
 #include "nuvex-core/manager/presence/extension_records.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/text/white_space.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 
 namespace nuvex::core::manager::presence {
 
 namespace {
-std::optional<std::string> file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
-}
-
 std::optional<std::string> non_blank(std::string_view line) {
   std::string_view trimmed = text::trim(line);
   if (trimmed.empty()) return std::nullopt;
@@ -28,7 +18,7 @@ std::optional<std::string> non_blank(std::string_view line) {
 }  // namespace
 
 ExtensionVersion read_extension_version(const std::filesystem::path& data_dir) {
-  std::string text = file_text(data_dir / "extension-version").value_or("");
+  std::string text = platform::read_whole_file(data_dir / "extension-version").value_or("");
   std::string_view rest = text;
   std::size_t first_end = rest.find('\n');
   std::string_view first = rest.substr(0, first_end);
@@ -58,12 +48,12 @@ std::int64_t parse_extension_seen(std::string_view text) {
 }
 
 std::int64_t read_extension_seen(const std::filesystem::path& data_dir) {
-  auto text = file_text(data_dir / "extension-seen");
+  auto text = platform::read_whole_file(data_dir / "extension-seen");
   return text ? parse_extension_seen(*text) : 0;
 }
 
 std::map<std::string, std::int64_t> read_extension_browsers(const std::filesystem::path& data_dir) {
-  auto text = file_text(data_dir / "extension-browsers.json");
+  auto text = platform::read_whole_file(data_dir / "extension-browsers.json");
   if (!text) return {};
   auto tree = json::parse(*text);
   const json::Object* object = tree ? tree->as_object() : nullptr;
