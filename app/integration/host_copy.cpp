@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <expected>
+#include <system_error>
 #include <string>
 
 #include <fmt/format.h>
@@ -133,7 +134,15 @@ std::expected<std::filesystem::path, std::string> install_stable_copy(const Inte
 
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program) {
   if (!program || !program->has_parent_path()) return std::filesystem::path(kHostProgramName);
-  return program->parent_path() / kHostProgramName;
+  auto beside = program->parent_path() / kHostProgramName;
+  std::error_code ec;
+  if (std::filesystem::exists(beside, ec)) return beside;
+  auto built = std::filesystem::path(VANDU_BUILT_HOST);
+  if (std::filesystem::equivalent(program->parent_path(), std::filesystem::path(VANDU_BUILT_PROGRAM_DIR), ec) &&
+      std::filesystem::exists(built, ec)) {
+    return built;
+  }
+  return beside;
 }
 
 std::filesystem::path install_native_host(const IntegrationSite& site) {
