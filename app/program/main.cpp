@@ -236,13 +236,15 @@ void claim_single_instance(Program& program, GApplication* app, bool held) {
   };
 }
 
-std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true) {
+std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true,
+                                                                         bool serve_endpoint = true) {
   auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
   if (!key) return std::unexpected("data protection: " + key.error());
   mc::CoreOptions options;
   options.data_dir = program.data_dir;
-  // The test bridge's run has no desktop: no loopback endpoint, no clipboard watcher.
-  options.serve_endpoint = desktop;
+  // The test bridge's run has no desktop: no clipboard watcher, and no loopback endpoint unless
+  // asked for (`--test-bridge-endpoint`, for the browser extension's tests).
+  options.serve_endpoint = serve_endpoint;
   options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = desktop;
   options.download_dir = core::settings::download_dir_from(program.env);
@@ -424,7 +426,9 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
-    run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    run.context.start_core = [p = program.get()] {
+      return start_program_core(*p, false, nuvex::app::testbridge::test_bridge_endpoint_flag(p->args));
+    };
     // No display: no tray, no toolkit theme.
     run.context.build_tray = {};
     run.context.tray_shown_somewhere = {};

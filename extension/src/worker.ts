@@ -15,6 +15,13 @@ import {
 } from './protocol';
 
 const port = new NativePort();
+
+// The latest decisions on downloads, for the worker's console (`vandu.trail`).
+const trail: string[] = [];
+function note(line: string) {
+  trail.push(`${new Date().toISOString()} ${line}`);
+  if (trail.length > 50) trail.shift();
+}
 let settings: CaptureSettings | null = null;
 
 // A click with a modifier held, per tab: the bypass key counts for the download it starts.
@@ -93,12 +100,21 @@ async function offerDownload(item: chrome.downloads.DownloadItem): Promise<boole
   const url = item.url;
   const finalUrl = item.finalUrl && item.finalUrl !== url ? item.finalUrl : undefined;
   const current = await currentSettings();
-  if (!current) return false;
-  if (bypassed([url, item.finalUrl ?? ''], current.bypassKey, Date.now())) return false;
+  if (!current) {
+    note(`${url}: left to the browser, Vandu is not reachable`);
+    return false;
+  }
+  if (bypassed([url, item.finalUrl ?? ''], current.bypassKey, Date.now())) {
+    note(`${url}: left to the browser, the bypass key was held`);
+    return false;
+  }
   const size = item.fileSize > 0 ? item.fileSize : item.totalBytes;
   const filename = baseName(item.filename ?? '');
   const verdict = captureVerdict({ url: finalUrl ?? url, filename, mime: item.mime ?? '', size }, current);
-  if (verdict !== 'capture') return false;
+  if (verdict !== 'capture') {
+    note(`${url}: left to the browser (${verdict})`);
+    return false;
+  }
   const request: DownloadRequest = {
     type: 'download',
     url,
@@ -114,8 +130,13 @@ async function offerDownload(item: chrome.downloads.DownloadItem): Promise<boole
     // The browser goes on by itself after this, whatever the program answers later.
     deadline: Date.now() + 20_000,
   };
-  const reply: Reply | null = await port.send(request, 22_000).catch(() => null);
-  return !!reply && reply.ok === true && reply.accepted === true;
+  const reply: Reply | null = await port.send(request, 22_000).catch((error: unknown) => {
+    note(`${url}: no answer from Vandu: ${String(error)}`);
+    return null;
+  });
+  const taken = !!reply && reply.ok === true && reply.accepted === true;
+  note(`${url}: ${taken ? 'taken over by Vandu' : `left to the browser: ${JSON.stringify(reply)}`}`);
+  return taken;
 }
 
 async function dropBrowserCopy(id: number) {
@@ -126,6 +147,7 @@ async function dropBrowserCopy(id: number) {
 if (family === 'chromium' && ext.downloads.onDeterminingFilename) {
   // The browser holds the download until its name is suggested, so nothing completes meanwhile.
   ext.downloads.onDeterminingFilename.addListener((item, suggest) => {
+    note(`${item.url}: the browser starts a download`);
     offerDownload(item)
       .catch(() => false)
       .then(async (taken) => {
@@ -315,4 +337,4 @@ ext.alarms.onAlarm.addListener((alarm) => {
 });
 void hello(false).catch(() => null);
 
-(globalThis as { vandu?: unknown }).vandu = { menuClicked, hello, streams, settings: () => settings };
+(globalThis as { vandu?: unknown }).vandu = { menuClicked, hello, streams, trail, settings: () => settings };

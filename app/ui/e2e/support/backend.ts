@@ -25,8 +25,10 @@ export type Backend = {
 };
 
 // `env` gives variables of the program's own, made from the test's folder (such as a
-// configuration folder inside it); `program` another copy of the program to run.
-export async function startBackend(env: (work: string) => Record<string, string> = () => ({}), program = programPath): Promise<Backend> {
+// configuration folder inside it); `program` another copy of the program to run; `args` further
+// flags (`--test-bridge-endpoint`: the loopback endpoint for the browser extension).
+export async function startBackend(env: (work: string) => Record<string, string> = () => ({}), program = programPath,
+  args: string[] = []): Promise<Backend> {
   const work = await mkdtemp(join(tmpdir(), 'vandu-e2e-backend-'));
   await mkdir(join(work, 'home'), { recursive: true });
   const base: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
@@ -34,7 +36,7 @@ export async function startBackend(env: (work: string) => Record<string, string>
     delete base[name];
   }
   Object.assign(base, env(work));
-  const child: ChildProcess = spawn(program, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
+  const child: ChildProcess = spawn(program, ['--test-bridge=127.0.0.1:0', '--pages', distDir, ...args], {
     env: base,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
