@@ -30,6 +30,7 @@
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
 #include "app/gtk/window_theme.hpp"
+#include "app/integration/extension_dir.hpp"
 #include "app/integration/integration_site.hpp"
 #include "app/integration/registration_task.hpp"
 #include "app/shell/app_settings.hpp"
@@ -107,7 +108,8 @@ bool run_on_big_stack(F& work) {
   return true;
 }
 
-// The application context: the page bundle, compiled in or (test builds) the --pages folder.
+// The application context: the page bundle, (test builds) the --pages folder, else the installed
+// layout's share/vandu/pages beside the program's folder, else the pages compiled in.
 std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::string>& args) {
 #ifdef VANDU_TEST_BUILD
   auto flag = std::ranges::find(args, std::string("--pages"));
@@ -115,6 +117,9 @@ std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::st
 #else
   (void)args;
 #endif
+  if (auto installed = app::integration::installed_pages_dir(platform::program_path())) {
+    return gtk::PageBundle::folder(*installed);
+  }
   return gtk::PageBundle::embedded();
 }
 
