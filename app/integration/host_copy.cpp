@@ -124,13 +124,18 @@ std::expected<std::filesystem::path, std::string> install_stable_copy(const Inte
     if (auto copied = copy_into_place(bundled, temp, stable); !copied) return std::unexpected(copied.error());
   }
 
-  auto app_path = site.data_dir / native_host::paths::kAppPathFile;
-  auto written = platform::write_file_atomic(app_path, text::to_valid_utf8(app_image), 0644);
-  if (!written) return std::unexpected(written.error().message());
+  if (auto written = write_app_path(site, app_image); !written) return std::unexpected(written.error());
   return stable;
 }
 
 }  // namespace
+
+std::expected<void, std::string> write_app_path(const IntegrationSite& site, const std::string& program) {
+  auto app_path = site.data_dir / native_host::paths::kAppPathFile;
+  auto written = platform::write_file_atomic(app_path, text::to_valid_utf8(program), 0644);
+  if (!written) return std::unexpected(written.error().message());
+  return {};
+}
 
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program) {
   if (!program || !program->has_parent_path()) return std::filesystem::path(kHostProgramName);

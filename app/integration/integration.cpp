@@ -83,6 +83,11 @@ IntegrationStatus build_integration_status(const IntegrationSite& site) {
 std::expected<IntegrationStatus, std::string> ensure_integration(const IntegrationSite& site) {
   auto host = install_native_host(site);
   if (!file_exists(host)) return std::unexpected("Native host not found at " + text::to_valid_utf8(host.native()));
+  // A host that does not lie beside the program (the build tree's) would not find the program to
+  // start: "app-path" names it.
+  if (site.program && host.parent_path() != site.program->parent_path() && !site.env.get(kAppImageVariable)) {
+    if (auto written = write_app_path(site, site.program->native()); !written) return std::unexpected(written.error());
+  }
   auto browsers = browsers_to_register(site);
   if (browsers.empty()) return build_integration_status(site);  // an empty list would mean every browser
   auto ids = ids_to_register(site);

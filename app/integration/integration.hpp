@@ -28,7 +28,8 @@ RegisteredIds ids_to_register(const IntegrationSite& site);
 // no manifest link).
 std::vector<native_host::registration::Browser> browsers_to_register(const IntegrationSite& site);
 
-// Registers the host with the browsers of browsers_to_register (the ids of ids_to_register,
+// Registers the host with the browsers of browsers_to_register (first, when the host is not beside
+// the program, as in the build tree, "app-path" names the program for the host to start) (the ids of ids_to_register,
 // default manifest folder), then the status. Fails with "Native host not found at <path>" when the host is missing (nothing is
 // registered), or with the registration's message (browsers before the failing one stay
 // registered).

@@ -84,11 +84,20 @@ async function cookiesFor(url: string | undefined): Promise<string | undefined> 
 
 const baseName = (path: string) => path.split(/[\\/]/).pop() ?? '';
 
-// Whether a click with the bypass key held in some tab started this download.
+// Whether a click with the bypass key held in some tab started this download: a click on its
+// address (or, for a link that redirects, any such click of the last 3 s). The click is used up,
+// so that a later plain click on the same link is captured again.
 function bypassed(urls: string[], key: CaptureSettings['bypassKey'], now: number): boolean {
-  for (const click of clicks.values()) {
-    if (now - click.at > BYPASS_FOR_MS || !holdsBypassKey(key, click)) continue;
-    if (urls.includes(click.href) || now - click.at < 3_000) return true;
+  for (const [tabId, click] of clicks) {
+    if (now - click.at > BYPASS_FOR_MS) {
+      clicks.delete(tabId);
+      continue;
+    }
+    if (!holdsBypassKey(key, click)) continue;
+    if (urls.includes(click.href) || now - click.at < 3_000) {
+      clicks.delete(tabId);
+      return true;
+    }
   }
   return false;
 }

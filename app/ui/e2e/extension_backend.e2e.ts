@@ -18,6 +18,7 @@ import { chromium, type BrowserContext, type Page, type Worker } from 'playwrigh
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { chromiumPath, openBrowser } from './support/chromium';
+import { distDir } from './support/page_server';
 import { startNginx, type Nginx } from './support/nginx';
 
 const extensionDir = new URL('../../../extension/build/chromium', import.meta.url).pathname;
@@ -151,6 +152,8 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
     expect(existsSync(manifest.path)).toBe(true);
     expect(manifest.path.endsWith('/vandu-native-host')).toBe(true);
     expect(existsSync(join(backend.work, 'home', '.config', 'google-chrome'))).toBe(false);
+    // The host of the build lies elsewhere than the program: app-path names the program to start.
+    expect((await readFile(join(backend.work, 'data', 'app-path'), 'utf8')).trim()).toBe(realpathSync(programPath));
   });
 
   // The first-run guide at its set-up page for Chromium.
@@ -187,6 +190,12 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
   });
 
   test('Chromium loads the extension with the built-in id; after its hello the status bar and the guide say connected', async () => {
+    // For the test without the program: the host (which reads app-path when it starts, with
+    // Chromium; the guide's repair writes it anew) starts the program on a test bridge of its own,
+    // which writes its address to a file.
+    const launcher = join(backend.work, 'vandu-launcher');
+    await writeFile(launcher, `#!/bin/sh\nexec '${programPath}' --test-bridge=127.0.0.1:0 --test-bridge-endpoint --pages '${distDir}' >'${join(backend.work, 'started-bridge.out')}' 2>&1\n`, { mode: 0o755 });
+    await writeFile(join(backend.work, 'data', 'app-path'), launcher);
     context = await launchChromium();
     worker = context.serviceWorkers()[0] ?? (await context.waitForEvent('serviceworker', { timeout: 30_000 }));
     expect(new URL(worker.url()).host).toBe(EXTENSION_ID);
@@ -298,6 +307,33 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
     }, nginx.url('/page.html'));
     expect(reply).toMatchObject({ ok: true, accepted: true, count: 3 });
     await expect.poll(() => windows.opened('batch', before), { timeout: 30_000 }).toBeTruthy();
+    await page.close();
+  });
+
+  test('with the program not running, the host starts it from app-path and the capture window appears', async () => {
+    await backend.stop();
+    windows.close();
+    await expect.poll(() => existsSync(join(backend.work, 'data', 'ipc.json')), { timeout: 30_000 }).toBe(false);
+    // The program the host starts (with --background): the same program on a test bridge of its
+    // own, which writes its address where the test reads it.
+    const started = join(backend.work, 'started-bridge.out');
+
+    const page = await context.newPage();
+    await page.goto(nginx.url('/page.html'));
+    await page.locator('#big').click();
+    await expect.poll(() => readFile(started, 'utf8').catch(() => ''), { timeout: 60_000 }).toMatch(/test-bridge http:\/\/127\.0\.0\.1:\d+\/ token [0-9a-f]+/);
+    const found = /test-bridge (http:\/\/127\.0\.0\.1:\d+\/) token ([0-9a-f]+)/.exec(await readFile(started, 'utf8'))!;
+    const relaunched = watchWindows({ ...backend, origin: found[1]!, token: found[2]! });
+    try {
+      await expect.poll(() => relaunched.opened('capture/', 0), { timeout: 30_000 }).toBeTruthy();
+      expect(await readFile(join(backend.work, 'data', 'logs', 'native-host.log'), 'utf8')).toMatch(/launched .*vandu-launcher.* --background/);
+      expect((await browserDownloads()).filter((d) => d.url.endsWith('/big.zip') && d.state === 'complete')).toEqual([]);
+    } finally {
+      relaunched.close();
+      const pid = Number(JSON.parse(await readFile(join(backend.work, 'data', 'ipc.json'), 'utf8').catch(() => '{}')).pid);
+      if (pid > 0) process.kill(pid, 'SIGTERM');
+      await expect.poll(() => existsSync(join(backend.work, 'data', 'ipc.json')), { timeout: 30_000 }).toBe(false);
+    }
     await page.close();
   });
 });

@@ -21,6 +21,8 @@ export type Backend = {
   work: string; // a folder of the test's own
   // The address of the pages for a window label and fragment.
   pageUrl(label: string, fragment: string): string;
+  // Ends the program and keeps its folder (for a test that goes on without the program).
+  stop(): Promise<void>;
   close(): Promise<void>;
 };
 
@@ -58,6 +60,12 @@ export async function startBackend(env: (work: string) => Record<string, string>
       reject(new Error(`the program ended (${code}) before its test bridge started:\n${output}`));
     });
   });
+  const stop = async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    await ended;
+  };
   await markGuideDone(announced.origin, announced.token).catch((error: unknown) => {
     child.kill('SIGTERM');
     throw error;
@@ -67,12 +75,9 @@ export async function startBackend(env: (work: string) => Record<string, string>
     work,
     pageUrl: (label, fragment) =>
       `${announced.origin}index.html?bridge=ws&label=${encodeURIComponent(label)}&token=${announced.token}${fragment}`,
+    stop,
     close: async () => {
-      if (child.exitCode === null) {
-        const ended = new Promise((resolve) => child.once('exit', resolve));
-        child.kill('SIGTERM');
-        await ended;
-      }
+      await stop();
       await rm(work, { recursive: true, force: true });
     },
   };
