@@ -283,15 +283,14 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
     await button.waitFor({ timeout: 30_000 });
     const before = windows.count();
     await button.click();
-    await expect.poll(() => windows.opened('capture/', before) ?? windows.opened('video', before), { timeout: 30_000 }).toBeTruthy();
-    const frame = (windows.opened('capture/', before) ?? windows.opened('video', before))!;
+    // The capture window is on by default: the stream's manifest becomes a pending capture.
+    await expect.poll(() => windows.opened('capture/', before), { timeout: 30_000 }).toBeTruthy();
     const main = await context.newPage();
     await main.goto(backend.pageUrl('main', '#/'));
     await main.locator('.sidebar').waitFor();
     const boot = (await invokeIn(main, 'bootstrap')) as { captures: { id: string; url: string }[] };
-    if (frame.route.replace(/^[#/]+/, '').startsWith('capture/')) {
-      expect(boot.captures.some((c) => c.url === nginx.url('/master.m3u8'))).toBe(true);
-    }
+    const frame = windows.opened('capture/', before)!;
+    expect(boot.captures.find((c) => frame.route.endsWith(c.id))?.url).toBe(nginx.url('/master.m3u8'));
     await main.close();
     await page.close();
   });
