@@ -19,6 +19,14 @@ std::optional<std::filesystem::path> resource_dir(const std::optional<std::files
   return program->parent_path().parent_path() / "share" / "vandu";
 }
 
+std::optional<std::filesystem::path> installed_pages_dir(const std::optional<std::filesystem::path>& program) {
+  auto resources = resource_dir(program);
+  if (!resources) return std::nullopt;
+  auto pages = *resources / "pages";
+  if (!entry_exists(pages / "index.html")) return std::nullopt;
+  return pages;
+}
+
 std::optional<std::filesystem::path> locate_extension_dir(const std::optional<std::filesystem::path>& program) {
   auto resources = resource_dir(program);
   if (!resources) return std::nullopt;

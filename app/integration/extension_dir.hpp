@@ -10,6 +10,10 @@ namespace nuvex::app::integration {
 // The program's resource folder: "share/vandu" beside the folder that holds the program's folder.
 std::optional<std::filesystem::path> resource_dir(const std::optional<std::filesystem::path>& program);
 
+// "pages" in the resource folder when it holds an index.html (an installed layout); else none, and
+// the program serves the pages compiled into it.
+std::optional<std::filesystem::path> installed_pages_dir(const std::optional<std::filesystem::path>& program);
+
 // "extension" in the resource folder when it exists; else, for development builds, the
 // repository's "extension/build" (canonical) when it exists; else none.
 std::optional<std::filesystem::path> locate_extension_dir(const std::optional<std::filesystem::path>& program);

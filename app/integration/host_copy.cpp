@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <expected>
+#include <system_error>
 #include <string>
 
 #include <fmt/format.h>
@@ -123,17 +124,30 @@ std::expected<std::filesystem::path, std::string> install_stable_copy(const Inte
     if (auto copied = copy_into_place(bundled, temp, stable); !copied) return std::unexpected(copied.error());
   }
 
-  auto app_path = site.data_dir / native_host::paths::kAppPathFile;
-  auto written = platform::write_file_atomic(app_path, text::to_valid_utf8(app_image), 0644);
-  if (!written) return std::unexpected(written.error().message());
+  if (auto written = write_app_path(site, app_image); !written) return std::unexpected(written.error());
   return stable;
 }
 
 }  // namespace
 
+std::expected<void, std::string> write_app_path(const IntegrationSite& site, const std::string& program) {
+  auto app_path = site.data_dir / native_host::paths::kAppPathFile;
+  auto written = platform::write_file_atomic(app_path, text::to_valid_utf8(program), 0644);
+  if (!written) return std::unexpected(written.error().message());
+  return {};
+}
+
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program) {
   if (!program || !program->has_parent_path()) return std::filesystem::path(kHostProgramName);
-  return program->parent_path() / kHostProgramName;
+  auto beside = program->parent_path() / kHostProgramName;
+  std::error_code ec;
+  if (std::filesystem::exists(beside, ec)) return beside;
+  auto built = std::filesystem::path(VANDU_BUILT_HOST);
+  if (std::filesystem::equivalent(program->parent_path(), std::filesystem::path(VANDU_BUILT_PROGRAM_DIR), ec) &&
+      std::filesystem::exists(built, ec)) {
+    return built;
+  }
+  return beside;
 }
 
 std::filesystem::path install_native_host(const IntegrationSite& site) {

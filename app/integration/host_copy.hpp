@@ -1,6 +1,8 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -13,8 +15,12 @@ inline constexpr std::string_view kHostProgramName = "vandu-native-host";
 // Set when the program runs from an AppImage, whose unpacked folder changes from run to run.
 inline constexpr std::string_view kAppImageVariable = "APPIMAGE";
 
-// The host beside the running program; the bare name when the program's path is unknown.
+// The host beside the running program; for the program in its build folder without a host beside
+// it, the host of the same build; the bare name when the program's path is unknown.
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program);
+
+// Writes the data folder's "app-path" (the program the host starts when none runs), replacing it.
+std::expected<void, std::string> write_app_path(const IntegrationSite& site, const std::string& program);
 
 // The host to register. Without APPIMAGE: the bundled host, and nothing is written. With it: the
 // stable copy "bin/vandu-native-host" in the data folder, refreshed from the bundled host

@@ -1,11 +1,17 @@
 #include "app/integration/integration.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/integration/host_copy.hpp"
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-base/text/white_space.hpp"
+#include "nuvex-native-host/host/caller_check.hpp"
 #include "nuvex-native-host/paths/data_dir.hpp"
+#include "nuvex-native-host/registration/browser_folders.hpp"
+#include "nuvex-native-host/registration/browser_status.hpp"
 #include "nuvex-native-host/registration/extension_ids.hpp"
+#include "nuvex-native-host/registration/manifest.hpp"
 #include "nuvex-native-host/registration/register.hpp"
 
 namespace nuvex::app::integration {
@@ -22,7 +28,45 @@ bool file_exists(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+constexpr std::string_view kChromeOriginScheme = "chrome-extension://";
+
+void add_new_id(std::vector<std::string>& ids, std::string_view id) {
+  if (!id.empty() && std::ranges::find(ids, id) == ids.end()) ids.emplace_back(id);
+}
+
+// The id of a "chrome-extension://<id>/" origin; any other text unchanged.
+std::string_view id_of_origin(std::string_view origin) {
+  if (!origin.starts_with(kChromeOriginScheme)) return origin;
+  origin.remove_prefix(kChromeOriginScheme.size());
+  while (origin.ends_with('/')) origin.remove_suffix(1);
+  return origin;
+}
+
 }  // namespace
+
+RegisteredIds ids_to_register(const IntegrationSite& site) {
+  RegisteredIds ids{reg::allowed_chrome_extension_ids(), reg::allowed_firefox_extension_ids()};
+  for (const auto& extra : native_host::host::extra_extension_ids(site.env.get(native_host::host::kExtraIdsVariable))) {
+    auto id = text::trim(extra);
+    add_new_id(reg::is_chrome_extension_id(id) ? ids.chrome : ids.firefox, id);
+  }
+  auto folder = native_host::paths::native_messaging_dir(site.data_dir);
+  for (const auto& origin : reg::manifest_allowed_list(reg::manifest_path(reg::Browser::Chromium, folder))) {
+    add_new_id(ids.chrome, id_of_origin(text::trim(origin)));
+  }
+  for (const auto& id : reg::manifest_allowed_list(reg::manifest_path(reg::Browser::Firefox, folder))) {
+    add_new_id(ids.firefox, text::trim(id));
+  }
+  return ids;
+}
+
+std::vector<reg::Browser> browsers_to_register(const IntegrationSite& site) {
+  std::vector<reg::Browser> browsers;
+  for (auto browser : reg::kDefaultOrder) {
+    if (reg::browser_folder_exists(browser, site.env)) browsers.push_back(browser);
+  }
+  return browsers;
+}
 
 IntegrationStatus build_integration_status(const IntegrationSite& site) {
   auto host = install_native_host(site);
@@ -39,8 +83,15 @@ IntegrationStatus build_integration_status(const IntegrationSite& site) {
 std::expected<IntegrationStatus, std::string> ensure_integration(const IntegrationSite& site) {
   auto host = install_native_host(site);
   if (!file_exists(host)) return std::unexpected("Native host not found at " + text::to_valid_utf8(host.native()));
-  reg::RegisterOptions options{
-      {}, host, reg::allowed_chrome_extension_ids(), reg::allowed_firefox_extension_ids(), std::nullopt};
+  // A host that does not lie beside the program (the build tree's) would not find the program to
+  // start: "app-path" names it.
+  if (site.program && host.parent_path() != site.program->parent_path() && !site.env.get(kAppImageVariable)) {
+    if (auto written = write_app_path(site, site.program->native()); !written) return std::unexpected(written.error());
+  }
+  auto browsers = browsers_to_register(site);
+  if (browsers.empty()) return build_integration_status(site);  // an empty list would mean every browser
+  auto ids = ids_to_register(site);
+  reg::RegisterOptions options{std::move(browsers), host, std::move(ids.chrome), std::move(ids.firefox), std::nullopt};
   if (auto registered = reg::register_browsers(options, registration_site(site)); !registered) {
     return std::unexpected(registered.error().message());
   }

@@ -30,6 +30,7 @@
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
 #include "app/gtk/window_theme.hpp"
+#include "app/integration/extension_dir.hpp"
 #include "app/integration/integration_site.hpp"
 #include "app/integration/registration_task.hpp"
 #include "app/shell/app_settings.hpp"
@@ -107,7 +108,8 @@ bool run_on_big_stack(F& work) {
   return true;
 }
 
-// The application context: the page bundle, compiled in or (test builds) the --pages folder.
+// The application context: the page bundle, (test builds) the --pages folder, else the installed
+// layout's share/vandu/pages beside the program's folder, else the pages compiled in.
 std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::string>& args) {
 #ifdef VANDU_TEST_BUILD
   auto flag = std::ranges::find(args, std::string("--pages"));
@@ -115,6 +117,9 @@ std::expected<gtk::PageBundle, std::string> load_pages(const std::vector<std::st
 #else
   (void)args;
 #endif
+  if (auto installed = app::integration::installed_pages_dir(platform::program_path())) {
+    return gtk::PageBundle::folder(*installed);
+  }
   return gtk::PageBundle::embedded();
 }
 
@@ -236,13 +241,15 @@ void claim_single_instance(Program& program, GApplication* app, bool held) {
   };
 }
 
-std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true) {
+std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const Program& program, bool desktop = true,
+                                                                         bool serve_endpoint = true) {
   auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
   if (!key) return std::unexpected("data protection: " + key.error());
   mc::CoreOptions options;
   options.data_dir = program.data_dir;
-  // The test bridge's run has no desktop: no loopback endpoint, no clipboard watcher.
-  options.serve_endpoint = desktop;
+  // The test bridge's run has no desktop: no clipboard watcher, and no loopback endpoint unless
+  // asked for (`--test-bridge-endpoint`, for the browser extension's tests).
+  options.serve_endpoint = serve_endpoint;
   options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = desktop;
   options.download_dir = core::settings::download_dir_from(program.env);
@@ -424,7 +431,9 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
-    run.context.start_core = [p = program.get()] { return start_program_core(*p, false); };
+    run.context.start_core = [p = program.get()] {
+      return start_program_core(*p, false, nuvex::app::testbridge::test_bridge_endpoint_flag(p->args));
+    };
     // No display: no tray, no toolkit theme.
     run.context.build_tray = {};
     run.context.tray_shown_somewhere = {};

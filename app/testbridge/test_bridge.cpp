@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,10 @@ std::optional<std::string> test_bridge_flag(const std::vector<std::string>& args
     if (arg.starts_with(kFlag)) return arg.substr(kFlag.size());
   }
   return std::nullopt;
+}
+
+bool test_bridge_endpoint_flag(const std::vector<std::string>& args) {
+  return std::ranges::find(args, std::string_view("--test-bridge-endpoint")) != args.end();
 }
 
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {

@@ -18,6 +18,10 @@ namespace nuvex::app::testbridge {
 // The address of `--test-bridge=HOST:PORT` among the arguments; none without the flag.
 std::optional<std::string> test_bridge_flag(const std::vector<std::string>& args);
 
+// Whether `--test-bridge-endpoint` is among the arguments: the run then serves the loopback
+// endpoint (and writes ipc.json) as the desktop does, for the browser extension through its host.
+bool test_bridge_endpoint_flag(const std::vector<std::string>& args);
+
 // Splits "HOST:PORT" (PORT 0 to 65535).
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address);
 

@@ -24,6 +24,11 @@ std::filesystem::path browser_key_path(Browser browser, const platform::Environm
   return browser_manifest_folder(browser, env) / (std::string(kNativeHostName) + ".json");
 }
 
+bool browser_folder_exists(Browser browser, const platform::Environment& env) {
+  std::error_code ec;
+  return std::filesystem::exists(browser_manifest_folder(browser, env).parent_path(), ec);
+}
+
 bool browser_installed(Browser browser, const platform::Environment& env) {
   const auto& info = browser_info(browser);
   auto root = root_folder(info.root, env);

@@ -15,6 +15,10 @@ std::filesystem::path browser_manifest_folder(Browser browser, const platform::E
 // family manifest.
 std::filesystem::path browser_key_path(Browser browser, const platform::Environment& env);
 
+// Whether the browser's own folder, the one that holds its manifest folder (~/.config/chromium,
+// ~/.mozilla, ...), exists: a browser that never ran on this account has none.
+bool browser_folder_exists(Browser browser, const platform::Environment& env);
+
 // Whether one of the browser's profile markers exists.
 bool browser_installed(Browser browser, const platform::Environment& env);
 

@@ -47,6 +47,11 @@ bool is_string(const json::Value* v, std::string_view expected) {
 
 }  // namespace
 
+std::vector<std::string> manifest_allowed_list(const std::filesystem::path& file) {
+  auto manifest = read_manifest(file);
+  return manifest ? allowed_list(*manifest) : std::vector<std::string>{};
+}
+
 BrowserStatus browser_status(Browser browser, const std::filesystem::path& host, const platform::Environment& env,
                              const HostRegistry& registry) {
   const auto& info = browser_info(browser);

@@ -50,6 +50,10 @@ BrowserStatus browser_status(Browser browser, const std::filesystem::path& host,
 std::vector<BrowserStatus> browser_statuses(std::span<const Browser> browsers, const std::filesystem::path& host,
                                             const platform::Environment& env, const HostRegistry& registry);
 
+// The allowed list of a manifest file (`allowed_origins`, else `allowed_extensions`); empty when
+// the file cannot be read or is not a JSON object.
+std::vector<std::string> manifest_allowed_list(const std::filesystem::path& file);
+
 // Whether two program paths name the same file: both through realpath (kept as given when that
 // fails), then compared exactly, since names here are case-sensitive.
 bool same_host_path(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -107,6 +107,8 @@ TEST(IntegrationStatusCommand, OutdatedOnlyForAHandLoadedExtensionOlderThanThisP
 
 TEST(RepairIntegrationCommand, RegistersTheHostAndAnswersTheStatusAfterIt) {
   PresenceApp p;
+  // Chromium has run here: its own folder exists.
+  fs::create_directories(reg::browser_manifest_folder(reg::Browser::Chromium, p.home.env).parent_path());
   auto reply = call(p.app.app, "repair_integration");
   auto status = json::parse(json_of(reply));
   ASSERT_TRUE(status) << json_of(reply);
@@ -149,8 +151,18 @@ TEST(OpenExtensionStoreCommand, NoStoreListsTheExtension) {
 TEST(ExtensionFolderCommands, AnswerNullWithoutAnExtensionFolderAndItsSubfoldersWithOne) {
   CoreApp app = CoreApp::make();
   IntegrationHome home(app);
-  EXPECT_EQ(json_of(call(app.app, "extension_folder", R"({"firefox":true})")), "null");
-  EXPECT_EQ(json_of(call(app.app, "extension_dir")), "null");
+  // Without a shipped folder: the repository's build of the extension where it was built, else none.
+  const fs::path development = fs::path(VANDU_SOURCE_DIR) / "extension" / "build";
+  std::error_code ec;
+  if (fs::exists(development, ec)) {
+    auto built = json::to_text(json::Value(fs::canonical(development).native()));
+    EXPECT_EQ(json_of(call(app.app, "extension_dir")), built);
+    EXPECT_EQ(json_of(call(app.app, "extension_folder", R"({"firefox":true})")),
+              json::to_text(json::Value((fs::canonical(development) / "firefox").native())));
+  } else {
+    EXPECT_EQ(json_of(call(app.app, "extension_folder", R"({"firefox":true})")), "null");
+    EXPECT_EQ(json_of(call(app.app, "extension_dir")), "null");
+  }
 
   const fs::path extension = home.dir() / "app" / "share" / "vandu" / "extension";
   fs::create_directories(extension / "firefox");

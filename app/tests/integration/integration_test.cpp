@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +50,10 @@ class Integration : public ::testing::Test {
   fs::path bundled() const { return dir / "app" / "bin" / "vandu-native-host"; }
   fs::path data() const { return dir / "data"; }
   fs::path stable() const { return data() / "bin" / "vandu-native-host"; }
+  // Every browser's own folder, as if each had run here once.
+  void make_every_browser_folder() {
+    for (auto browser : reg::kDefaultOrder) fs::create_directories(reg::browser_manifest_folder(browser, env).parent_path());
+  }
   void use_app_image() { env.set("APPIMAGE", (dir / "Vandu.AppImage").native()); }
 
   TempDir dir = *TempDir::create("integration");
@@ -79,6 +84,7 @@ TEST_F(Integration, TheStatusListsElevenBrowsersAgainstTheBundledHostAndWritesNo
 }
 
 TEST_F(Integration, RepairRegistersEveryBrowserWithTheBuiltInIds) {
+  make_every_browser_folder();
   auto status = ensure_integration(site);
   ASSERT_TRUE(status) << status.error();
   for (const auto& row : status->browsers) {
@@ -87,6 +93,56 @@ TEST_F(Integration, RepairRegistersEveryBrowserWithTheBuiltInIds) {
   }
   EXPECT_EQ(status->browsers[0].allowed, reg::chrome_origins(reg::allowed_chrome_extension_ids()));
   EXPECT_TRUE(fs::exists(data() / "native-messaging" / "com.quorvale.vandu.chromium.json"));
+}
+
+TEST_F(Integration, RepairRegistersOnlyTheBrowsersWhoseFolderExists) {
+  fs::create_directories(dir / "config" / "chromium");
+  auto status = ensure_integration(site);
+  ASSERT_TRUE(status) << status.error();
+  for (const auto& row : status->browsers) {
+    EXPECT_EQ(row.registered, row.browser == reg::Browser::Chromium) << reg::browser_key(row.browser);
+  }
+  EXPECT_TRUE(fs::is_symlink(reg::browser_key_path(reg::Browser::Chromium, env)));
+  EXPECT_FALSE(fs::exists(dir / "config" / "google-chrome")) << "no folder made for a browser that never ran";
+  EXPECT_FALSE(fs::exists(dir / "home" / ".mozilla"));
+}
+
+TEST_F(Integration, WithoutAnyBrowserFolderNothingIsRegisteredAndTheStatusStillComes) {
+  auto status = ensure_integration(site);
+  ASSERT_TRUE(status) << status.error();
+  for (const auto& row : status->browsers) EXPECT_FALSE(row.registered) << reg::browser_key(row.browser);
+  EXPECT_FALSE(fs::exists(data() / "native-messaging"));
+}
+
+TEST_F(Integration, RepairKeepsTheIdsRegisteredByHandAndAddsThoseOfTheEnvironment) {
+  make_every_browser_folder();
+  const std::string by_hand(32, 'b');
+  const std::string from_env(32, 'c');
+  fs::create_directories(data() / "native-messaging");
+  ASSERT_TRUE(write_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json",
+                              R"({"allowed_origins":["chrome-extension://)" + by_hand + R"(/"],"name":"com.quorvale.vandu"})"));
+  ASSERT_TRUE(write_text_file(data() / "native-messaging" / "com.quorvale.vandu.firefox.json",
+                              R"({"allowed_extensions":["tester@example.org"]})"));
+  env.set("VANDU_EXTENSION_IDS", from_env + ", other@example.org");
+
+  auto status = ensure_integration(site);
+  ASSERT_TRUE(status) << status.error();
+  auto chrome = reg::allowed_chrome_extension_ids();
+  chrome.push_back(from_env);
+  chrome.push_back(by_hand);
+  EXPECT_EQ(status->browsers[0].allowed, reg::chrome_origins(chrome));
+  auto firefox = reg::allowed_firefox_extension_ids();
+  firefox.push_back("other@example.org");
+  firefox.push_back("tester@example.org");
+  auto firefox_row = std::ranges::find(status->browsers, reg::Browser::Firefox, &reg::BrowserStatus::browser);
+  ASSERT_NE(firefox_row, status->browsers.end());
+  EXPECT_EQ(firefox_row->allowed, firefox);
+
+  // A second start finds the same lists and writes nothing new.
+  env.set("VANDU_EXTENSION_IDS", "");
+  auto again = ensure_integration(site);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->browsers[0].allowed, reg::chrome_origins(chrome));
 }
 
 TEST_F(Integration, RepairWithoutAHostRegistersNothing) {

@@ -89,11 +89,13 @@ TEST(HostRegistrationAtStart, AFailureIsLoggedOnceAndTheProgramAnswersOn) {
 TEST(HostRegistrationAtStart, ASuccessRegistersEveryBrowserWithoutALogLine) {
   auto dir = TempDir::create("bridge-register").value();
   fs::path program_path = install_program(dir);
+  // Every browser has run here: each one's own folder exists, so each one is registered.
+  auto env = user(dir);
+  for (auto browser : reg::kDefaultOrder) fs::create_directories(reg::browser_manifest_folder(browser, env).parent_path());
   BridgedProgram program = start_program(dir, program_path);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
 
   // Waterfox is the last browser registered: once its key is there, the registration is over.
-  auto env = user(dir);
   const fs::path last_key = reg::browser_key_path(reg::Browser::Waterfox, env);
   ASSERT_TRUE(eventually([&] { return fs::is_symlink(last_key); }, std::chrono::seconds(60))) << logs(dir);
   BridgeConnection page(program);

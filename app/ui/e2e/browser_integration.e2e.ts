@@ -54,10 +54,10 @@ const banner = (page: Page) => page.locator('[data-region="connection-banner"]')
 const answer = (page: Page, value: unknown) => page.evaluate((v) => window.__vanduMock!.answer('integration_status', v), value);
 
 describe('connect steps', () => {
-  test('with no browser installed the picker offers Chrome and Edge and the steps are Chrome\'s', async () => {
+  test('with no browser installed the picker offers Chrome, Chromium, Firefox and Edge and the steps are Chrome\'s', async () => {
     const page = await open({ answer: { integration_status: status({ browsers: [row('chrome', { installed: false, registered: false, pointsToThisHost: false })] }) } });
     await openSection(page);
-    await expect.poll(() => chips(page)).toEqual([' Chrome', ' Edge']);
+    await expect.poll(() => chips(page)).toEqual([' Chrome', ' Chromium', ' Firefox', ' Edge']);
     expect(await steps(page).getAttribute('data-browser')).toBe('chrome');
     expect(await stepTitles(page)).toEqual(['Open the extensions page', 'Turn on Developer mode',
       'Click “Load unpacked” and choose the Vandu folder', 'Pin Vandu next to the address bar']);

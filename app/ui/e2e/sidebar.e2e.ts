@@ -68,14 +68,14 @@ describe('status bar', () => {
     await page.context().close();
   });
 
-  test('counts active and queued outside the trash; the limiter toggles with its toast; a registered browser connects', async () => {
+  test('counts active and queued outside the trash; the limiter toggles with its toast; an extension heard lately connects', async () => {
     const items = [
       ...still().slice(0, 3).map((i, n) => ({ ...i, id: `q${n}`, status: 'queued' as const })),
       { ...still()[3]!, id: 'gone', status: 'queued' as const, trashed: true },
       { ...still()[4]!, id: 'r', status: 'processing' as const, downloaded: 0 },
     ];
     // On the page clock, so that the mock's progress does not finish the processing item.
-    const page = await open({ items, answer: { integration_status: { extensionConnected: false, browsers: [{ registered: true }] } } }, true);
+    const page = await open({ items, answer: { integration_status: { extensionConnected: true, browsers: [{ registered: true }] } } }, true);
     expect(await shownText(page, 'counts')).toBe('1 active · 3 queued');
     await expect.poll(() => shownText(page, 'browser')).toBe('Browser connected');
     expect(await shownText(page, 'limiter')).toBe('Off');

@@ -21,12 +21,16 @@ export type Backend = {
   work: string; // a folder of the test's own
   // The address of the pages for a window label and fragment.
   pageUrl(label: string, fragment: string): string;
+  // Ends the program and keeps its folder (for a test that goes on without the program).
+  stop(): Promise<void>;
   close(): Promise<void>;
 };
 
 // `env` gives variables of the program's own, made from the test's folder (such as a
-// configuration folder inside it); `program` another copy of the program to run.
-export async function startBackend(env: (work: string) => Record<string, string> = () => ({}), program = programPath): Promise<Backend> {
+// configuration folder inside it); `program` another copy of the program to run; `args` further
+// flags (`--test-bridge-endpoint`: the loopback endpoint for the browser extension).
+export async function startBackend(env: (work: string) => Record<string, string> = () => ({}), program = programPath,
+  args: string[] = []): Promise<Backend> {
   const work = await mkdtemp(join(tmpdir(), 'vandu-e2e-backend-'));
   await mkdir(join(work, 'home'), { recursive: true });
   const base: NodeJS.ProcessEnv = { ...process.env, HOME: join(work, 'home'), NUVEX_DATA_DIR: join(work, 'data') };
@@ -34,7 +38,7 @@ export async function startBackend(env: (work: string) => Record<string, string>
     delete base[name];
   }
   Object.assign(base, env(work));
-  const child: ChildProcess = spawn(program, ['--test-bridge=127.0.0.1:0', '--pages', distDir], {
+  const child: ChildProcess = spawn(program, ['--test-bridge=127.0.0.1:0', '--pages', distDir, ...args], {
     env: base,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -56,6 +60,12 @@ export async function startBackend(env: (work: string) => Record<string, string>
       reject(new Error(`the program ended (${code}) before its test bridge started:\n${output}`));
     });
   });
+  const stop = async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    await ended;
+  };
   await markGuideDone(announced.origin, announced.token).catch((error: unknown) => {
     child.kill('SIGTERM');
     throw error;
@@ -65,12 +75,9 @@ export async function startBackend(env: (work: string) => Record<string, string>
     work,
     pageUrl: (label, fragment) =>
       `${announced.origin}index.html?bridge=ws&label=${encodeURIComponent(label)}&token=${announced.token}${fragment}`,
+    stop,
     close: async () => {
-      if (child.exitCode === null) {
-        const ended = new Promise((resolve) => child.once('exit', resolve));
-        child.kill('SIGTERM');
-        await ended;
-      }
+      await stop();
       await rm(work, { recursive: true, force: true });
     },
   };

@@ -58,12 +58,12 @@ describe('defaultBrowser and the picker', () => {
     expect(defaultBrowser(given, preferred)).toBe(expected);
   });
 
-  test('offers the usable browsers in display order, else Chrome and Edge', () => {
+  test('offers the usable browsers in display order, else Chrome, Chromium, Firefox and Edge', () => {
     const installed = [row('waterfox', { installed: true }), row('chrome-for-testing', { installed: true }), row('vivaldi', { installed: true })];
     expect(offeredBrowsers(installed)).toEqual(['vivaldi', 'waterfox']);
     expect(offeredBrowsers(rows)).toEqual(['firefox']);
-    expect(offeredBrowsers([row('chrome')])).toEqual(['chrome', 'edge']);
-    expect(offeredBrowsers(null)).toEqual(['chrome', 'edge']);
+    expect(offeredBrowsers([row('chrome')])).toEqual(['chrome', 'chromium', 'firefox', 'edge']);
+    expect(offeredBrowsers(null)).toEqual(['chrome', 'chromium', 'firefox', 'edge']);
   });
 });
 

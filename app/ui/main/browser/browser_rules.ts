@@ -65,10 +65,11 @@ export function defaultBrowser(rows: readonly BrowserStatus[], preferred: string
   return first?.id ?? 'chrome';
 }
 
-// The browsers the picker offers: the usable ones in display order, else Chrome and Edge.
+// The browsers the picker offers: the usable ones in display order, else Chrome, Chromium (the
+// browser of Debian and most Linux systems), Firefox and Edge.
 export function offeredBrowsers(rows: readonly BrowserStatus[] | null | undefined): string[] {
   const offered = BROWSER_DISPLAY_ORDER.filter((b) => usable(rows?.find((r) => r.browser === b.id))).map((b) => b.id);
-  return offered.length > 0 ? offered : ['chrome', 'edge'];
+  return offered.length > 0 ? offered : ['chrome', 'chromium', 'firefox', 'edge'];
 }
 
 // No status, an extension not connected or outdated, or a usable browser not registered for this

@@ -7,7 +7,7 @@ function fakeCommands(over: Partial<Record<keyof StatusCommands, () => Promise<u
   return {
     freeSpace: vi.fn(over.freeSpace ?? (async () => 1024)),
     nextScheduleRuns: vi.fn(over.nextScheduleRuns ?? (async () => [['main', null], ['night', '2026-12-18 01:00']])),
-    integrationStatus: vi.fn(over.integrationStatus ?? (async () => ({ extensionConnected: false, browsers: [{ registered: true }] }))),
+    integrationStatus: vi.fn(over.integrationStatus ?? (async () => ({ extensionConnected: true, browsers: [{ registered: true }] }))),
   };
 }
 
@@ -52,7 +52,8 @@ describe('status bar polling', () => {
 
 test.each([
   [{ extensionConnected: true, browsers: [] }, true],
-  [{ extensionConnected: false, browsers: [{ registered: false }, { registered: true }] }, true],
+  [{ extensionConnected: false, browsers: [{ registered: false }, { registered: true }] }, false],
+  [{ extensionConnected: true, browsers: [{ registered: false }] }, true],
   [{ extensionConnected: false, browsers: [{ registered: false }] }, false],
   [null, false],
   ['nonsense', false],

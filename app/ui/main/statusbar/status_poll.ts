@@ -24,11 +24,11 @@ export interface StatusCommands {
 
 export const emptyPoll = (): StatusPoll => ({ freeSpace: null, nextRuns: [], connected: false });
 
-// The extension is connected, or any browser is registered.
+// The extension was heard lately (its hello or any request of the last ten minutes); a browser
+// that is only registered, whose extension never spoke, is not connected.
 export function browserConnected(status: unknown): boolean {
   if (!status || typeof status !== 'object') return false;
-  const s = status as Partial<IntegrationStatus>;
-  return s.extensionConnected === true || (Array.isArray(s.browsers) && s.browsers.some((b) => b?.registered === true));
+  return (status as Partial<IntegrationStatus>).extensionConnected === true;
 }
 
 const readRuns = (value: unknown): NextRun[] =>
