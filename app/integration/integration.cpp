@@ -12,6 +12,7 @@
 #include "nuvex-native-host/registration/browser_status.hpp"
 #include "nuvex-native-host/registration/extension_ids.hpp"
 #include "nuvex-native-host/registration/manifest.hpp"
+#include "nuvex-native-host/registration/manifest_ids.hpp"
 #include "nuvex-native-host/registration/register.hpp"
 
 namespace nuvex::app::integration {
@@ -28,35 +29,17 @@ bool file_exists(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
-constexpr std::string_view kChromeOriginScheme = "chrome-extension://";
-
-void add_new_id(std::vector<std::string>& ids, std::string_view id) {
-  if (!id.empty() && std::ranges::find(ids, id) == ids.end()) ids.emplace_back(id);
-}
-
-// The id of a "chrome-extension://<id>/" origin; any other text unchanged.
-std::string_view id_of_origin(std::string_view origin) {
-  if (!origin.starts_with(kChromeOriginScheme)) return origin;
-  origin.remove_prefix(kChromeOriginScheme.size());
-  while (origin.ends_with('/')) origin.remove_suffix(1);
-  return origin;
-}
-
 }  // namespace
 
 RegisteredIds ids_to_register(const IntegrationSite& site) {
   RegisteredIds ids{reg::allowed_chrome_extension_ids(), reg::allowed_firefox_extension_ids()};
   for (const auto& extra : native_host::host::extra_extension_ids(site.env.get(native_host::host::kExtraIdsVariable))) {
     auto id = text::trim(extra);
-    add_new_id(reg::is_chrome_extension_id(id) ? ids.chrome : ids.firefox, id);
+    reg::add_extension_id(reg::is_chrome_extension_id(id) ? ids.chrome : ids.firefox, id);
   }
-  auto folder = native_host::paths::native_messaging_dir(site.data_dir);
-  for (const auto& origin : reg::manifest_allowed_list(reg::manifest_path(reg::Browser::Chromium, folder))) {
-    add_new_id(ids.chrome, id_of_origin(text::trim(origin)));
-  }
-  for (const auto& id : reg::manifest_allowed_list(reg::manifest_path(reg::Browser::Firefox, folder))) {
-    add_new_id(ids.firefox, text::trim(id));
-  }
+  auto registered = reg::manifest_extension_ids(native_host::paths::native_messaging_dir(site.data_dir));
+  for (const auto& id : registered.chrome) reg::add_extension_id(ids.chrome, id);
+  for (const auto& id : registered.firefox) reg::add_extension_id(ids.firefox, id);
   return ids;
 }
 

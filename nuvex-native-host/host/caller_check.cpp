@@ -5,13 +5,9 @@
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-native-host/registration/extension_ids.hpp"
+#include "nuvex-native-host/registration/manifest_ids.hpp"
 
 namespace nuvex::native_host::host {
-namespace {
-
-constexpr std::string_view kChromeScheme = "chrome-extension://";
-
-}  // namespace
 
 std::vector<std::string> extra_extension_ids(const std::optional<std::string>& value) {
   std::vector<std::string> ids;
@@ -27,11 +23,7 @@ std::vector<std::string> extra_extension_ids(const std::optional<std::string>& v
 
 bool is_allowed_caller(const std::optional<std::string>& caller, const std::vector<std::string>& extra_ids) {
   if (!caller) return false;
-  std::string_view id = text::trim(*caller);
-  if (id.size() > kChromeScheme.size() - 1 && id.starts_with(kChromeScheme)) {
-    id.remove_prefix(kChromeScheme.size());
-    while (id.ends_with('/')) id.remove_suffix(1);
-  }
+  std::string_view id = registration::chrome_id_of_origin(text::trim(*caller));
   if (id.empty()) return false;
   auto chrome = registration::allowed_chrome_extension_ids();
   if (std::ranges::find(chrome, id) != chrome.end()) return true;
@@ -40,6 +32,16 @@ bool is_allowed_caller(const std::optional<std::string>& caller, const std::vect
     auto trimmed = text::trim(extra);
     return !trimmed.empty() && trimmed == id;
   });
+}
+
+std::vector<std::string> served_extra_ids(const std::optional<std::string>& variable,
+                                          const std::filesystem::path& manifest_folder) {
+  auto ids = extra_extension_ids(variable);
+  auto registered = registration::manifest_extension_ids(manifest_folder);
+  for (auto* list : {&registered.chrome, &registered.firefox}) {
+    for (auto& id : *list) registration::add_extension_id(ids, id);
+  }
+  return ids;
 }
 
 }  // namespace nuvex::native_host::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,12 @@ std::vector<std::string> extra_extension_ids(const std::optional<std::string>& v
 // Chrome ids, the built-in Firefox id, or a non-empty trimmed extra id; exact, case counts. No
 // caller, and a "moz-extension://" origin (which carries no id), serve nobody.
 bool is_allowed_caller(const std::optional<std::string>& caller, const std::vector<std::string>& extra_ids);
+
+// The extra ids the host serves: those of VANDU_EXTENSION_IDS (`variable`), then those the family
+// manifests in `manifest_folder` allow (the data folder's, where the program registers the host
+// and where a user may add an extension by hand: the browser starts the host for those, so the
+// host must not turn them away).
+std::vector<std::string> served_extra_ids(const std::optional<std::string>& variable,
+                                          const std::filesystem::path& manifest_folder);
 
 }  // namespace nuvex::native_host::host

@@ -101,7 +101,9 @@ void run_message_worker(const std::string& payload, AppClient& client, protocol:
 int run_host(const std::optional<std::string>& caller) {
   host_log(LogLevel::info, fmt::format("host {} started (caller: {})", kHostVersion, caller.value_or("-")));
   platform::ProcessEnvironment env;
-  auto extra = extra_extension_ids(env.get(kExtraIdsVariable));
+  auto program = platform::program_path().value_or(std::filesystem::path(kBareHostName));
+  auto data_dir = paths::resolve_data_dir(env, program);
+  auto extra = served_extra_ids(env.get(kExtraIdsVariable), paths::native_messaging_dir(data_dir));
   if (!is_allowed_caller(caller, extra)) {
     host_log(LogLevel::info, fmt::format("caller {} is not VANDU's extension; exiting", caller.value_or("-")));
     return 1;
@@ -109,8 +111,7 @@ int run_host(const std::optional<std::string>& caller) {
 
   // A browser that went away must turn a reply's write into an error, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
-  auto program = platform::program_path().value_or(std::filesystem::path(kBareHostName));
-  AppClient client(paths::ipc_json_path(paths::resolve_data_dir(env, program)), paths::resolve_app_path(env, program));
+  AppClient client(paths::ipc_json_path(data_dir), paths::resolve_app_path(env, program));
   auto frames = protocol::claim_frame_output();
   if (!frames) host_log(LogLevel::error, "cannot set standard output aside: " + frames.error());
   auto writer = std::make_shared<protocol::ReplyWriter>(frames ? *frames : ::dup(STDOUT_FILENO));

@@ -82,10 +82,16 @@ TEST_F(HostProgram, RefusedCallersGetNothingAndExitOne) {
        "caller chrome-extension://" + std::string(32, 'b') + "/ is not VANDU's extension; exiting"},
       {"no_caller", {}, "caller - is not VANDU's extension; exiting"},
       {"moz_origin", {"moz-extension://abc/"}, "caller moz-extension://abc/ is not VANDU's extension; exiting"},
+      // The data folder's manifest lists another extension, not this one.
+      {"not_in_the_registered_manifest", {"chrome-extension://" + std::string(32, 'e') + "/"},
+       "caller chrome-extension://" + std::string(32, 'e') + "/ is not VANDU's extension; exiting"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove_all(data());
+    fs::create_directories(data() / "native-messaging");
+    ASSERT_TRUE(write_text_file(data() / "native-messaging" / "com.quorvale.vandu.chromium.json",
+                                R"({"allowed_origins":["chrome-extension://)" + std::string(32, 'd') + R"(/"]})"));
     auto r = run(row.args, frame(R"({"id":1,"type":"hostPing"})"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -112,16 +118,37 @@ TEST_F(HostProgram, ABrowserThatHasGoneLosesItsReplyAndTheHostStillEndsWithZero)
 
 TEST_F(HostProgram, AllowedCallersAreServed) {
   std::string extra(32, 'c');
+  std::string by_hand(32, 'd');
+  // The data folder's family manifests, as the program writes them and a user may extend them.
+  auto chromium_manifest = "com.quorvale.vandu.chromium.json";
+  auto firefox_manifest = "com.quorvale.vandu.firefox.json";
   struct Row {
     const char* name;
     std::vector<std::string> args;
     std::vector<std::string> env;
+    std::string manifest_file;  // in the data folder's "native-messaging", when not empty
+    std::string manifest;
   } rows[] = {
-      {"firefox_manifest_and_id", {"/x/com.quorvale.vandu.json", std::string(registration::builtin_firefox_extension_id())}, {}},
-      {"extra_id_with_blanks", {"chrome-extension://" + extra + "/"}, {"VANDU_EXTENSION_IDS= " + extra + " ,"}},
+      {"firefox_manifest_and_id", {"/x/com.quorvale.vandu.json", std::string(registration::builtin_firefox_extension_id())}, {}, "", ""},
+      {"extra_id_with_blanks", {"chrome-extension://" + extra + "/"}, {"VANDU_EXTENSION_IDS= " + extra + " ,"}, "", ""},
+      {"chrome_id_registered_by_hand",
+       {"chrome-extension://" + by_hand + "/"},
+       {},
+       chromium_manifest,
+       R"({"allowed_origins":["chrome-extension://)" + by_hand + R"(/"],"name":"com.quorvale.vandu"})"},
+      {"firefox_id_registered_by_hand",
+       {"/x/com.quorvale.vandu.json", "mine@example.org"},
+       {},
+       firefox_manifest,
+       R"({"allowed_extensions":[" mine@example.org "],"name":"com.quorvale.vandu"})"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    fs::remove_all(data());
+    if (!row.manifest_file.empty()) {
+      fs::create_directories(data() / "native-messaging");
+      ASSERT_TRUE(write_text_file(data() / "native-messaging" / row.manifest_file, row.manifest));
+    }
     auto r = run(row.args, frame(R"({"id":"a","type":"hostPing"})"), row.env);
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> expected{R"({"host":{"version":"1.0.9"},"id":"a","ok":true})"};
