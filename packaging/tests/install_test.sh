@@ -3,16 +3,20 @@
 # installed program run there on its test bridge, without --pages. It serves the installed pages,
 # names the installed extension folder and the installed host beside it, and the installed host
 # answers --version. With `deb` as second argument: `cpack -G DEB` makes the package, which
-# `dpkg-deb --info` reads and lintian accepts (no errors; its warnings are printed).
-# Usage: install_test.sh <build folder> [deb]
+# `dpkg-deb --info` reads and lintian accepts (no errors; its warnings are printed). With `desktop`:
+# the installed desktop program is not running, under Xvfb and a session bus of its own; a browser's
+# `download` message to the installed host starts it, and its capture window appears.
+# Usage: install_test.sh <build folder> [deb|desktop]
 set -euo pipefail
 build=$(realpath "$1")
 mode=${2:-install}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 bridge_pid=""
+xvfb_pid=""
 cleanup() {
   [ -n "$bridge_pid" ] && kill "$bridge_pid" 2>/dev/null && wait "$bridge_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +55,58 @@ for path in bin/vandu bin/vandu-native-host share/vandu/pages/index.html share/v
   [ -e "$prefix/$path" ] || fail "the installed layout lacks $path"
 done
 "$prefix/bin/vandu-native-host" --version | grep -q '1.0.9' || fail "the installed host gave no version"
+
+if [ "$mode" = desktop ]; then
+  for tool in Xvfb dbus-run-session xwininfo node; do
+    command -v "$tool" >/dev/null || { echo "SKIP: needs $tool"; exit 77; }
+  done
+  id=$(sed -n 's/^VANDU_CHROME_EXTENSION_ID:STRING=//p' "$build/CMakeCache.txt")
+  [ -n "$id" ] || fail "no VANDU_CHROME_EXTENSION_ID in $build/CMakeCache.txt"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 600); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb gave no display"
+  mkdir -p "$work/home/.config/chromium"
+  # The browser's part: the host started with the extension's origin and a download it takes over.
+  # Nothing runs yet, so the host starts the program beside it, which opens its capture window.
+  # Software rendering without compositing, as the GUI tests run WebKit under Xvfb.
+  env -i PATH=/usr/bin:/bin HOME="$work/home" NUVEX_DATA_DIR="$work/data" DISPLAY=":$(cat "$work/display")" \
+    GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 \
+    WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 \
+    dbus-run-session -- bash -c '
+      set -euo pipefail
+      prefix=$1 id=$2 here=$3 work=$4
+      fail() { echo "FAIL: $*" >&2; exit 1; }
+      stop_program() {
+        pid=$(jq -r .pid "$NUVEX_DATA_DIR/ipc.json" 2>/dev/null || true)
+        [ -n "$pid" ] && [ "$pid" != null ] || return 0
+        kill "$pid" 2>/dev/null || return 0
+        for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+      }
+      trap stop_program EXIT
+      node "$here/host_call.mjs" "$prefix/bin/vandu-native-host" "chrome-extension://$id/" \
+        "{\"id\":1,\"type\":\"download\",\"url\":\"http://127.0.0.1:9/report.pdf\",\"filename\":\"report.pdf\"}" \
+        >"$work/replies" || fail "the host gave no reply: $(cat "$work/replies")"
+      [ "$(jq -c "{id, ok, accepted}" "$work/replies")" = "{\"id\":1,\"ok\":true,\"accepted\":true}" ] ||
+        fail "the download was not taken: $(cat "$work/replies")"
+      [ -s "$NUVEX_DATA_DIR/ipc.json" ] || fail "the host started no program (no ipc.json)"
+      # The capture window ("Download File") exists and is mapped.
+      shown=""
+      for _ in $(seq 600); do
+        window=$(xwininfo -root -tree 2>/dev/null | awk "/\"Download File\": \\(\"vandu\"/ {print \$1; exit}")
+        if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"; then shown=yes; break; fi
+        sleep 0.1
+      done
+      [ -n "$shown" ] || fail "no capture window appeared: $(xwininfo -root -tree 2>&1 | grep -i vandu || true)"
+    ' desktop-test "$prefix" "$id" "$here" "$work" || fail "the desktop road failed"
+  echo "ok: the installed host started the program and its capture window appeared"
+  exit 0
+fi
 
 # The installed program, by itself: a home and data folder of the test's own, no --pages.
 mkdir -p "$work/home/.config/chromium"
