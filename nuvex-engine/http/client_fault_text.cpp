@@ -23,4 +23,9 @@ std::string ca_file_text(std::string_view path, std::string_view reason) {
   return fmt::format("cannot read the CA file {}: {}; give a readable file of PEM certificates", path, reason);
 }
 
+std::string header_too_large_text(std::string_view endpoint, std::size_t limit_bytes) {
+  return fmt::format("the response header from {} is larger than {} KiB, the most a download accepts", endpoint,
+                     limit_bytes / 1024);
+}
+
 }  // namespace nuvex::engine::http

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ std::string untrusted_certificate_text(std::string_view endpoint, std::string_vi
 // "cannot read the CA file /etc/x.pem: No such file or directory; give a readable file of PEM
 // certificates"
 std::string ca_file_text(std::string_view path, std::string_view reason);
+
+// "the response header from 127.0.0.1:8080 is larger than 100 KiB, the most a download accepts"
+std::string header_too_large_text(std::string_view endpoint, std::size_t limit_bytes);
 
 }  // namespace nuvex::engine::http

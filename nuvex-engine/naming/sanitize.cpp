@@ -15,7 +15,15 @@ bool is_ascii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The bidirectional controls: embeddings and overrides (U+202A-U+202E), isolates (U+2066-U+2069)
+// and the marks (U+200E, U+200F, U+061C). In a name they can show "invoice\u202Efdp.exe" as
+// "invoiceexe.pdf", so they are refused like the characters Windows refuses.
+bool is_bidi_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
 bool is_refused(char32_t c) {
+  if (is_bidi_control(c)) return true;
   switch (c) {
     case U'"':
     case U'*':

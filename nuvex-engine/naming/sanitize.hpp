@@ -19,7 +19,8 @@ inline constexpr std::size_t kKeptExtensionBytes = 16;
 std::string fix_mojibake(std::string_view text);
 
 // A safe file name made from any text, at most 200 bytes: no folder part, no separators or
-// characters that Windows refuses, no control characters, no trailing dots or blanks, reserved
+// characters that Windows refuses, no control characters (bidirectional controls included, so a
+// name cannot show its extension reversed), no trailing dots or blanks, reserved
 // device names prefixed with "_", never empty, ".", or "..". Ill-formed UTF-8 becomes U+FFFD.
 std::string sanitize_file_name(std::string_view text);
 

@@ -303,6 +303,23 @@ ClientError CurlExchange::error_from(CURLcode code) const {
       }
       return error;
     }
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl (before 8.6) refuses a response header over CURL_MAX_HTTP_HEADER with this code,
+      // whose own text is "Out of memory" and with no detail; before the head is in, its buffers
+      // are a few kilobytes, so that refusal is what it means.
+      if (!head_done) {
+        error.text = header_too_large_text(peer, CURL_MAX_HTTP_HEADER);
+        return error;
+      }
+      break;
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+      if (!head_done) {
+        error.text = header_too_large_text(peer, CURL_MAX_HTTP_HEADER);
+        return error;
+      }
+      break;
+#endif
     case CURLE_COULDNT_RESOLVE_HOST:
       error.text = unknown_host_text(host);
       return error;

@@ -21,6 +21,8 @@ TEST(ClientFaultTexts, NameTheHostOrTheFileAndTheNextStep) {
             "certificate as a trusted CA file");
   EXPECT_EQ(ca_file_text("/etc/x.pem", "No such file or directory"),
             "cannot read the CA file /etc/x.pem: No such file or directory; give a readable file of PEM certificates");
+  EXPECT_EQ(header_too_large_text("127.0.0.1:8080", 100 * 1024),
+            "the response header from 127.0.0.1:8080 is larger than 100 KiB, the most a download accepts");
 }
 
 }  // namespace

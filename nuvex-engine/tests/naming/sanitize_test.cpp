@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nuvex-base/text/utf8.hpp"
 
@@ -76,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(195, 'a') + ".mp4"},
         SanitizeCase{"DotsOnlyAfterCutFallBack", std::string(250, '.') + "x" + std::string(20, 'y'),
                      "download"}));
+
+// Every bidirectional control, alone, doubled, at the start and just before the extension, is
+// replaced like a refused character, so a served name cannot show "invoice\u202Efdp.exe" as
+// "invoiceexe.pdf". Wide blanks inside a name and emoji stay as they were.
+TEST(SanitizeBidi, EachBidirectionalControlIsReplacedWherever) {
+  const std::vector<std::pair<std::string, std::string>> controls = {
+      {"LRE", "\u202A"}, {"RLE", "\u202B"}, {"PDF", "\u202C"}, {"LRO", "\u202D"}, {"RLO", "\u202E"},
+      {"LRI", "\u2066"}, {"RLI", "\u2067"}, {"FSI", "\u2068"}, {"PDI", "\u2069"}, {"LRM", "\u200E"},
+      {"RLM", "\u200F"}, {"ALM", "\u061C"}};
+  for (const auto& [name, c] : controls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(sanitize_file_name(c), "_");
+    EXPECT_EQ(sanitize_file_name(c + c), "__");
+    EXPECT_EQ(sanitize_file_name(c + "photo.png"), "_photo.png");
+    EXPECT_EQ(sanitize_file_name("invoice" + c + "fdp.exe"), "invoice_fdp.exe");
+    EXPECT_EQ(sanitize_file_name("photo" + c + ".js"), "photo_.js");
+  }
+  EXPECT_EQ(sanitize_file_name("report.pdf      .exe"), "report.pdf      .exe");
+  EXPECT_EQ(sanitize_file_name("\U0001F600 party \U0001F389.jpg"), "\U0001F600 party \U0001F389.jpg");
+  EXPECT_EQ(sanitize_file_name("\u05E9\u05DC\u05D5\u05DD.txt"), "\u05E9\u05DC\u05D5\u05DD.txt");  // Hebrew letters stay
+}
 
 TEST(SanitizeLength, CutsAtCharacterBoundaries) {
   // Three-byte characters: 200 is not a multiple of 3, so the cut must move back.

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace fixtures = nuvex::testing::fixtures;
 using core::job_event::Retrying;
 using nuvex::testing::http_server::Content;
+using nuvex::testing::http_server::Reply;
 using nuvex::testing::http_server::ScriptedServer;
 using nuvex::testing::http_server::ServerOptions;
 
@@ -59,6 +60,9 @@ TEST_P(FailureClasses, PermanentOnesFailAtOnceAndTheRestAreRetriedAndTold) {
   auto plain = ScriptedServer::serving("/f.bin", Content::of(std::string(1000, 'x')));
   auto secure = ScriptedServer::start(ServerOptions{*ca}).value();
   secure->serve("/f.bin", Content::of(std::string(1000, 'x')));
+  // A response whose one header field is a mebibyte long.
+  plain->serve("/huge-header.bin", Content::of(std::string(1000, 'x')));
+  plain->script("/huge-header.bin", {}, Reply().header("X-Padding", std::string(1 << 20, 'p')));
   auto closed = nuvex::testing::launchers::ClosedPort::hold();
   ASSERT_TRUE(closed.has_value()) << closed.error();
   const Target target = c.target(*plain, *secure, closed->number());
@@ -144,6 +148,10 @@ const ClassCase kCases[] = {
     {"unknown_host",
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t) { return Target{"http://nosuch.invalid/f.bin", {}}; },
      {"network error: unknown host nosuch.invalid"},
+     true},
+    {"header_over_the_limit",
+     [](const ScriptedServer& http, const ScriptedServer&, std::uint16_t) { return Target{http.url("/huge-header.bin"), {}}; },
+     {"the response header from 127.0.0.1:", "is larger than 100 KiB"},
      true},
     {"refused_connection",
      [](const ScriptedServer&, const ScriptedServer&, std::uint16_t port) {
