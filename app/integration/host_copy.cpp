@@ -137,14 +137,19 @@ std::expected<void, std::string> write_app_path(const IntegrationSite& site, con
   return {};
 }
 
+bool runs_from_build_folder(const std::optional<std::filesystem::path>& program) {
+  if (!program || !program->has_parent_path()) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(program->parent_path(), std::filesystem::path(VANDU_BUILT_PROGRAM_DIR), ec);
+}
+
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program) {
   if (!program || !program->has_parent_path()) return std::filesystem::path(kHostProgramName);
   auto beside = program->parent_path() / kHostProgramName;
   std::error_code ec;
   if (std::filesystem::exists(beside, ec)) return beside;
   auto built = std::filesystem::path(VANDU_BUILT_HOST);
-  if (std::filesystem::equivalent(program->parent_path(), std::filesystem::path(VANDU_BUILT_PROGRAM_DIR), ec) &&
-      std::filesystem::exists(built, ec)) {
+  if (runs_from_build_folder(program) && std::filesystem::exists(built, ec)) {
     return built;
   }
   return beside;

@@ -15,6 +15,9 @@ inline constexpr std::string_view kHostProgramName = "vandu-native-host";
 // Set when the program runs from an AppImage, whose unpacked folder changes from run to run.
 inline constexpr std::string_view kAppImageVariable = "APPIMAGE";
 
+// Whether the program is the one of this build's own folder (a development build, not installed).
+bool runs_from_build_folder(const std::optional<std::filesystem::path>& program);
+
 // The host beside the running program; for the program in its build folder without a host beside
 // it, the host of the same build; the bare name when the program's path is unknown.
 std::filesystem::path bundled_host(const std::optional<std::filesystem::path>& program);

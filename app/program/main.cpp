@@ -31,6 +31,7 @@
 #include "app/gtk/web_window.hpp"
 #include "app/gtk/window_theme.hpp"
 #include "app/integration/extension_dir.hpp"
+#include "app/integration/host_copy.hpp"
 #include "app/integration/integration_site.hpp"
 #include "app/integration/registration_task.hpp"
 #include "app/shell/app_settings.hpp"
@@ -198,6 +199,7 @@ struct Program {
           if (!entry) return std::unexpected(std::string("no autostart entry"));
           return enabled ? entry->enable() : entry->disable();
         },
+        .development_build = app::integration::runs_from_build_folder(platform::program_path()),
         .apply_window_material =
             [this](bool material, core::settings::Theme theme) {
               host.run_on_main([material, theme] { gtk::apply_window_theme(material, theme); });

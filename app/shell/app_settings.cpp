@@ -10,7 +10,10 @@ namespace nuvex::app::shell {
 void apply_app_settings(const AppSettingsTargets& targets, const core::settings::Settings& settings) {
   const bool wanted = settings.general.launch_at_startup;
   const bool enabled = targets.autostart_enabled ? targets.autostart_enabled() : false;
-  if (enabled != wanted && targets.set_autostart) {
+  if (enabled != wanted && wanted && targets.development_build) {
+    log::info(kLogTarget, "launch at log-on not written: this program runs from its build folder (the Settings switch "
+                          "writes the entry on request)");
+  } else if (enabled != wanted && targets.set_autostart) {
     if (auto switched = targets.set_autostart(wanted); !switched) {
       log::warn(kLogTarget, "launch at log-on not changed", {{"error", switched.error()}});
     }
