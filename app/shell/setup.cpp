@@ -1,5 +1,7 @@
 #include "app/shell/setup.hpp"
 
+#include <optional>
+
 #include "app/shell/account_folder.hpp"
 #include "app/shell/account_state.hpp"
 #include "app/shell/device_id.hpp"
@@ -139,7 +141,16 @@ CloseDecision on_window_event(const ShellContext& context, const WindowEvent& ev
   if (event.kind != WindowEventKind::CloseRequested) return CloseDecision::Close;
   if (context.quit_flag->is_set()) return CloseDecision::Close;
   auto core = context.managed->core();
-  bool to_tray = core ? core->settings().general.close_to_tray : false;
+  const auto general = core ? std::optional(core->settings().general) : std::nullopt;
+  bool to_tray = general && general->close_to_tray;
+  // Hidden with no tray icon to bring it back, the program would run on out of reach: closing
+  // quits then, as with closeToTray off (downloads paused and saved).
+  const bool tray_reachable = general && !general->hide_tray_icon &&
+                              (!context.tray_shown_somewhere || context.tray_shown_somewhere());
+  if (to_tray && !tray_reachable) {
+    log::info(kLogTarget, "no tray icon to bring the main window back: closing it quits");
+    to_tray = false;
+  }
   if (to_tray) {
     if (auto window = context.host->window("main")) window->hide();
     context.schedule_main_window_release();

@@ -113,7 +113,8 @@ struct WindowEvent {
 enum class CloseDecision { Close, Refuse };
 
 // The handler of every window event; only "main" matters. A close request while quitting closes
-// the window; otherwise it is refused and the window hides (`closeToTray`) or the program quits.
+// the window; otherwise it is refused and the window hides (`closeToTray`, while a tray icon is
+// shown to bring it back: not hidden by `hideTrayIcon` and some panel shows it) or the program quits.
 CloseDecision on_window_event(const ShellContext& context, const WindowEvent& event);
 
 }  // namespace nuvex::app::shell

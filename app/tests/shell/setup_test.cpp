@@ -205,19 +205,34 @@ TEST(SetupApp, RegistersTheNativeHostOnAThreadOfItsOwnWithoutWaitingForIt) {
 }
 
 TEST(OnWindowEvent, ClosingTheMainWindowHidesItToTheTrayOrQuits) {
-  for (bool to_tray : {true, false}) {
-    SCOPED_TRACE(to_tray ? "closeToTray on" : "closeToTray off");
+  struct Case {
+    const char* name;
+    bool close_to_tray;
+    bool tray_icon_hidden;  // hideTrayIcon
+    bool panel_shows_tray;  // some panel shows tray icons
+    bool hides;             // else quits
+  } cases[] = {
+      {"closeToTray on", true, false, true, true},
+      {"closeToTray off", false, false, true, false},
+      // Hidden with no tray icon to bring it back, the program would be out of reach.
+      {"closeToTray on, no panel shows tray icons", true, false, false, false},
+      {"closeToTray on, the tray icon hidden", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ShellHome home;
     auto settings = home.defaults();
-    settings.general.close_to_tray = to_tray;
+    settings.general.close_to_tray = c.close_to_tray;
+    settings.general.hide_tray_icon = c.tray_icon_hidden;
     settings.video.auto_update = false;
     home.store_settings(settings);
     auto main = std::make_shared<FakeWindow>("main", true);
     home.host.windows.add(main);
     auto context = home.context();
     ASSERT_TRUE(setup_app(context, false).has_value());
+    context.tray_shown_somewhere = [&] { return c.panel_shows_tray; };
     EXPECT_EQ(on_window_event(context, {"main", WindowEventKind::CloseRequested}), CloseDecision::Refuse);
-    if (to_tray) {
+    if (c.hides) {
       EXPECT_EQ(main->count("hide"), 1u);
       EXPECT_EQ(home.releases.load(), 1);
       EXPECT_EQ(home.host.exit_count(), 0u);
