@@ -54,14 +54,6 @@ namespace nuvex::torrent {
 class TorrentSession;
 }
 
-namespace nuvex::core::manager::presence {
-class ExtensionPresence;
-}
-
-namespace nuvex::core::manager::probe_cache {
-class VideoProbeCache;
-}
-
 namespace nuvex::core::manager::live_settings {
 class LiveSettings;
 }
@@ -169,9 +161,9 @@ struct CoreMembers {
   std::optional<concurrency::Receiver<JobFinished>> take_finished_receiver();
 
   // --- Item updates from running jobs -------------------------------------------------------
-  // As Core::finish_item ("save and announce"): an unknown id does nothing and gives none or
-  // false; a failed write is logged at error ("persist <id>: <error>"); the change and the event
-  // stand.
+  // Each saves and announces the item like the facade's finish_item and mark_item_processing
+  // (core.hpp has the rules of the write and its order); an unknown id does nothing and gives
+  // none or false.
 
   // failed with the text; resume and resumable replaced only when given; finishedAt untouched.
   std::optional<store::DownloadItem> fail_item(std::string_view id, std::string error,
