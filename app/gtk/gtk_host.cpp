@@ -1,5 +1,8 @@
 #include "app/gtk/gtk_host.hpp"
 
+#include <mutex>
+#include <thread>
+
 namespace nuvex::app::gtk {
 namespace {
 

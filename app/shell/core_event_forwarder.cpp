@@ -5,6 +5,9 @@
 #include "app/shell/log_target.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
+
+#include <stop_token>
 
 namespace nuvex::app::shell {
 

@@ -1,5 +1,7 @@
 #include "app/shell/managed_state.hpp"
 
+#include <mutex>
+
 namespace nuvex::app::shell {
 
 void ManagedState::register_core(CorePtr core) {

@@ -1,5 +1,6 @@
 #include "app/shell/shell_core.hpp"
 
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::app::shell {

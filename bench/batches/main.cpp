@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
 namespace {

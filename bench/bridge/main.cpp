@@ -27,6 +27,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
 namespace {

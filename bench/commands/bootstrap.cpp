@@ -12,7 +12,9 @@
 #include "bench/commands/timed_call.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-core/store/store.hpp"
 
 namespace {
 

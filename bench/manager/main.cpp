@@ -18,7 +18,10 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-core/store/store.hpp"
 
 namespace {
 

@@ -20,8 +20,12 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 
 namespace {

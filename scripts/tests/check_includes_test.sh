@@ -55,4 +55,27 @@ expect higher_library 1 "nuvex-engine may not include nuvex-core"
 tree testing_in_a_library "nuvex-engine/http/fetcher.cpp=testing/fixtures/temp_dir.hpp" >/dev/null
 expect testing_in_a_library 1 "nuvex-engine may not include testing"
 
+tree facade_reaches_engine \
+  "nuvex-core/manager/core/core.hpp=nuvex-core/manager/core/core_event.hpp" \
+  "nuvex-core/manager/core/core_event.hpp=nuvex-engine/core/engine.hpp" >/dev/null
+expect facade_reaches_engine 1 \
+  "nuvex-core/manager/core/core.hpp: reaches nuvex-engine/core/engine.hpp (nuvex-core/manager/core/core_event.hpp -> nuvex-engine/core/engine.hpp)"
+
+tree facade_includes_store "nuvex-core/manager/core/core.hpp=nuvex-core/store/store.hpp" >/dev/null
+expect facade_includes_store 1 "nuvex-core/manager/core/core.hpp: reaches nuvex-core/store/store.hpp"
+
+tree core_members_in_the_manager \
+  "nuvex-core/manager/capture/add_url.cpp=nuvex-core/manager/core/detail/core_members.hpp" \
+  "nuvex-core/tests/manager/core/item_updates_test.cpp=nuvex-core/manager/core/detail/core_members.hpp" \
+  "nuvex-core/manager/core/core.hpp=nuvex-core/store/download_item.hpp" >/dev/null
+expect core_members_in_the_manager 0
+
+tree core_members_in_a_command "app/commands/item_commands.cpp=nuvex-core/manager/core/detail/core_members.hpp" >/dev/null
+expect core_members_in_a_command 1 \
+  "app/commands/item_commands.cpp:1: nuvex-core/manager/core/detail/core_members.hpp: the Core's insides outside the manager and its tests"
+
+tree core_members_in_another_test \
+  "nuvex-core/tests/capture/link_rules_test.cpp=nuvex-core/manager/core/detail/core_members.hpp" >/dev/null
+expect core_members_in_another_test 1 "the Core's insides outside the manager and its tests"
+
 [ "$failures" -eq 0 ]

@@ -9,6 +9,10 @@
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/capture/sniffed_stream.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 
 namespace nuvex::tools::core_harness {

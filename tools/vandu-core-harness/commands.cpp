@@ -10,14 +10,15 @@
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/white_space.hpp"
-#include "tools/vandu-core-harness/queue_commands.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "tools/vandu-core-harness/add_items_command.hpp"
 #include "tools/vandu-core-harness/capture_commands.hpp"
-#include "tools/vandu-core-harness/replies.hpp"
-#include "tools/vandu-core-harness/item_edit_commands.hpp"
-#include "tools/vandu-core-harness/settings_commands.hpp"
-#include "tools/vandu-core-harness/new_item.hpp"
 #include "tools/vandu-core-harness/detail_commands.hpp"
+#include "tools/vandu-core-harness/item_edit_commands.hpp"
+#include "tools/vandu-core-harness/new_item.hpp"
+#include "tools/vandu-core-harness/queue_commands.hpp"
+#include "tools/vandu-core-harness/replies.hpp"
+#include "tools/vandu-core-harness/settings_commands.hpp"
 
 namespace nuvex::tools::core_harness {
 

@@ -2,6 +2,8 @@
 
 #include "tools/vandu-core-harness/replies.hpp"
 
+#include "nuvex-core/manager/core/item_details.hpp"
+
 namespace nuvex::tools::core_harness {
 
 bool run_detail_command(const std::vector<std::string>& words, const std::vector<std::string>& ids,

@@ -2,6 +2,8 @@
 
 #include "tools/vandu-core-harness/replies.hpp"
 
+#include "nuvex-core/manager/core/item_patch.hpp"
+
 namespace nuvex::tools::core_harness {
 
 bool run_item_edit_command(const std::vector<std::string>& words, core::manager::core::Core& core, EventLog& events,

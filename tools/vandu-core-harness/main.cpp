@@ -38,10 +38,11 @@
 #include <cstdlib>
 #include <expected>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
-#include <iostream>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -59,6 +60,7 @@
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
 #include "tools/vandu-core-harness/commands.hpp"

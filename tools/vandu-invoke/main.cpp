@@ -26,6 +26,7 @@
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/folders.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/commands/add/extract_links.hpp"
 #include "app/commands/families/common_args.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 // The batch window ("Download links"): a batch from pasted text or from an address pattern, and

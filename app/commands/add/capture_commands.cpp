@@ -6,6 +6,8 @@
 #include "app/commands/add/typed_address.hpp"
 #include "app/commands/families/common_args.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/store/record_json.hpp"
 

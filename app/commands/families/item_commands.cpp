@@ -5,6 +5,7 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/store/record_json.hpp"
 

@@ -3,6 +3,7 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
 #include "app/commands/families/text_file.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/settings/exchange.hpp"
 
 // Settings and application state: the state a window starts from, settings changes, the settings

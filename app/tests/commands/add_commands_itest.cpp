@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/text/byte_units.hpp"
 #include "support/calls.hpp"

@@ -8,6 +8,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
 #include "support/calls.hpp"
 
 namespace nuvex::app::commands {

@@ -9,7 +9,9 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
+#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-native-host/registration/browser_folders.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"

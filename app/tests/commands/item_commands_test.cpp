@@ -8,6 +8,8 @@
 #include "support/core_app.hpp"
 #include "support/items.hpp"
 
+#include "nuvex-core/store/store.hpp"
+
 namespace nuvex::app::commands {
 namespace {
 

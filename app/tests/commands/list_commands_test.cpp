@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nuvex-base/json/parse.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "support/items.hpp"

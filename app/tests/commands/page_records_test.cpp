@@ -8,6 +8,8 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "support/items.hpp"

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "support/items.hpp"

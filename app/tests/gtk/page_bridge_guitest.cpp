@@ -19,6 +19,7 @@
 #include "app/tests/commands/support/core_app.hpp"
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "support/main_loop.hpp"
 #include "support/page_script.hpp"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -8,7 +9,9 @@
 #include "app/shell/core_event_forwarder.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "support/fakes.hpp"
 #include "testing/fixtures/eventually.hpp"

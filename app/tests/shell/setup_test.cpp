@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -8,11 +9,14 @@
 
 #include "app/shell/main_window_start.hpp"
 #include "app/shell/setup.hpp"
+#include "app/shell/window_kind.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
-#include "app/shell/window_kind.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "support/fakes.hpp"
 #include "support/reaction_fakes.hpp"
 #include "testing/fixtures/eventually.hpp"

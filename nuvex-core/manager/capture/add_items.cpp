@@ -1,10 +1,15 @@
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/capture/torrent_link.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/capture_request.hpp"
@@ -65,15 +70,15 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std
     if (download.category) {
       item.category = *download.category;
     } else {
-      std::lock_guard lock(state_mutex_);
-      item.category = placement::pick_category(state_.categories, item.file_name);
+      std::lock_guard lock(m_->state_mutex_);
+      item.category = placement::pick_category(m_->state_.categories, item.file_name);
     }
     if (download.save_dir) {
       item.save_dir = *download.save_dir;
     } else {
-      std::lock_guard lock(state_mutex_);
+      std::lock_guard lock(m_->state_mutex_);
       const store::Category* category = nullptr;
-      for (const store::Category& c : state_.categories) {
+      for (const store::Category& c : m_->state_.categories) {
         if (c.id == item.category) category = &c;
       }
       item.save_dir = placement::category_save_dir(category, snapshot.downloads.default_dir,
@@ -109,12 +114,12 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::add_items(std
   } else if (queued_to) {
     bool running = false;
     {
-      std::lock_guard lock(state_mutex_);
-      for (const store::Queue& queue : state_.queues) running = running || (queue.id == *target && queue.running);
+      std::lock_guard lock(m_->state_mutex_);
+      for (const store::Queue& queue : m_->state_.queues) running = running || (queue.id == *target && queue.running);
     }
     if (running) {
       for (const store::DownloadItem& item : items) {
-        save_item(item.id, [](store::DownloadItem& it) {
+        m_->save_item(item.id, [](store::DownloadItem& it) {
           items::set_item_status(it, store::DownloadStatus::queued, "added to a running queue");
         });
       }

@@ -2,6 +2,8 @@
 
 #include "nuvex-core/capture/title_names.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 

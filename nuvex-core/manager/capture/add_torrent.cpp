@@ -1,6 +1,10 @@
+#include <mutex>
 #include <string>
 
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -33,8 +37,8 @@ json::Value torrent_request(const capture::TorrentAddition& torrent) {
 std::expected<store::DownloadItem, std::string> Core::add_torrent(const capture::TorrentAddition& torrent) {
   std::string category = "other";
   if (torrent.category) {
-    std::lock_guard lock(state_mutex_);
-    for (const store::Category& known : state_.categories) {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const store::Category& known : m_->state_.categories) {
       if (known.id == *torrent.category) category = known.id;
     }
   }

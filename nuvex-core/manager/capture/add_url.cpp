@@ -1,3 +1,4 @@
+#include <mutex>
 #include <string>
 
 #include "nuvex-base/platform/random_id.hpp"
@@ -6,10 +7,12 @@
 #include "nuvex-core/capture/video_sites.hpp"
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
 #include "nuvex-core/manager/capture/detail/entry_exists.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
@@ -35,9 +38,9 @@ PendingCapture stub(std::string id, DownloadKind kind, CaptureSource source, std
 }  // namespace
 
 std::filesystem::path Core::category_folder(const settings::Settings& settings, std::string_view category_id) const {
-  std::lock_guard lock(state_mutex_);
+  std::lock_guard lock(m_->state_mutex_);
   const store::Category* category = nullptr;
-  for (const store::Category& known : state_.categories) {
+  for (const store::Category& known : m_->state_.categories) {
     if (known.id == category_id) category = &known;
   }
   return placement::category_save_dir(category, settings.downloads.default_dir, settings.downloads.use_category_folders);
@@ -82,8 +85,8 @@ PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source
     capture.file_name = capture_rules::file_name_from_url(addition.url);
   }
   {
-    std::lock_guard lock(state_mutex_);
-    capture.category = placement::pick_category(state_.categories, capture.file_name);
+    std::lock_guard lock(m_->state_mutex_);
+    capture.category = placement::pick_category(m_->state_.categories, capture.file_name);
   }
   capture.save_dir = category_folder(snapshot, capture.category);
   capture.exists = capture::detail::entry_exists(capture.save_dir / capture.file_name);
@@ -96,7 +99,7 @@ PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source
     entry.capture = capture;
     entry.addition = std::move(addition);
     entry.fallback_name = std::move(fallback_name);
-    pending_->put_capture(std::move(entry));
+    m_->pending_->put_capture(std::move(entry));
   }
   emit(event::CaptureRequested{capture});
   if (capture.probing) {

@@ -1,14 +1,18 @@
 #include <string>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/capture/server_given_name.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
 #include "nuvex-core/manager/capture/detail/entry_exists.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/probe_link.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/naming/mime_extension.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
@@ -44,8 +48,8 @@ const store::Category* category_by_id(const std::vector<store::Category>& catego
 
 void capture_probe_task(std::shared_ptr<Core> core, std::string id) {
   capture::NewDownload addition;
-  const bool held =
-      core->pending_->change_capture(id, [&](const capture::CaptureEntry& entry) { addition = entry.addition; });
+  const bool held = detail::members(*core).pending_->change_capture(
+      id, [&](const capture::CaptureEntry& entry) { addition = entry.addition; });
   if (!held) return;  // confirmed or cancelled before its probe began
   const settings::Settings snapshot = core->settings();
   std::optional<std::string> name;
@@ -66,7 +70,7 @@ void Core::apply_capture_probe(std::string_view id, const capture::ProbeOutcome&
                                const settings::Settings& settings) {
   capture_rules::PendingCapture updated;
   const std::vector<store::Category> known_categories = categories();
-  const bool held = pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
+  const bool held = m_->pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
     capture_rules::PendingCapture& capture = entry.capture;
     capture.probing = false;
     if (!outcome) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 // The capture flow's background tasks. Each runs on a detached thread of its own (spawn_detached)

@@ -8,6 +8,8 @@
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
 #include "nuvex-core/manager/capture/extension_reply.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::core::manager::capture {

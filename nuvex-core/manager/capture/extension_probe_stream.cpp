@@ -12,6 +12,7 @@
 #include "nuvex-core/manager/capture/extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client/http_client.hpp"
 #include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/media/dash/selection.hpp"

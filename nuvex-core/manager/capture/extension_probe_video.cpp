@@ -13,6 +13,7 @@
 #include "nuvex-core/manager/capture/extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-video/records/request_context.hpp"
 
 // The extension's "probeVideo" request: what the video tool finds on the page, summed up for the
 // extension's menu.

@@ -10,6 +10,7 @@
 #include "nuvex-core/manager/capture/extension_handoffs.hpp"
 #include "nuvex-core/manager/capture/extension_reply.hpp"
 #include "nuvex-core/manager/capture/extension_request.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/quick_probe_link.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"

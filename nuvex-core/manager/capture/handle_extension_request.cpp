@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/capture/detail/extension_types.hpp"
 #include "nuvex-core/manager/capture/extension_reply.hpp"
 #include "nuvex-core/manager/capture/extension_request.hpp"

@@ -1,7 +1,10 @@
+#include <mutex>
 #include <string>
 
 #include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 
 namespace nuvex::core::manager::core {
@@ -15,8 +18,8 @@ bool Core::is_categorized(const capture::NewDownload& download, const jobs::Link
   } else {
     name = nuvex::core::capture::file_name_from_url(download.url);
   }
-  std::lock_guard lock(state_mutex_);
-  return placement::pick_category(state_.categories, name) != "other";
+  std::lock_guard lock(m_->state_mutex_);
+  return placement::pick_category(m_->state_.categories, name) != "other";
 }
 
 }  // namespace nuvex::core::manager::core

@@ -1,11 +1,15 @@
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/helpers/batch_pattern.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -55,16 +59,16 @@ capture::NewDownload picked_download(const BatchEntry& entry, const PendingBatch
 
 PendingBatch Core::open_batch(std::string title, std::optional<std::string> page_url, std::vector<BatchEntry> entries) {
   {
-    std::lock_guard lock(state_mutex_);
+    std::lock_guard lock(m_->state_mutex_);
     for (BatchEntry& entry : entries) {
       if (entry.file_name.empty()) entry.file_name = capture_rules::file_name_from_url(entry.url);
-      if (entry.category.empty()) entry.category = placement::pick_category(state_.categories, entry.file_name);
+      if (entry.category.empty()) entry.category = placement::pick_category(m_->state_.categories, entry.file_name);
     }
   }
   drop_repeated_addresses(entries);
   PendingBatch batch{.id = platform::new_uuid(), .title = std::move(title), .page_url = std::move(page_url),
                      .entries = std::move(entries)};
-  pending_->put_batch(batch);
+  m_->pending_->put_batch(batch);
   emit(event::BatchRequested{batch});
   return batch;
 }
@@ -82,16 +86,12 @@ std::expected<PendingBatch, std::string> Core::batch_from_pattern(std::string_vi
   return open_batch("Batch download", std::nullopt, std::move(entries));
 }
 
-std::optional<PendingBatch> Core::get_batch(std::string_view id) const {
-  return pending_->batch(id);
-}
+std::optional<PendingBatch> Core::get_batch(std::string_view id) const { return m_->pending_->batch(id); }
 
-void Core::cancel_batch(std::string_view id) {
-  (void)pending_->take_batch(id);
-}
+void Core::cancel_batch(std::string_view id) { (void)m_->pending_->take_batch(id); }
 
 std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(const capture::BatchDecision& decision) {
-  std::optional<PendingBatch> taken = pending_->take_batch(decision.id);
+  std::optional<PendingBatch> taken = m_->pending_->take_batch(decision.id);
   if (!taken) return std::unexpected(std::string("batch expired"));
   const PendingBatch batch = std::move(*taken);
   const std::vector<store::Category> categories = this->categories();

@@ -1,27 +1,32 @@
+#include <mutex>
 #include <string>
 
 #include "nuvex-core/capture/video_sites.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
 namespace capture_rules = nuvex::core::capture;
 
 std::optional<capture_rules::PendingCapture> Core::get_capture(std::string_view id) const {
-  return pending_->capture(id);
+  return m_->pending_->capture(id);
 }
 
 void Core::cancel_capture(std::string_view id) {
-  std::optional<capture::CaptureEntry> dropped = pending_->take_capture(id);
+  std::optional<capture::CaptureEntry> dropped = m_->pending_->take_capture(id);
   if (!dropped) return;
   dropped->zip_stop.request_stop(capture::CaptureStop::left_table);
 }
 
 void Core::reprobe_capture(std::string_view id, std::optional<std::string> username,
                            std::optional<std::string> password) {
-  const bool held = pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
+  const bool held = m_->pending_->change_capture(id, [&](capture::CaptureEntry& entry) {
     if (username) {
       entry.addition.username = std::move(username);
       entry.addition.password = std::move(password);
@@ -35,7 +40,7 @@ void Core::reprobe_capture(std::string_view id, std::optional<std::string> usern
 }
 
 std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capture::CaptureDecision& decision) {
-  std::optional<capture::CaptureEntry> taken = pending_->take_capture(decision.id);
+  std::optional<capture::CaptureEntry> taken = m_->pending_->take_capture(decision.id);
   if (!taken) return std::unexpected(std::string("capture expired"));
   capture::CaptureEntry entry = std::move(*taken);
   entry.zip_stop.request_stop(capture::CaptureStop::left_table);
@@ -46,8 +51,8 @@ std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capt
   if (decision.remember_dir) {
     std::optional<store::Category> remembered;
     {
-      std::lock_guard lock(state_mutex_);
-      for (const store::Category& known : state_.categories) {
+      std::lock_guard lock(m_->state_mutex_);
+      for (const store::Category& known : m_->state_.categories) {
         if (known.id == category) remembered = known;
       }
     }
@@ -76,7 +81,7 @@ std::expected<store::DownloadItem, std::string> Core::confirm_capture(const capt
   const store::DownloadItem& item = added->back();
 
   if (capture.final_url) {
-    (void)save_item(item.id, [&capture](store::DownloadItem& held) {
+    (void)m_->save_item(item.id, [&capture](store::DownloadItem& held) {
       held.final_url = capture.final_url;
       held.resumable = capture.resumable;
     });

@@ -1,6 +1,7 @@
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -16,17 +17,15 @@ capture_rules::PendingVideo Core::open_video_url(std::string page_url, std::opti
                                     .streams = std::move(streams),
                                     .preselected = std::move(preselected),
                                     .context = std::move(context)};
-  pending_->put_video(video);
+  m_->pending_->put_video(video);
   emit(event::VideoRequested{video});
   return video;
 }
 
 std::optional<capture_rules::PendingVideo> Core::get_video(std::string_view id) const {
-  return pending_->video(id);
+  return m_->pending_->video(id);
 }
 
-void Core::cancel_video(std::string_view id) {
-  pending_->drop_video(id);
-}
+void Core::cancel_video(std::string_view id) { m_->pending_->drop_video(id); }
 
 }  // namespace nuvex::core::manager::core

@@ -2,7 +2,7 @@
 
 #include <expected>
 
-#include "nuvex-core/manager/jobs/probe_link.hpp"
+#include "nuvex-core/manager/jobs/probe_facts.hpp"
 
 namespace nuvex::core::manager::capture {
 

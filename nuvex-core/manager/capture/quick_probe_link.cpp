@@ -2,14 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <stop_token>
 #include <string>
 #include <utility>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/jobs/probe_link.hpp"
+#include "nuvex-engine/core/engine.hpp"
 
 namespace nuvex::core::manager::capture {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -13,8 +14,12 @@
 #include "nuvex-core/capture/kept_torrent_file.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
 #include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/capture_request.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/small_fetch.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/records/error_text.hpp"

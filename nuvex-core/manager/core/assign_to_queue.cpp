@@ -1,5 +1,8 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+
+#include <mutex>
 
 namespace nuvex::core::manager::core {
 
@@ -7,15 +10,15 @@ void Core::assign_to_queue(const std::vector<std::string>& ids, const std::optio
   const std::int64_t first_free = next_queue_position(queue_id);
   bool running = false;
   if (queue_id) {
-    std::lock_guard lock(state_mutex_);
-    for (const store::Queue& queue : state_.queues) {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const store::Queue& queue : m_->state_.queues) {
       if (queue.id == *queue_id) running = queue.running;
     }
   }
   for (std::size_t k = 0; k < ids.size(); ++k) {
     // An id with no item is skipped and still takes its place number.
     const std::int64_t position = first_free + static_cast<std::int64_t>(k);
-    save_item(ids[k], [&](store::DownloadItem& item) {
+    m_->save_item(ids[k], [&](store::DownloadItem& item) {
       item.queue_id = queue_id;
       item.position = position;
       using S = store::DownloadStatus;

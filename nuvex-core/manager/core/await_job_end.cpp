@@ -1,7 +1,12 @@
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/engine_job_tasks.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-engine/records/error_text.hpp"
+
+#include <stop_token>
 
 namespace nuvex::core::manager::core {
 
@@ -37,10 +42,10 @@ void await_job_end(const std::string& id, std::uint64_t generation, const std::s
   pump_stop.request_stop();
   if (pump) (void)pump->wait();
   if (auto snapshot = job->snapshot(); snapshot && snapshot->file_name) {
-    core.update_item_file_name(id, *snapshot->file_name);
+    detail::members(core).update_item_file_name(id, *snapshot->file_name);
   }
   // A Core that is going has closed the channel: the end is dropped.
-  (void)core.finished_sender().send(JobFinished{id, end_of(outcome, *job), generation});
+  (void)detail::members(core).finished_sender().send(JobFinished{id, end_of(outcome, *job), generation});
 }
 
 }  // namespace nuvex::core::manager::core

@@ -1,3 +1,5 @@
+#include <mutex>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -5,7 +7,10 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/checkpoint_record.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/store/store.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -46,8 +51,8 @@ std::optional<json::Value> resume_value(const jobs::RunningJob& job) {
 void Core::checkpoint_jobs() {
   std::vector<std::pair<std::string, jobs::RunningJob>> running;
   {
-    std::lock_guard lock(state_mutex_);
-    for (const auto& [id, slot] : state_.jobs) {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, slot] : m_->state_.jobs) {
       if (slot.job) running.emplace_back(id, *slot.job);  // a slot without a job is still being launched
     }
   }
@@ -59,25 +64,25 @@ void Core::checkpoint_jobs() {
 
   // Under the store lock, so the rows keep the order of the item updates, and an item deleted for
   // good (its row removed under this lock) is never written back.
-  store::Store::Locked locked = store_.lock();
+  store::Store::Locked locked = m_->store_.lock();
   std::vector<store::DownloadItem> copies;
   {
-    std::lock_guard lock(state_mutex_);
+    std::lock_guard lock(m_->state_mutex_);
     // Ids marked after this wait for the next run. An item that got a new state is written too,
     // so a state never waits in memory for a progress pass that has not marked its item yet.
-    std::set<std::string, std::less<>> ids = std::exchange(state_.changed_items, {});
+    std::set<std::string, std::less<>> ids = std::exchange(m_->state_.changed_items, {});
     for (auto& [id, value] : values) {
-      auto it = state_.items.find(id);
-      if (it == state_.items.end()) continue;  // deleted meanwhile
+      auto it = m_->state_.items.find(id);
+      if (it == m_->state_.items.end()) continue;  // deleted meanwhile
       it->second.resume = std::move(value);
       ids.insert(id);
     }
     for (const std::string& id : ids) {
-      if (auto it = state_.items.find(id); it != state_.items.end()) copies.push_back(it->second);
+      if (auto it = m_->state_.items.find(id); it != m_->state_.items.end()) copies.push_back(it->second);
     }
   }
   if (copies.empty()) return;  // the store is not touched
-  if (auto written = store::upsert_download_rows(locked.db(), store_.protection(), copies); !written) {
+  if (auto written = store::upsert_download_rows(locked.db(), m_->store_.protection(), copies); !written) {
     log::error(kLogTarget, "checkpoint failed: " + written.error().message());
   }
 }

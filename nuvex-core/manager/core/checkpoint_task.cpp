@@ -1,7 +1,9 @@
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 
+#include <stop_token>
 #include <utility>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/periodic.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 

@@ -1,7 +1,16 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-core/endpoint/ipc_server.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
+#include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-core/manager/settings/live_settings.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "nuvex-core/manager/capture/pending_additions.hpp"
@@ -9,87 +18,115 @@
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/presence/extension_presence.hpp"
 #include "nuvex-core/manager/schedule/schedules.hpp"
+#include "nuvex-core/store/store.hpp"
+#include "nuvex-engine/core/engine.hpp"
 
 namespace nuvex::core::manager::core {
 
+CoreEnd Core::end() const { return m_->end_signal_.watch(); }
+
+const std::filesystem::path& Core::data_dir() const { return m_->data_dir_; }
+
+const std::shared_ptr<engine::core::Engine>& Core::engine() const { return m_->engine_; }
+
+store::Store& Core::store() { return m_->store_; }
+
+void Core::emit(CoreEvent event) const { m_->events_.send(std::move(event)); }
+
+concurrency::BroadcastReceiver<CoreEvent> Core::subscribe() const { return m_->events_.subscribe(); }
+
+std::chrono::milliseconds Core::link_check_limit() const { return m_->link_check_limit_; }
+
+std::chrono::nanoseconds Core::capture_probe_limit() const { return m_->capture_probe_limit_; }
+
+std::chrono::nanoseconds Core::torrent_fetch_limit() const { return m_->torrent_fetch_limit_; }
+
+std::uint64_t Core::torrent_fetch_bytes() const { return m_->torrent_fetch_bytes_; }
+
+const concurrency::Clock& Core::clock() const { return *m_->clock_; }
+
+probe_cache::VideoProbeCache& Core::probe_cache() const { return *m_->probe_cache_; }
+
+presence::ExtensionPresence& Core::presence() const { return *m_->presence_; }
+
 std::optional<store::DownloadItem> Core::item(std::string_view id) const {
-  std::lock_guard lock(state_mutex_);
-  auto it = state_.items.find(id);
-  if (it == state_.items.end()) return std::nullopt;
+  std::lock_guard lock(m_->state_mutex_);
+  auto it = m_->state_.items.find(id);
+  if (it == m_->state_.items.end()) return std::nullopt;
   return it->second;
 }
 
 std::vector<store::Category> Core::categories() const {
-  std::lock_guard lock(state_mutex_);
-  return state_.categories;
+  std::lock_guard lock(m_->state_mutex_);
+  return m_->state_.categories;
 }
 
 std::vector<store::Queue> Core::queues() const {
-  std::lock_guard lock(state_mutex_);
-  return state_.queues;
+  std::lock_guard lock(m_->state_mutex_);
+  return m_->state_.queues;
 }
 
 Bootstrap Core::bootstrap() {
   // The projects are read before the state lock is taken: item updates take the store lock first
   // and the state lock inside it, so the two are never taken the other way round.
-  auto projects = store_.load_grabber_projects();
+  auto projects = m_->store_.load_grabber_projects();
   Bootstrap out;
   out.version = std::string(kAppVersion);
   out.grabber_projects = projects ? std::move(*projects) : std::vector<store::GrabberProject>{};
-  out.data_dir = data_dir_;
-  std::lock_guard lock(state_mutex_);
-  out.items.reserve(state_.items.size());
-  for (const auto& [id, item] : state_.items) out.items.push_back(item);
+  out.data_dir = m_->data_dir_;
+  std::lock_guard lock(m_->state_mutex_);
+  out.items.reserve(m_->state_.items.size());
+  for (const auto& [id, item] : m_->state_.items) out.items.push_back(item);
   std::stable_sort(out.items.begin(), out.items.end(),
                    [](const store::DownloadItem& a, const store::DownloadItem& b) { return a.added_at < b.added_at; });
-  out.categories = state_.categories;
-  out.queues = state_.queues;
-  out.settings = settings_->current();
-  out.captures = pending_->captures();
+  out.categories = m_->state_.categories;
+  out.queues = m_->state_.queues;
+  out.settings = m_->settings_->current();
+  out.captures = m_->pending_->captures();
   return out;
 }
 
-std::optional<std::string> Core::extension_version() const { return presence_->version(); }
+std::optional<std::string> Core::extension_version() const { return m_->presence_->version(); }
 
-std::optional<std::string> Core::extension_install_type() const { return presence_->install_type(); }
+std::optional<std::string> Core::extension_install_type() const { return m_->presence_->install_type(); }
 
-std::map<std::string, std::int64_t> Core::extension_browsers() const { return presence_->browsers(); }
+std::map<std::string, std::int64_t> Core::extension_browsers() const { return m_->presence_->browsers(); }
 
-std::int64_t Core::extension_seen() const { return presence_->seen(); }
+std::int64_t Core::extension_seen() const { return m_->presence_->seen(); }
 
-void Core::mark_extension_seen(std::int64_t now) { presence_->mark_seen(now); }
+void Core::mark_extension_seen(std::int64_t now) { m_->presence_->mark_seen(now); }
 
 void Core::record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
                                   const std::optional<std::string>& install_type, std::int64_t now) {
-  presence_->record_hello(browser, version, install_type, now);
+  m_->presence_->record_hello(browser, version, install_type, now);
 }
 
-bool Core::extension_outdated() const { return presence_->outdated(kAppVersion); }
+bool Core::extension_outdated() const { return m_->presence_->outdated(kAppVersion); }
 
 std::int64_t Core::unix_now_ms() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(schedules_->clock_now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(m_->schedules_->clock_now().time_since_epoch()).count();
 }
 
 std::optional<std::uint16_t> Core::ipc_port() const {
-  std::lock_guard lock(ipc_mutex_);
-  if (!ipc_) return std::nullopt;
-  return ipc_->info().port;
+  std::lock_guard lock(m_->ipc_mutex_);
+  if (!m_->ipc_) return std::nullopt;
+  return m_->ipc_->info().port;
 }
 
-void Core::stop_endpoint() {
+void detail::CoreMembers::stop_endpoint() {
   std::lock_guard lock(ipc_mutex_);
   std::optional<endpoint::IpcServer> running = std::exchange(ipc_, std::nullopt);
   if (running) running->stop();
 }
 
-std::optional<std::filesystem::path> Core::ffmpeg_location() const {
+std::optional<std::filesystem::path> detail::CoreMembers::ffmpeg_location() const {
   std::lock_guard lock(ffmpeg_mutex_);
   return ffmpeg_;
 }
 
-void Core::start_clipboard_watcher() {
+void detail::CoreMembers::start_clipboard_watcher() {
   if (!clipboard_factory_) return;
-  ClipboardStop started = clipboard_factory_(weak_from_this());
+  ClipboardStop started = clipboard_factory_(core_.weak_from_this());
   ClipboardStop previous;
   {
     std::lock_guard lock(clipboard_mutex_);
@@ -98,19 +135,19 @@ void Core::start_clipboard_watcher() {
   if (previous) previous->store(true);
 }
 
-void Core::apply_settings() {
-  settings::Settings current = settings();
+void detail::CoreMembers::apply_settings() {
+  settings::Settings current = core_.settings();
   engine_->global_limiter()->set_limit(current.downloads.speed_limiter_enabled ? current.downloads.speed_limit : 0);
   sync_engine_config();
 }
 
-void Core::sync_engine_config() {
-  engine::core::EngineConfig config = jobs::engine_config_from_settings(settings());
+void detail::CoreMembers::sync_engine_config() {
+  engine::core::EngineConfig config = jobs::engine_config_from_settings(core_.settings());
   if (!config.ffmpeg_path) config.ffmpeg_path = ffmpeg_location();
   engine_->update_config(std::move(config));
 }
 
-void Core::refresh_tools() {
+void detail::CoreMembers::refresh_tools() {
   std::lock_guard refresh(tools_refresh_mutex_);
   std::optional<std::filesystem::path> found = ffmpeg_path_of(video_tools_->status());
   {
@@ -120,7 +157,7 @@ void Core::refresh_tools() {
   sync_engine_config();
 }
 
-std::optional<concurrency::Receiver<JobFinished>> Core::take_finished_receiver() {
+std::optional<concurrency::Receiver<JobFinished>> detail::CoreMembers::take_finished_receiver() {
   std::lock_guard lock(finished_rx_mutex_);
   return std::exchange(finished_rx_, std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -128,6 +129,9 @@ struct CoreEvent
   using variant::variant;
   CoreEvent() : variant(event::ShowMain{}) {}
 };
+
+// Capacity of the event broadcast: a listener further behind loses the oldest events.
+inline constexpr std::size_t kEventSlots = 1024;
 
 constexpr auto json_union(std::type_identity<CoreEvent>) {
   using json::content_variant;

@@ -1,26 +1,36 @@
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
+#include "nuvex-core/store/store.hpp"
 
 namespace nuvex::core::manager::core {
 
 bool Core::trash_item(std::string_view id, bool reset) {
-  return save_item(id, [reset](store::DownloadItem& item) {
-           item.trashed = true;
-           if (items::is_busy(item.status)) items::set_item_status(item, store::DownloadStatus::paused, "trashed");
-           if (reset) {
-             item.downloaded = 0;
-             item.resume.reset();
-             if (item.status == store::DownloadStatus::completed) items::set_item_status(item, store::DownloadStatus::idle, "trashed with a reset");
-           }
-         }).has_value();
+  return m_
+      ->save_item(id,
+                  [reset](store::DownloadItem& item) {
+                    item.trashed = true;
+                    if (items::is_busy(item.status))
+                      items::set_item_status(item, store::DownloadStatus::paused, "trashed");
+                    if (reset) {
+                      item.downloaded = 0;
+                      item.resume.reset();
+                      if (item.status == store::DownloadStatus::completed)
+                        items::set_item_status(item, store::DownloadStatus::idle, "trashed with a reset");
+                    }
+                  })
+      .has_value();
 }
 
-void Core::pause_for_trash(std::string_view id) {
+void detail::CoreMembers::pause_for_trash(std::string_view id) {
   std::optional<jobs::RunningJob> job;
   {
     std::lock_guard lock(state_mutex_);
@@ -33,7 +43,7 @@ void Core::pause_for_trash(std::string_view id) {
   if (job) job->pause();
 }
 
-void Core::stop_for_removal(std::string_view id) {
+void detail::CoreMembers::stop_for_removal(std::string_view id) {
   std::optional<JobSlot> removed;
   {
     std::lock_guard lock(state_mutex_);
@@ -50,7 +60,7 @@ void Core::stop_for_removal(std::string_view id) {
   if (removed) update_keep_awake();
 }
 
-std::expected<void, std::string> Core::remove_item_for_good(std::string_view id) {
+std::expected<void, std::string> detail::CoreMembers::remove_item_for_good(std::string_view id) {
   // The store lock first, as every row write takes it: a write of this item that came before is
   // already in, and one that comes after finds the item gone, so the row is never written back.
   store::Store::Locked locked = store_.lock();
@@ -76,11 +86,11 @@ std::expected<void, std::string> Core::delete_items(const std::vector<std::strin
     if (!item) continue;
     const bool into_trash = use_trash && !item->trashed;
     if (into_trash && !delete_files) {
-      pause_for_trash(id);
+      m_->pause_for_trash(id);
       trash_item(id, false);
       continue;
     }
-    stop_for_removal(id);
+    m_->stop_for_removal(id);
     // A torrent's removal from its session waits for the torrent session; none runs yet, and a
     // deletion never starts one.
     if (delete_files) {
@@ -92,7 +102,7 @@ std::expected<void, std::string> Core::delete_items(const std::vector<std::strin
       trash_item(id, true);
       continue;
     }
-    if (auto gone = remove_item_for_good(id); !gone) {
+    if (auto gone = m_->remove_item_for_good(id); !gone) {
       result = std::unexpected(gone.error());
       break;
     }

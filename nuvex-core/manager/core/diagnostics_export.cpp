@@ -11,7 +11,9 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/detail/zip_writer.hpp"
 #include "nuvex-core/settings/exchange.hpp"
 
@@ -103,9 +105,9 @@ std::expected<void, CoreError> Core::export_diagnostics(const std::filesystem::p
   std::vector<ItemSummary> items;
   std::vector<std::string> addresses;  // parsed outside the lock
   {
-    std::lock_guard lock(state_mutex_);
-    items.reserve(state_.items.size());
-    for (const auto& [id, item] : state_.items) {
+    std::lock_guard lock(m_->state_mutex_);
+    items.reserve(m_->state_.items.size());
+    for (const auto& [id, item] : m_->state_.items) {
       items.push_back({item.downloaded, item.error, std::nullopt, item.id, std::string(item.kind.name()),
                        item.resumable, item.size, std::string(store::status_name(item.status))});
       addresses.push_back(item.url);
@@ -120,7 +122,7 @@ std::expected<void, CoreError> Core::export_diagnostics(const std::filesystem::p
   if (!system_text) return fail(system_text.error());
   if (auto added = archive->add_text("system.json", std::move(*system_text)); !added) return fail(added.error());
 
-  for (const std::filesystem::path& file : log_files(data_dir_ / "logs")) {
+  for (const std::filesystem::path& file : log_files(m_->data_dir_ / "logs")) {
     std::string name = "logs/" + file.filename().string();
     if (auto added = archive->add_file(name, file); !added) return fail(added.error());
   }

@@ -1,4 +1,5 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
 #include "nuvex-core/manager/helpers/strip_request_credentials.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
@@ -6,7 +7,7 @@
 namespace nuvex::core::manager::core {
 
 std::optional<store::DownloadItem> Core::finish_item(std::string_view id, std::optional<std::string> error) {
-  return save_item(id, [&](store::DownloadItem& item) {
+  return m_->save_item(id, [&](store::DownloadItem& item) {
     item.finished_at = unix_millis_now();
     if (error) {
       items::set_item_status(item, store::DownloadStatus::failed, "finished with an error");

@@ -1,15 +1,17 @@
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/detail/queue_work.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 
 namespace nuvex::core::manager::core {
 
-void Core::finish_queues() {
+void detail::CoreMembers::finish_queues() {
   std::vector<store::Queue> finished;
   {
     std::lock_guard lock(state_mutex_);
@@ -30,21 +32,21 @@ void Core::finish_queues() {
   for (store::Queue& queue : finished) {
     save_queues();
     log::info(kLogTarget, "queue finished", {{"queue", queue.id}});
-    emit(event::QueueFinished{queue.id, queue.name});
-    const settings::Sounds sounds = settings().sounds;
-    if (sounds.enabled && sounds.on_queue_done) emit(event::PlaySound{"queue"});
+    core_.emit(event::QueueFinished{queue.id, queue.name});
+    const settings::Sounds sounds = core_.settings().sounds;
+    if (sounds.enabled && sounds.on_queue_done) core_.emit(event::PlaySound{"queue"});
     if (!std::holds_alternative<store::post::None>(queue.schedule.on_complete)) {
       run_post_action(queue.schedule.on_complete);
     }
     if (queue.schedule.once_date) {
       // A one-off schedule has had its run.
       queue.schedule.enabled = false;
-      (void)upsert_queue(queue);
+      (void)core_.upsert_queue(queue);
       retired = true;
     }
   }
   // The retired schedules' timers would still wake the computer.
-  if (retired) arm_wake_timers();
+  if (retired) core_.arm_wake_timers();
 }
 
 }  // namespace nuvex::core::manager::core

@@ -1,7 +1,11 @@
-#include "nuvex-base/text/utf8.hpp"
-#include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/antivirus/scan_file.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
+
+#include <mutex>
 
 namespace nuvex::core::manager::core {
 
@@ -15,7 +19,7 @@ std::optional<std::string> file_name_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-void Core::handle_job_finished(JobFinished finished) {
+void detail::CoreMembers::handle_job_finished(JobFinished finished) {
   const std::string id = finished.id;
   {
     std::optional<JobSlot> removed;  // released after the lock, with the job handle it holds
@@ -32,9 +36,9 @@ void Core::handle_job_finished(JobFinished finished) {
     mark_item_paused(id, std::move(paused->resume));
   } else if (auto* failed = std::get_if<job_end::Failed>(&finished.end)) {
     if (auto item = fail_item(id, std::move(failed->error), std::move(failed->resume), failed->resumable)) {
-      const settings::Sounds sounds = settings().sounds;
-      if (sounds.enabled && sounds.on_failed) emit(event::PlaySound{"failed"});
-      emit(event::Failed{std::move(*item)});
+      const settings::Sounds sounds = core_.settings().sounds;
+      if (sounds.enabled && sounds.on_failed) core_.emit(event::PlaySound{"failed"});
+      core_.emit(event::Failed{std::move(*item)});
     }
   } else if (auto* completed = std::get_if<job_end::Completed>(&finished.end)) {
     settle_completed(id, completed->path, completed->size);
@@ -45,25 +49,26 @@ void Core::handle_job_finished(JobFinished finished) {
   (void)write_item_row(id);
 }
 
-void Core::settle_completed(const std::string& id, const std::filesystem::path& path, std::uint64_t size) {
-  mark_item_processing(id, file_name_of(path), path, size);
-  const antivirus::ScanVerdict verdict = antivirus::scan_file(settings().antivirus, path);
+void detail::CoreMembers::settle_completed(const std::string& id, const std::filesystem::path& path,
+                                           std::uint64_t size) {
+  core_.mark_item_processing(id, file_name_of(path), path, size);
+  const antivirus::ScanVerdict verdict = antivirus::scan_file(core_.settings().antivirus, path);
   if (const auto* failed = std::get_if<antivirus::verdict::Error>(&verdict)) {
     // The item stays completed, but a user who asked for scans is told the scan did not run.
     log::warn("nuvex_core::manager", "antivirus scan failed", {{"id", id}, {"error", failed->message}});
   }
-  auto item = finish_item(id, antivirus::threat_error_text(verdict));
+  auto item = core_.finish_item(id, antivirus::threat_error_text(verdict));
   if (!item) return;
-  const settings::Sounds sounds = settings().sounds;
+  const settings::Sounds sounds = core_.settings().sounds;
   if (item->status == store::DownloadStatus::completed) {
-    if (sounds.enabled && sounds.on_complete) emit(event::PlaySound{"complete"});
-    emit(event::Completed{std::move(*item)});
+    if (sounds.enabled && sounds.on_complete) core_.emit(event::PlaySound{"complete"});
+    core_.emit(event::Completed{std::move(*item)});
   } else {
-    emit(event::Failed{std::move(*item)});  // a threat: no sound
+    core_.emit(event::Failed{std::move(*item)});  // a threat: no sound
   }
 }
 
-void Core::update_keep_awake() {
+void detail::CoreMembers::update_keep_awake() {
   std::lock_guard awake(keep_awake_mutex_);
   bool running = false;
   {

@@ -1,4 +1,7 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/stored_edits.hpp"
 
 namespace nuvex::core::manager::core {
@@ -7,14 +10,14 @@ namespace {
 
 // Kinds whose runners are not part of this build end at once, as failures the user can read.
 void fail_unavailable(Core& core, const store::DownloadItem& item, std::uint64_t generation, std::string text) {
-  (void)core.finished_sender().send(
+  (void)detail::members(core).finished_sender().send(
       JobFinished{item.id, job_end::Failed{std::move(text), std::nullopt, std::nullopt}, generation});
 }
 
 }  // namespace
 
-std::expected<jobs::RunningJob, jobs::StartError> Core::launch_job(const store::DownloadItem& item,
-                                                                   std::uint64_t generation) {
+std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::launch_job(const store::DownloadItem& item,
+                                                                                  std::uint64_t generation) {
   using Kind = engine::records::DownloadKind;
   switch (item.kind) {
     case Kind::http:
@@ -25,12 +28,12 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::launch_job(const store::
       return start_engine_job(item, true, generation);
     case Kind::video: {
       auto control = std::make_shared<jobs::VideoJobControl>();
-      fail_unavailable(*this, item, generation, "video downloads are not available in this build");
+      fail_unavailable(core_, item, generation, "video downloads are not available in this build");
       return jobs::RunningJob{jobs::running_job::Video{std::move(control)}};
     }
     case Kind::torrent: {
       auto control = std::make_shared<jobs::TorrentJobControl>(jobs::stored_info_hash(item).value_or(std::string()));
-      fail_unavailable(*this, item, generation, "torrent downloads are not available in this build");
+      fail_unavailable(core_, item, generation, "torrent downloads are not available in this build");
       return jobs::RunningJob{jobs::running_job::Task{std::move(control)}};
     }
   }

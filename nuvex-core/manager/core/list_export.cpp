@@ -4,6 +4,7 @@
 
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/helpers/item_lists.hpp"
 
 namespace nuvex::core::manager::core {
@@ -18,8 +19,8 @@ constexpr std::uint64_t kListVersion = 1;
 std::expected<std::string, CoreError> Core::export_list() const {
   std::vector<store::DownloadItem> items;
   {
-    std::lock_guard lock(state_mutex_);
-    for (const auto& [id, item] : state_.items) {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, item] : m_->state_.items) {
       if (!item.trashed) items.push_back(item);
     }
   }

@@ -1,8 +1,10 @@
 #include <memory>
 
 #include "nuvex-core/endpoint/ipc_handler.hpp"
+#include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 
 namespace nuvex::core::manager::core {
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -14,8 +16,8 @@ void Core::move_in_queue(const std::vector<std::string>& ids, std::int64_t delta
 
   std::vector<std::pair<std::string, std::int64_t>> group;  // (id, position)
   {
-    std::lock_guard lock(state_mutex_);
-    for (const auto& [id, item] : state_.items) {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, item] : m_->state_.items) {
       if (!item.trashed && item.queue_id == group_queue) group.emplace_back(id, item.position);
     }
   }
@@ -43,11 +45,11 @@ void Core::move_in_queue(const std::vector<std::string>& ids, std::int64_t delta
     const auto number = static_cast<std::int64_t>(i + 1);
     std::optional<std::int64_t> current;
     {
-      std::lock_guard lock(state_mutex_);
-      if (auto it = state_.items.find(rest[i]); it != state_.items.end()) current = it->second.position;
+      std::lock_guard lock(m_->state_mutex_);
+      if (auto it = m_->state_.items.find(rest[i]); it != m_->state_.items.end()) current = it->second.position;
     }
     if (!current || *current == number) continue;  // gone, or already in place: left untouched
-    save_item(rest[i], [number](store::DownloadItem& item) { item.position = number; });
+    m_->save_item(rest[i], [number](store::DownloadItem& item) { item.position = number; });
   }
 }
 

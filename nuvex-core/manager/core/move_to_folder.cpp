@@ -1,7 +1,11 @@
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/placement/same_path.hpp"
 
@@ -35,8 +39,8 @@ std::pair<std::uint64_t, std::uint64_t> Core::move_to_folder(const std::vector<s
     }
     bool running = false;
     {
-      std::lock_guard lock(state_mutex_);
-      running = state_.jobs.contains(id);
+      std::lock_guard lock(m_->state_mutex_);
+      running = m_->state_.jobs.contains(id);
     }
     if (running || current->kind == engine::records::DownloadKind::torrent || current->trashed ||
         holds_unfinished_data(*current)) {

@@ -1,8 +1,9 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
-bool Core::note_relay_compatible(std::string_view id, bool value) {
+bool detail::CoreMembers::note_relay_compatible(std::string_view id, bool value) {
   return save_item(id, [&](store::DownloadItem& item) {
            if (value || !item.relay_compatible) item.relay_compatible = value;
          })

@@ -8,8 +8,10 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+#include "nuvex-engine/core/job/output_hooks.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
 namespace nuvex::core::manager::core {
@@ -26,8 +28,8 @@ void take_place(store::DownloadItem& item, const std::filesystem::path& final_pa
 
 }  // namespace
 
-engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_t generation) {
-  std::weak_ptr<Core> weak = weak_from_this();
+engine::core::OutputHooks detail::CoreMembers::output_hooks(const std::string& id, std::uint64_t generation) {
+  std::weak_ptr<Core> weak = core_.weak_from_this();
   engine::core::OutputHooks hooks;
   // A hook of a launch that is no longer the item's (a delete with its files, a cancel) changes
   // nothing: the delete's own change already settled the row. Asked under the state lock, inside
@@ -45,8 +47,8 @@ engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_
       log::warn(kLogTarget, fmt::format("part file of {} not recorded: {}", id, value.error().message()));
       return;
     }
-    core->save_item(id, [&](store::DownloadItem& item) {
-      if (!launch_is_current(core->state_, id, generation)) return;
+    detail::members(*core).save_item(id, [&](store::DownloadItem& item) {
+      if (!launch_is_current(detail::members(*core).state_, id, generation)) return;
       item.resume = std::move(*value);
       take_place(item, state.final_path);
     });
@@ -57,8 +59,8 @@ engine::core::OutputHooks Core::output_hooks(const std::string& id, std::uint64_
                                                                std::uint64_t length) {
     auto core = weak.lock();
     if (!core) return;
-    core->save_item(id, [&](store::DownloadItem& item) {
-      if (!launch_is_current(core->state_, id, generation)) return;
+    detail::members(*core).save_item(id, [&](store::DownloadItem& item) {
+      if (!launch_is_current(detail::members(*core).state_, id, generation)) return;
       items::set_item_status(item, store::DownloadStatus::processing, "output");
       item.size = length;
       item.downloaded = length;

@@ -1,5 +1,9 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
+
+#include <mutex>
 
 namespace nuvex::core::manager::core {
 
@@ -8,8 +12,8 @@ void Core::pause_items(const std::vector<std::string>& ids) {
     std::optional<jobs::RunningJob> job;
     bool running = false;
     {
-      std::lock_guard lock(state_mutex_);
-      if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
+      std::lock_guard lock(m_->state_mutex_);
+      if (auto it = m_->state_.jobs.find(id); it != m_->state_.jobs.end()) {
         running = true;
         job = it->second.job;
         if (!job) it->second.pause_asked = true;  // being launched: paused once installed
@@ -20,8 +24,9 @@ void Core::pause_items(const std::vector<std::string>& ids) {
       if (job) job->pause();
       continue;
     }
-    save_item(id, [](store::DownloadItem& item) {
-      if (item.status == store::DownloadStatus::queued) items::set_item_status(item, store::DownloadStatus::paused, "user");
+    m_->save_item(id, [](store::DownloadItem& item) {
+      if (item.status == store::DownloadStatus::queued)
+        items::set_item_status(item, store::DownloadStatus::paused, "user");
     });
   }
 }

@@ -1,8 +1,10 @@
 #include "nuvex-core/manager/core/progress_task.hpp"
 
 #include <cstdint>
+#include <stop_token>
 #include <utility>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/periodic.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 

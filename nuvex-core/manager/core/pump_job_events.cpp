@@ -1,7 +1,11 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/engine_job_tasks.hpp"
 #include "nuvex-core/manager/jobs/job_notice.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-engine/http/remote_info.hpp"
+
+#include <stop_token>
 
 namespace nuvex::core::manager::core {
 
@@ -13,7 +17,7 @@ void react(const std::string& id, const engine::core::JobEvent& event, Core& cor
   if (const auto* probed = std::get_if<je::Probed>(&event)) {
     if (probed->info) {
       const engine::http::RemoteInfo& info = *probed->info;
-      core.set_probe_result(id, info.final_url, info.total, info.accepts_ranges || info.ranged);
+      detail::members(core).set_probe_result(id, info.final_url, info.total, info.accepts_ranges || info.ranged);
     }
   } else if (const auto* status = std::get_if<je::StatusChanged>(&event)) {
     if (status->status == engine::core::JobStatus::Transferring) entry.set_detail(std::nullopt);
@@ -22,7 +26,7 @@ void react(const std::string& id, const engine::core::JobEvent& event, Core& cor
   } else if (const auto* limit = std::get_if<je::ServerLimit>(&event)) {
     entry.set_detail(jobs::server_limit_notice(limit->connections));
   } else if (const auto* relay = std::get_if<je::RelayCompatible>(&event)) {
-    core.set_relay_compatible(id, relay->compatible);
+    detail::members(core).set_relay_compatible(id, relay->compatible);
   } else if (std::holds_alternative<je::LinkExpired>(event)) {
     entry.set_detail(std::string(jobs::kLinkExpiredNotice));
   }

@@ -1,9 +1,13 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/queues/queue_limiters.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
+
+#include <mutex>
 
 namespace nuvex::core::manager::core {
 
-std::shared_ptr<engine::core::Limiter> Core::queue_limiter(std::string_view queue_id) {
+std::shared_ptr<engine::core::Limiter> detail::CoreMembers::queue_limiter(std::string_view queue_id) {
   std::uint64_t rate = 0;
   {
     std::lock_guard lock(state_mutex_);

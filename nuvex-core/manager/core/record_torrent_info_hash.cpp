@@ -1,8 +1,9 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
-bool Core::record_torrent_info_hash(std::string_view id, std::string_view info_hash) {
+bool detail::CoreMembers::record_torrent_info_hash(std::string_view id, std::string_view info_hash) {
   return save_item(id, [&](store::DownloadItem& item) {
            if (!item.request) return;
            if (json::Object* request = item.request->as_object()) {

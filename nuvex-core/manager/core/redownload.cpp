@@ -1,9 +1,13 @@
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 
 namespace nuvex::core::manager::core {
@@ -22,12 +26,12 @@ void wait_for_end(const jobs::RunningJob& job) {
 }  // namespace
 
 std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
-  std::optional<JobSlot> removed;
+  std::optional<detail::JobSlot> removed;
   {
-    std::lock_guard lock(state_mutex_);
-    if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
+    std::lock_guard lock(m_->state_mutex_);
+    if (auto it = m_->state_.jobs.find(id); it != m_->state_.jobs.end()) {
       removed = std::move(it->second);
-      state_.jobs.erase(it);
+      m_->state_.jobs.erase(it);
     }
   }
   if (removed && removed->job) {
@@ -39,7 +43,7 @@ std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
   std::optional<store::DownloadItem> item = this->item(id);
   if (!item) return std::unexpected(jobs::StartError{"unknown item", std::nullopt});
   placement::remove_item_files(*item);
-  save_item(id, [](store::DownloadItem& it) {
+  m_->save_item(id, [](store::DownloadItem& it) {
     it.downloaded = 0;
     it.resume.reset();
     items::set_item_status(it, store::DownloadStatus::idle, "redownload");
@@ -47,12 +51,12 @@ std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
     it.finished_at.reset();
     it.trashed = false;
   });
-  auto started = start_item(id);
+  auto started = m_->start_item(id);
   if (!started) {
     // A jobless item left connecting would hold a download slot for ever.
     const std::string chain = started.error().chain();
     log::warn(kLogTarget, fmt::format("start {}: {}", id, chain));
-    save_item(id, [&](store::DownloadItem& it) {
+    m_->save_item(id, [&](store::DownloadItem& it) {
       items::set_item_status(it, store::DownloadStatus::failed, "redownload start failed");
       it.error = chain;
     });

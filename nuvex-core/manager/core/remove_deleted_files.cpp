@@ -1,13 +1,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <fmt/format.h>
+#include <cerrno>
+#include <mutex>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/settings/live_settings.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/settings/live_settings.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -41,9 +43,9 @@ bool file_is_gone(const std::filesystem::path& file) {
 std::size_t Core::remove_deleted_files() {
   std::vector<Candidate> candidates;
   {
-    std::lock_guard lock(state_mutex_);
-    if (!settings_->current().general.remove_deleted_files) return 0;
-    for (const auto& [id, item] : state_.items) {
+    std::lock_guard lock(m_->state_mutex_);
+    if (!m_->settings_->current().general.remove_deleted_files) return 0;
+    for (const auto& [id, item] : m_->state_.items) {
       if (item.status != store::DownloadStatus::completed || item.trashed ||
           item.kind == engine::records::DownloadKind::torrent || item.file_name.empty()) {
         continue;

@@ -6,6 +6,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 
@@ -38,7 +39,7 @@ std::optional<std::vector<ResumePair>> read_pairs(std::string_view text) {
 
 }  // namespace
 
-void Core::resume_after_restart() {
+void detail::CoreMembers::resume_after_restart() {
   const std::filesystem::path path = data_dir_ / kResumeAfterRestartFile;
   std::optional<std::string> text = platform::read_whole_file(path);
   if (!text) return;  // the common case: no update left one
@@ -51,7 +52,7 @@ void Core::resume_after_restart() {
   std::vector<std::string> starts;
   std::vector<std::string> waiting;
   for (const ResumePair& pair : *pairs) {
-    std::optional<store::DownloadItem> found = item(pair.id);
+    std::optional<store::DownloadItem> found = core_.item(pair.id);
     if (!found || found->trashed || found->status == store::DownloadStatus::completed) continue;
     (pair.waiting ? waiting : starts).push_back(pair.id);
   }
@@ -59,7 +60,7 @@ void Core::resume_after_restart() {
   // started by the queue pump (already running) in a place that was theirs.
   if (!starts.empty()) {
     log::info(kLogTarget, fmt::format("continuing {} download(s) after restart", starts.size()));
-    start_items(starts);
+    core_.start_items(starts);
   }
   // Back in line for the queue pump, like any queued item.
   for (const std::string& id : waiting) {

@@ -1,11 +1,15 @@
 #include "nuvex-core/manager/core/scheduler_task.hpp"
 
 #include <chrono>
+#include <stop_token>
 #include <variant>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/periodic.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/local_time.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/schedule/schedules.hpp"
 
@@ -18,8 +22,8 @@ constexpr auto kSchedulerPeriod = std::chrono::seconds(1);
 }  // namespace
 
 void scheduler_tick(Core& core) {
-  const platform::LocalDateTime now = core.local_now();
-  const schedule::TickPlan plan = core.schedules_->plan_tick_at(core.queues(), now);
+  const platform::LocalDateTime now = detail::members(core).local_now();
+  const schedule::TickPlan plan = detail::members(core).schedules_->plan_tick_at(core.queues(), now);
   for (const std::string& id : plan.start) {
     log::info(kLogTarget, "schedule: starting queue", {{"queue", id}});
     core.start_queue(id);
@@ -29,10 +33,10 @@ void scheduler_tick(Core& core) {
     core.stop_queue(stop.queue_id);
     if (std::holds_alternative<store::post::None>(stop.on_complete)) continue;
     log::info(kLogTarget, "schedule: finish action after the stop time", {{"queue", stop.queue_id}});
-    core.run_post_action(stop.on_complete);
+    detail::members(core).run_post_action(stop.on_complete);
   }
   core.pump_queues();
-  core.finish_queues();
+  detail::members(core).finish_queues();
 }
 
 void scheduler_task(const std::weak_ptr<Core>& weak, const concurrency::Clock& clock, std::stop_token stop) {

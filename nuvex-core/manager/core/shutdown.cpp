@@ -1,7 +1,10 @@
 #include <chrono>
+#include <mutex>
+#include <stop_token>
 
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -18,10 +21,10 @@ void Core::shutdown() {
   // items queued, so no download starts that this sequence would not pause.
   std::vector<std::string> running;
   {
-    std::lock_guard lock(state_mutex_);
-    shutting_down_.store(true);
-    running.reserve(state_.jobs.size());
-    for (const auto& [id, slot] : state_.jobs) running.push_back(id);
+    std::lock_guard lock(m_->state_mutex_);
+    m_->shutting_down_.store(true);
+    running.reserve(m_->state_.jobs.size());
+    for (const auto& [id, slot] : m_->state_.jobs) running.push_back(id);
   }
   // 2. The jobs still run: their resume states and progress are stored first.
   checkpoint_jobs();
@@ -30,23 +33,23 @@ void Core::shutdown() {
   // 4. Their ends, for at most 20 sleeps of 100 ms; jobs still running then are left running.
   for (int look = 0; look < kEndLooks; ++look) {
     {
-      std::lock_guard lock(state_mutex_);
-      if (state_.jobs.empty()) break;
+      std::lock_guard lock(m_->state_mutex_);
+      if (m_->state_.jobs.empty()) break;
     }
-    concurrency::sleep_for(*clock_, kEndLookPause, std::stop_token{});
+    concurrency::sleep_for(*m_->clock_, kEndLookPause, std::stop_token{});
   }
   // 5. What the jobs left running reached, and every item changed during the wait.
   checkpoint_jobs();
   // 6. The torrent session: none is ever started in this build.
   // 7. The loopback endpoint, with its ipc.json.
-  stop_endpoint();
+  m_->stop_endpoint();
   // 8. The computer may sleep again.
   {
-    std::lock_guard awake(keep_awake_mutex_);
-    keep_awake_->set(false);
+    std::lock_guard awake(m_->keep_awake_mutex_);
+    m_->keep_awake_->set(false);
   }
   // 9. The write-ahead log into the database file (a failure is logged by the store).
-  store_.checkpoint();
+  m_->store_.checkpoint();
 }
 
 }  // namespace nuvex::core::manager::core

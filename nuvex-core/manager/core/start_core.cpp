@@ -1,13 +1,23 @@
 #include <fmt/format.h>
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/folder_lock.hpp"
+#include "nuvex-base/platform/power.hpp"
+#include "nuvex-base/platform/wake_timers.hpp"
+#include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
+#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
@@ -18,6 +28,8 @@
 #include "nuvex-core/manager/schedule/schedules.hpp"
 #include "nuvex-core/manager/settings/live_settings.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/store/store.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
@@ -138,32 +150,9 @@ Started<LoadedItems> load_items(store::Store& store, bool server_time) {
 
 }  // namespace
 
-struct Core::Parts {
-  std::filesystem::path data_dir;
-  std::shared_ptr<engine::core::Engine> engine;
-  std::shared_ptr<VideoTools> video_tools;
-  store::Store store;
-  CoreState state;
-  settings::Settings settings;
-  ClipboardWatcherFactory clipboard_factory;
-  std::pair<concurrency::Sender<JobFinished>, concurrency::Receiver<JobFinished>> finished;
-  std::shared_ptr<const platform::DataProtection> protection;
-  settings::DownloadDirSource download_dir;
-  std::shared_ptr<platform::KeepAwake> keep_awake;
-  engine::core::SourceKindRegistry sources;
-  const concurrency::Clock* clock = &concurrency::steady_clock();
-  LocalClock local_clock;
-  std::shared_ptr<platform::Power> power;
-  std::shared_ptr<platform::WakeTimers> wake_timers;
-  std::chrono::nanoseconds capture_probe_limit;
-  std::chrono::nanoseconds torrent_fetch_limit;
-  std::uint64_t torrent_fetch_bytes = 0;
-  std::chrono::milliseconds link_check_limit;
-  platform::FolderLock data_folder_lock;
-};
-
-Core::Core(Parts parts)
-    : data_folder_lock_(std::move(parts.data_folder_lock)),
+detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
+    : core_(core),
+      data_folder_lock_(std::move(parts.data_folder_lock)),
       data_dir_(std::move(parts.data_dir)),
       events_(concurrency::make_broadcast<CoreEvent>(kEventSlots).first),
       engine_(std::move(parts.engine)),
@@ -179,8 +168,9 @@ Core::Core(Parts parts)
       capture_probe_limit_(parts.capture_probe_limit),
       torrent_fetch_limit_(parts.torrent_fetch_limit),
       torrent_fetch_bytes_(parts.torrent_fetch_bytes),
+      link_check_limit_(parts.link_check_limit) {}
 
-      link_check_limit_(parts.link_check_limit) {
+Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*this, parts)) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
@@ -188,25 +178,25 @@ Core::Core(Parts parts)
       .play_queue_sound = [this] { emit(event::PlaySound{"queue"}); },
       .checkpoint_jobs = [this] { checkpoint_jobs(); },
   };
-  schedules_ = std::make_unique<schedule::Schedules>(
+  m_->schedules_ = std::make_unique<schedule::Schedules>(
       std::move(parts.local_clock), std::move(parts.wake_timers),
-      std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *clock_));
-  presence_ = std::make_unique<presence::ExtensionPresence>(data_dir_, [this] { return unix_now_ms(); });
-  probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*clock_);
-  queue_limiters_ = std::make_unique<queues::QueueLimiters>();
-  pending_ = std::make_unique<capture::PendingAdditions>();
-  settings_ = std::make_unique<live_settings::LiveSettings>(
-      std::move(parts.settings), store_, std::move(parts.protection), std::move(parts.download_dir),
+      std::make_unique<actions::PostActions>(std::move(hooks), std::move(parts.power), *m_->clock_));
+  m_->presence_ = std::make_unique<presence::ExtensionPresence>(m_->data_dir_, [this] { return unix_now_ms(); });
+  m_->probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*m_->clock_);
+  m_->queue_limiters_ = std::make_unique<queues::QueueLimiters>();
+  m_->pending_ = std::make_unique<capture::PendingAdditions>();
+  m_->settings_ = std::make_unique<live_settings::LiveSettings>(
+      std::move(parts.settings), m_->store_, std::move(parts.protection), std::move(parts.download_dir),
       [this](const settings::Settings& next) {
-        apply_settings();
+        m_->apply_settings();
         emit(event::SettingsChanged{next});
       });
 }
 
 // Here, beside the constructor, where the components are whole types.
 Core::~Core() {
-  background_stop_.request_stop();
-  for (ClockTask& task : clock_tasks_) {
+  m_->background_stop_.request_stop();
+  for (detail::CoreMembers::ClockTask& task : m_->clock_tasks_) {
     if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
   }
 }
@@ -247,50 +237,56 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   auto video_tools = options.video_tools ? options.video_tools(options.data_dir / "tools")
                                          : no_video_tools(options.data_dir / "tools");
 
-  CoreState state;
+  detail::CoreState state;
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
   state.items = std::move(items->items);
   if (!options.local_clock) options.local_clock = [] { return std::chrono::system_clock::now(); };
 
-  std::shared_ptr<Core> core(new Core(Core::Parts{options.data_dir, std::move(engine), std::move(video_tools),
-                                            std::move(*store), std::move(state), std::move(*loaded_settings),
-                                            std::move(options.clipboard_watcher),
-                                            concurrency::make_channel<JobFinished>(), options.protection,
-                                            options.download_dir,
-                                            options.keep_awake ? std::move(options.keep_awake)
-                                                               : platform::system_keep_awake(),
-                                            options.sources ? std::move(*options.sources)
-                                                            : engine::transfer::engine_source_kinds(),
-                                            options.steady_clock, std::move(options.local_clock),
-                                            options.power ? std::move(options.power)
-                                                          : std::make_shared<platform::SystemPower>(),
-                                            options.wake_timers ? std::move(options.wake_timers)
-                                                                : std::shared_ptr<platform::WakeTimers>(
-                                                                      platform::make_alarm_wake_timers()),
-                                            options.capture_probe_limit, options.torrent_fetch_limit,
-                                            options.torrent_fetch_bytes,
+  std::shared_ptr<Core> core(new Core(
+      detail::CoreParts{options.data_dir,
+                        std::move(engine),
+                        std::move(video_tools),
+                        std::move(*store),
+                        std::move(state),
+                        std::move(*loaded_settings),
+                        std::move(options.clipboard_watcher),
+                        concurrency::make_channel<JobFinished>(),
+                        options.protection,
+                        options.download_dir,
+                        options.keep_awake ? std::move(options.keep_awake) : platform::system_keep_awake(),
+                        options.sources ? std::move(*options.sources) : engine::transfer::engine_source_kinds(),
+                        options.steady_clock,
+                        std::move(options.local_clock),
+                        options.power ? std::move(options.power) : std::make_shared<platform::SystemPower>(),
+                        options.wake_timers ? std::move(options.wake_timers)
+                                            : std::shared_ptr<platform::WakeTimers>(platform::make_alarm_wake_timers()),
+                        options.capture_probe_limit,
+                        options.torrent_fetch_limit,
+                        options.torrent_fetch_bytes,
 
-                                            options.link_check_limit, std::move(*data_folder_lock)}));
-  core->apply_settings();
-  core->spawn_background();
-  for (JobFinished& finished : items->settle) (void)core->finished_sender().send(std::move(finished));
+                        options.link_check_limit,
+                        std::move(*data_folder_lock)}));
+  detail::CoreMembers& m = detail::members(*core);
+  m.apply_settings();
+  m.spawn_background();
+  for (JobFinished& finished : items->settle) (void)m.finished_sender().send(std::move(finished));
 
   if (options.serve_endpoint) {
     auto server = options.start_endpoint
                       ? options.start_endpoint(core, options.data_dir / ipc::kIpcFileName)
                       : std::expected<endpoint::IpcServer, std::string>(std::unexpected("no endpoint in this program"));
     if (server) {
-      std::lock_guard lock(core->ipc_mutex_);
-      core->ipc_ = std::move(*server);
+      std::lock_guard lock(m.ipc_mutex_);
+      m.ipc_ = std::move(*server);
     } else {
       log::error(kLogTarget, "browser IPC unavailable: " + server.error());
     }
   }
-  if (options.watch_clipboard) core->start_clipboard_watcher();
-  core->spawn_torrent_start();
-  core->resume_after_restart();
-  core->spawn_start_tasks();
+  if (options.watch_clipboard) m.start_clipboard_watcher();
+  m.spawn_torrent_start();
+  m.resume_after_restart();
+  m.spawn_start_tasks();
   return core;
 }
 

@@ -1,19 +1,27 @@
+#include <mutex>
+#include <stop_token>
 #include <system_error>
 
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/engine_job_tasks.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/jobs/own_part_file.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 
 namespace nuvex::core::manager::core {
 
-std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const store::DownloadItem& item, bool stream,
-                                                                         std::uint64_t generation) {
-  auto request = jobs::rebuild_engine_request(item, settings());
+std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_engine_job(const store::DownloadItem& item,
+                                                                                        bool stream,
+                                                                                        std::uint64_t generation) {
+  auto request = jobs::rebuild_engine_request(item, core_.settings());
   if (!request) return std::unexpected(request.error());
 
   std::error_code ec;
@@ -51,9 +59,8 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const s
   if (auto events = job->events()) {
     auto started = concurrency::spawn_detached(
         "nuvex-job-pump", kLogTarget,
-        [id = item.id, events = std::move(*events), core = shared_from_this(), entry, stop = pump_stop.get_token()]() mutable {
-          pump_job_events(id, events, *core, *entry, stop);
-        });
+        [id = item.id, events = std::move(*events), core = core_.shared_from_this(), entry,
+         stop = pump_stop.get_token()]() mutable { pump_job_events(id, events, *core, *entry, stop); });
     if (started) {
       pump = std::move(*started);
     } else {
@@ -64,7 +71,7 @@ std::expected<jobs::RunningJob, jobs::StartError> Core::start_engine_job(const s
   }
   auto waiter = concurrency::spawn_detached(
       "nuvex-job-end", kLogTarget,
-      [id = item.id, generation, job, core = shared_from_this(), pump_stop, pump = std::move(pump)]() mutable {
+      [id = item.id, generation, job, core = core_.shared_from_this(), pump_stop, pump = std::move(pump)]() mutable {
         await_job_end(id, generation, job, *core, std::move(pump_stop), std::move(pump));
       });
   if (!waiter) {

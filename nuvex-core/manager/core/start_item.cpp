@@ -1,19 +1,20 @@
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/unix_time.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core {
 
-std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
+std::expected<void, jobs::StartError> detail::CoreMembers::start_item(std::string_view id) {
   // The entry is reserved before anything else, so two starts of one item launch one job.
-  std::optional<std::uint64_t> generation = reserve_job(id);
+  std::optional<std::uint64_t> generation = core_.reserve_job(id);
   if (!generation) return {};  // running
   // The shutdown lists the entries when it begins: one reserved after that is never paused by it.
   if (shutting_down()) {
     release_job(id, *generation);
     return {};
   }
-  std::optional<store::DownloadItem> item = this->item(id);
+  std::optional<store::DownloadItem> item = core_.item(id);
   if (!item) {
     release_job(id, *generation);
     return std::unexpected(jobs::StartError{"unknown item", std::nullopt});
@@ -38,7 +39,7 @@ std::expected<void, jobs::StartError> Core::start_item(std::string_view id) {
     return std::unexpected(job.error());
   }
   // An item deleted (or its entry dropped) while the job was being launched keeps no job running.
-  if (!install_job(id, *generation, *job)) job->cancel();
+  if (!core_.install_job(id, *generation, *job)) job->cancel();
   update_keep_awake();
   return {};
 }

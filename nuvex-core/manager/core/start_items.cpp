@@ -1,7 +1,10 @@
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 
@@ -17,13 +20,13 @@ void Core::start_items(const std::vector<std::string>& ids) {
   const std::uint32_t limit = settings().downloads.max_simultaneous;
   for (const std::string& id : ids) {
     // Once the shutdown has begun nothing starts: the items wait, queued, as at the limit.
-    bool wait = shutting_down();
+    bool wait = m_->shutting_down();
     if (!wait && limit != 0) {
       std::size_t active = 0;
       {
-        std::lock_guard lock(state_mutex_);
-        for (const auto& [item_id, item] : state_.items) {
-          if (items::is_active(item.status) || state_.jobs.contains(item_id)) ++active;
+        std::lock_guard lock(m_->state_mutex_);
+        for (const auto& [item_id, item] : m_->state_.items) {
+          if (items::is_active(item.status) || m_->state_.jobs.contains(item_id)) ++active;
         }
       }
       wait = active >= limit;
@@ -31,17 +34,17 @@ void Core::start_items(const std::vector<std::string>& ids) {
     if (wait) {
       auto item = this->item(id);
       if (item && startable(*item)) {
-        save_item(id, [](store::DownloadItem& it) {
+        m_->save_item(id, [](store::DownloadItem& it) {
           items::set_item_status(it, store::DownloadStatus::queued, "waiting for a place");
           it.error.reset();
         });
       }
       continue;
     }
-    if (auto started = start_item(id); !started) {
+    if (auto started = m_->start_item(id); !started) {
       const std::string chain = started.error().chain();
       log::warn(kLogTarget, fmt::format("start {}: {}", id, chain));
-      save_item(id, [&](store::DownloadItem& it) {
+      m_->save_item(id, [&](store::DownloadItem& it) {
         items::set_item_status(it, store::DownloadStatus::failed, "start failed");
         it.error = chain;
       });

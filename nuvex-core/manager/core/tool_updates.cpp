@@ -1,6 +1,8 @@
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/video_tools.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -17,7 +19,8 @@ std::string ToolFailure::chained() const {
 std::expected<std::vector<ToolStatus>, std::string> ensure_tools(Core&) { return std::unexpected(kNotAvailable); }
 
 std::expected<json::Value, ToolFailure> update_ytdlp(Core& core) {
-  if (auto* updater = dynamic_cast<YtDlpUpdater*>(core.video_tools().get())) return updater->update_ytdlp();
+  if (auto* updater = dynamic_cast<YtDlpUpdater*>(detail::members(core).video_tools().get()))
+    return updater->update_ytdlp();
   return std::unexpected(ToolFailure{kNotAvailable, {}});
 }
 

@@ -2,6 +2,9 @@
 
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+
+#include <mutex>
 
 namespace nuvex::core::manager::core {
 
@@ -18,7 +21,7 @@ const std::string* recorded_hash(const store::DownloadItem& item) {
 
 }  // namespace
 
-TorrentHashes Core::torrent_hashes() const {
+TorrentHashes detail::CoreMembers::torrent_hashes() const {
   TorrentHashes hashes;
   std::lock_guard lock(state_mutex_);
   for (const auto& [id, item] : state_.items) {

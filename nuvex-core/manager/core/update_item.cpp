@@ -1,9 +1,13 @@
+#include <mutex>
 #include <system_error>
 
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/jobs/resume_relocation.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/placement/move_file.hpp"
 #include "nuvex-core/manager/placement/same_path.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -70,8 +74,8 @@ std::expected<void, CoreError> relocate_files(const store::DownloadItem& item, c
 std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view id, const ItemPatch& patch) {
   bool running = false;
   {
-    std::lock_guard lock(state_mutex_);
-    running = state_.jobs.contains(id);
+    std::lock_guard lock(m_->state_mutex_);
+    running = m_->state_.jobs.contains(id);
   }
   if (running && patch.relocating()) return std::unexpected(CoreError{std::string(kPauseFirst), std::nullopt});
   std::optional<store::DownloadItem> current = item(id);
@@ -81,13 +85,13 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
     return std::unexpected(CoreError{"not an absolute folder: " + *patch.save_dir, std::nullopt});
   }
 
-  const std::string part_suffix = engine_->config()->part_suffix;
+  const std::string part_suffix = m_->engine_->config()->part_suffix;
   const fs::path target = relocated_path(*current, patch);
   if (patch.relocating()) {
     if (auto moved = relocate_files(*current, target, part_suffix); !moved) return std::unexpected(moved.error());
   }
 
-  std::optional<store::DownloadItem> saved = save_item(id, [&](store::DownloadItem& item) {
+  std::optional<store::DownloadItem> saved = m_->save_item(id, [&](store::DownloadItem& item) {
     apply_item_patch(item, patch);
     if (!patch.relocating()) return;
     // The record names the file where it now lies (an old name is cleaned as the move cleaned it).
@@ -97,9 +101,9 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
   if (!saved) return std::unexpected(CoreError{std::string(kUnknownItem), std::nullopt});
 
   // The controls neither wait nor take the state lock, so they are called under it.
-  std::lock_guard lock(state_mutex_);
-  auto slot = state_.jobs.find(id);
-  if (slot != state_.jobs.end() && slot->second.job) {
+  std::lock_guard lock(m_->state_mutex_);
+  auto slot = m_->state_.jobs.find(id);
+  if (slot != m_->state_.jobs.end() && slot->second.job) {
     const jobs::RunningJob& job = *slot->second.job;
     if (patch.speed_limit) job.set_speed_limit(*patch.speed_limit);
     if (patch.connections) job.set_connections(*patch.connections);

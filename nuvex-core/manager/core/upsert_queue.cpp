@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <mutex>
 
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/queues/queue_limiters.hpp"
 
 namespace nuvex::core::manager::core {
@@ -14,15 +16,15 @@ constexpr std::uint32_t kMostConcurrent = 32;
 
 std::vector<store::Queue> Core::upsert_queue(store::Queue queue) {
   {
-    std::lock_guard lock(state_mutex_);
+    std::lock_guard lock(m_->state_mutex_);
     if (queue.id.empty()) {
       queue.id = platform::new_uuid();
-      queue.position = static_cast<std::int64_t>(state_.queues.size());
+      queue.position = static_cast<std::int64_t>(m_->state_.queues.size());
     }
     queue.max_concurrent = std::clamp<std::uint32_t>(queue.max_concurrent, 1, kMostConcurrent);
-    auto it = std::find_if(state_.queues.begin(), state_.queues.end(),
+    auto it = std::find_if(m_->state_.queues.begin(), m_->state_.queues.end(),
                            [&](const store::Queue& q) { return q.id == queue.id; });
-    if (it != state_.queues.end()) {
+    if (it != m_->state_.queues.end()) {
       // Only the Core sets these: the built-in queue stays built in, a running one running.
       queue.builtin = it->builtin;
       queue.running = it->running;
@@ -32,11 +34,11 @@ std::vector<store::Queue> Core::upsert_queue(store::Queue queue) {
       // started, so nothing would watch it for its end).
       queue.builtin = false;
       queue.running = false;
-      state_.queues.push_back(queue);
+      m_->state_.queues.push_back(queue);
     }
   }
-  queue_limiters_->set_rate(queue.id, queue.speed_limit);
-  save_queues();
+  m_->queue_limiters_->set_rate(queue.id, queue.speed_limit);
+  m_->save_queues();
   return queues();
 }
 

@@ -10,6 +10,7 @@
 #include "app/commands/app_handle.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 
 namespace nuvex::core::manager::core::detail {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/capture/video_page_hint.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"

@@ -10,6 +10,7 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/capture/video_sites.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/presence/extension_presence.hpp"
 #include "support/core_fixture.hpp"

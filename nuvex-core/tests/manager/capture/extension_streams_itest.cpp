@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "support/stream_server.hpp"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::capture {

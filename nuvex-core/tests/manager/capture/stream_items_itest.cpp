@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"

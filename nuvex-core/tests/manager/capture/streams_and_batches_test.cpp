@@ -7,6 +7,9 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"

@@ -11,6 +11,7 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"
@@ -112,7 +113,7 @@ TEST(CheckpointJobs, AnItemDeletedDuringCheckpointsNeverComesBack) {
   });
   for (int i = 0; i < kItems; ++i) {
     const std::string id = "d" + std::to_string(i);
-    ASSERT_TRUE(q.core->start_item(id).has_value()) << id;
+    ASSERT_TRUE(detail::members(*q.core).start_item(id).has_value()) << id;
     ASSERT_TRUE(q.core->delete_items({id}, false, true).has_value()) << id;
   }
   done.store(true);

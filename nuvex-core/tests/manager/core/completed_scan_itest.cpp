@@ -7,6 +7,8 @@
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -38,7 +40,8 @@ class CompletedScan : public ::testing::Test {
     EXPECT_TRUE(write_text_file(file, bytes));
     core = home.start_with({testing::plain_item("a", file.parent_path())});
     auto listener = core->subscribe();
-    EXPECT_TRUE(core->finished_sender().send(JobFinished{"a", job_end::Completed{file, bytes.size()}, std::nullopt}));
+    EXPECT_TRUE(detail::members(*core).finished_sender().send(
+        JobFinished{"a", job_end::Completed{file, bytes.size()}, std::nullopt}));
     std::vector<CoreEvent> seen;
     EXPECT_TRUE(testing::wait_for_event(listener, end, seen)) << end;
     return seen;

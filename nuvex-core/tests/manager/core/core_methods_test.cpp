@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/platform/folder_lock.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/presence/extension_records.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/store/store.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -132,8 +138,8 @@ TEST(CoreClipboard, ASecondStartStopsTheFirst) {
   };
   auto core = started(options);
   ASSERT_TRUE(core);
-  core->start_clipboard_watcher();
-  core->start_clipboard_watcher();
+  detail::members(*core).start_clipboard_watcher();
+  detail::members(*core).start_clipboard_watcher();
   ASSERT_EQ(flags.size(), 2u);
   EXPECT_TRUE(flags[0]->load());
   EXPECT_FALSE(flags[1]->load());
@@ -212,8 +218,8 @@ TEST_P(EngineFfmpeg, SettingWinsOverTheFoundOne) {
   ToolsHome t(GetParam().setting);
   ASSERT_TRUE(t.core);
   t.tools->set_ffmpeg(GetParam().found);
-  t.core->refresh_tools();
-  t.core->sync_engine_config();
+  detail::members(*t.core).refresh_tools();
+  detail::members(*t.core).sync_engine_config();
   EXPECT_EQ(t.engine_ffmpeg(), GetParam().engine);
 }
 
@@ -228,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RefreshTools, SetsThenClearsTheLocation) {
   ToolsHome t("");
   ASSERT_TRUE(t.core);
-  EXPECT_EQ(t.core->ffmpeg_location(), std::nullopt);
+  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::nullopt);
   t.tools->set_ffmpeg("/opt/ffmpeg");
-  t.core->refresh_tools();
-  EXPECT_EQ(t.core->ffmpeg_location(), std::filesystem::path("/opt/ffmpeg"));
+  detail::members(*t.core).refresh_tools();
+  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::filesystem::path("/opt/ffmpeg"));
   EXPECT_EQ(t.engine_ffmpeg(), std::filesystem::path("/opt/ffmpeg"));
   t.tools->set_ffmpeg(std::nullopt);
-  t.core->refresh_tools();
-  EXPECT_EQ(t.core->ffmpeg_location(), std::nullopt);
+  detail::members(*t.core).refresh_tools();
+  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::nullopt);
   EXPECT_EQ(t.engine_ffmpeg(), std::nullopt);
 }
 
@@ -248,7 +254,7 @@ TEST(RefreshTools, RunsOnceAtStart) {
   auto core = started(options);
   ASSERT_TRUE(core);
   EXPECT_TRUE(nuvex::testing::fixtures::eventually(
-      [&] { return core->ffmpeg_location() == std::filesystem::path("/opt/ffmpeg"); }));
+      [&] { return detail::members(*core).ffmpeg_location() == std::filesystem::path("/opt/ffmpeg"); }));
 }
 
 TEST(ApplySettings, GlobalLimitFollowsTheLimiterSwitch) {

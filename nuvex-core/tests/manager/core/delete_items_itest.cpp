@@ -6,6 +6,7 @@
 
 #include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/content_file.hpp"

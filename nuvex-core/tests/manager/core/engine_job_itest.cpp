@@ -7,6 +7,8 @@
 
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -42,7 +44,7 @@ class EngineJob : public ::testing::Test {
   std::shared_ptr<jobs::EngineJobEntry> start(DownloadItem item) {
     core = home.start_with({std::move(item)});
     listener.emplace(core->subscribe());
-    EXPECT_TRUE(core->start_item("a"));
+    EXPECT_TRUE(detail::members(*core).start_item("a"));
     auto job = core->running_job("a");
     if (!job) return nullptr;
     return std::get<jobs::running_job::Engine>(job->kind).entry;

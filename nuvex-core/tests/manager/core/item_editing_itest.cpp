@@ -9,7 +9,10 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -196,7 +199,7 @@ TEST(ItemEditingLinkRefresh, AnExpiredDownloadGoesOnFromTheNewAddress) {
   // The end has been settled once the item's running-jobs entry is free again.
   ASSERT_TRUE(fixtures::eventually([&] {
     auto generation = core->reserve_job("a");
-    if (generation) core->release_job("a", *generation);
+    if (generation) detail::members(*core).release_job("a", *generation);
     return generation.has_value();
   }));
   DownloadItem failed = *core->item("a");

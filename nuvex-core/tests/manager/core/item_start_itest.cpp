@@ -7,6 +7,9 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -101,13 +104,13 @@ TEST_F(ItemStart, CompletedTrashedOrRunningItemsStartWithoutChange) {
   trash.trashed = true;
   core = home.start_with({held("run"), held("done", DownloadStatus::completed), trash});
   started = {"run"};
-  ASSERT_TRUE(core->start_item("run"));
+  ASSERT_TRUE(detail::members(*core).start_item("run"));
   auto listener = core->subscribe();
-  for (const char* id : {"run", "done", "trash"}) EXPECT_TRUE(core->start_item(id)) << id;
+  for (const char* id : {"run", "done", "trash"}) EXPECT_TRUE(detail::members(*core).start_item(id)) << id;
   EXPECT_TRUE(testing::drain(listener).empty());
   EXPECT_FALSE(core->running_job("done"));
   EXPECT_FALSE(core->running_job("trash"));
-  auto unknown = core->start_item("nope");
+  auto unknown = detail::members(*core).start_item("nope");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().chain(), "unknown item");
 }
@@ -169,7 +172,7 @@ TEST_F(ItemStart, RedownloadDeletesTheFileResetsAndStarts) {
 TEST_F(ItemStart, RedownloadOfARunningItemKeepsTheNewEntryPastTheOldEnd) {
   core = home.start_with({held("a")});
   started = {"a"};
-  ASSERT_TRUE(core->start_item("a"));
+  ASSERT_TRUE(detail::members(*core).start_item("a"));
   auto first = core->running_job("a");
   ASSERT_TRUE(first);
   ASSERT_TRUE(core->redownload("a"));
@@ -186,8 +189,8 @@ TEST_F(ItemStart, TwoConcurrentStartsLaunchOneJob) {
   core = home.start_with({held("a")});
   started = {"a"};
   auto listener = core->subscribe();
-  std::thread one([&] { EXPECT_TRUE(core->start_item("a")); });
-  std::thread two([&] { EXPECT_TRUE(core->start_item("a")); });
+  std::thread one([&] { EXPECT_TRUE(detail::members(*core).start_item("a")); });
+  std::thread two([&] { EXPECT_TRUE(detail::members(*core).start_item("a")); });
   one.join();
   two.join();
   auto events = testing::drain(listener);
@@ -211,7 +214,7 @@ TEST_F(ItemStart, StartErrorsFailTheItem) {
   std::ofstream(home.dir.path() / "file") << "x";
   blocked.save_dir = home.dir.path() / "file" / "sub";
   core = home.start_with({none, bad, blocked});
-  auto missing = core->start_item("none");
+  auto missing = detail::members(*core).start_item("none");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().chain(), "missing request");
   EXPECT_FALSE(core->running_job("none"));
@@ -248,7 +251,7 @@ TEST_F(ItemStart, ATorrentsInfoHashComesFromItsStoredRequest) {
     DownloadItem torrent = held("t");
     torrent.kind = engine::records::DownloadKind::torrent;
     torrent.request = json::parse(request).value();
-    auto job = core->launch_job(torrent, kNoJob);
+    auto job = detail::members(*core).launch_job(torrent, kNoJob);
     ASSERT_TRUE(job);
     const auto* task = std::get_if<jobs::running_job::Task>(&job->kind);
     ASSERT_TRUE(task);

@@ -6,6 +6,8 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-video/records/video_info.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         UpdateCase{"FailWithoutResumeKeepsResumeAndFlags", nullptr,
                    [](Core& c, const std::string& id) {
-                     return c.fail_item(id, "net", std::nullopt, std::nullopt).has_value();
+                     return detail::members(c).fail_item(id, "net", std::nullopt, std::nullopt).has_value();
                    },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::failed);
@@ -92,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         UpdateCase{"FailReplacesGivenResumeAndFlag", nullptr,
                    [](Core& c, const std::string& id) {
-                     return c.fail_item(id, "net", updates_json_of(R"({"v":2})"), false).has_value();
+                     return detail::members(c).fail_item(id, "net", updates_json_of(R"({"v":2})"), false).has_value();
                    },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.resume, updates_json_of(R"({"v":2})"));
@@ -100,21 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         UpdateCase{"PausedCompletedKeepsStatusReplacesResume",
                    [](DownloadItem& i) { i.status = DownloadStatus::completed; },
-                   [](Core& c, const std::string& id) { return c.mark_item_paused(id, updates_json_of(R"({"v":3})")); },
+                   [](Core& c, const std::string& id) {
+                     return detail::members(c).mark_item_paused(id, updates_json_of(R"({"v":3})"));
+                   },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::completed);
                      EXPECT_EQ(i.resume, updates_json_of(R"({"v":3})"));
                    }},
         UpdateCase{"PausedWithoutResumeKeepsIt", nullptr,
-                   [](Core& c, const std::string& id) { return c.mark_item_paused(id, std::nullopt); },
+                   [](Core& c, const std::string& id) { return detail::members(c).mark_item_paused(id, std::nullopt); },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::paused);
                      EXPECT_TRUE(i.resume);
                    }},
         UpdateCase{"ProcessingTakesNameFolderSize", nullptr,
-                   [](Core& c, const std::string& id) {
-                     return c.mark_item_processing(id, "b.bin", "/y/z/b.bin", 55);
-                   },
+                   [](Core& c, const std::string& id) { return c.mark_item_processing(id, "b.bin", "/y/z/b.bin", 55); },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.status, DownloadStatus::processing);
                      EXPECT_EQ(i.file_name, "b.bin");
@@ -133,22 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         UpdateCase{"ProbeWithoutSizeKeepsSize", nullptr,
                    [](Core& c, const std::string& id) {
-                     return c.set_probe_result(id, "https://example.test/final", std::nullopt, false);
+                     return detail::members(c).set_probe_result(id, "https://example.test/final", std::nullopt, false);
                    },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.size, 1000U);
                      EXPECT_EQ(i.final_url, "https://example.test/final");
                      EXPECT_EQ(i.resumable, false);
                    }},
-        UpdateCase{"TorrentHashWithoutRequestChangesNothing", nullptr,
-                   [](Core& c, const std::string& id) { return c.record_torrent_info_hash(id, "abc"); },
-                   [](const DownloadItem& i) { EXPECT_FALSE(i.request); }},
-        UpdateCase{"TorrentHashIntoRequestObject",
-                   [](DownloadItem& i) { i.request = updates_json_of(R"({"url":"magnet:?x","infoHash":"old"})"); },
-                   [](Core& c, const std::string& id) { return c.record_torrent_info_hash(id, "abc"); },
-                   [](const DownloadItem& i) { EXPECT_EQ(i.request, updates_json_of(R"({"url":"magnet:?x","infoHash":"abc"})")); }},
+        UpdateCase{
+            "TorrentHashWithoutRequestChangesNothing", nullptr,
+            [](Core& c, const std::string& id) { return detail::members(c).record_torrent_info_hash(id, "abc"); },
+            [](const DownloadItem& i) { EXPECT_FALSE(i.request); }},
+        UpdateCase{
+            "TorrentHashIntoRequestObject",
+            [](DownloadItem& i) { i.request = updates_json_of(R"({"url":"magnet:?x","infoHash":"old"})"); },
+            [](Core& c, const std::string& id) { return detail::members(c).record_torrent_info_hash(id, "abc"); },
+            [](const DownloadItem& i) {
+              EXPECT_EQ(i.request, updates_json_of(R"({"url":"magnet:?x","infoHash":"abc"})"));
+            }},
         UpdateCase{"FileNameFromOutsideIsOneComponent", nullptr,
-                   [](Core& c, const std::string& id) { return c.set_item_file_name(id, "../../x"); },
+                   [](Core& c, const std::string& id) { return detail::members(c).set_item_file_name(id, "../../x"); },
                    [](const DownloadItem& i) {
                      EXPECT_EQ(i.file_name.find('/'), std::string::npos) << i.file_name;
                      EXPECT_NE(i.file_name, "..");
@@ -156,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(i.file_name.empty());
                    }},
         UpdateCase{"SameFileNameStillAnnounced", nullptr,
-                   [](Core& c, const std::string& id) { return c.update_item_file_name(id, "a.bin"); },
+                   [](Core& c, const std::string& id) { return detail::members(c).update_item_file_name(id, "a.bin"); },
                    [](const DownloadItem& i) { EXPECT_EQ(i.file_name, "a.bin"); }},
         UpdateCase{"VideoInfoFillsMissingMedia",
                    [](DownloadItem& i) {
@@ -168,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                      info.title = "T";
                      info.thumbnail = "new.jpg";
                      info.duration = 12.5;
-                     return c.apply_video_info(id, "v/../t.mp4", true, info);
+                     return detail::members(c).apply_video_info(id, "v/../t.mp4", true, info);
                    },
                    [](const DownloadItem& i) {
                      ASSERT_TRUE(i.media);
@@ -191,9 +197,9 @@ TEST(ItemUpdatesRelay, NoteTruthTable) {
     CoreHome home = CoreHome::make();
     auto core = home.start_with({testing::plain_item("a", home.dir.path())});
     if (row.before) {
-      ASSERT_TRUE(core->set_relay_compatible("a", *row.before));
+      ASSERT_TRUE(detail::members(*core).set_relay_compatible("a", *row.before));
     }
-    EXPECT_TRUE(core->note_relay_compatible("a", row.value));
+    EXPECT_TRUE(detail::members(*core).note_relay_compatible("a", row.value));
     EXPECT_EQ(core->item("a")->relay_compatible, row.after);
   }
 }
@@ -204,17 +210,17 @@ TEST(ItemUpdatesUnknown, AnUnknownIdChangesAndAnnouncesNothing) {
   auto listener = core->subscribe();
   video::records::VideoInfo info;
   EXPECT_FALSE(core->finish_item("x", std::nullopt));
-  EXPECT_FALSE(core->fail_item("x", "e", std::nullopt, std::nullopt));
-  EXPECT_FALSE(core->mark_item_paused("x", std::nullopt));
+  EXPECT_FALSE(detail::members(*core).fail_item("x", "e", std::nullopt, std::nullopt));
+  EXPECT_FALSE(detail::members(*core).mark_item_paused("x", std::nullopt));
   EXPECT_FALSE(core->mark_item_processing("x", "n", "/n", 1));
-  EXPECT_FALSE(core->set_probe_result("x", "https://example.test/", 1, true));
-  EXPECT_FALSE(core->set_relay_compatible("x", true));
-  EXPECT_FALSE(core->note_relay_compatible("x", true));
-  EXPECT_FALSE(core->record_torrent_info_hash("x", "h"));
-  EXPECT_FALSE(core->set_item_file_name("x", "n"));
-  EXPECT_FALSE(core->update_item_file_name("x", "n"));
-  EXPECT_FALSE(core->apply_video_info("x", "n", true, info));
-  EXPECT_FALSE(core->write_item_row("x"));
+  EXPECT_FALSE(detail::members(*core).set_probe_result("x", "https://example.test/", 1, true));
+  EXPECT_FALSE(detail::members(*core).set_relay_compatible("x", true));
+  EXPECT_FALSE(detail::members(*core).note_relay_compatible("x", true));
+  EXPECT_FALSE(detail::members(*core).record_torrent_info_hash("x", "h"));
+  EXPECT_FALSE(detail::members(*core).set_item_file_name("x", "n"));
+  EXPECT_FALSE(detail::members(*core).update_item_file_name("x", "n"));
+  EXPECT_FALSE(detail::members(*core).apply_video_info("x", "n", true, info));
+  EXPECT_FALSE(detail::members(*core).write_item_row("x"));
   EXPECT_TRUE(testing::drain(listener).empty());
   EXPECT_TRUE(home.open_store().load_downloads()->empty());
 }

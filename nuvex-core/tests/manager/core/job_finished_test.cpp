@@ -6,8 +6,11 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
 
@@ -19,7 +22,8 @@ using store::DownloadStatus;
 using testing::CoreHome;
 
 void send(Core& core, std::string id, JobEnd end, std::optional<std::uint64_t> generation = std::nullopt) {
-  ASSERT_TRUE(core.finished_sender().send(JobFinished{std::move(id), std::move(end), generation}).has_value());
+  ASSERT_TRUE(
+      detail::members(core).finished_sender().send(JobFinished{std::move(id), std::move(end), generation}).has_value());
 }
 
 // A message whose settling is seen (an itemUpdated of `barrier`): every message sent before it
@@ -105,7 +109,7 @@ TEST(JobFinished, UnknownIdDropsEntryAndUpdatesKeepAwakeWithoutEvents) {
   auto core = home.start_with({testing::plain_item("barrier", home.dir.path())});
   auto generation = core->reserve_job("ghost");
   ASSERT_TRUE(generation);
-  core->update_keep_awake();
+  detail::members(*core).update_keep_awake();
   auto listener = core->subscribe();
   send(*core, "ghost", job_end::Failed{"gone", std::nullopt, std::nullopt}, generation);
   std::vector<CoreEvent> seen;
@@ -122,7 +126,7 @@ TEST(JobFinished, KeepAwakeStaysOnWhileAnotherJobRuns) {
   auto gb = core->reserve_job("b");
   ASSERT_TRUE(ga && gb);
   EXPECT_EQ(core->running_job_count(), 2u);
-  core->update_keep_awake();
+  detail::members(*core).update_keep_awake();
   auto listener = core->subscribe();
   send(*core, "a", job_end::Paused{}, ga);
   std::vector<CoreEvent> seen;
@@ -140,7 +144,7 @@ TEST(JobFinished, AnEndOfAnOlderLaunchLeavesTheNewEntry) {
   auto core = home.start_with({testing::plain_item("a", home.dir.path())});
   auto first = core->reserve_job("a");
   ASSERT_TRUE(first);
-  core->release_job("a", *first);
+  detail::members(*core).release_job("a", *first);
   auto second = core->reserve_job("a");
   ASSERT_TRUE(second);
   auto listener = core->subscribe();

@@ -6,6 +6,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/helpers/import_entries.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {

@@ -3,7 +3,10 @@
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/endpoint/ipc_info_file.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/clients/curl_cli.hpp"
 #include "testing/fixtures/local_sockets.hpp"
@@ -33,11 +36,11 @@ TEST(CoreEndpoint, ServesWhileTheCoreRunsAndItsStopRemovesTheRecord) {
   ASSERT_TRUE(health.has_value()) << health.error();
   EXPECT_EQ(health->body, R"({"app":"nuvex","ok":true,"version":"1.0.9"})");
 
-  core->stop_endpoint();
+  detail::members(*core).stop_endpoint();
   EXPECT_EQ(core->ipc_port(), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(home.data / "ipc.json"));
   EXPECT_TRUE(refuses_connection(info->port));
-  core->stop_endpoint();  // nothing left to stop
+  detail::members(*core).stop_endpoint();  // nothing left to stop
 }
 
 TEST(CoreEndpoint, AnUnwritableRecordLeavesNoListenerAndTheStartGoesOn) {

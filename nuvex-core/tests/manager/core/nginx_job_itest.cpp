@@ -9,6 +9,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"

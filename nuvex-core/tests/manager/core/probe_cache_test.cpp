@@ -3,10 +3,13 @@
 #include <chrono>
 #include <string>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/probe_cache/probe_entries.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
+#include "nuvex-video/records/request_context.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +12,12 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/progress_task.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "nuvex-core/tests/manager/jobs/support/live_job.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -136,7 +142,7 @@ TEST(ProgressPass, HistoryKeepsTheNewest240AndOutlivesTheJob) {
   EXPECT_EQ(details->speed_history.front(), 60U);
   EXPECT_EQ(details->speed_history.back(), 299U);
 
-  still.core->release_job("a", generation);
+  detail::members(*still.core).release_job("a", generation);
   auto after = still.core->item_details("a");
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->speed_history, details->speed_history);

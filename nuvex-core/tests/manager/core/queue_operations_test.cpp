@@ -7,6 +7,8 @@
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "support/queue_home.hpp"
@@ -180,7 +182,7 @@ TEST(QueueUpsert, ANewSpeedLimitReachesTheRunningJobsAtOnce) {
   q.start({testing::queued_item("a", "q", 1, q.home.dir.path())}, {testing::plain_queue("q", 2)});
   q.core->start_queue("q");
   ASSERT_TRUE(q.held.wait_started(1));
-  const auto shared = q.core->queue_limiter("q");
+  const auto shared = detail::members(*q.core).queue_limiter("q");
   const auto given = q.held.limiters(url_of("a"));
   ASSERT_NE(std::find(given.begin(), given.end(), shared), given.end());
   store::Queue changed = *find_queue(q.core->queues(), "q");
@@ -194,12 +196,12 @@ TEST(QueueDelete, ItsItemsLeaveItAndItsLimiterGoes) {
   DownloadItem trashed = testing::queued_item("t", "q", 2, q.home.dir.path());
   trashed.trashed = true;
   q.start({testing::queued_item("a", "q", 1, q.home.dir.path()), trashed}, {testing::plain_queue("q", 2)});
-  const auto limiter = q.core->queue_limiter("q");
+  const auto limiter = detail::members(*q.core).queue_limiter("q");
   auto list = q.core->delete_queue("q");
   ASSERT_TRUE(list) << list.error().chain();
   EXPECT_EQ(find_queue(*list, "q"), nullptr);
   for (const char* id : {"a", "t"}) EXPECT_FALSE(q.core->item(id)->queue_id) << id;
-  EXPECT_NE(q.core->queue_limiter("q"), limiter);
+  EXPECT_NE(detail::members(*q.core).queue_limiter("q"), limiter);
   auto rows = q.home.open_store().load_downloads();
   ASSERT_TRUE(rows);
   for (const DownloadItem& row : *rows) EXPECT_FALSE(row.queue_id) << row.id;

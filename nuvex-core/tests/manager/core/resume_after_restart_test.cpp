@@ -7,6 +7,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "support/queue_home.hpp"

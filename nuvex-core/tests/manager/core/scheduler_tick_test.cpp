@@ -12,8 +12,10 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-base/platform/local_time.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/scheduler_task.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "support/queue_home.hpp"

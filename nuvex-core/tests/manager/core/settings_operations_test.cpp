@@ -9,6 +9,8 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
+#include "nuvex-core/store/store.hpp"
+#include "nuvex-engine/core/engine.hpp"
 #include "support/core_fixture.hpp"
 #include "support/raw_sql.hpp"
 

@@ -6,6 +6,8 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"
@@ -40,13 +42,13 @@ bool step_through(QueueHome& q, std::future<void>& done, std::size_t idle) {
 TEST(Shutdown, WithoutJobsItReturnsWithoutWaitingAndFoldsTheLog) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.core->set_item_file_name("a", "changed.mp4"));  // a row in the log
+  ASSERT_TRUE(detail::members(*q.core).set_item_file_name("a", "changed.mp4"));  // a row in the log
   ASSERT_GT(wal_size(q.home.data), 0U);
   // The clock never moves: a wait would never end.
   auto done = std::async(std::launch::async, [&] { q.core->shutdown(); });
   ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(wal_size(q.home.data), 0U);
-  EXPECT_TRUE(q.core->shutting_down());
+  EXPECT_TRUE(detail::members(*q.core).shutting_down());
 }
 
 TEST(Shutdown, AJobThatIgnoresThePauseEndsTheWaitAfterTheTwentiethSleepAndTheSecondCheckpointStoresIt) {
@@ -96,7 +98,7 @@ TEST(Shutdown, NothingStartsOnceItHasBegun) {
   q.tick();
   ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the tick has run
   q.core->start_items({"c"});
-  EXPECT_EQ(q.core->start_item("c").has_value(), true);
+  EXPECT_EQ(detail::members(*q.core).start_item("c").has_value(), true);
   EXPECT_EQ(q.core->item("b")->status, DownloadStatus::queued);
   EXPECT_EQ(q.core->item("c")->status, DownloadStatus::queued);
   EXPECT_EQ(q.held.started().size(), 1U);

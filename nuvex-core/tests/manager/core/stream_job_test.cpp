@@ -4,6 +4,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {

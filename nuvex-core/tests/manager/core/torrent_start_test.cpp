@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "support/core_fixture.hpp"
-#include "testing/fixtures/eventually.hpp"
 #include "support/queue_home.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core {
 namespace {
@@ -40,17 +43,17 @@ TEST(TorrentHashes, LowerCasesEachHashIntoItsSetAndFlagsAnUnfinishedItemWithoutO
   q.start({torrent_item("t1", dir, DownloadStatus::completed, "ABCDEF01"),
            torrent_item("t2", dir, DownloadStatus::paused, "abcdef01"),
            torrent_item("t3", dir, DownloadStatus::completed, std::nullopt, true)});
-  TorrentHashes hashes = q.core->torrent_hashes();
+  TorrentHashes hashes = detail::members(*q.core).torrent_hashes();
   EXPECT_EQ(hashes.completed, (std::set<std::string, std::less<>>{"abcdef01"}));
   EXPECT_EQ(hashes.unfinished, (std::set<std::string, std::less<>>{"abcdef01"}));
   EXPECT_FALSE(hashes.hash_missing);  // the item without a hash is completed
-  EXPECT_FALSE(q.core->torrent_session());
+  EXPECT_FALSE(detail::members(*q.core).torrent_session());
 }
 
 TEST(TorrentHashes, AnUnfinishedItemWithoutAHashSetsTheFlag) {
   QueueHome q;
   q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, std::nullopt, true)});
-  EXPECT_TRUE(q.core->torrent_hashes().hash_missing);
+  EXPECT_TRUE(detail::members(*q.core).torrent_hashes().hash_missing);
 }
 
 TEST(TorrentStartTask, ATorrentOutsideTheTrashStartsTheSessionAndItsFailureIsOneWarnLine) {

@@ -14,6 +14,7 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -108,7 +109,7 @@ class CoreFinishActions : public ::testing::Test {
 TEST_F(CoreFinishActions, AShutdownCountdownIsAnnouncedAndACancelStopsIt) {
   log::CapturedLog captured;
   auto listener = q.core->subscribe();
-  q.core->run_post_action(store::post::Shutdown{});
+  detail::members(*q.core).run_post_action(store::post::Shutdown{});
   const auto events = testing::drain(listener);
   ASSERT_EQ(events.size(), 1U);
   const auto* pending = std::get_if<event::PendingPostAction>(&events.front());
@@ -123,7 +124,7 @@ TEST_F(CoreFinishActions, AShutdownCountdownIsAnnouncedAndACancelStopsIt) {
 }
 
 TEST_F(CoreFinishActions, AShutdownLeftAloneShutsDownAfterThirtySeconds) {
-  q.core->run_post_action(store::post::Shutdown{});
+  detail::members(*q.core).run_post_action(store::post::Shutdown{});
   run_out();
   ASSERT_TRUE(fixtures::eventually([&] { return !q.home.power->actions().empty(); }));
   EXPECT_EQ(q.home.power->actions(), std::vector<platform::PowerAction>{platform::PowerAction::shutdown});
@@ -132,7 +133,7 @@ TEST_F(CoreFinishActions, AShutdownLeftAloneShutsDownAfterThirtySeconds) {
 TEST_F(CoreFinishActions, AFailingSuspendIsLogged) {
   log::CapturedLog captured;
   q.home.power->fail_with("systemctl exited with exit code: 1");
-  q.core->run_post_action(store::post::Sleep{});
+  detail::members(*q.core).run_post_action(store::post::Sleep{});
   run_out();
   EXPECT_TRUE(fixtures::eventually([&] { return captured.contains("power action failed: systemctl exited with exit code: 1"); }));
 }
@@ -140,8 +141,8 @@ TEST_F(CoreFinishActions, AFailingSuspendIsLogged) {
 TEST_F(CoreFinishActions, ExitAndSoundActAtOnceWhateverTheSoundSettings) {
   ASSERT_TRUE(q.core->update_settings(*json::parse(R"({"sounds":{"enabled":false}})")));
   auto listener = q.core->subscribe();
-  q.core->run_post_action(store::post::Exit{});
-  q.core->run_post_action(store::post::Sound{});
+  detail::members(*q.core).run_post_action(store::post::Exit{});
+  detail::members(*q.core).run_post_action(store::post::Sound{});
   EXPECT_EQ(testing::types_of(testing::drain(listener)), (std::vector<std::string>{"exitRequested", "playSound"}));
   EXPECT_FALSE(q.core->cancel_post_action());
 }

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/store/store.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::manager::core {
@@ -25,14 +27,15 @@ TEST(WriteOrder, TheStoredRowFollowsTheLastChange) {
     std::atomic<bool> done{false};
     std::thread sizes([&] {
       for (int i = 0; i < kChanges; ++i) {
-        core->set_probe_result("a", "https://example.test/a", static_cast<std::uint64_t>(round * kChanges + i), true);
+        detail::members(*core).set_probe_result("a", "https://example.test/a",
+                                                static_cast<std::uint64_t>(round * kChanges + i), true);
       }
     });
     std::thread names([&] {
-      for (int i = 0; i < kChanges; ++i) core->set_item_file_name("a", "name-" + std::to_string(i));
+      for (int i = 0; i < kChanges; ++i) detail::members(*core).set_item_file_name("a", "name-" + std::to_string(i));
     });
     std::thread checkpoint([&] {
-      while (!done.load()) (void)core->write_item_row("a");
+      while (!done.load()) (void)detail::members(*core).write_item_row("a");
     });
     sizes.join();
     names.join();

@@ -15,6 +15,8 @@
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 

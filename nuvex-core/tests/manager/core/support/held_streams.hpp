@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
 #include "support/core_fixture.hpp"
 

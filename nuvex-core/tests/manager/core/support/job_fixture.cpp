@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/jobs/capture_request.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
@@ -35,7 +36,7 @@ bool settle(Core& core, const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
       auto generation = core.reserve_job(id);
       if (!generation) return false;
-      core.release_job(id, *generation);
+      detail::members(core).release_job(id, *generation);
     }
     return true;
   });
