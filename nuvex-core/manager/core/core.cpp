@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/presence/extension_presence.hpp"
@@ -45,7 +45,7 @@ Bootstrap Core::bootstrap() {
   out.categories = state_.categories;
   out.queues = state_.queues;
   out.settings = settings_->current();
-  out.captures = pending_->captures();
+  out.captures = capture_->pending_captures();
   return out;
 }
 

@@ -5,7 +5,7 @@
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/actions/post_actions.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
@@ -175,12 +175,7 @@ Core::Core(Parts parts)
       clipboard_factory_(std::move(parts.clipboard_factory)),
       keep_awake_(std::move(parts.keep_awake)),
       sources_(std::move(parts.sources)),
-      clock_(parts.clock),
-      capture_probe_limit_(parts.capture_probe_limit),
-      torrent_fetch_limit_(parts.torrent_fetch_limit),
-      torrent_fetch_bytes_(parts.torrent_fetch_bytes),
-
-      link_check_limit_(parts.link_check_limit) {
+      clock_(parts.clock) {
   actions::PostActionHooks hooks{
       .pending = [this](const store::PostAction& action,
                         std::uint32_t seconds) { emit(event::PendingPostAction{action, seconds}); },
@@ -194,7 +189,11 @@ Core::Core(Parts parts)
   presence_ = std::make_unique<presence::ExtensionPresence>(data_dir_, [this] { return unix_now_ms(); });
   probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*clock_);
   queue_limiters_ = std::make_unique<queues::QueueLimiters>();
-  pending_ = std::make_unique<capture::PendingAdditions>();
+  capture_ = std::make_unique<capture::CaptureFlow>(
+      *this, capture::CaptureLimits{.probe = parts.capture_probe_limit,
+                                    .torrent_fetch = parts.torrent_fetch_limit,
+                                    .torrent_fetch_bytes = parts.torrent_fetch_bytes,
+                                    .link_check = parts.link_check_limit});
   settings_ = std::make_unique<live_settings::LiveSettings>(
       std::move(parts.settings), store_, std::move(parts.protection), std::move(parts.download_dir),
       [this](const settings::Settings& next) {

@@ -12,6 +12,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/record.hpp"
 #include "nuvex-base/text/byte_units.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -105,7 +106,7 @@ struct NginxHome {
     core = home.start_with({});
     listener.emplace(core->subscribe());
   }
-  fs::path folder_of(std::string_view category) { return core->category_folder(core->settings(), category); }
+  fs::path folder_of(std::string_view category) { return core->capture().category_folder(core->settings(), category); }
 };
 
 TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder) {
@@ -237,7 +238,7 @@ class CaptureProbe : public ScriptedServerTest {
     ADD_FAILURE() << "no captureUpdated";
     return {};
   }
-  fs::path folder_of(std::string_view category) { return core_->category_folder(core_->settings(), category); }
+  fs::path folder_of(std::string_view category) { return core_->capture().category_folder(core_->settings(), category); }
 
   CoreHome home_ = CoreHome::make();
   std::shared_ptr<core::Core> core_;
@@ -414,7 +415,8 @@ TEST_F(TorrentHandOff, ATorrentFileWithoutAModeIsKeptAndOpened) {
 
 TEST_F(TorrentHandOff, ATorrentFileWithAModeIsAddedFromItsBytes) {
   server().serve("/t/ubuntu.torrent", Content::of(kTorrent));
-  core_->open_torrent_link(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual, StartMode{start_mode::Later{}});
+  core_->capture().open_torrent_link(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual,
+                                     StartMode{start_mode::Later{}});
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(core::testing::wait_for_event(*listener_, "itemsAdded", seen));
   const auto& items = std::get<core::event::ItemsAdded>(seen.back()).items;
