@@ -42,7 +42,8 @@ std::filesystem::path CaptureFlow::folder_among(const std::vector<store::Categor
   return placement::category_save_dir(category, settings.downloads.default_dir, settings.downloads.use_category_folders);
 }
 
-std::filesystem::path CaptureFlow::category_folder(const settings::Settings& settings, std::string_view category_id) const {
+std::filesystem::path CaptureFlow::category_folder(const settings::Settings& settings,
+                                                   std::string_view category_id) const {
   return folder_among(core_.categories(), settings, category_id);
 }
 

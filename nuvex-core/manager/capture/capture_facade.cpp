@@ -25,7 +25,8 @@ std::optional<capture_rules::PendingBatch> Core::get_batch(std::string_view id) 
 
 void Core::cancel_batch(std::string_view id) { capture_->cancel_batch(id); }
 
-std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(const capture::BatchDecision& decision) {
+std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(
+    const capture::BatchDecision& decision) {
   return capture_->confirm_batch(decision);
 }
 
@@ -72,7 +73,8 @@ std::expected<std::string, std::string> Core::confirm_capture_silently(std::stri
   return capture_->confirm_capture_silently(id);
 }
 
-std::expected<std::vector<store::DownloadItem>, std::string> Core::add_copied_links(const std::vector<std::string>& links) {
+std::expected<std::vector<store::DownloadItem>, std::string> Core::add_copied_links(
+    const std::vector<std::string>& links) {
   return capture_->add_copied_links(links);
 }
 

@@ -49,16 +49,18 @@ void CaptureFlow::run_capture_probe(const std::string& id) {
 
 void CaptureFlow::start_capture_probe(std::string id) {
   // The task holds the Core, and with it this flow, until the probe is applied.
-  auto task = concurrency::spawn_detached("nuvex-cap-probe", core::kLogTarget, [held = core_.shared_from_this(), id]() mutable {
-    const std::shared_ptr<core::Core> working = std::move(held);
-    working->capture().run_capture_probe(id);
-  });
+  auto task = concurrency::spawn_detached("nuvex-cap-probe", core::kLogTarget,
+                                          [held = core_.shared_from_this(), id]() mutable {
+                                            const std::shared_ptr<core::Core> working = std::move(held);
+                                            working->capture().run_capture_probe(id);
+                                          });
   if (!task) {
     log::error(core::kLogTarget, "capture probe not started", {{"capture", id}, {"error", task.error().message}});
   }
 }
 
-void CaptureFlow::apply_capture_probe(std::string_view id, const ProbeOutcome& outcome, const settings::Settings& settings) {
+void CaptureFlow::apply_capture_probe(std::string_view id, const ProbeOutcome& outcome,
+                                      const settings::Settings& settings) {
   capture_rules::PendingCapture updated;
   const std::vector<store::Category> known_categories = core_.categories();
   const bool held = pending_.change_capture(id, [&](CaptureEntry& entry) {

@@ -37,7 +37,8 @@ jobs::LinkCheck quick_probe_link(const core::Core& core, const NewDownload& down
                                  const settings::Settings& settings) {
   if (!worth_probing(download)) return std::nullopt;
   const concurrency::Clock& clock = core.clock();
-  const auto deadline = clock.now() + std::chrono::duration_cast<concurrency::Clock::duration>(core.capture().limits().link_check);
+  const auto limit = core.capture().limits().link_check;
+  const auto deadline = clock.now() + std::chrono::duration_cast<concurrency::Clock::duration>(limit);
 
   auto [reply, answer] = concurrency::make_oneshot<jobs::ProbeOutcome>();
   // The probe runs on a thread of its own that this call ends before it returns: at the limit

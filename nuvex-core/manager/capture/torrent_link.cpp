@@ -76,7 +76,9 @@ void add_logged(CaptureFlow& flow, records::TorrentSource source, std::string na
   torrent.source = std::move(source);
   torrent.name = std::move(name);
   torrent.mode = mode;
-  if (auto added = flow.add_torrent(torrent); !added) log::error(kLogTarget, fmt::format("{}: {}", failure, added.error()));
+  if (auto added = flow.add_torrent(torrent); !added) {
+    log::error(kLogTarget, fmt::format("{}: {}", failure, added.error()));
+  }
 }
 
 }  // namespace
