@@ -290,6 +290,23 @@ TEST_F(CaptureProbe, CredentialsAskedForThenGivenOnAReprobe) {
   EXPECT_EQ(answered.size, 2000U);
 }
 
+TEST_F(CaptureProbe, AProbeUnderWayHoldsTheCoreUntilItsAnswerThenTheCoreEndsWhole) {
+  listener_.reset();
+  ASSERT_TRUE(core::testing::let_core_end(core_));
+  core::CoreOptions options = home_.options();
+  options.capture_probe_limit = std::chrono::minutes(10);  // only the release ends the probe
+  start(std::move(options));
+  server().script("/held.bin", {}, Reply::no_answer());
+  core_->add_url(addition_of(server().url("/held.bin")), CaptureSource::manual);
+  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  listener_.reset();
+  const core::CoreEnd end = core_->end();
+  core_.reset();
+  EXPECT_FALSE(end.ended());  // the probe's task holds it
+  server().release_stalls();
+  EXPECT_TRUE(end.wait_for(std::chrono::seconds(60)));
+}
+
 TEST_F(CaptureProbe, ARedirectGivesTheFinalAddressAndItsName) {
   server().serve("/files/a.zip", Content::of(std::string(1500, 'a')).with_type("application/zip"));
   server().redirect_chain({"/go"}, "/files/a.zip");
