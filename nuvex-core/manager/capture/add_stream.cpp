@@ -2,12 +2,11 @@
 
 #include "nuvex-core/capture/title_names.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
 namespace {
 
@@ -48,9 +47,9 @@ std::string stream_file_name(const capture_rules::StreamArgs& args, DownloadKind
 
 }  // namespace
 
-std::expected<store::DownloadItem, std::string> Core::add_stream(const capture_rules::StreamArgs& args,
-                                                                 std::optional<std::string> queue_id) {
-  capture::NewDownload download;
+std::expected<store::DownloadItem, std::string> CaptureFlow::add_stream(const capture_rules::StreamArgs& args,
+                                                                        std::optional<std::string> queue_id) {
+  NewDownload download;
   download.url = args.stream.url;
   download.kind = stream_kind(args.stream);
   download.file_name = stream_file_name(args, *download.kind);
@@ -63,14 +62,14 @@ std::expected<store::DownloadItem, std::string> Core::add_stream(const capture_r
     media.page_url = args.page_url;
     download.media = std::move(media);
   }
-  const capture::StartMode mode = queue_id ? capture::StartMode{capture::start_mode::Queue{std::move(*queue_id)}}
-                                           : capture::StartMode{capture::start_mode::Now{}};
-  std::vector<capture::NewDownload> downloads;
+  const StartMode mode =
+      queue_id ? StartMode{start_mode::Queue{std::move(*queue_id)}} : StartMode{start_mode::Now{}};
+  std::vector<NewDownload> downloads;
   downloads.push_back(std::move(download));
-  auto added = add_items(std::move(downloads), mode);
+  auto added = core_.add_items(std::move(downloads), mode);
   if (!added) return std::unexpected(added.error());
   if (added->empty()) return std::unexpected(std::string("nothing added"));
   return added->back();
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

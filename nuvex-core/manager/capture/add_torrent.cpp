@@ -1,25 +1,22 @@
-#include <mutex>
 #include <string>
 
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/torrent_addition.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/core_members.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
 namespace {
 
 namespace records = engine::records;
 
 // A link is its own address; file bytes are named "torrent:" + the name.
-std::string torrent_address(const capture::TorrentAddition& torrent) {
+std::string torrent_address(const TorrentAddition& torrent) {
   if (const auto* link = std::get_if<records::torrent_source::Url>(&torrent.source)) return link->link;
   return "torrent:" + torrent.name;
 }
 
 // {"onlyFiles": [...] or null, "source": {...}}: a value built key by key, so in byte order.
-json::Value torrent_request(const capture::TorrentAddition& torrent) {
+json::Value torrent_request(const TorrentAddition& torrent) {
   json::Object request;
   if (torrent.only_files) {
     json::Array files;
@@ -34,15 +31,14 @@ json::Value torrent_request(const capture::TorrentAddition& torrent) {
 
 }  // namespace
 
-std::expected<store::DownloadItem, std::string> Core::add_torrent(const capture::TorrentAddition& torrent) {
+std::expected<store::DownloadItem, std::string> CaptureFlow::add_torrent(const TorrentAddition& torrent) {
   std::string category = "other";
   if (torrent.category) {
-    std::lock_guard lock(m_->state_mutex_);
-    for (const store::Category& known : m_->state_.categories) {
+    for (const store::Category& known : core_.categories()) {
       if (known.id == *torrent.category) category = known.id;
     }
   }
-  capture::NewDownload download;
+  NewDownload download;
   download.url = torrent_address(torrent);
   download.kind = records::DownloadKind::torrent;
   download.file_name = torrent.name;
@@ -50,12 +46,12 @@ std::expected<store::DownloadItem, std::string> Core::add_torrent(const capture:
   download.category = std::move(category);
   download.size = torrent.size;
   download.request = torrent_request(torrent);
-  std::vector<capture::NewDownload> downloads;
+  std::vector<NewDownload> downloads;
   downloads.push_back(std::move(download));
-  auto added = add_items(std::move(downloads), torrent.mode);
+  auto added = core_.add_items(std::move(downloads), torrent.mode);
   if (!added) return std::unexpected(added.error());
   if (added->empty()) return std::unexpected(std::string("nothing added"));
   return added->back();
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

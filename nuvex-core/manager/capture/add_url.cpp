@@ -1,4 +1,3 @@
-#include <mutex>
 #include <string>
 
 #include "nuvex-base/platform/random_id.hpp"
@@ -7,16 +6,13 @@
 #include "nuvex-core/capture/video_sites.hpp"
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
-#include "nuvex-core/manager/capture/capture_tasks.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/capture/detail/entry_exists.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
 namespace {
 
@@ -37,18 +33,23 @@ PendingCapture stub(std::string id, DownloadKind kind, CaptureSource source, std
 
 }  // namespace
 
-std::filesystem::path Core::category_folder(const settings::Settings& settings, std::string_view category_id) const {
-  std::lock_guard lock(m_->state_mutex_);
+std::filesystem::path CaptureFlow::folder_among(const std::vector<store::Category>& categories,
+                                                const settings::Settings& settings, std::string_view category_id) {
   const store::Category* category = nullptr;
-  for (const store::Category& known : m_->state_.categories) {
+  for (const store::Category& known : categories) {
     if (known.id == category_id) category = &known;
   }
   return placement::category_save_dir(category, settings.downloads.default_dir, settings.downloads.use_category_folders);
 }
 
-PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source, std::optional<capture::ProbeOutcome> outcome,
-                             std::optional<std::string> fallback_name) {
-  const settings::Settings snapshot = settings();
+std::filesystem::path CaptureFlow::category_folder(const settings::Settings& settings,
+                                                   std::string_view category_id) const {
+  return folder_among(core_.categories(), settings, category_id);
+}
+
+PendingCapture CaptureFlow::add_url(NewDownload addition, CaptureSource source, std::optional<ProbeOutcome> outcome,
+                                    std::optional<std::string> fallback_name) {
+  const settings::Settings snapshot = core_.settings();
   // Only a plain GET of a link whose kind is left open may be a hub or torrent link.
   const bool plain = !addition.kind && addition.is_get();
   if (plain) {
@@ -57,7 +58,7 @@ PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source
         addition.url = std::move(file->download_url);
         outcome.reset();  // it belonged to the file's page
       } else if (addition.url.find("://") != std::string::npos) {
-        emit(event::OpenModel{addition.url});
+        core_.emit(core::event::OpenModel{addition.url});
         return stub(platform::new_uuid(), DownloadKind::http, source, std::move(addition.url));
       }
     }
@@ -84,32 +85,30 @@ PendingCapture Core::add_url(capture::NewDownload addition, CaptureSource source
   } else {
     capture.file_name = capture_rules::file_name_from_url(addition.url);
   }
-  {
-    std::lock_guard lock(m_->state_mutex_);
-    capture.category = placement::pick_category(m_->state_.categories, capture.file_name);
-  }
-  capture.save_dir = category_folder(snapshot, capture.category);
-  capture.exists = capture::detail::entry_exists(capture.save_dir / capture.file_name);
+  const std::vector<store::Category> categories = core_.categories();
+  capture.category = placement::pick_category(categories, capture.file_name);
+  capture.save_dir = folder_among(categories, snapshot, capture.category);
+  capture.exists = detail::entry_exists(capture.save_dir / capture.file_name);
   capture.size = addition.size;
   capture.referer = addition.referer;
   capture.description = addition.description;
   capture.probing = capture.kind == DownloadKind::http || capture.kind == DownloadKind::ftp;
   {
-    capture::CaptureEntry entry;
+    CaptureEntry entry;
     entry.capture = capture;
     entry.addition = std::move(addition);
     entry.fallback_name = std::move(fallback_name);
-    m_->pending_->put_capture(std::move(entry));
+    pending_.put_capture(std::move(entry));
   }
-  emit(event::CaptureRequested{capture});
+  core_.emit(core::event::CaptureRequested{capture});
   if (capture.probing) {
     if (outcome) {
-      apply_capture_probe(capture.id, *outcome, settings());
+      apply_capture_probe(capture.id, *outcome, core_.settings());
     } else {
-      start_capture_probe(shared_from_this(), capture.id);
+      start_capture_probe(capture.id);
     }
   }
   return capture;
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

@@ -6,6 +6,7 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-core/capture/torrent_link.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/capture/detail/extension_types.hpp"
 #include "nuvex-core/manager/capture/extension_handoffs.hpp"
 #include "nuvex-core/manager/capture/extension_reply.hpp"
@@ -104,7 +105,7 @@ json::Value take_download(core::Core& core, const json::Value& request, std::int
   }
 
   if (settings.general.show_capture_dialog &&
-      !(settings.general.skip_dialog_for_categorized && core.is_categorized(download, check))) {
+      !(settings.general.skip_dialog_for_categorized && core.capture().is_categorized(download, check))) {
     return accepted_reply(hold_for_capture_window(core, std::move(download), std::move(check)));
   }
   return add_at_once(core, std::move(download), settings);

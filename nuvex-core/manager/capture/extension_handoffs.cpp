@@ -7,6 +7,7 @@
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/hub/hub_endpoint.hpp"
 #include "nuvex-core/hub/hub_link.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/capture/extension_reply.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
@@ -20,7 +21,7 @@ bool names_hub_repository(const NewDownload& download, const settings::Settings&
 }
 
 void hand_torrent_link_on(core::Core& core, NewDownload download, std::optional<StartMode> mode) {
-  core.open_torrent_link(std::move(download), nuvex::core::capture::CaptureSource::browser, std::move(mode));
+  core.capture().open_torrent_link(std::move(download), nuvex::core::capture::CaptureSource::browser, std::move(mode));
 }
 
 std::string hold_for_capture_window(core::Core& core, NewDownload download, jobs::LinkCheck check) {

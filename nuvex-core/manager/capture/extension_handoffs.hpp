@@ -23,7 +23,7 @@ namespace nuvex::core::manager::capture {
 bool names_hub_repository(const NewDownload& download, const settings::Settings& settings);
 
 // Hands a torrent link on (the torrent dialog without a mode, else added in that mode) and returns
-// at once; the hand-off runs on by itself (`Core::open_torrent_link`).
+// at once; the hand-off runs on by itself (`CaptureFlow::open_torrent_link`).
 void hand_torrent_link_on(core::Core& core, NewDownload download, std::optional<StartMode> mode);
 
 // Holds the download for the capture window with the check's outcome (none: the capture checks by

@@ -1,11 +1,12 @@
 #include <filesystem>
 
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/helpers/import_entries.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
 namespace {
 
@@ -23,10 +24,10 @@ std::optional<std::filesystem::path> safe_import_folder(const std::optional<std:
 
 }  // namespace
 
-std::expected<std::size_t, std::string> Core::import_list(std::string_view text) {
-  std::vector<capture::NewDownload> downloads;
+std::expected<std::size_t, std::string> CaptureFlow::import_list(std::string_view text) {
+  std::vector<NewDownload> downloads;
   for (helpers::ImportEntry& entry : helpers::read_import_entries(text)) {
-    capture::NewDownload d;
+    NewDownload d;
     d.url = std::move(entry.url);
     d.file_name = std::move(entry.file_name);
     d.save_dir = safe_import_folder(entry.save_dir);
@@ -34,9 +35,9 @@ std::expected<std::size_t, std::string> Core::import_list(std::string_view text)
     downloads.push_back(std::move(d));
   }
   if (downloads.empty()) return 0;
-  auto added = add_items(std::move(downloads), capture::start_mode::Later{});
+  auto added = core_.add_items(std::move(downloads), start_mode::Later{});
   if (!added) return std::unexpected(added.error());
   return added->size();
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

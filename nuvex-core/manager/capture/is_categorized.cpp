@@ -1,15 +1,13 @@
-#include <mutex>
 #include <string>
 
 #include "nuvex-core/capture/url_file_name.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
-bool Core::is_categorized(const capture::NewDownload& download, const jobs::LinkCheck& check) const {
+bool CaptureFlow::is_categorized(const NewDownload& download, const jobs::LinkCheck& check) const {
   std::string name;
   if (download.file_name) {
     name = *download.file_name;  // given: as it is, also when empty
@@ -18,8 +16,7 @@ bool Core::is_categorized(const capture::NewDownload& download, const jobs::Link
   } else {
     name = nuvex::core::capture::file_name_from_url(download.url);
   }
-  std::lock_guard lock(m_->state_mutex_);
-  return placement::pick_category(m_->state_.categories, name) != "other";
+  return placement::pick_category(core_.categories(), name) != "other";
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

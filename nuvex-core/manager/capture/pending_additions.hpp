@@ -50,8 +50,8 @@ class PendingAdditions {
   std::map<std::string, nuvex::core::capture::PendingVideo, std::less<>> videos_;
 };
 
-// Header only: the Core (manager/core) owns the table and the capture flow fills it, so it
-// belongs to neither library.
+// Header only: the capture flow owns the table, and the Core (manager/core) builds the flow
+// without depending on the capture area's library.
 inline void PendingAdditions::put_capture(CaptureEntry entry) {
   std::lock_guard lock(mutex_);
   std::string id = entry.capture.id;

@@ -1,20 +1,16 @@
-#include <mutex>
 #include <string>
 #include <unordered_set>
 
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/capture/url_file_name.hpp"
-#include "nuvex-core/manager/capture/batch_decision.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/helpers/batch_pattern.hpp"
 #include "nuvex-core/manager/placement/category_choice.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
-namespace nuvex::core::manager::core {
+namespace nuvex::core::manager::capture {
 
 namespace {
 
@@ -34,10 +30,9 @@ void drop_repeated_addresses(std::vector<BatchEntry>& entries) {
 }
 
 // The download of one picked entry.
-capture::NewDownload picked_download(const BatchEntry& entry, const PendingBatch& batch,
-                                     const capture::BatchDecision& decision,
-                                     const std::vector<store::Category>& categories) {
-  capture::NewDownload download;
+NewDownload picked_download(const BatchEntry& entry, const PendingBatch& batch, const BatchDecision& decision,
+                            const std::vector<store::Category>& categories) {
+  NewDownload download;
   download.url = entry.url;
   download.file_name = entry.file_name;
   download.category = entry.category;
@@ -57,23 +52,24 @@ capture::NewDownload picked_download(const BatchEntry& entry, const PendingBatch
 
 }  // namespace
 
-PendingBatch Core::open_batch(std::string title, std::optional<std::string> page_url, std::vector<BatchEntry> entries) {
+PendingBatch CaptureFlow::open_batch(std::string title, std::optional<std::string> page_url,
+                                     std::vector<BatchEntry> entries) {
   {
-    std::lock_guard lock(m_->state_mutex_);
+    const std::vector<store::Category> categories = core_.categories();
     for (BatchEntry& entry : entries) {
       if (entry.file_name.empty()) entry.file_name = capture_rules::file_name_from_url(entry.url);
-      if (entry.category.empty()) entry.category = placement::pick_category(m_->state_.categories, entry.file_name);
+      if (entry.category.empty()) entry.category = placement::pick_category(categories, entry.file_name);
     }
   }
   drop_repeated_addresses(entries);
   PendingBatch batch{.id = platform::new_uuid(), .title = std::move(title), .page_url = std::move(page_url),
                      .entries = std::move(entries)};
-  m_->pending_->put_batch(batch);
-  emit(event::BatchRequested{batch});
+  pending_.put_batch(batch);
+  core_.emit(core::event::BatchRequested{batch});
   return batch;
 }
 
-std::expected<PendingBatch, std::string> Core::batch_from_pattern(std::string_view pattern) {
+std::expected<PendingBatch, std::string> CaptureFlow::batch_from_pattern(std::string_view pattern) {
   auto addresses = helpers::expand_batch_pattern(pattern);
   if (!addresses) return std::unexpected(addresses.error().message());
   std::vector<BatchEntry> entries;
@@ -86,21 +82,25 @@ std::expected<PendingBatch, std::string> Core::batch_from_pattern(std::string_vi
   return open_batch("Batch download", std::nullopt, std::move(entries));
 }
 
-std::optional<PendingBatch> Core::get_batch(std::string_view id) const { return m_->pending_->batch(id); }
+std::optional<PendingBatch> CaptureFlow::get_batch(std::string_view id) const {
+  return pending_.batch(id);
+}
 
-void Core::cancel_batch(std::string_view id) { (void)m_->pending_->take_batch(id); }
+void CaptureFlow::cancel_batch(std::string_view id) {
+  (void)pending_.take_batch(id);
+}
 
-std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(const capture::BatchDecision& decision) {
-  std::optional<PendingBatch> taken = m_->pending_->take_batch(decision.id);
+std::expected<std::vector<store::DownloadItem>, std::string> CaptureFlow::confirm_batch(const BatchDecision& decision) {
+  std::optional<PendingBatch> taken = pending_.take_batch(decision.id);
   if (!taken) return std::unexpected(std::string("batch expired"));
   const PendingBatch batch = std::move(*taken);
-  const std::vector<store::Category> categories = this->categories();
+  const std::vector<store::Category> categories = core_.categories();
   const std::unordered_set<std::string_view> picked(decision.urls.begin(), decision.urls.end());
-  std::vector<capture::NewDownload> downloads;
+  std::vector<NewDownload> downloads;
   for (const BatchEntry& entry : batch.entries) {
     if (picked.contains(entry.url)) downloads.push_back(picked_download(entry, batch, decision, categories));
   }
-  return add_items(std::move(downloads), decision.mode);
+  return core_.add_items(std::move(downloads), decision.mode);
 }
 
-}  // namespace nuvex::core::manager::core
+}  // namespace nuvex::core::manager::capture

@@ -2,19 +2,15 @@
 
 #include <fmt/format.h>
 
-#include <stop_token>
 #include <string>
 #include <utility>
 
-#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
-#include "nuvex-core/manager/jobs/probe_link.hpp"
-#include "nuvex-engine/core/engine.hpp"
 
 namespace nuvex::core::manager::capture {
 
@@ -41,7 +37,8 @@ jobs::LinkCheck quick_probe_link(const core::Core& core, const NewDownload& down
                                  const settings::Settings& settings) {
   if (!worth_probing(download)) return std::nullopt;
   const concurrency::Clock& clock = core.clock();
-  const auto deadline = clock.now() + std::chrono::duration_cast<concurrency::Clock::duration>(core.link_check_limit());
+  const auto limit = core.capture().limits().link_check;
+  const auto deadline = clock.now() + std::chrono::duration_cast<concurrency::Clock::duration>(limit);
 
   auto [reply, answer] = concurrency::make_oneshot<jobs::ProbeOutcome>();
   // The probe runs on a thread of its own that this call ends before it returns: at the limit

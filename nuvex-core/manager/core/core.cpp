@@ -13,7 +13,7 @@
 #include <mutex>
 #include <utility>
 
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/presence/extension_presence.hpp"
@@ -35,13 +35,7 @@ void Core::emit(CoreEvent event) const { m_->events_.send(std::move(event)); }
 
 concurrency::BroadcastReceiver<CoreEvent> Core::subscribe() const { return m_->events_.subscribe(); }
 
-std::chrono::milliseconds Core::link_check_limit() const { return m_->link_check_limit_; }
-
-std::chrono::nanoseconds Core::capture_probe_limit() const { return m_->capture_probe_limit_; }
-
-std::chrono::nanoseconds Core::torrent_fetch_limit() const { return m_->torrent_fetch_limit_; }
-
-std::uint64_t Core::torrent_fetch_bytes() const { return m_->torrent_fetch_bytes_; }
+capture::CaptureFlow& Core::capture() const { return *m_->capture_; }
 
 const concurrency::Clock& Core::clock() const { return *m_->clock_; }
 
@@ -82,7 +76,7 @@ Bootstrap Core::bootstrap() {
   out.categories = m_->state_.categories;
   out.queues = m_->state_.queues;
   out.settings = m_->settings_->current();
-  out.captures = m_->pending_->captures();
+  out.captures = m_->capture_->pending_captures();
   return out;
 }
 

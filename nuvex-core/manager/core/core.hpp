@@ -54,6 +54,7 @@ struct RunningJob;
 }
 
 namespace nuvex::core::manager::capture {
+class CaptureFlow;
 struct BatchDecision;
 struct CaptureDecision;
 struct NewDownload;
@@ -122,8 +123,6 @@ class Core : public std::enable_shared_from_this<Core> {
   std::int64_t extension_seen() const;
   // Now on the Core's local clock (CoreOptions::local_clock), in milliseconds since the Unix epoch.
   std::int64_t unix_now_ms() const;
-  // The limit of a captured download's quick link check (CoreOptions::link_check_limit).
-  std::chrono::milliseconds link_check_limit() const;
   // The running endpoint's port; none before it starts, after a failed start and once stopped.
   std::optional<std::uint16_t> ipc_port() const;
 
@@ -220,44 +219,39 @@ class Core : public std::enable_shared_from_this<Core> {
   // announced. No state lock is held across a store write or an event.
   std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> downloads,
                                                                          const capture::StartMode& mode);
-  // Adds the downloads of a list file's text (an exported list, or one address a line) as new,
-  // unstarted items in one call: address, file name, description ("" when absent) and the folder
-  // when it is absolute without ".." (else the category's). The number added; the store's message.
-  std::expected<std::size_t, std::string> import_list(std::string_view text);
   // Whether the extension is older than this program (ExtensionPresence::outdated).
   bool extension_outdated() const;
 
-  // --- Streams, batches, torrents and video requests (manager/capture/) -------------------------
-  // Adds one sniffed stream at once: "hls"/"dash" fix its kind, else the address does; an HLS or
-  // DASH stream is named by the title (else the address) without ".m3u8"/".mpd", sanitized, plus
-  // ".mp4"; another by the title with a media extension, else by the address. Started now, or put
-  // in the queue when one is given. "nothing added", or the error of add_items.
+  // --- The capture flow (manager/capture/capture_flow.hpp has the rules) -----------------------
+  // Each forwards to the flow; the manager's own callers reach the rest of it through capture().
+  capture::CaptureFlow& capture() const;
+  // Streams, batches, torrents, video requests and list files.
   std::expected<store::DownloadItem, std::string> add_stream(const nuvex::core::capture::StreamArgs& args,
                                                              std::optional<std::string> queue_id = std::nullopt);
-  // Keeps a list of found links for the batch window: empty names from the addresses, empty
-  // categories from the names, each address once (its first entry); stored under a new id and
-  // announced (batchRequested). Never fails; an empty list is a batch too.
   nuvex::core::capture::PendingBatch open_batch(std::string title, std::optional<std::string> page_url,
                                                 std::vector<nuvex::core::capture::BatchEntry> entries);
-  // The addresses of an address pattern as a batch titled "Batch download"; the pattern's error
-  // stores and announces nothing.
   std::expected<nuvex::core::capture::PendingBatch, std::string> batch_from_pattern(std::string_view pattern);
   std::optional<nuvex::core::capture::PendingBatch> get_batch(std::string_view id) const;
   void cancel_batch(std::string_view id);
-  // Takes the batch out (a second answer: "batch expired") and adds its picked entries in the
-  // batch's order in one add_items call: a typed name (trimmed, sanitized) that differs renames
-  // the entry and picks its category anew; no referrer of its own takes the batch's page.
   std::expected<std::vector<store::DownloadItem>, std::string> confirm_batch(const capture::BatchDecision& decision);
-  // Adds one torrent item: the category when it exists (else "other"), the address (a link, or
-  // "torrent:" + the name for file bytes) and the stored request {"onlyFiles", "source"}.
   std::expected<store::DownloadItem, std::string> add_torrent(const capture::TorrentAddition& torrent);
-  // Keeps a media page for the video window under a new id and announces it (videoRequested).
   nuvex::core::capture::PendingVideo open_video_url(std::string page_url, std::optional<std::string> title,
                                                     std::vector<nuvex::core::capture::SniffedStream> streams,
                                                     std::optional<std::string> preselected,
                                                     std::optional<nuvex::core::capture::BrowserContext> context);
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   void cancel_video(std::string_view id);
+  std::expected<std::size_t, std::string> import_list(std::string_view text);
+  // Pending captures and the add-URL flow.
+  nuvex::core::capture::PendingCapture add_url(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
+                                               std::optional<capture::ProbeOutcome> outcome = std::nullopt,
+                                               std::optional<std::string> fallback_name = std::nullopt);
+  std::optional<nuvex::core::capture::PendingCapture> get_capture(std::string_view id) const;
+  void cancel_capture(std::string_view id);
+  void reprobe_capture(std::string_view id, std::optional<std::string> username, std::optional<std::string> password);
+  std::expected<store::DownloadItem, std::string> confirm_capture(const capture::CaptureDecision& decision);
+  std::expected<std::string, std::string> confirm_capture_silently(std::string_view id);
+  std::expected<std::vector<store::DownloadItem>, std::string> add_copied_links(const std::vector<std::string>& links);
 
   // --- Video probes and their cache (probe_video.cpp; the cache in manager/probe_cache/) --------
   // The cache of probes by page address.
@@ -270,52 +264,12 @@ class Core : public std::enable_shared_from_this<Core> {
   // as it is until the choice builder comes with the video driver. Never fails.
   json::Value refresh_probe_choices(json::Value probe) const;
 
-  // --- Pending captures and the add-URL flow (manager/capture/) ------------------------------
-  // Sorts one link: a model-hub repository address opens the model window (openModel), a video-site
-  // page (not from the browser) a video request, a torrent link the torrent hand-off; each gives a
-  // stub that is not stored. Anything else becomes a pending capture with its proposed name,
-  // category and folder, announced (captureRequested) and, for HTTP and FTP, probed in the
-  // background (or given the prefilled outcome at once). Never waits for the network.
-  nuvex::core::capture::PendingCapture add_url(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
-                                               std::optional<capture::ProbeOutcome> outcome = std::nullopt,
-                                               std::optional<std::string> fallback_name = std::nullopt);
-  // Applies a probe's outcome to the capture (a gone capture drops it) and announces it
-  // (captureUpdated).
-  void apply_capture_probe(std::string_view id, const capture::ProbeOutcome& outcome,
-                           const settings::Settings& settings);
-  // The folder category_save_dir gives for the category with that id under these settings.
-  std::filesystem::path category_folder(const settings::Settings& settings, std::string_view category_id) const;
-  // The torrent hand-off on its own task: a magnet link goes to the torrent window (or is added in
-  // the mode), a fetched .torrent body is kept and opened (or added); anything else becomes an
-  // ordinary capture (or download).
-  void open_torrent_link(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,
-                         std::optional<capture::StartMode> mode);
-  std::optional<nuvex::core::capture::PendingCapture> get_capture(std::string_view id) const;
-  // Drops the capture; its running probe then finds nothing. An unknown id does nothing.
-  void cancel_capture(std::string_view id);
-  // Probes the capture again (with a user name: new credentials, the ZIP listing dropped).
-  void reprobe_capture(std::string_view id, std::optional<std::string> username, std::optional<std::string> password);
-  // Takes the capture out ("capture expired" when it is not there) and adds its download with the
-  // window's choices; a probed final address and resumable flag are put on the item afterwards.
-  std::expected<store::DownloadItem, std::string> confirm_capture(const capture::CaptureDecision& decision);
-  // confirm_capture with the capture's proposals, started now, renaming on a conflict; the file name.
-  std::expected<std::string, std::string> confirm_capture_silently(std::string_view id);
-  // Copied links: video-site pages go to video requests, the rest are added in one call, unstarted.
-  std::expected<std::vector<store::DownloadItem>, std::string> add_copied_links(const std::vector<std::string>& links);
-  // The capture flow's limits (CoreOptions).
-  std::chrono::nanoseconds capture_probe_limit() const;
-  std::chrono::nanoseconds torrent_fetch_limit() const;
-  std::uint64_t torrent_fetch_bytes() const;
   // --- The browser extension's presence (manager/presence/) ----------------------------------
   // Forwarded to the presence record (extension_presence.hpp has the rules).
   void mark_extension_seen(std::int64_t now);
   void record_extension_hello(const std::optional<std::string>& browser, const std::optional<std::string>& version,
                               const std::optional<std::string>& install_type, std::int64_t now);
   presence::ExtensionPresence& presence() const;
-  // Whether a captured download falls into a category of its own: the addition's file name as given
-  // (an empty one stays empty), else the server's name from an answered check, else the address's
-  // name, picked over the categories; anything but "other" is categorized.
-  bool is_categorized(const capture::NewDownload& download, const jobs::LinkCheck& check) const;
 
   // --- Deleting items and the trash -------------------------------------------------------------
   // Takes items out of the list in the given order, skipping unknown ids. Into the trash (the

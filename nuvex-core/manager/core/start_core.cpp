@@ -11,7 +11,7 @@
 #include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/actions/post_actions.hpp"
-#include "nuvex-core/manager/capture/pending_additions.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
@@ -164,11 +164,7 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       clipboard_factory_(std::move(parts.clipboard_factory)),
       keep_awake_(std::move(parts.keep_awake)),
       sources_(std::move(parts.sources)),
-      clock_(parts.clock),
-      capture_probe_limit_(parts.capture_probe_limit),
-      torrent_fetch_limit_(parts.torrent_fetch_limit),
-      torrent_fetch_bytes_(parts.torrent_fetch_bytes),
-      link_check_limit_(parts.link_check_limit) {}
+      clock_(parts.clock) {}
 
 Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*this, parts)) {
   actions::PostActionHooks hooks{
@@ -184,7 +180,11 @@ Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*
   m_->presence_ = std::make_unique<presence::ExtensionPresence>(m_->data_dir_, [this] { return unix_now_ms(); });
   m_->probe_cache_ = std::make_unique<probe_cache::VideoProbeCache>(*m_->clock_);
   m_->queue_limiters_ = std::make_unique<queues::QueueLimiters>();
-  m_->pending_ = std::make_unique<capture::PendingAdditions>();
+  m_->capture_ = std::make_unique<capture::CaptureFlow>(
+      *this, capture::CaptureLimits{.probe = parts.capture_probe_limit,
+                                    .torrent_fetch = parts.torrent_fetch_limit,
+                                    .torrent_fetch_bytes = parts.torrent_fetch_bytes,
+                                    .link_check = parts.link_check_limit});
   m_->settings_ = std::make_unique<live_settings::LiveSettings>(
       std::move(parts.settings), m_->store_, std::move(parts.protection), std::move(parts.download_dir),
       [this](const settings::Settings& next) {

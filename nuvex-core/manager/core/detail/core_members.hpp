@@ -63,7 +63,7 @@ class QueueLimiters;
 }
 
 namespace nuvex::core::manager::capture {
-class PendingAdditions;
+class CaptureFlow;
 }
 
 namespace nuvex::core::manager::schedule {
@@ -296,8 +296,8 @@ struct CoreMembers {
   mutable std::mutex finished_rx_mutex_;  // "job-finished receiver lock"
   std::optional<concurrency::Receiver<JobFinished>> finished_rx_;
   std::unique_ptr<queues::QueueLimiters> queue_limiters_;
-  // The pending additions, in memory only, until the window confirms or cancels them.
-  std::unique_ptr<capture::PendingAdditions> pending_;
+  // The capture flow with its pending additions and limits.
+  std::unique_ptr<capture::CaptureFlow> capture_;
   mutable std::mutex ipc_mutex_;  // "endpoint lock"
   std::optional<endpoint::IpcServer> ipc_;
   mutable std::mutex clipboard_mutex_;  // "clipboard watcher lock"
@@ -329,10 +329,6 @@ struct CoreMembers {
   std::vector<ClockTask> clock_tasks_;
   mutable std::mutex torrent_mutex_;  // "torrent session lock"
   std::shared_ptr<torrent::TorrentSession> torrent_;
-  std::chrono::nanoseconds capture_probe_limit_;
-  std::chrono::nanoseconds torrent_fetch_limit_;
-  std::uint64_t torrent_fetch_bytes_;
-  std::chrono::milliseconds link_check_limit_;
   // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end
   // before anything else.
   std::unique_ptr<schedule::Schedules> schedules_;

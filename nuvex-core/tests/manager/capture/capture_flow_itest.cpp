@@ -12,13 +12,9 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/record.hpp"
 #include "nuvex-base/text/byte_units.hpp"
-#include "nuvex-core/manager/capture/batch_decision.hpp"
-#include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/core_options.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -111,7 +107,7 @@ struct NginxHome {
     core = home.start_with({});
     listener.emplace(core->subscribe());
   }
-  fs::path folder_of(std::string_view category) { return core->category_folder(core->settings(), category); }
+  fs::path folder_of(std::string_view category) { return core->capture().category_folder(core->settings(), category); }
 };
 
 TEST(CaptureFromNginx, ProbedAnnouncedConfirmedAndDownloadedIntoTheChosenFolder) {
@@ -243,7 +239,7 @@ class CaptureProbe : public ScriptedServerTest {
     ADD_FAILURE() << "no captureUpdated";
     return {};
   }
-  fs::path folder_of(std::string_view category) { return core_->category_folder(core_->settings(), category); }
+  fs::path folder_of(std::string_view category) { return core_->capture().category_folder(core_->settings(), category); }
 
   CoreHome home_ = CoreHome::make();
   std::shared_ptr<core::Core> core_;
@@ -293,6 +289,23 @@ TEST_F(CaptureProbe, CredentialsAskedForThenGivenOnAReprobe) {
   EXPECT_TRUE(answered.needs_auth);  // kept from the failed probe
   EXPECT_EQ(answered.probe_error, std::nullopt);
   EXPECT_EQ(answered.size, 2000U);
+}
+
+TEST_F(CaptureProbe, AProbeUnderWayHoldsTheCoreUntilItsAnswerThenTheCoreEndsWhole) {
+  listener_.reset();
+  ASSERT_TRUE(core::testing::let_core_end(core_));
+  core::CoreOptions options = home_.options();
+  options.capture_probe_limit = std::chrono::minutes(10);  // only the release ends the probe
+  start(std::move(options));
+  server().script("/held.bin", {}, Reply::no_answer());
+  core_->add_url(addition_of(server().url("/held.bin")), CaptureSource::manual);
+  ASSERT_TRUE(server().wait_for_stalls(1, std::chrono::seconds(30)));
+  listener_.reset();
+  const core::CoreEnd end = core_->end();
+  core_.reset();
+  EXPECT_FALSE(end.ended());  // the probe's task holds it
+  server().release_stalls();
+  EXPECT_TRUE(end.wait_for(std::chrono::seconds(60)));
 }
 
 TEST_F(CaptureProbe, ARedirectGivesTheFinalAddressAndItsName) {
@@ -420,7 +433,8 @@ TEST_F(TorrentHandOff, ATorrentFileWithoutAModeIsKeptAndOpened) {
 
 TEST_F(TorrentHandOff, ATorrentFileWithAModeIsAddedFromItsBytes) {
   server().serve("/t/ubuntu.torrent", Content::of(kTorrent));
-  core_->open_torrent_link(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual, StartMode{start_mode::Later{}});
+  core_->capture().open_torrent_link(addition_of(server().url("/t/ubuntu.torrent")), CaptureSource::manual,
+                                     StartMode{start_mode::Later{}});
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(core::testing::wait_for_event(*listener_, "itemsAdded", seen));
   const auto& items = std::get<core::event::ItemsAdded>(seen.back()).items;

@@ -9,6 +9,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/capture/video_sites.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -276,7 +277,7 @@ TEST_P(IsCategorized, ByTheNameThatCounts) {
   NewDownload download;
   download.url = "https://files.test/get/movie.mkv?token=1";
   download.file_name = c.file_name;
-  EXPECT_EQ(ext_->core->is_categorized(download, c.check), c.categorized);
+  EXPECT_EQ(ext_->core->capture().is_categorized(download, c.check), c.categorized);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,10 +7,7 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
-#include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
-#include "nuvex-core/manager/capture/start_mode.hpp"
-#include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
@@ -257,7 +254,7 @@ TEST(ApplyCaptureProbe, AnOutcomeForACaptureThatIsGoneIsDropped) {
   PendingCapture capture = f.core->add_url(addition_of("https://h.example/a.m3u8"), CaptureSource::manual);
   f.core->cancel_capture(capture.id);
   (void)f.events();
-  f.core->apply_capture_probe(capture.id, probe_answered("https://h.example/a.m3u8", 1), f.core->settings());
+  f.core->capture().apply_capture_probe(capture.id, probe_answered("https://h.example/a.m3u8", 1), f.core->settings());
   EXPECT_TRUE(f.event_types().empty());
 }
 

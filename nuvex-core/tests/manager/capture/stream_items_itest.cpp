@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "nuvex-base/concurrency/clock.hpp"
-#include "nuvex-core/manager/capture/capture_decision.hpp"
-#include "nuvex-core/manager/capture/new_download.hpp"
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -79,7 +77,7 @@ TEST_F(StreamItems, AnAddedHlsStreamAndAConfirmedDashAddressCompleteInTheirCateg
     auto item = core->item(added.id);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->status, DownloadStatus::completed) << item->url;
-    EXPECT_EQ(item->save_dir, core->category_folder(core->settings(), item->category)) << item->url;
+    EXPECT_EQ(item->save_dir, core->capture().category_folder(core->settings(), item->category)) << item->url;
     const fs::path file = item->save_dir / item->file_name;
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(codec_types(file), "video\naudio\n") << file;

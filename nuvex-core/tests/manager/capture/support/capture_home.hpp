@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "support/core_fixture.hpp"
 
@@ -25,7 +26,7 @@ struct CaptureHome {
   std::vector<core::CoreEvent> events() { return core::testing::drain(listener); }
   std::vector<std::string> event_types() { return core::testing::types_of(events()); }
   std::filesystem::path folder_of(std::string_view category) {
-    return core->category_folder(core->settings(), category);
+    return core->capture().category_folder(core->settings(), category);
   }
 };
 
