@@ -12,7 +12,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { existsSync, mkdirSync, realpathSync, writeFileSync } from 'node:fs';
-import { readFile, stat, writeFile } from 'node:fs/promises';
+import { readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { chromium, type BrowserContext, type Page, type Worker } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -324,7 +324,17 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
     const found = /test-bridge (http:\/\/127\.0\.0\.1:\d+\/) token ([0-9a-f]+)/.exec(await readFile(started, 'utf8'))!;
     const relaunched = watchWindows({ ...backend, origin: found[1]!, token: found[2]! });
     try {
-      await expect.poll(() => relaunched.opened('capture/', 0), { timeout: 30_000 }).toBeTruthy();
+      // On a failure, what the host and the started program logged say which step fell through.
+      const logs = async () => {
+        const read = (name: string) => readFile(join(backend.work, 'data', 'logs', name), 'utf8').catch(() => `(no ${name})`);
+        const program = (await readdir(join(backend.work, 'data', 'logs')).catch(() => [] as string[])).filter((f) => f.startsWith('vandu.'));
+        return [await read('native-host.log'), ...(await Promise.all(program.map(read)))].join('\n----\n');
+      };
+      try {
+        await expect.poll(() => relaunched.opened('capture/', 0), { timeout: 30_000, message: 'no capture window' }).toBeTruthy();
+      } catch (error) {
+        throw new Error(`${String(error)}\n${await logs()}\nwindows: ${JSON.stringify(relaunched.frames)}`);
+      }
       expect(await readFile(join(backend.work, 'data', 'logs', 'native-host.log'), 'utf8')).toMatch(/launched .*vandu-launcher.* --background/);
       expect((await browserDownloads()).filter((d) => d.url.endsWith('/big.zip') && d.state === 'complete')).toEqual([]);
     } finally {
