@@ -9,7 +9,7 @@ import * as commands from '../bridge/commands';
 import { after } from '../clock';
 import type { SystemProfile } from '../records/generated';
 import { setGraphicsQuiet } from '../appearance/apply_appearance';
-import { probeAdapter } from './adapter_probe';
+import { probeAdapter, viewComposites, viewGpu } from './adapter_probe';
 import { levelInForce, LoadHysteresis, rootValues, type Gpu, type Level } from './level';
 import { DEFAULT_PREFS, gfxKey, loadPrefs, overPrefs, storePrefs, type GraphicsPrefs } from './prefs';
 
@@ -40,6 +40,8 @@ function applyRoot(level: Level, prefs: GraphicsPrefs): void {
   root.style.setProperty('--gl-k', v.glK);
   root.style.setProperty('--anim-k', v.animK);
   root.classList.toggle('gfx-still', v.still);
+  // A view that does not composite repaints the whole window for every frame of an animation.
+  root.classList.toggle('no-compositing', !viewComposites());
   setGraphicsQuiet(level === 'saver' || v.still);
 }
 
@@ -116,7 +118,8 @@ let started = false;
 export function startGraphics(): void {
   if (started) return;
   started = true;
-  graphicsStore.setState({ prefs: loadPrefs() });
+  // A view known not to composite is software rendering from the first frame, before the probe.
+  graphicsStore.setState({ prefs: loadPrefs(), gpu: viewGpu(graphicsStore.getState().gpu, viewComposites()) });
   recompute();
 
   try {
