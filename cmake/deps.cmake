@@ -15,6 +15,8 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # The desktop program's windows and pages (app/gtk only; scripts/setup installs them).
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+# The display's GL renderer, read through GTK's own GL loader (libgtk-3-dev brings it).
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst x11)  # the GUI tests press mouse buttons
 # The tray icon, shown by panels that host status notifier items.

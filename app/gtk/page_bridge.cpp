@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/commands/page_call.hpp"
+#include "app/gtk/gl_renderer.hpp"
 #include "app/shell/page_address.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
@@ -23,6 +26,7 @@ constexpr std::string_view kPageScript = R"JS((() => {
   const bridge = {
     label: __LABEL__,
     backdrop: __BACKDROP__,
+    renderer: __RENDERER__,
     listen(event, handler) {
       const entry = { handler };
       if (!handlers.has(event)) handlers.set(event, []);
@@ -92,17 +96,21 @@ bool view_draws_backdrop_filters() {
 
 }  // namespace
 
-std::string page_bridge_script(std::string_view label, bool backdrop) {
+std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer) {
   std::string script(kPageScript);
   constexpr std::string_view kLabel = "__LABEL__";
   script.replace(script.find(kLabel), kLabel.size(), json::quoted(label));
   constexpr std::string_view kBackdrop = "__BACKDROP__";
   script.replace(script.find(kBackdrop), kBackdrop.size(), backdrop ? "true" : "false");
+  constexpr std::string_view kRenderer = "__RENDERER__";
+  script.replace(script.find(kRenderer), kRenderer.size(), renderer ? json::quoted(*renderer) : std::string("null"));
   return script;
 }
 
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
-  std::string source = page_bridge_script(label, view_draws_backdrop_filters());
+  // Without compositing the view paints in software whatever the GL: no context is made for it.
+  bool backdrop = view_draws_backdrop_filters();
+  std::string source = page_bridge_script(label, backdrop, backdrop ? display_gl_renderer() : std::nullopt);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

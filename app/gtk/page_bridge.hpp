@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,9 @@ inline constexpr const char* kMessageHandler = "vandu";
 // The refusal a page outside vandu://app/ gets.
 inline constexpr std::string_view kRefusedCallText = "this page may not invoke commands";
 
-// The document-start script of a window: installs window.__VANDU__ with the window's label and
-// whether its view draws backdrop filters.
-std::string page_bridge_script(std::string_view label, bool backdrop);
+// The document-start script of a window: installs window.__VANDU__ with the window's label,
+// whether its view draws backdrop filters and the display's GL renderer (null when unknown).
+std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer);
 
 // Gives the view's user content manager the page script and the handler; the handler's calls go
 // to `take_page_call` with `window` as its data.

@@ -25,6 +25,18 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, int status, const cha
   g_object_unref(stream);
 }
 
+// The web processes' memory pressure: from this much a process frees its caches and collects its
+// garbage when polled (at a third of it gently, at half of it hard); none is ever killed. A window
+// of the program holds well under it idle (its page and its list of downloads).
+constexpr guint kWebProcessMemoryLimitMib = 256;
+
+WebKitMemoryPressureSettings* web_process_memory_pressure() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMib);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  return pressure;
+}
+
 }  // namespace
 
 WebContext::WebContext(const std::filesystem::path& data_dir, PageBundle bundle) : bundle_(std::move(bundle)) {
@@ -32,7 +44,10 @@ WebContext::WebContext(const std::filesystem::path& data_dir, PageBundle bundle)
   std::string cache = (data_dir / "webview-cache").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* pressure = web_process_memory_pressure();
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                             "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 

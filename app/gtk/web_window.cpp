@@ -100,6 +100,11 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // A page is never gone back to (its route is its address's fragment), and none draws with WebGL
+  // (the host names the GL renderer): neither the back-forward cache nor a GL context of WebGL is
+  // kept in the web process.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #else

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "app/gtk/gl_renderer.hpp"
 #include "app/gtk/gtk_host.hpp"
+#include "app/gtk/page_bridge.hpp"
 #include "app/gtk/page_bundle.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
@@ -68,6 +73,8 @@ TEST_F(PageBridgeTest, ThePageInvokesCommandsAndGetsTheirAnswersOrTheBridgesErro
   EXPECT_EQ(run(window->view(), "return window.__VANDU__.label;"), "main");
   // run-gui-test starts WebKit without compositing: the page hears that backdrop filters are not drawn.
   EXPECT_EQ(run(window->view(), "return String(window.__VANDU__.backdrop);"), "false");
+  // Without compositing the view paints in software whatever the GL: no renderer is read for it.
+  EXPECT_EQ(run(window->view(), "return String(window.__VANDU__.renderer);"), "null");
   EXPECT_EQ(run(window->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
   EXPECT_EQ(invoke(*window, "nosuch"), "rejected Command nosuch not found");
   EXPECT_EQ(invoke(*window, "Bootstrap"), "rejected Command Bootstrap not found");
@@ -75,6 +82,30 @@ TEST_F(PageBridgeTest, ThePageInvokesCommandsAndGetsTheirAnswersOrTheBridgesErro
   EXPECT_EQ(run(window->view(),
                 "return window.webkit.messageHandlers.vandu.postMessage({cmd: 7}).then(() => 'resolved', e => e.message);"),
             "bad call: `cmd` must be a text");
+}
+
+// With compositing the page hears the display's GL renderer, which WebKit's WebGL hides: under
+// run-gui-test (Xvfb, LIBGL_ALWAYS_SOFTWARE) a software rasteriser, llvmpipe or softpipe.
+TEST_F(PageBridgeTest, ACompositedViewHearsTheDisplaysGlRenderer) {
+  const char* before = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  std::string kept = before ? before : "";
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "0", 1);
+  auto window = open("main");
+  if (before) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", kept.c_str(), 1);
+  else unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  EXPECT_EQ(run(window->view(), "return String(window.__VANDU__.backdrop);"), "true");
+  std::string renderer = run(window->view(), "return String(window.__VANDU__.renderer);");
+  EXPECT_TRUE(renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos) << renderer;
+  EXPECT_EQ(display_gl_renderer().value_or(""), renderer);
+}
+
+TEST(PageBridgeScript, NamesTheRendererAsJsonTextOrNull) {
+  std::string named = page_bridge_script("main", true, std::string("llvmpipe (LLVM 15.0.6, \"256\" bits)"));
+  EXPECT_NE(named.find(R"js(renderer: "llvmpipe (LLVM 15.0.6, \"256\" bits)",)js"), std::string::npos) << named;
+  EXPECT_NE(named.find("backdrop: true,"), std::string::npos);
+  std::string none = page_bridge_script("main", false, std::nullopt);
+  EXPECT_NE(none.find("renderer: null,"), std::string::npos) << none;
+  EXPECT_NE(none.find("backdrop: false,"), std::string::npos);
 }
 
 TEST_F(PageBridgeTest, RawBytesArriveAsBase64OfTheFilesBytes) {

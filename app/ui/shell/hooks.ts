@@ -6,6 +6,7 @@ import { startInterfaceStyle } from './appearance/interface_style';
 import { startSidebarFold } from './appearance/sidebar_fold';
 import { startGraphics as startGraphicsLevel } from './graphics/graphics_store';
 import { startPointerEffects } from './graphics/pointer_effects';
+import { followPageActivity } from './page_activity';
 import { playSoundFor } from './sound/page_sound';
 
 // Start-up: the interface style on the root element, before the first render.
@@ -13,8 +14,10 @@ export function startAppearance(): void {
   startInterfaceStyle();
 }
 
-// Start-up: the graphics level and the pointer-light effects of glass surfaces.
+// Start-up: whether the page is shown and focused (the root's `data-activity`), the graphics level
+// and the pointer-light effects of glass surfaces.
 export function startGraphics(): void {
+  followPageActivity();
   startGraphicsLevel();
   startPointerEffects();
 }

@@ -1,11 +1,12 @@
 // The integration status poller every browser integration view holds: `integration_status` at
-// once and then every interval while the view is shown. A failed call is ignored and the last
-// status stays; nothing is shared between views.
+// once and then every interval while the view is shown (and the page with it: a hidden page asks
+// nothing, and asks at once when shown again). A failed call is ignored and the last status stays;
+// nothing is shared between views.
 
 import { useEffect, useState } from 'react';
-import { after } from '../../shell/clock';
 import * as commands from '../../shell/bridge/commands';
 import type { IntegrationStatus } from '../../shell/records/generated';
+import { whileShown } from '../../shell/page_activity';
 
 export const INTEGRATION_POLL_MS = 2000;
 
@@ -20,21 +21,17 @@ export function startIntegrationPoll(
   ask: () => Promise<unknown> = commands.integrationStatus,
 ): () => void {
   let stopped = false;
-  let cancel = () => {};
-  const poll = () => {
-    if (stopped) return;
+  const stop = whileShown(() => {
     ask().then(
       (value) => {
         if (!stopped && isStatus(value)) onStatus(value);
       },
       () => {},
     );
-    cancel = after(intervalMs, poll);
-  };
-  poll();
+  }, intervalMs);
   return () => {
     stopped = true;
-    cancel();
+    stop();
   };
 }
 

@@ -1,9 +1,10 @@
 // The status bar's polled values: free space on the default download folder, the next scheduled
 // starts and the browser connection, asked at once and then every 60 s while a default folder is
-// set. A failed poll clears its value (no free space, no next start, not connected).
+// set and the page is shown (a hidden page asks nothing, and asks at once when shown again). A
+// failed poll clears its value (no free space, no next start, not connected).
 
 import { createStore, type StoreApi } from 'zustand';
-import { after } from '../../shell/clock';
+import { whileShown } from '../../shell/page_activity';
 import type { IntegrationStatus } from '../../shell/records/generated';
 
 export const STATUS_POLL_MS = 60_000;
@@ -43,9 +44,7 @@ export function startStatusPoll(store: StoreApi<StatusPoll>, folder: string, com
     return () => {};
   }
   let stopped = false;
-  let cancel = () => {};
-  const poll = () => {
-    if (stopped) return;
+  const stop = whileShown(() => {
     commands.freeSpace(folder).then(
       (v) => !stopped && store.setState({ freeSpace: typeof v === 'number' ? v : null }),
       () => !stopped && store.setState({ freeSpace: null }),
@@ -58,12 +57,10 @@ export function startStatusPoll(store: StoreApi<StatusPoll>, folder: string, com
       (v) => !stopped && store.setState({ connected: browserConnected(v) }),
       () => !stopped && store.setState({ connected: false }),
     );
-    cancel = after(STATUS_POLL_MS, poll);
-  };
-  poll();
+  }, STATUS_POLL_MS);
   return () => {
     stopped = true;
-    cancel();
+    stop();
   };
 }
 

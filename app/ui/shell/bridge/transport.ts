@@ -14,6 +14,8 @@ export interface BridgeObject {
   label: string;
   // false when the program's view draws no backdrop filters (WebKit without compositing)
   backdrop?: boolean;
+  // the display's GL renderer as the host reads it (WebKit's WebGL names none), null when unknown
+  renderer?: string | null;
   listen(event: string, handler: Handler): () => void;
   __emit(name: string, payloadText: string): void;
 }

@@ -20,6 +20,7 @@ export class LightLayer {
   el: Element | null = null;
   at: Point = { x: 0, y: 0 };
   private fresh = false;
+  private written = { x: '', y: '' };
 
   constructor(private readonly selector: string) {}
 
@@ -36,8 +37,13 @@ export class LightLayer {
     const goal = { x: pointer.x - box.left, y: pointer.y - box.top };
     this.at = this.fresh ? goal : { x: this.at.x + (goal.x - this.at.x) * EASE, y: this.at.y + (goal.y - this.at.y) * EASE };
     const style = (this.el as HTMLElement).style;
-    style.setProperty('--gl-x', `${this.at.x.toFixed(1)}px`);
-    style.setProperty('--gl-y', `${this.at.y.toFixed(1)}px`);
+    // Values written only when they change: a still pointer re-hit on the same spot restyles and
+    // repaints nothing.
+    const x = `${this.at.x.toFixed(1)}px`;
+    const y = `${this.at.y.toFixed(1)}px`;
+    if (this.fresh || x !== this.written.x) style.setProperty('--gl-x', x);
+    if (this.fresh || y !== this.written.y) style.setProperty('--gl-y', y);
+    this.written = { x, y };
     if (this.fresh) style.setProperty('--gl-o', '1');
     this.fresh = false;
     return Math.abs(goal.x - this.at.x) + Math.abs(goal.y - this.at.y) > SETTLED_PX;
@@ -46,6 +52,7 @@ export class LightLayer {
   clear(): void {
     (this.el as HTMLElement | null)?.style?.setProperty('--gl-o', '0');
     this.el = null;
+    this.written = { x: '', y: '' };
   }
 }
 
@@ -88,10 +95,16 @@ export function startCursorLight(): void {
     target = document.elementFromPoint(pointer.x, pointer.y);
     request();
   };
+  // The timer's re-hit asks for a frame only when another element is under the still pointer: a
+  // frame for nothing would be drawn again (by the compositor too) three times a second.
   const rehitLoop = () => {
     stopRehit = null;
     if (!pointer || !enabled || document.visibilityState === 'hidden') return;
-    rehit();
+    const hit = document.elementFromPoint(pointer.x, pointer.y);
+    if (hit !== target) {
+      target = hit;
+      request();
+    }
     stopRehit = after(REHIT_MS, rehitLoop);
   };
 

@@ -9,7 +9,7 @@ import * as commands from '../bridge/commands';
 import { after } from '../clock';
 import type { SystemProfile } from '../records/generated';
 import { setGraphicsQuiet } from '../appearance/apply_appearance';
-import { probeAdapter } from './adapter_probe';
+import { hostGpu, probeAdapter } from './adapter_probe';
 import { levelInForce, LoadHysteresis, rootValues, type Gpu, type Level } from './level';
 import { DEFAULT_PREFS, gfxKey, loadPrefs, overPrefs, storePrefs, type GraphicsPrefs } from './prefs';
 
@@ -32,7 +32,7 @@ export const OTHER_POLL_MS = 20000;
 const browserThreads = (): number | undefined =>
   typeof navigator !== 'undefined' && navigator.hardwareConcurrency > 0 ? navigator.hardwareConcurrency : undefined;
 
-function applyRoot(level: Level, prefs: GraphicsPrefs): void {
+function applyRoot(level: Level, prefs: GraphicsPrefs, gpu: Gpu): void {
   const v = rootValues(level, prefs);
   const root = document.documentElement;
   root.dataset.gfx = v.gfx;
@@ -40,6 +40,9 @@ function applyRoot(level: Level, prefs: GraphicsPrefs): void {
   root.style.setProperty('--gl-k', v.glK);
   root.style.setProperty('--anim-k', v.animK);
   root.classList.toggle('gfx-still', v.still);
+  // Software rendering (a software GL, or a view that does not composite) repaints and blurs the
+  // window again for every frame of an animation behind the glass.
+  root.classList.toggle('gfx-software', gpu.accelerated === false);
   setGraphicsQuiet(level === 'saver' || v.still);
 }
 
@@ -72,7 +75,7 @@ export function recompute(): void {
   const s = graphicsStore.getState();
   const result = levelInForce({ prefs: s.prefs, profile: s.profile, gpu: s.gpu, heavyLoad: s.heavyLoad, browserThreads: browserThreads() });
   if (result.level !== s.level || result.base !== s.base || result.reason !== s.reason) graphicsStore.setState(result);
-  applyRoot(result.level, graphicsStore.getState().prefs);
+  applyRoot(result.level, graphicsStore.getState().prefs, s.gpu);
 }
 
 const load = new LoadHysteresis();
@@ -116,7 +119,8 @@ let started = false;
 export function startGraphics(): void {
   if (started) return;
   started = true;
-  graphicsStore.setState({ prefs: loadPrefs() });
+  // What the host tells of its rendering counts from the first frame, before the probe.
+  graphicsStore.setState({ prefs: loadPrefs(), gpu: hostGpu() });
   recompute();
 
   try {

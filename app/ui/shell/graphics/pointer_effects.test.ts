@@ -32,6 +32,22 @@ describe('the cursor light', () => {
     expect(Math.abs(110 - Number.parseFloat(card.style.getPropertyValue('--gl-x')))).toBeLessThanOrEqual(0.4);
   });
 
+  test('a still pointer re-hit on the same spot writes nothing again', () => {
+    const card = placed('<div class="card"></div>', { left: 100, top: 50, width: 300, height: 200 });
+    const layer = new LightLayer(SURFACES);
+    layer.step(card, { x: 110, y: 60 });
+    const writes: string[] = [];
+    const own = card.style.setProperty.bind(card.style);
+    card.style.setProperty = (name: string, value: string | null) => {
+      writes.push(name);
+      own(name, value);
+    };
+    for (let i = 0; i < 5; i++) expect(layer.step(card, { x: 110, y: 60 })).toBe(false);
+    expect(writes).toEqual([]);
+    expect(layer.step(card, { x: 150, y: 60 })).toBe(true);
+    expect(writes).toEqual(['--gl-x']);
+  });
+
   test('moving to another surface darkens the old one; a place outside any surface clears it', () => {
     const a = placed('<div class="glass"></div>', { left: 0, top: 0, width: 100, height: 100 });
     const b = placed('<div class="gl"></div>', { left: 200, top: 0, width: 100, height: 100 });

@@ -1,29 +1,35 @@
 // The live speed card at the foot of the main window's sidebar.
 import { useEffect, useRef, useState } from 'react';
 import { formatSpeed } from '../../texts/format/size';
+import { usePageShown } from '../page_activity';
 import { t, tRich } from '../../texts/translate';
 import { BARS_DRAWN, CHART_SAMPLE_MS, chartBars, sameBars, SampleRing, type Bar } from './activity_chart';
 import { useSpeed, useSpeedContext } from './speed_hooks';
 import { SpeedSplit } from './SpeedSplit';
 import { speedParts } from './speed_text';
 
-/** The bars, fed from the smoothed total every second; a state change only when a bar changes. */
+/** The bars, fed from the smoothed total every second while the page is shown (the ring goes on
+ *  from where it was when the page is shown again); a state change only when a bar changes. */
 function useActivityBars(): Bar[] {
   const { sampler } = useSpeedContext();
+  const shown = usePageShown();
+  const ring = useRef<SampleRing | null>(null);
   const [bars, setBars] = useState<Bar[]>(() => chartBars(new Array<number>(BARS_DRAWN).fill(0)));
   // compared here rather than in the state update, which may render once before it bails out
   const drawn = useRef(bars);
   useEffect(() => {
-    const ring = new SampleRing();
+    if (!shown) return undefined;
+    ring.current ??= new SampleRing();
+    const samples = ring.current;
     const timer = setInterval(() => {
-      ring.push(sampler.store.getState().combined ?? 0);
-      const next = chartBars(ring.newest(BARS_DRAWN));
+      samples.push(sampler.store.getState().combined ?? 0);
+      const next = chartBars(samples.newest(BARS_DRAWN));
       if (sameBars(drawn.current, next)) return;
       drawn.current = next;
       setBars(next);
     }, CHART_SAMPLE_MS);
     return () => clearInterval(timer);
-  }, [sampler]);
+  }, [sampler, shown]);
   return bars;
 }
 

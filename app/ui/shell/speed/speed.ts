@@ -16,6 +16,9 @@ export interface SpeedSources {
   backend: RelayBackend;
   /** The item store's progress map and items, read on every sampler step. */
   readProgress: () => ProgressSource;
+  /** Calls `changed` on every change of the progress until the returned function runs; with it
+   *  the sampler's ticker rests while nothing moves. */
+  watchProgress?: (changed: () => void) => () => void;
   now?: () => number;
 }
 
@@ -23,7 +26,7 @@ export function createSpeed(sources: SpeedSources): Speed {
   const relay = createRelay(sources.backend, sources.now);
   return {
     relay,
-    sampler: createSpeedSampler(relay, sources.readProgress),
+    sampler: createSpeedSampler(relay, sources.readProgress, sources.watchProgress),
     relayItemSplit(itemId) {
       const { snap, receivedAt } = relay.store.getState();
       return relayItemSplitOf(snap, receivedAt, relay.now(), itemId);

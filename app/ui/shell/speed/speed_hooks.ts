@@ -6,6 +6,7 @@ import type { RelayDownload } from './relay_snapshot';
 import type { RelayState } from './relay_store';
 import type { Speed } from './speed';
 import type { SpeedState } from './speed_step';
+import { usePageShown } from '../page_activity';
 import { windowSpeed } from './window_speed';
 
 /** The window's relay and sampler; tests provide their own. */
@@ -19,11 +20,13 @@ export function useRelayPolling(active = true, fast = false): void {
   useEffect(() => (active ? relay.subscribePolling(fast) : undefined), [relay, active, fast]);
 }
 
-/** Holds the relay polling and the shared sampler ticker while active; reads nothing. */
+/** Holds the relay polling and the shared sampler ticker while active and the page is shown (a
+ *  hidden page runs neither); reads nothing. */
 export function useSpeedSampler(active = true): void {
   const { sampler } = useSpeedContext();
-  useRelayPolling(active);
-  useEffect(() => (active ? sampler.hold() : undefined), [sampler, active]);
+  const running = active && usePageShown();
+  useRelayPolling(running);
+  useEffect(() => (running ? sampler.hold() : undefined), [sampler, running]);
 }
 
 /** A value of the smoothed speeds; the reader renders only when it changes. */

@@ -207,3 +207,52 @@ describe('the shared ticker', () => {
     release();
   });
 });
+
+describe('resting while nothing moves', () => {
+  function watched() {
+    const listeners = new Set<() => void>();
+    const speed = createSpeed({
+      backend,
+      readProgress: () => source,
+      watchProgress: (changed) => {
+        listeners.add(changed);
+        return () => listeners.delete(changed);
+      },
+    });
+    const change = (progress: ProgressSource['progress']) => {
+      source = { ...source, progress };
+      for (const changed of listeners) changed();
+    };
+    return { ...speed, change, listeners, state: () => speed.sampler.store.getState() };
+  }
+
+  test('the ticker stops at rest and starts again at the next progress change', () => {
+    const { sampler, change, state, listeners } = watched();
+    const release = sampler.hold();
+    vi.advanceTimersByTime(1000);
+    expect(state()).toMatchObject({ combined: 0, active: 0 });
+    // At rest: no ticker (the relay store's own poll aside).
+    const tickerless = vi.getTimerCount();
+    vi.advanceTimersByTime(250);
+    change({ a: downloading(MB) });
+    expect(vi.getTimerCount()).toBe(tickerless + 1);
+    vi.advanceTimersByTime(30_000);
+    expect(state().combined).toBe(MB);
+    // Stopped again: the speed decays to 0 and the peak is let go, then the ticker rests.
+    change({ a: downloading(0, 'completed') });
+    vi.advanceTimersByTime(60_000);
+    expect(state()).toMatchObject({ combined: 0, peak: 0, active: 0 });
+    expect(vi.getTimerCount()).toBe(tickerless);
+    release();
+    expect(listeners.size).toBe(0);
+  });
+
+  test('without a watch of the progress the ticker runs while held', () => {
+    const { sampler } = setup();
+    const before = vi.getTimerCount();
+    const release = sampler.hold();
+    vi.advanceTimersByTime(10_000);
+    expect(vi.getTimerCount()).toBe(before + 1);
+    release();
+  });
+});

@@ -14,4 +14,5 @@ export const windowSpeed: Speed = createSpeed({
   backend: relayCommands,
   // The window's own item store: its progress map and items.
   readProgress: () => itemStore.getState(),
+  watchProgress: (changed) => itemStore.subscribe(changed),
 });
