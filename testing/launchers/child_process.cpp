@@ -21,9 +21,10 @@ extern char** environ;
 namespace nuvex::testing::launchers {
 namespace {
 
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+// The exit code of an ended child as waitid tells it (128 + signal number when killed).
+int exit_code_of(const siginfo_t& info) {
+  if (info.si_code == CLD_EXITED) return info.si_status;
+  if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) return 128 + info.si_status;
   return -1;
 }
 
@@ -85,43 +86,49 @@ std::expected<ChildProcess, std::string> ChildProcess::spawn(const Command& comm
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), exit_code_(std::exchange(other.exit_code_, std::nullopt)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      exit_code_(std::exchange(other.exit_code_, std::nullopt)),
+      reaped_(std::exchange(other.reaped_, false)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     stop();
     pid_ = std::exchange(other.pid_, -1);
     exit_code_ = std::exchange(other.exit_code_, std::nullopt);
+    reaped_ = std::exchange(other.reaped_, false);
   }
   return *this;
 }
 
 ChildProcess::~ChildProcess() { stop(); }
 
-bool ChildProcess::reap(int options) {
+bool ChildProcess::ended(int options) {
   if (pid_ < 0 || exit_code_) return true;
-  int status = 0;
-  const pid_t done = ::waitpid(pid_, &status, options);
-  if (done == pid_) {
-    exit_code_ = decode_status(status);
+  siginfo_t info{};
+  // WNOWAIT: the ended child stays a zombie, so its pid, which is also its process group's id,
+  // cannot pass to another process before stop() has signalled the group and reaped it.
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | options) == 0) {
+    if (info.si_pid != pid_) return false;  // WNOHANG and still running
+    exit_code_ = exit_code_of(info);
     return true;
   }
-  if (done < 0 && errno == ECHILD) {
+  if (errno == ECHILD) {  // reaped by someone else: nothing left to reap
     exit_code_ = -1;
+    reaped_ = true;
     return true;
   }
   return false;
 }
 
-bool ChildProcess::running() { return !reap(WNOHANG); }
+bool ChildProcess::running() { return !ended(WNOHANG); }
 
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds bound) {
   if (pid_ < 0) return exit_code_;
-  if (reap(WNOHANG)) return exit_code_;
+  if (ended(WNOHANG)) return exit_code_;
   // A pidfd becomes readable when the child ends; fall back to short polls without one.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!reap(WNOHANG)) {
+  while (!ended(WNOHANG)) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -137,16 +144,23 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds bound) {
 }
 
 std::optional<int> ChildProcess::stop(std::chrono::milliseconds grace) {
-  if (pid_ < 0) return exit_code_;
-  if (!reap(WNOHANG)) {
+  if (pid_ < 0 || reaped_) return exit_code_;
+  if (!ended(WNOHANG)) {
     ::kill(-pid_, SIGTERM);
     if (!wait(grace)) {
       ::kill(-pid_, SIGKILL);
-      reap(0);
+      ended(0);
     }
   }
-  // Whatever the group left behind (forked workers) goes too.
-  ::kill(-pid_, SIGKILL);
+  // Whatever the group left behind (forked workers) goes too, while the unreaped leader still
+  // holds the group's id; then the leader is reaped.
+  if (!reaped_) {
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
   return exit_code_;
 }
 

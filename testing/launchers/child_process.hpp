@@ -41,7 +41,9 @@ class ChildProcess {
   ~ChildProcess();
 
   pid_t pid() const { return pid_; }
-  // Whether it still runs (reaps it when it has ended).
+  // Whether it still runs. An ended child is reaped only by stop() (or the destructor), so that
+  // its pid and group id stay its own until then and a signal to the group never reaches
+  // another process.
   bool running();
   // The exit code once it has ended (128 + signal number when killed), within `bound`.
   std::optional<int> wait(std::chrono::milliseconds bound);
@@ -50,10 +52,12 @@ class ChildProcess {
 
  private:
   explicit ChildProcess(pid_t pid) : pid_(pid) {}
-  bool reap(int options);
+  // Whether it has ended (its exit code then recorded), without reaping it.
+  bool ended(int options);
 
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
+  bool reaped_ = false;
 };
 
 // The result of a program run to its end.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -35,13 +36,23 @@ using testing_support::HostProcess;
 // A port held bound without listening for the whole test program: a connection to it is refused.
 std::uint16_t dead_port() { return nuvex::testing::launchers::closed_port(); }
 
-// Ends a process that is not this one's child and waits (bounded) for its end.
+// Ends the stand-in a start recorded (not this process's child) and waits (bounded) for its end.
+// A recorded pid whose stand-in has already gone may belong to another process by now (pids are
+// reused within seconds on a busy machine): only a live process running the stand-in is signalled,
+// and through its pidfd, so the signal cannot reach whatever takes the pid next.
 bool terminate(pid_t pid) {
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) return errno == ESRCH;
-  ::kill(pid, SIGTERM);
+  std::error_code ec;
+  const auto program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
   pollfd ended{pidfd, POLLIN, 0};
-  bool done = ::poll(&ended, 1, 60'000) == 1;
+  // The pidfd's process is still the one read above unless it has ended since.
+  const bool ours = !ec && fs::equivalent(program, VANDU_APP_STAND_IN, ec) && ::poll(&ended, 1, 0) == 0;
+  bool done = true;
+  if (ours) {
+    (void)::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
+    done = ::poll(&ended, 1, 60'000) == 1;
+  }
   ::close(pidfd);
   return done;
 }

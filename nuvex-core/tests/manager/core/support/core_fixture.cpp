@@ -92,7 +92,7 @@ std::vector<std::string> types_of(const std::vector<CoreEvent>& events) {
 bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type,
                     std::vector<CoreEvent>& seen) {
   const concurrency::Clock& clock = concurrency::steady_clock();
-  const auto deadline = clock.now() + std::chrono::seconds(10);
+  const auto deadline = clock.now() + std::chrono::seconds(60);
   while (true) {
     auto event = listener.recv_until(clock, deadline);
     if (!event) return false;
@@ -105,7 +105,7 @@ bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::st
 bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
                     std::vector<CoreEvent>& seen) {
   const concurrency::Clock& clock = concurrency::steady_clock();
-  const auto deadline = clock.now() + std::chrono::seconds(20);
+  const auto deadline = clock.now() + std::chrono::seconds(120);
   std::size_t hits = 0;
   while (hits < count) {
     auto event = listener.recv_until(clock, deadline);

@@ -98,11 +98,12 @@ store::DownloadItem plain_item(std::string id, const std::filesystem::path& dir)
 std::vector<CoreEvent> drain(concurrency::BroadcastReceiver<CoreEvent>& listener);
 // The type names of the events.
 std::vector<std::string> types_of(const std::vector<CoreEvent>& events);
-// Receives events until one of the type arrives (true) or 10 s have passed (false); every event
-// received goes to `seen`.
+// Receives events until one of the type arrives (true) or 60 s have passed (false); every event
+// received goes to `seen`. The bound only a hang reaches: a downloads test pinned to two busy
+// cores can take well over 10 s to reach its event.
 bool wait_for_event(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type,
                     std::vector<CoreEvent>& seen);
-// Receives events until `count` of the type have come (true) or 20 s have passed (false); every
+// Receives events until `count` of the type have come (true) or 120 s have passed (false); every
 // event received goes to `seen`.
 bool wait_for_count(concurrency::BroadcastReceiver<CoreEvent>& listener, std::string_view type, std::size_t count,
                     std::vector<CoreEvent>& seen);
