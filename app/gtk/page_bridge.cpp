@@ -1,5 +1,9 @@
 #include "app/gtk/page_bridge.hpp"
 
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <expected>
 #include <optional>
@@ -19,14 +23,24 @@ namespace {
 
 constexpr std::string_view kLogTarget = "VANDU::windows";
 
-// The page side of the bridge in a window; `__LABEL__` becomes the label as a JSON string.
+// The page side of the bridge in a window; `__LABEL__` becomes the label and `__KEY__` the
+// window's call key, as JSON strings. The key stays in this closure: every call carries it, and a
+// frame the script never ran in (another origin's) cannot make a call the window takes.
 constexpr std::string_view kPageScript = R"JS((() => {
   if (window.__VANDU__) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vandu;
+  const post = handler ? handler.postMessage.bind(handler) : null;
+  const key = __KEY__;
   const handlers = new Map();
   const bridge = {
     label: __LABEL__,
     backdrop: __BACKDROP__,
     renderer: __RENDERER__,
+    call(message) {
+      if (!post) return Promise.reject(new Error('this page may not invoke commands'));
+      const given = message !== null && typeof message === 'object' ? message : {};
+      return post({ cmd: given.cmd, args: given.args, key });
+    },
     listen(event, handler) {
       const entry = { handler };
       if (!handlers.has(event)) handlers.set(event, []);
@@ -89,6 +103,20 @@ class PendingReply {
 
 // Whether WebKit composites, and so draws backdrop filters: not when WEBKIT_DISABLE_COMPOSITING_MODE
 // is set to anything but "0", as users set it where the graphics driver fails WebKit.
+// Whether a posted message carries the window's call key, which only the bridge script holds.
+bool carries_call_key(JSCValue* message, std::string_view key) {
+  if (!message || !jsc_value_is_object(message)) return false;
+  JSCValue* given = jsc_value_object_get_property(message, "key");
+  bool same = false;
+  if (given && jsc_value_is_string(given)) {
+    gchar* text = jsc_value_to_string(given);
+    same = text && std::string_view(text) == key;
+    g_free(text);
+  }
+  if (given) g_object_unref(given);
+  return same;
+}
+
 bool view_draws_backdrop_filters() {
   const char* disable_compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
   return disable_compositing == nullptr || std::string_view(disable_compositing) == "0";
@@ -96,10 +124,13 @@ bool view_draws_backdrop_filters() {
 
 }  // namespace
 
-std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer) {
+std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer,
+                               std::string_view key) {
   std::string script(kPageScript);
   constexpr std::string_view kLabel = "__LABEL__";
   script.replace(script.find(kLabel), kLabel.size(), json::quoted(label));
+  constexpr std::string_view kKey = "__KEY__";
+  script.replace(script.find(kKey), kKey.size(), json::quoted(key));
   constexpr std::string_view kBackdrop = "__BACKDROP__";
   script.replace(script.find(kBackdrop), kBackdrop.size(), backdrop ? "true" : "false");
   constexpr std::string_view kRenderer = "__RENDERER__";
@@ -107,25 +138,54 @@ std::string page_bridge_script(std::string_view label, bool backdrop, const std:
   return script;
 }
 
-void install_page_bridge(WebKitUserContentManager* content, std::string_view label) {
+std::string new_call_key() {
+  std::array<unsigned char, 16> bytes{};
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (errno != EINTR) std::abort();  // the kernel's random source is never unavailable
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) {
+    key.push_back(kHex[b >> 4]);
+    key.push_back(kHex[b & 0xf]);
+  }
+  return key;
+}
+
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label, std::string_view key) {
   // Without compositing the view paints in software whatever the GL: no context is made for it.
   bool backdrop = view_draws_backdrop_filters();
-  std::string source = page_bridge_script(label, backdrop, backdrop ? display_gl_renderer() : std::nullopt);
+  std::string source = page_bridge_script(label, backdrop, backdrop ? display_gl_renderer() : std::nullopt, key);
+  // Only the program's own pages get the bridge (a page elsewhere in the window gets nothing).
+  const std::string own_pages = std::string(shell::kPageOrigin) + "*";
+  const gchar* const allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
 }
 
-void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
-                    JSCValue* message, WebKitScriptMessageReply* reply) {
+bool shows_program_page(WebKitWebView* view) {
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  std::string address = uri ? uri : "";
-  if (!address.starts_with(shell::kPageOrigin)) {
+  return uri && std::string_view(uri).starts_with(shell::kPageOrigin);
+}
+
+void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
+                    std::string_view key, JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (!shows_program_page(view)) {
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     log::warn(kLogTarget, "a page outside vandu://app/ may not invoke commands",
-              {{"window", label}, {"url", log::redact_url(address)}});
+              {{"window", label}, {"url", log::redact_url(uri ? uri : "")}});
+    webkit_script_message_reply_return_error_message(reply, std::string(kRefusedCallText).c_str());
+    return;
+  }
+  if (!carries_call_key(message, key)) {
+    log::warn(kLogTarget, "a frame that is not the program's page may not invoke commands", {{"window", label}});
     webkit_script_message_reply_return_error_message(reply, std::string(kRefusedCallText).c_str());
     return;
   }
@@ -154,7 +214,7 @@ void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebV
 }
 
 void deliver_page_event(WebKitWebView* view, const std::string& name, const std::string& payload) {
-  if (!view) return;
+  if (!shows_program_page(view)) return;  // a page that is not the program's hears nothing
   if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
       !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
     log::warn(kLogTarget, "an event that is not UTF-8 was dropped", {{"event", name}});

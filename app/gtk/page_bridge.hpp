@@ -28,20 +28,30 @@ inline constexpr const char* kMessageHandler = "vandu";
 inline constexpr std::string_view kRefusedCallText = "this page may not invoke commands";
 
 // The document-start script of a window: installs window.__VANDU__ with the window's label,
-// whether its view draws backdrop filters and the display's GL renderer (null when unknown).
-std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer);
+// whether its view draws backdrop filters, the display's GL renderer (null when unknown), and
+// `call({cmd, args})`, which posts the call with the window's call key.
+std::string page_bridge_script(std::string_view label, bool backdrop, const std::optional<std::string>& renderer,
+                               std::string_view key);
 
-// Gives the view's user content manager the page script and the handler; the handler's calls go
-// to `take_page_call` with `window` as its data.
-void install_page_bridge(WebKitUserContentManager* content, std::string_view label);
+// A window's call key: 128 random bits as hex, made once per window.
+std::string new_call_key();
 
-// Takes one page call posted by the view: refuses it (warn) unless the view shows vandu://app/,
-// reads `{cmd, args}` and starts it; the reply is settled on the main thread, once, and dropped
-// when the view is gone by then.
+// Gives the view's user content manager the page script, for the top frame of the program's own
+// pages (vandu://app/) only, and the handler; the handler's calls go to `take_page_call`.
+void install_page_bridge(WebKitUserContentManager* content, std::string_view label, std::string_view key);
+
+// Whether the view shows one of the program's own pages (vandu://app/).
+bool shows_program_page(WebKitWebView* view);
+
+// Takes one page call posted by the view: refuses it (warn) unless the view shows vandu://app/
+// and the call carries the window's key (so it came through the bridge script of the program's
+// page, not from a frame of another origin); reads `{cmd, args}` and starts it; the reply is
+// settled on the main thread, once, and dropped when the view is gone by then.
 void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
-                    JSCValue* message, WebKitScriptMessageReply* reply);
+                    std::string_view key, JSCValue* message, WebKitScriptMessageReply* reply);
 
-// Calls the page's `__VANDU__.__emit(name, payload)` (main thread); the result is dropped.
+// Calls the page's `__VANDU__.__emit(name, payload)` (main thread) while the view shows one of the
+// program's pages, else drops the event; the result is dropped.
 void deliver_page_event(WebKitWebView* view, const std::string& name, const std::string& payload);
 
 }  // namespace nuvex::app::gtk

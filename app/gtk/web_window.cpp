@@ -88,7 +88,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
     webkit_user_script_unref(script);
   }
   if (self->bridge_) {
-    install_page_bridge(self->content_, shape.label);
+    install_page_bridge(self->content_, shape.label, self->call_key_);
     g_signal_connect(self->content_, "script-message-with-reply-received::vandu", G_CALLBACK(&WebWindow::on_page_call),
                      self.get());
   }
@@ -406,7 +406,8 @@ gboolean WebWindow::on_button_press(GtkWidget*, GdkEvent* event, gpointer self) 
 gboolean WebWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                  gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  take_page_call(window->main_, *window->bridge_, window->view_, window->shape_.label, message, reply);
+  take_page_call(window->main_, *window->bridge_, window->view_, window->shape_.label, window->call_key_, message,
+                 reply);
   return TRUE;
 }
 

@@ -116,6 +116,7 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   WebKitWebView* view_ = nullptr;
   std::optional<PageBridge> bridge_;
   WebKitUserContentManager* content_ = nullptr;  // owned
+  std::string call_key_ = new_call_key();        // what the bridge script's calls carry
   std::uint64_t page_id_ = 0;                    // in the bridge's PageEvents, when there is one
   std::function<void(const std::string&)> on_destroyed_;
   // The last pointer press on the view, for a move started by the page (main thread).

@@ -5,6 +5,8 @@
 #include "app/shell/window_kind.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/reaction_steps.hpp"
+#include "app/shell/ui_isolation.hpp"
+#include "app/shell/ui_language.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::shell {
@@ -70,7 +72,7 @@ void capture_requested(const ReactionServices& services, const Settings& setting
     log::error(kLogTarget, "could not start captured download: " + added.error());
     return;
   }
-  notify_user(settings.general.notifications, services, "Download added", std::move(*added));
+  notify_user(settings.general.notifications, services, "Download added", inline_ui_value(*added, ui_language()));
 }
 
 void completed(const ReactionServices& services, const Settings& settings, const DownloadItem& item,
@@ -82,7 +84,7 @@ void completed(const ReactionServices& services, const Settings& settings, const
     (void)services.windows->open_kind_window("complete", item.id);  // a failure stays silent
     return;
   }
-  notify_in_burst(services, settings, state, "Download complete", item.file_name);
+  notify_in_burst(services, settings, state, "Download complete", inline_ui_value(item.file_name, ui_language()));
 }
 
 std::string translated(const ReactionServices& services, std::string_view english, std::string_view name,
@@ -116,8 +118,10 @@ void on_core_event(const ReactionServices& services, const mc::CoreEvent& event,
           completed(services, settings, e.item, state);
           reaction::idle_check(services, state);
         } else if constexpr (std::is_same_v<E, ev::Failed>) {
+          const std::string language = ui_language();
           notify_in_burst(services, settings, state, "Download failed",
-                          e.item.file_name + "\n" + e.item.error.value_or(""));
+                          inline_ui_value(e.item.file_name, language) + "\n" +
+                              inline_ui_value(e.item.error.value_or(""), language));
           reaction::idle_check(services, state);
         } else if constexpr (std::is_same_v<E, ev::QueueFinished>) {
           notify_user(notifications, services, "Queue finished",

@@ -12,10 +12,10 @@ inline constexpr std::string_view kPageOrigin = "vandu://app/";
 inline constexpr std::string_view kMainPageAddress = "vandu://app/index.html";
 
 // The policy every page is served with: nothing but the bundle's own files, no inline script, no
-// plug-ins, no frames. Styles may be inline (the pages set them from script); images and media
+// plug-ins, no frames, no form sent anywhere. Styles may be inline (the pages set them from script); images and media
 // may also be data: and blob: addresses the pages make themselves.
 inline constexpr std::string_view kPageContentPolicy =
-    "default-src 'self'; script-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'none'; "
+    "default-src 'self'; script-src 'self'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; "
     "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' data: blob:; "
     "font-src 'self' data:; connect-src 'self'";
 

@@ -3,6 +3,8 @@
 
 #include "app/shell/log_target.hpp"
 #include "app/shell/reaction_steps.hpp"
+#include "app/shell/ui_isolation.hpp"
+#include "app/shell/ui_language.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
@@ -100,7 +102,7 @@ void copied_links(const ReactionServices& services, const core::settings::Settin
   std::string body;
   for (std::size_t i = 0; i < added->size() && i < kListedNames; ++i) {
     if (i > 0) body += '\n';
-    body += (*added)[i].file_name;
+    body += inline_ui_value((*added)[i].file_name, ui_language());
   }
   if (added->size() > kListedNames) body += "\n\u2026";
   notify_user(settings.general.notifications, services, "Added to the list", std::move(body));
@@ -112,7 +114,7 @@ void media_job(const ReactionServices& services, const core::settings::Settings&
   const std::string state = text_of(job.find("state"));
   const bool on = settings.general.notifications;
   if (state == "failed") {
-    notify_user(on, services, "Conversion failed", text_of(job.find("name")));
+    notify_user(on, services, "Conversion failed", inline_ui_value(text_of(job.find("name")), ui_language()));
     return;
   }
   if (state != "done") return;
@@ -123,7 +125,7 @@ void media_job(const ReactionServices& services, const core::settings::Settings&
   else if (type == "shrink") title = "Smaller file ready";
   else if (type == "zip") title = "ZIP file ready";
   else return;
-  notify_user(on, services, title, output_name(job));
+  notify_user(on, services, title, inline_ui_value(output_name(job), ui_language()));
 }
 
 }  // namespace nuvex::app::shell::reaction

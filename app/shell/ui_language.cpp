@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "app/shell/ui_isolation.hpp"
 #include "app/shell/ui_text_table.hpp"
 
 namespace nuvex::app::shell {
@@ -56,7 +57,7 @@ std::string translate_ui_text_in(std::string_view language, std::string_view eng
   std::string text(translated(language, english));
   for (const auto& [name, value] : params) {
     const std::string placeholder = "{" + std::string(name) + "}";
-    replace_all(text, placeholder, value);
+    replace_all(text, placeholder, is_isolated_placeholder(name) ? inline_ui_value(value, language) : std::string(value));
   }
   return text;
 }

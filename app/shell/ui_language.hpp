@@ -21,7 +21,8 @@ bool store_ui_language(std::string_view language);
 std::string ui_language();
 
 // The English text in the stored language (exact two-letter codes only; anything else stays
-// English), then each "{name}" replaced by its value, in parameter order. Never fails.
+// English), then each "{name}" replaced by its value, in parameter order; a name, host, path or
+// message is isolated (`inline_ui_value`). Never fails.
 std::string translate_ui_text(std::string_view english, std::span<const UiTextParam> params = {});
 
 // The same for a given language code, without reading the stored one.

@@ -79,9 +79,12 @@ TEST_F(PageBridgeTest, ThePageInvokesCommandsAndGetsTheirAnswersOrTheBridgesErro
   EXPECT_EQ(invoke(*window, "nosuch"), "rejected Command nosuch not found");
   EXPECT_EQ(invoke(*window, "Bootstrap"), "rejected Command Bootstrap not found");
   EXPECT_TRUE(invoke(*window, "update_settings").starts_with("rejected invalid args")) << invoke(*window, "update_settings");
-  EXPECT_EQ(run(window->view(),
-                "return window.webkit.messageHandlers.vandu.postMessage({cmd: 7}).then(() => 'resolved', e => e.message);"),
+  EXPECT_EQ(run(window->view(), "return window.__VANDU__.call({cmd: 7}).then(() => 'resolved', e => e.message);"),
             "bad call: `cmd` must be a text");
+  // The handler itself, posted to without the bridge script, refuses.
+  EXPECT_EQ(run(window->view(), "return window.webkit.messageHandlers.vandu.postMessage({cmd: 'bootstrap', args: {}})"
+                                ".then(() => 'resolved', e => e.message);"),
+            "this page may not invoke commands");
 }
 
 // With compositing the page hears the display's GL renderer, which WebKit's WebGL hides: under
@@ -100,10 +103,10 @@ TEST_F(PageBridgeTest, ACompositedViewHearsTheDisplaysGlRenderer) {
 }
 
 TEST(PageBridgeScript, NamesTheRendererAsJsonTextOrNull) {
-  std::string named = page_bridge_script("main", true, std::string("llvmpipe (LLVM 15.0.6, \"256\" bits)"));
+  std::string named = page_bridge_script("main", true, std::string("llvmpipe (LLVM 15.0.6, \"256\" bits)"), "k");
   EXPECT_NE(named.find(R"js(renderer: "llvmpipe (LLVM 15.0.6, \"256\" bits)",)js"), std::string::npos) << named;
   EXPECT_NE(named.find("backdrop: true,"), std::string::npos);
-  std::string none = page_bridge_script("main", false, std::nullopt);
+  std::string none = page_bridge_script("main", false, std::nullopt, "k");
   EXPECT_NE(none.find("renderer: null,"), std::string::npos) << none;
   EXPECT_NE(none.find("backdrop: false,"), std::string::npos);
 }
@@ -216,6 +219,61 @@ TEST_F(PageBridgeTest, APageOutsideTheAppsPagesCannotInvoke) {
     if (record.level == log::Level::warn && record.message.find("may not invoke") != std::string::npos) ++warnings;
   }
   EXPECT_EQ(warnings, 1);
+}
+
+// Test only: loads a page the window's navigation policy would never load, as `address`.
+void load_foreign_page(WebWindow& window, const std::string& html, const std::string& address) {
+  g_signal_handlers_disconnect_matched(window.view(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &window);
+  webkit_web_view_load_html(window.view(), html.c_str(), address.c_str());
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window.view()); }));
+}
+
+// An http page in a program window gets no bridge object, and events for the window never reach it.
+TEST_F(PageBridgeTest, AnHttpPageInAProgramWindowHasNoBridgeAndHearsNoEvents) {
+  auto window = open("main");
+  auto other = open("details-1");
+  load_foreign_page(*window, "<html><body>elsewhere</body></html>", "http://127.0.0.1:9/");
+  ASSERT_EQ(run(window->view(), "return location.href;"), "http://127.0.0.1:9/");
+  EXPECT_EQ(run(window->view(), "return typeof window.__VANDU__;"), "undefined");
+
+  // The page listens on a bridge object if it has one, else plays one, to hear what the window is sent.
+  ASSERT_EQ(run(window->view(), "window.heard = []; if (window.__VANDU__) window.__VANDU__.listen('probe', p => heard.push(p));"
+                                " else window.__VANDU__ = {__emit: (n, p) => heard.push(n + ' ' + p)}; return 'ok';"),
+            "ok");
+  ASSERT_EQ(run(other->view(), "window.seen = []; window.__VANDU__.listen('probe', p => seen.push(p.n)); return 'ok';"),
+            "ok");
+  // One main-loop step hands an event to every window: once the program's page has it, the call
+  // into the other page (were there one) went out before the question below.
+  events_.emit_all("probe", R"({"n":1})");
+  ASSERT_TRUE(spin_until([&] { return run(other->view(), "return String(seen.length);") == "1"; }));
+  EXPECT_EQ(run(window->view(), "return String(heard.length);"), "0");
+}
+
+// A frame of another origin inside a program page posts to the handler itself: refused, warned.
+TEST_F(PageBridgeTest, AFrameOfAnotherOriginCannotInvoke) {
+  auto window = open("main");
+  // The program's origin with a frame of its own origin (opaque, sandboxed) that posts a call and
+  // hands the answer to its parent.
+  const std::string frame =
+      "<script>window.webkit.messageHandlers.vandu.postMessage({cmd: 'bootstrap', args: {}, key: 'guess'})"
+      ".then(() => parent.postMessage('resolved', '*'), e => parent.postMessage(String(e.message), '*'));</script>";
+  const std::string html = "<html><body><script>window.answer = new Promise(r => addEventListener('message', "
+                           "e => r(e.data)));</script><iframe sandbox=\"allow-scripts\" srcdoc=\"" +
+                           frame + "\"></iframe></body></html>";
+  log::CapturedLog log;
+  load_foreign_page(*window, html, "vandu://app/framed.html");
+  ASSERT_EQ(run(window->view(), "return location.href;"), "vandu://app/framed.html");
+  EXPECT_EQ(run(window->view(), "return typeof window.__VANDU__;"), "object");
+  EXPECT_EQ(run(window->view(), "return window.answer;"), "this page may not invoke commands");
+  int warnings = 0;
+  for (const auto& record : log.sink().records()) {
+    if (record.level == log::Level::warn && record.message.find("frame that is not") != std::string::npos) ++warnings;
+  }
+  EXPECT_EQ(warnings, 1);
+  // The program's page itself still invokes.
+  EXPECT_EQ(run(window->view(), "return window.__VANDU__.call({cmd: 'bootstrap', args: {}})"
+                                ".then(t => JSON.parse(t).version);"),
+            "1.0.9");
 }
 
 }  // namespace

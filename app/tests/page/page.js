@@ -11,7 +11,7 @@ window.pageScriptRan = true;
 
   if (params.get('bridge') !== 'ws') {
     window.invoke = (cmd, args = {}) =>
-      window.webkit.messageHandlers.vandu.postMessage({ cmd, args }).then(
+      window.__VANDU__.call({ cmd, args }).then(
         (text) => JSON.parse(text),
         (e) => { throw errorText(e); });
     return;

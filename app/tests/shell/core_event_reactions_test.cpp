@@ -269,6 +269,24 @@ TEST(Notifications, TitlesAndKnownBodiesFollowTheLanguage) {
   EXPECT_EQ(r.react(ev::Notify{"Unbekannt", "b"}), (Calls{"notify Unbekannt|b"}));
 }
 
+// A name or a server's text holding direction controls is isolated in the notification body, so
+// the words after it keep their order; plain names stay as they are.
+TEST(Notifications, NamesWithDirectionControlsAreIsolatedInTheBody) {
+  Reactions r;
+  auto failed = item("i", DownloadStatus::failed, "invoice\u202Efdp.exe");
+  failed.error = "HTTP 404";
+  EXPECT_EQ(r.react(ev::Failed{failed}), (Calls{"notify Download failed|\u2068invoice\u202Efdp.exe\u2069\nHTTP 404"}));
+  failed.file_name = "a.bin";
+  failed.error = "\u202Egone";
+  r.clock.advance(60s);
+  EXPECT_EQ(r.react(ev::Failed{failed}), (Calls{"notify Download failed|a.bin\n\u2068\u202Egone\u2069"}));
+  EXPECT_EQ(r.react(ev::QueueFinished{"q", "Night\u2067"}),
+            (Calls{"notify Queue finished|\u2068Night\u2067\u2069\u2069 has no more downloads."}));
+  EXPECT_EQ(r.react(ev::LeftToBrowser{"\u200Fexample.com"}),
+            (Calls{"notify Downloading in the browser|\u2068\u200Fexample.com\u2069 lets only a web browser download this "
+                   "file, so the browser is downloading it."}));
+}
+
 // --- Progress windows ----------------------------------------------------------------------------
 
 struct ProgressReactions : Reactions {

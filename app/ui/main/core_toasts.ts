@@ -5,6 +5,7 @@ import { onCoreEvent } from '../shell/bridge/client';
 import { addUrl, batchFromText } from '../shell/bridge/commands';
 import type { CoreEvent, DownloadItem } from '../shell/records/generated';
 import { toast, toastOnError } from '../shell/stores/toast_store';
+import { inlineValue } from '../texts';
 
 function clipboardToast(urls: string[]): void {
   if (urls.length === 0) return;
@@ -26,11 +27,12 @@ export function showCoreToast(event: CoreEvent): void {
   switch (event.type) {
     case 'failed': {
       const item = payload as DownloadItem;
-      toast('Download failed', { kind: 'error', body: item.error ? `${item.fileName} — ${item.error}` : item.fileName });
+      const name = inlineValue(item.fileName);
+      toast('Download failed', { kind: 'error', body: item.error ? `${name} — ${inlineValue(item.error)}` : name });
       return;
     }
     case 'queueFinished':
-      toast(`${String((payload as { name?: unknown }).name ?? '')} finished`, { kind: 'success' });
+      toast(`${inlineValue(String((payload as { name?: unknown }).name ?? ''))} finished`, { kind: 'success' });
       return;
     case 'notify': {
       const notice = payload as { title?: string; body?: string };

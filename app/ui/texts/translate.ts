@@ -1,6 +1,7 @@
 // The translate functions: an English key looked up in the current language's table, its
 // plural form chosen by the language's rules, and its placeholders filled.
-import { cloneElement, isValidElement, type ReactNode } from 'react';
+import { cloneElement, createElement, isValidElement, type ReactNode } from 'react';
+import { inlineValue } from './format/bidi';
 import { currentLanguage, currentPluralRules } from './languages';
 import { ENGLISH, TABLES, type LanguageTable, type PluralText } from './tables';
 
@@ -8,6 +9,15 @@ export type TextValues = Readonly<Record<string, unknown>>;
 
 const ENGLISH_RULES = new Intl.PluralRules('en');
 const PLACEHOLDER = /\{([^{}]+)\}/g;
+
+/**
+ * The placeholders whose values are names, addresses, titles, paths or messages from servers and
+ * users: each such value is isolated in the text it fills, so that none reorders the words around it.
+ */
+export const ISOLATED_PLACEHOLDERS: ReadonlySet<string> = new Set([
+  'name', 'address', 'folder', 'path', 'title', 'host', 'url', 'error', 'message', 'file', 'queue', 'queues',
+  'category', 'mirror', 'search',
+]);
 
 /** A table's own entry: keys such as "constructor" are texts, not members of every object. */
 function entryOf(table: LanguageTable | undefined, key: string): string | PluralText | undefined {
@@ -53,7 +63,11 @@ function currentText(key: string, count: number): string {
 
 /** Replaces every placeholder named among the values; other placeholders stay as written. */
 export function fillPlaceholders(text: string, values: TextValues): string {
-  return text.replace(PLACEHOLDER, (whole, name: string) => (has(values, name) ? String(values[name]) : whole));
+  return text.replace(PLACEHOLDER, (whole, name: string) => {
+    if (!has(values, name)) return whole;
+    const value = String(values[name]);
+    return ISOLATED_PLACEHOLDERS.has(name) ? inlineValue(value) : value;
+  });
 }
 
 /** The translated text of an English key, placeholders filled. */
@@ -81,9 +95,12 @@ export function tRich(key: string, values: Readonly<Record<string, ReactNode>> =
     pushText(text.slice(at, index));
     const name = match[1] ?? '';
     const value = values[name];
+    const isolated = ISOLATED_PLACEHOLDERS.has(name);
     if (!has(values, name)) pushText(match[0]);
-    else if (isValidElement(value)) pieces.push(cloneElement(value, { key: `${name}@${index}` }));
-    else if (typeof value === 'string' || typeof value === 'number') pushText(String(value));
+    else if (isValidElement(value)) {
+      const element = cloneElement(value, { key: isolated ? undefined : `${name}@${index}` });
+      pieces.push(isolated ? createElement('bdi', { key: `${name}@${index}` }, element) : element);
+    } else if (typeof value === 'string' || typeof value === 'number') pushText(isolated ? inlineValue(String(value)) : String(value));
     else pieces.push(value);
     at = index + match[0].length;
   }

@@ -15,7 +15,8 @@ import { useItem } from '../shell/stores/item_store';
 import { toast, toastOnError } from '../shell/stores/toast_store';
 import type { ViewProps } from '../shell/views';
 import { close } from '../shell/window_controls';
-import { savedPath, t } from '../texts';
+import { inlineValue, savedPath, t } from '../texts';
+import { IsolatedText } from '../shell/IsolatedText';
 import { summaryLine } from './complete/complete_summary';
 import { ItemTile } from '../shell/ItemTile';
 import './details/details_parts.css';
@@ -70,7 +71,7 @@ export default function CompleteWindow({ route }: ViewProps) {
             <Icon name="check" size={30} />
           </span>
           <div className="complete__heading">
-            <h2 className="complete__name" title={item?.fileName} data-tip={item?.fileName}>{item?.fileName ?? t('Download complete')}</h2>
+            <h2 className="complete__name" title={item?.fileName} data-tip={item?.fileName}>{item ? <IsolatedText text={item.fileName} /> : t('Download complete')}</h2>
             {item ? <p className="complete__summary">{summaryLine(item)}</p> : null}
           </div>
         </div>
@@ -78,7 +79,7 @@ export default function CompleteWindow({ route }: ViewProps) {
         {item ? (
           <div className={`complete__path${draggable ? ' complete__path--drag' : ''}`} {...dragProps}>
             <ItemTile item={item} base="item-tile" />
-            <span className="complete__path-text" title={path}>{path}</span>
+            <span className="complete__path-text" title={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
             {draggable ? <Icon name="more" size={14} /> : null}
           </div>
         ) : null}

@@ -16,6 +16,7 @@ import { close, setAlwaysOnTop } from '../shell/window_controls';
 import {
   canPause, describeStatus, formatEta, formatPercent, formatSize, formatSpeed, isolate, itemProgress, sectionText, t, NO_VALUE,
 } from '../texts';
+import { IsolatedText } from '../shell/IsolatedText';
 import { ConnectionLanes, Figure, PeerLanes, PieceMap, SegmentMap, SpeedChart, mapLabel } from './details/DetailsParts';
 import { useItemDetails } from './details/details_polling';
 import { detailsTitle, mean, peak, runningConnections, windowSamples, WINDOW_SAMPLES } from './details/figures';
@@ -72,7 +73,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
     <section className="details-hero">
       <ItemTile item={item} base="item-tile" />
       <div className="details-hero__text">
-        <h2 className="details-hero__name" title={item.fileName} data-tip={item.fileName}>{item.fileName}</h2>
+        <h2 className="details-hero__name" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
         <div className="details-hero__address">
           <span className="details-hero__url">{address}</span>
           <button type="button" className="icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}

@@ -8,6 +8,7 @@ import { WindowFrame } from '../shell/frame/WindowFrame';
 import { useItem, useItemList, useItemStore, useProgress } from '../shell/stores/item_store';
 import { toastOnError } from '../shell/stores/toast_store';
 import { describeStatus, fileExtension, fileIcon, formatEta, formatPercent, formatSpeed, itemProgress, NO_VALUE, t } from '../texts';
+import { IsolatedText } from '../shell/IsolatedText';
 import { MINI_ROWS, inProgressIds, keptBottomTop, totalSpeed } from './mini/mini_list';
 import { outerPosition, outerSize, scaleFactor, setPosition, setSize } from './window_geometry';
 import './mini/mini.css';
@@ -42,7 +43,7 @@ function MiniRow({ id }: { id: string }) {
     <button type="button" className="mini-row" data-row={id} data-tip={status.detail} onClick={openVandu}>
       <span className="mini-row__first">
         <Tile id={id} />
-        <span className="mini-row__name">{item.fileName}</span>
+        <span className="mini-row__name"><IsolatedText text={item.fileName} /></span>
         <b className="mini-row__pct">{formatPercent(p.pct)}</b>
       </span>
       <span className={`mini-row__bar mini-row__bar--${status.bar}`} role="progressbar" aria-label={t('{name} progress', { name: item.fileName })}

@@ -8,6 +8,7 @@ import type { DownloadItem, ItemDetails, JobProgress } from '../../shell/records
 import { useItem, useItemStore, useProgress } from '../../shell/stores/item_store';
 import { uiStore, useUiStore } from '../../shell/stores/ui_store';
 import { describeStatus, formatEta, formatSpeed, t } from '../../texts';
+import { IsolatedText } from '../../shell/IsolatedText';
 import { ConnectionLanes, Figure, PeerLanes, PieceMap, SegmentMap, SpeedChart, mapLabel } from '../../windows/details/DetailsParts';
 import { useItemDetails } from '../../windows/details/details_polling';
 import { activeSegments } from '../../windows/details/lanes';
@@ -93,7 +94,7 @@ function Pane({ item, height }: { item: DownloadItem; height: number }) {
               onClick={() => uiStore.getState().setBottom({ bottomTab: key })}>{label}</button>
           ))}
         </div>
-        <span className="details-pane__name" title={item.fileName}>{item.fileName}</span>
+        <span className="details-pane__name" title={item.fileName}><IsolatedText text={item.fileName} /></span>
         {badge ? <span className="pill details-pane__badge">{badge}</span> : null}
         <button type="button" className="icon-button" aria-label={t('Open details window')} data-tip={t('Open details window')}
           onClick={() => void itemActions.details(item.id)}>

@@ -8,6 +8,7 @@ import {
   describeStatus, formatDate, formatEta, formatPercent, formatSize, formatSpeed,
   itemProgress, itemSubtitle, sizeText, t, translatedName, NO_VALUE, type MediaView,
 } from '../../texts';
+import { IsolatedText } from '../../shell/IsolatedText';
 import { ItemTile } from '../../shell/ItemTile';
 import type { ColumnKey } from './columns';
 
@@ -35,7 +36,7 @@ function NameCell({ item, compact, categories }: CellProps) {
       <ItemTile item={item} base="cell-name" />
       <div className="cell-name__text">
         <div className="cell-name__line">
-          <span className="cell-name__file" title={item.fileName} data-tip={item.fileName}>{item.fileName}</span>
+          <span className="cell-name__file" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
           {item.relayCompatible ? (
             <span className="badge badge--relay" data-tip={t('Vandu Relay can share this download with your phone')}>
               {t('Relay compatible')}

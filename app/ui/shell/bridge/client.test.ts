@@ -31,6 +31,7 @@ function fakeWebKit(backend: MockBackend) {
       return () => listeners.set(event, (listeners.get(event) ?? []).filter((h) => h !== handler));
     },
     __emit: (name, text) => (listeners.get(name) ?? []).forEach((h) => h(JSON.parse(text))),
+    call: (message) => window.webkit!.messageHandlers!.vandu!.postMessage(message),
   };
   backend.listen('core', (payload) => window.__VANDU__!.__emit('core', JSON.stringify(payload)));
   window.webkit = {

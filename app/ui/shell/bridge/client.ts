@@ -6,14 +6,14 @@
 import type { CommandName, Commands, CoreEvent } from '../records/generated';
 import type { Handler } from './listeners';
 import { socketParams, socketTransport } from './socket';
-import type { Transport } from './transport';
+import type { BridgeObject, Transport } from './transport';
 import { webkitTransport } from './webkit';
 
 // A window the program built: its handler and bridge object, and no test bridge asked for.
 const programWindow = (): boolean =>
   socketParams(window.location.search) === null &&
   window.webkit?.messageHandlers?.vandu !== undefined &&
-  window.__VANDU__ !== undefined;
+  typeof window.__VANDU__?.call === 'function';
 
 // True inside a program window or on the test bridge.
 export const inApp: boolean = programWindow() || socketParams(window.location.search) !== null;
@@ -27,7 +27,7 @@ export function exposeForTests(name: `__vandu${string}`, value: unknown): void {
 }
 
 async function chooseTransport(): Promise<Transport> {
-  if (programWindow()) return webkitTransport(window.webkit!.messageHandlers!.vandu!, window.__VANDU__!);
+  if (programWindow()) return webkitTransport(window.__VANDU__ as Required<BridgeObject>);
   exposeForTests('__vanduInvoke', invoke);
   const params = socketParams(window.location.search);
   if (params) return socketTransport(params, window.location.host);

@@ -18,6 +18,9 @@ export interface BridgeObject {
   renderer?: string | null;
   listen(event: string, handler: Handler): () => void;
   __emit(name: string, payloadText: string): void;
+  // In a program window: posts one call to the host's handler with the window's call key, which
+  // only the host's script holds; the host refuses a call without it.
+  call?(message: { cmd: string; args: object }): Promise<unknown>;
 }
 
 export interface MessageHandler {

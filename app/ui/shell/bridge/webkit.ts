@@ -1,14 +1,15 @@
 // Commands and events inside a program window: the host's message handler and bridge object.
 
 import { decodeText, errorText } from './reply';
-import type { BridgeObject, MessageHandler, Transport } from './transport';
+import type { BridgeObject, Transport } from './transport';
 
-export function webkitTransport(handler: MessageHandler, bridge: BridgeObject): Transport {
+// The bridge object's `call` posts to the host's message handler.
+export function webkitTransport(bridge: Required<BridgeObject>): Transport {
   return {
     async call(cmd, args) {
       let reply: unknown;
       try {
-        reply = await handler.postMessage({ cmd, args });
+        reply = await bridge.call({ cmd, args });
       } catch (error) {
         throw errorText(error);
       }

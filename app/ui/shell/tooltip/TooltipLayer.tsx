@@ -6,6 +6,7 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { after } from '../clock';
+import { IsolatedText } from '../IsolatedText';
 import { keyHint } from '../key_hints';
 
 export const TIP_DELAY_MS = 500;
@@ -108,7 +109,7 @@ export function TooltipLayer() {
   return (
     <div ref={box} className={`tooltip${at?.below ? ' tooltip--below' : ''}`} role="tooltip"
       style={{ left: at?.x ?? 0, top: at?.y ?? 0, visibility: at ? 'visible' : 'hidden' }}>
-      <span className="tooltip__text">{shown.text}</span>
+      <span className="tooltip__text"><IsolatedText text={shown.text} /></span>
       {shown.kbd ? <kbd className="tooltip__kbd">{keyHint(shown.kbd)}</kbd> : null}
     </div>
   );

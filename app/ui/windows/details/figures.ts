@@ -1,7 +1,7 @@
 // The figures both views derive from the details and the live progress.
 
 import type { ConnectionRow, DownloadItem, JobProgress } from '../../shell/records/generated';
-import { describeStatus, itemProgress } from '../../texts';
+import { describeStatus, inlineValue, itemProgress } from '../../texts';
 
 export const WINDOW_SAMPLES = 60;
 export const PANE_SAMPLES = 120;
@@ -31,7 +31,7 @@ export function detailsTitle(item: DownloadItem, live: JobProgress | undefined):
   const { pct } = itemProgress(item, live);
   const parts = [status.label];
   if (pct !== null && status.status !== 'completed') parts.push(`${Math.floor(pct)}%`);
-  parts.push(item.fileName);
+  parts.push(inlineValue(item.fileName));
   return parts.join(' · ');
 }
 

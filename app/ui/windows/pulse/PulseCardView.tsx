@@ -7,7 +7,8 @@ import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { relaySavedText, relaySplitTooltip, speedValueText, useRelayDownloads, useRelayItemSplit } from '../../shell/speed';
 import { useItem, useProgress } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
-import { NO_VALUE, formatEta, formatSize, formatSpeed, itemProgress, t } from '../../texts';
+import { NO_VALUE, formatEta, formatSize, formatSpeed, inlineValue, itemProgress, t } from '../../texts';
+import { IsolatedText } from '../../shell/IsolatedText';
 import { cardLook, savedFolder, statusOf, type CardLook, type PulseCard } from './pulse_cards';
 
 const quietly = (pending: Promise<unknown>) => void toastOnError(pending);
@@ -107,8 +108,8 @@ export function FullCard({ card, expanded, handlers, stacked }: { card: PulseCar
       <div className="pulse-card__row">
         <Ring look={look} pct={pct} size={46} live={live} paused={paused} />
         <div className="pulse-card__text" key={look}>
-          <div className="pulse-card__title">{title}</div>
-          <div className="pulse-card__sub">{sub}</div>
+          <div className="pulse-card__title"><IsolatedText text={title} /></div>
+          <div className="pulse-card__sub">{look === 'failed' ? <IsolatedText text={sub} /> : sub}</div>
           {running ? (
             <div className="pulse-card__bar"><span style={{ width: `${look === 'final' ? 100 : pct}%` }} /></div>
           ) : null}
@@ -176,7 +177,7 @@ export function CompactCard({ card, onExpand }: { card: PulseCard; onExpand(): v
   const state = running ? pctText : look === 'done' ? t('Download complete') : t('Download failed');
   return (
     <button type="button" className={`pulse-pill pulse-pill--${look}`} data-card={item.id} data-look={look}
-      aria-label={`${item.fileName}: ${state}. ${t('Expand')}`} data-tip={`${item.fileName} — ${t('Click to expand')}`}
+      aria-label={`${inlineValue(item.fileName)}: ${state}. ${t('Expand')}`} data-tip={`${inlineValue(item.fileName)} — ${t('Click to expand')}`}
       onClick={onExpand}>
       <Ring look={look} pct={pct} size={40} live={look === 'run' && !paused && shape.speed > 0} paused={paused} />
       {running ? <b className="pulse-pill__pct">{pctText}</b> : null}
