@@ -82,6 +82,9 @@ describe('names with direction controls inside the program texts', () => {
     await page.keyboard.press('Delete');
     const text = page.locator('.item-dialog__text');
     await text.waitFor();
+    // The dialog as it stands once its opening animation has ended.
+    await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity)
+      .map((a) => a.finished.catch(() => undefined))));
     expect(await text.textContent()).toContain('will move to the trash. You can restore it from there.');
     expect(inOrder(await wordEdges(text, ['”', 'will', 'move', 'to', 'the', 'trash', 'You', 'restore', 'there', '.'], '“'))).toBe('in order');
     await page.screenshot({ path: `e2e/screenshots/names-delete-${slug}.png` });
