@@ -62,6 +62,7 @@
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/data_folder.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 
 namespace {
@@ -263,6 +264,24 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   return mc::start_core(std::move(options));
 }
 
+// `--recover-database`: before the start, the damaged database is kept aside and what can still
+// be read is copied into a new one; the launch ends when that cannot be done (another VANDU runs
+// on the data folder, say), and otherwise starts as usual with the new database.
+void recover_database_or_end(const Program& program) {
+  auto key = platform::KeyFileProtection::open(platform::protection_key_folder(program.env));
+  auto done = key ? mc::recover_data_folder_database(program.data_dir,
+                                                     std::make_shared<platform::KeyFileProtection>(std::move(*key)),
+                                                     std::chrono::system_clock::now())
+                  : std::expected<std::string, std::string>(std::unexpected("data protection: " + key.error()));
+  if (!done) {
+    log::error(shell::kLogTarget, "database not recovered: " + done.error());
+    std::fprintf(stderr, "vandu: the database was not recovered: %s\n", done.error().c_str());
+    end_process(kFailedStart);
+  }
+  std::printf("%s\n", done->c_str());
+  std::fflush(stdout);
+}
+
 gboolean on_quit_signal(gpointer data) {
   auto* program = static_cast<Program*>(data);
   log::info(shell::kLogTarget, "quit signal received");
@@ -370,6 +389,9 @@ int main(int argc, char** argv) {
   log::info(shell::kLogTarget, std::string("VANDU ") + kVersion + " starting");
   log::flush();  // the file keeps info lines until a warning or a flush; the start is worth one
   shell::install_crash_hook(crash_fd);
+  if (std::ranges::find(program->args, std::string("--recover-database")) != program->args.end()) {
+    recover_database_or_end(*program);
+  }
 
   std::expected<gtk::PageBundle, std::string> pages = std::unexpected("not loaded");
   auto load = [&] { pages = load_pages(program->args); };

@@ -72,20 +72,36 @@ std::vector<std::string> split_scanner_args(std::string_view text) {
   return args;
 }
 
+namespace {
+
+// Every placeholder replaced by the path, in one pass from the left.
+std::string with_path(const std::string& arg, std::string_view path) {
+  std::string replaced;
+  std::size_t from = 0;
+  while (true) {
+    std::size_t at = std::string::npos;
+    std::size_t length = 0;
+    for (std::string_view placeholder : {kFilePlaceholder, kOldFilePlaceholder}) {
+      if (auto found = arg.find(placeholder, from); found < at) {
+        at = found;
+        length = placeholder.size();
+      }
+    }
+    if (at == std::string::npos) break;
+    replaced.append(arg, from, at - from);
+    replaced.append(path);
+    from = at + length;
+  }
+  replaced.append(arg, from);
+  return replaced;
+}
+
+}  // namespace
+
 std::vector<std::string> antivirus_args(const std::vector<std::string>& args, std::string_view path) {
   std::vector<std::string> out;
   out.reserve(args.size());
-  for (const auto& arg : args) {
-    std::string replaced;
-    std::size_t from = 0;
-    for (auto at = arg.find(kFilePlaceholder); at != std::string::npos; at = arg.find(kFilePlaceholder, from)) {
-      replaced.append(arg, from, at - from);
-      replaced.append(path);
-      from = at + kFilePlaceholder.size();
-    }
-    replaced.append(arg, from);
-    out.push_back(std::move(replaced));
-  }
+  for (const auto& arg : args) out.push_back(with_path(arg, path));
   return out;
 }
 

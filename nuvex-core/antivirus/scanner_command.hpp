@@ -14,6 +14,8 @@ namespace nuvex::core::antivirus {
 
 // Stands in the arguments for the file to scan.
 inline constexpr std::string_view kFilePlaceholder = "{file}";
+// The placeholder the settings sheet once named: arguments stored with it still scan the file.
+inline constexpr std::string_view kOldFilePlaceholder = "[FILE]";
 // ClamAV's command-line scanner, looked for in the PATH folders.
 inline constexpr std::string_view kClamScanName = "clamscan";
 
@@ -36,7 +38,8 @@ std::optional<ScannerCommand> resolve_scanner(const settings::Antivirus& setting
 // There is no escape: a"b c"d is the one argument `ab cd`; an open quote runs to the end.
 std::vector<std::string> split_scanner_args(std::string_view text);
 
-// Each argument with every "{file}" (exact case) replaced by the path; the path stays one argument.
+// Each argument with every "{file}" and "[FILE]" (exact case) replaced by the path; the path stays
+// one argument.
 std::vector<std::string> antivirus_args(const std::vector<std::string>& args, std::string_view path);
 
 // Whether the program is Defender's command-line scanner: its file name is "MpCmdRun.exe",

@@ -1,5 +1,6 @@
 #include "nuvex-core/settings/settings.hpp"
 
+#include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/settings/detail/download_dir_scope.hpp"
 #include "nuvex-core/settings/merge_json.hpp"
@@ -18,6 +19,19 @@ Settings Settings::scoped_defaults() { return defaults(nullptr); }
 json::Result<Settings> Settings::from_text(std::string_view text, const DownloadDirSource& source) {
   detail::DownloadDirScope scope(source);
   return json::read_text<Settings>(text);
+}
+
+json::Result<Settings> Settings::from_text_keeping_readable(std::string_view text, const DownloadDirSource& source,
+                                                            std::vector<std::string>& defaulted) {
+  auto whole = from_text(text, source);
+  if (whole) return whole;
+  auto tree = json::parse(text);
+  if (!tree || !tree->is_object()) return whole;
+  Settings kept = defaults(source);
+  for (const std::string& path : patch_leaf_paths(*tree)) {
+    if (!kept.apply_patch(patch_with_only(*tree, path), source)) defaulted.push_back(path);
+  }
+  return kept;
 }
 
 json::Result<Settings> Settings::deserialize(const json::Value& tree, const DownloadDirSource& source) {

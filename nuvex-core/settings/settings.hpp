@@ -53,6 +53,11 @@ struct Settings {
   // Reads JSON text (a stored document, an imported file): a repeated key is refused, only white
   // space may follow. The first error ends the read.
   static json::Result<Settings> from_text(std::string_view text, const DownloadDirSource& source);
+  // Reads a stored document field by field: a text that reads whole reads as from_text; in a
+  // JSON object that does not, every leaf that reads keeps its value and each one that does not
+  // takes its default, its key path put in `defaulted`. A text that is no JSON object is refused.
+  static json::Result<Settings> from_text_keeping_readable(std::string_view text, const DownloadDirSource& source,
+                                                           std::vector<std::string>& defaulted);
   // Reads a value tree (a merged patch).
   static json::Result<Settings> deserialize(const json::Value& tree, const DownloadDirSource& source);
 

@@ -33,8 +33,8 @@ json::Result<std::string> to_stored_text(const Settings& settings, const platfor
 }
 
 json::Result<Settings> from_stored_text(std::string_view text, const platform::DataProtection& protection,
-                                        const DownloadDirSource& source) {
-  auto read = Settings::from_text(text, source);
+                                        const DownloadDirSource& source, std::vector<std::string>* defaulted) {
+  auto read = defaulted ? Settings::from_text_keeping_readable(text, source, *defaulted) : Settings::from_text(text, source);
   if (!read) return read;
   for_each_secret(*read, [&](std::string_view name, std::string& value) {
     if (!platform::DataProtection::is_protected(value)) return;

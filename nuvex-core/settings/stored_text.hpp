@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nuvex-base/json/error.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
@@ -18,8 +19,10 @@ json::Result<std::string> to_stored_text(const Settings& settings, const platfor
 
 // Reads a stored row. A secret in protected form is turned back; one without the marker (a row
 // written before) reads as it stands; one that cannot be opened (made under another user's key)
-// reads as "" and is logged, and the rest of the document still reads.
+// reads as "" and is logged, and the rest of the document still reads. With `defaulted`, a row
+// one of whose values does not read keeps every value that does (Settings::
+// from_text_keeping_readable) and lists the key paths that took their defaults.
 json::Result<Settings> from_stored_text(std::string_view text, const platform::DataProtection& protection,
-                                        const DownloadDirSource& source);
+                                        const DownloadDirSource& source, std::vector<std::string>* defaulted = nullptr);
 
 }  // namespace nuvex::core::settings

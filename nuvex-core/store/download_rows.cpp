@@ -1,6 +1,7 @@
 #include <array>
 
 #include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/store/detail/row_helpers.hpp"
@@ -66,6 +67,9 @@ sqlite::Result<DownloadItem> read_download_row(const sqlite::Statement& row,
   std::string status;
   NUVEX_TAKE(row.text(8), status);
   d.status = status_from_str(status);
+  if (status_name(d.status) != status) {
+    log::warn("nuvex_core::db", "a download's stored status is unknown; it loads as idle", {{"id", d.id}, {"status", status}});
+  }
   NUVEX_TAKE(row.optional_text(9), d.error);
   NUVEX_TAKE(row.text(10), d.category);
   NUVEX_TAKE(row.optional_text(11), d.queue_id);

@@ -37,6 +37,11 @@ engine::records::RetryClass StoreError::retry_class() const {
   return engine::records::RetryClass::Permanent;
 }
 
+bool StoreError::is_damage() const {
+  const auto* sqlite = std::get_if<Sqlite>(&payload);
+  return sqlite && (sqlite->primary == SQLITE_CORRUPT || sqlite->primary == SQLITE_NOTADB);
+}
+
 std::string StoreError::message() const {
   return std::visit(
       Overload{

@@ -71,6 +71,8 @@ struct StoreError {
   // A busy or locked database (SQLITE_BUSY, SQLITE_LOCKED) may clear: MayMend. All else is
   // Permanent: repeating the same operation gives the same answer.
   engine::records::RetryClass retry_class() const;
+  // SQLite found the file damaged or no database at all (SQLITE_CORRUPT, SQLITE_NOTADB).
+  bool is_damage() const;
   // A disk failure reads "<operation> <file>: <SQLite's message>".
   std::string message() const;
 };

@@ -61,6 +61,7 @@
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/data_folder.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-engine/segmented/finish_transfer.hpp"
 #include "tools/vandu-core-harness/commands.hpp"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   bool background = false;
   bool real_power = false;
   std::optional<std::string> hold_finish;
+  bool recover_database = false;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
   app.add_flag("--real-power", real_power,
                "finish actions really suspend, hibernate, lock or shut down (else they are only recorded)");
   app.add_option("--hold-finish", hold_finish, "hold finishing downloads for good after this step (checked, moved, stamped)");
+  app.add_flag("--recover-database", recover_database,
+               "before the start, keep a damaged database aside and copy what can be read into a new one");
   CLI11_PARSE(app, argc, argv);
   const auto held_step = hold_finish ? finish_step_named(*hold_finish) : std::nullopt;
   if (hold_finish && !held_step) {
@@ -174,6 +178,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vandu-core-harness: data protection: %s\n", key.error().c_str());
     return 1;
   }
+  auto protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  if (recover_database) {
+    auto recovered = mc::recover_data_folder_database(data, protection, std::chrono::system_clock::now());
+    if (!recovered) {
+      std::fprintf(stderr, "vandu-core-harness: the database was not recovered: %s\n", recovered.error().c_str());
+      log::flush();
+      return 1;
+    }
+    std::printf("{\"recovered\":%s}\n", json::quoted(*recovered).c_str());
+    std::fflush(stdout);
+  }
   mc::CoreOptions options;
   options.data_dir = data;
   options.serve_endpoint = endpoint || background;
@@ -192,7 +207,7 @@ int main(int argc, char** argv) {
   options.watch_clipboard = clipboard;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir)
                                       : core::settings::download_dir_from(env);
-  options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  options.protection = protection;
   if (!real_power) options.power = std::make_shared<platform::RecordingPower>();
   auto core = mc::start_core(std::move(options));
   if (!core) {

@@ -101,7 +101,7 @@ describe('Security & antivirus', () => {
     await page.getByRole('menuitemcheckbox', { name: 'Custom command' }).click();
     await expect.poll(() => patches(page)).toEqual([{ patch: { antivirus: { kind: 'custom' } } }]);
     await expect.poll(() => row(page, 'Arguments').count()).toBe(1);
-    expect(await page.getByRole('textbox', { name: 'Scanner arguments' }).getAttribute('placeholder')).toBe('"[FILE]"');
+    expect(await page.getByRole('textbox', { name: 'Scanner arguments' }).getAttribute('placeholder')).toBe('"{file}"');
     await row(page, 'Program').getByRole('button', { name: 'Browse…' }).click();
     await expect.poll(() => patches(page)).toHaveLength(2);
     expect((await patches(page))[1]).toEqual({ patch: { antivirus: { command: '/usr/local/bin/scan-it' } } });

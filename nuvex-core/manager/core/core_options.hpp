@@ -41,6 +41,8 @@ std::expected<endpoint::IpcServer, std::string> start_loopback_endpoint(const st
                                                                         const std::filesystem::path& ipc_json);
 // The data folder's lock file: the Core that holds it is the only one running on that folder.
 inline constexpr std::string_view kDataFolderLockName = "nuvex.lock";
+// The data folder's database file.
+inline constexpr std::string_view kDatabaseFileName = "nuvex.db";
 
 // The local date and time now.
 using LocalClock = std::function<std::chrono::system_clock::time_point()>;

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <mutex>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/data_folder.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
@@ -43,41 +45,54 @@ namespace {
 constexpr std::string_view kUnreadableSettingsKey = "settings.unreadable";
 
 template <typename T>
-using Started = std::expected<T, std::string>;
+using Loaded = std::expected<T, store::StoreError>;
 
-Started<void> make_data_dir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!ec) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  if (ec) return std::unexpected("create data dir: " + ec.message());
-  std::filesystem::create_directory(dir / "logs", ec);  // a log folder that cannot be made is no reason to stop
-  return {};
+// A failure of the store at start. A damaged file is named, with the step that met the damage
+// and the way out; any other failure reads as the store's text.
+std::string store_failure(std::string_view step, const store::StoreError& error, const std::filesystem::path& db) {
+  if (!error.is_damage()) return error.message();
+  return fmt::format("{}: the database {} is damaged ({}); start VANDU once with --recover-database to keep the damaged "
+                     "file aside and copy what can still be read into a new one",
+                     step, db.string(), error.message());
 }
 
-// The stored settings; an unreadable row gives the defaults, is logged, and its text is kept
-// under its own key (the "settings" row itself stays as it is).
-Started<settings::Settings> load_settings(store::Store& store, const CoreOptions& options) {
-  auto row = store.get_setting("settings");
-  if (!row) return std::unexpected(row.error().message());
-  if (!*row) return settings::Settings::defaults(options.download_dir);
-  auto read = settings::from_stored_text(**row, *options.protection, options.download_dir);
-  if (read) return std::move(*read);
-  log::warn(kLogTarget, fmt::format("settings row unreadable; using defaults: {}", read.error().message()));
-  if (auto kept = store.put_setting(kUnreadableSettingsKey, **row); !kept) {
+void keep_unreadable_row(store::Store& store, const std::string& text) {
+  if (auto kept = store.put_setting(kUnreadableSettingsKey, text); !kept) {
     log::warn(kLogTarget, "unreadable settings row not kept", {{"error", kept.error().message()}});
   }
+}
+
+// The stored settings. A value of the row that does not read takes its default and the rest keep
+// theirs; a row that is no JSON object gives the defaults. Either way it is logged and the row's
+// text is kept under its own key (the "settings" row itself stays as it is until the next save).
+Loaded<settings::Settings> load_settings(store::Store& store, const CoreOptions& options) {
+  auto row = store.get_setting("settings");
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return settings::Settings::defaults(options.download_dir);
+  std::vector<std::string> defaulted;
+  auto read = settings::from_stored_text(**row, *options.protection, options.download_dir, &defaulted);
+  if (read) {
+    if (!defaulted.empty()) {
+      log::warn(kLogTarget, fmt::format("settings row partly unreadable; these took their defaults: {}",
+                                        fmt::join(defaulted, ", ")));
+      keep_unreadable_row(store, **row);
+    }
+    return std::move(*read);
+  }
+  log::warn(kLogTarget, fmt::format("settings row unreadable; using defaults: {}", read.error().message()));
+  keep_unreadable_row(store, **row);
   return settings::Settings::defaults(options.download_dir);
 }
 
-Started<std::vector<store::Category>> load_categories(store::Store& store) {
+Loaded<std::vector<store::Category>> load_categories(store::Store& store) {
   auto loaded = store.load_categories();
-  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded) return std::unexpected(loaded.error());
   if (!loaded->empty()) return std::move(*loaded);
   for (const store::Category& category : placement::builtin_categories()) {
-    if (auto put = store.upsert_category(category); !put) return std::unexpected(put.error().message());
+    if (auto put = store.upsert_category(category); !put) return std::unexpected(put.error());
   }
   loaded = store.load_categories();
-  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded) return std::unexpected(loaded.error());
   return std::move(*loaded);
 }
 
@@ -90,12 +105,12 @@ store::Queue builtin_queue() {
   return queue;
 }
 
-Started<std::vector<store::Queue>> load_queues(store::Store& store) {
+Loaded<std::vector<store::Queue>> load_queues(store::Store& store) {
   auto loaded = store.load_queues();
-  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded) return std::unexpected(loaded.error());
   if (!loaded->empty()) return std::move(*loaded);
   store::Queue main = builtin_queue();
-  if (auto put = store.upsert_queue(main); !put) return std::unexpected(put.error().message());
+  if (auto put = store.upsert_queue(main); !put) return std::unexpected(put.error());
   return std::vector<store::Queue>{std::move(main)};
 }
 
@@ -131,16 +146,16 @@ struct LoadedItems {
 
 // Every item by id; those a previous run left working are paused, in memory and in the store,
 // except a finished file left `processing`, which is settled by the job-finished loop.
-Started<LoadedItems> load_items(store::Store& store, bool server_time) {
+Loaded<LoadedItems> load_items(store::Store& store, bool server_time) {
   auto loaded = store.load_downloads();
-  if (!loaded) return std::unexpected(loaded.error().message());
+  if (!loaded) return std::unexpected(loaded.error());
   LoadedItems out;
   for (store::DownloadItem& item : *loaded) {
     if (auto finished = finished_in_place(item, server_time)) {
       out.settle.push_back(std::move(*finished));
     } else if (items::is_busy(item.status)) {
       items::set_item_status(item, store::DownloadStatus::paused, "interrupted by the last run's end");
-      if (auto put = store.upsert_download(item); !put) return std::unexpected(put.error().message());
+      if (auto put = store.upsert_download(item); !put) return std::unexpected(put.error());
     }
     std::string id = item.id;
     out.items.emplace(std::move(id), std::move(item));
@@ -206,30 +221,23 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   if (auto made = make_data_dir(options.data_dir); !made) return std::unexpected(made.error());
   // One Core a data folder: a second one (a launch that could not hand its links over, with no
   // session bus or another one) would run the same downloads into the same part files.
-  auto data_folder_lock = platform::FolderLock::take(options.data_dir / kDataFolderLockName);
-  if (!data_folder_lock) {
-    const auto& refusal = data_folder_lock.error();
-    using Why = platform::FolderLock::Why;
-    if (refusal.why == Why::held_elsewhere) {
-      return std::unexpected("the data folder " + options.data_dir.string() +
-                             " is in use by another VANDU (data folder lock held by " + refusal.text + ")");
-    }
-    if (refusal.why == Why::failed) return std::unexpected("data folder lock: " + refusal.text);
-    // A file system without such locks keeps the program usable, unguarded as before.
-    log::warn(kLogTarget, "data folder lock unavailable, running without it: " + refusal.text);
-    data_folder_lock = platform::FolderLock();
+  auto data_folder_lock = take_data_folder_lock(options.data_dir);
+  if (!data_folder_lock) return std::unexpected(data_folder_lock.error());
+  const std::filesystem::path db = options.data_dir / kDatabaseFileName;
+  auto store = store::Store::open(db, options.protection);
+  if (!store) {
+    if (store.error().is_damage()) return std::unexpected(store_failure("open database", store.error(), db));
+    return std::unexpected("open database: " + store.error().message());
   }
-  auto store = store::Store::open(options.data_dir / "nuvex.db", options.protection);
-  if (!store) return std::unexpected("open database: " + store.error().message());
 
   auto loaded_settings = load_settings(*store, options);
-  if (!loaded_settings) return std::unexpected(loaded_settings.error());
+  if (!loaded_settings) return std::unexpected(store_failure("read the settings", loaded_settings.error(), db));
   auto categories = load_categories(*store);
-  if (!categories) return std::unexpected(categories.error());
+  if (!categories) return std::unexpected(store_failure("read the categories", categories.error(), db));
   auto queues = load_queues(*store);
-  if (!queues) return std::unexpected(queues.error());
+  if (!queues) return std::unexpected(store_failure("read the queues", queues.error(), db));
   auto items = load_items(*store, loaded_settings->downloads.use_server_timestamp);
-  if (!items) return std::unexpected(items.error());
+  if (!items) return std::unexpected(store_failure("read the downloads", items.error(), db));
 
   engine::core::Engine::TlsBuild tls = options.tls_build ? options.tls_build : engine::http::engine_tls_build();
   auto engine =

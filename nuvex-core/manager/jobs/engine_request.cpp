@@ -35,6 +35,8 @@ std::expected<records::DownloadRequest, StartError> rebuild_engine_request(const
   if (item.checksum) {
     if (auto checksum = checksum_from_text(*item.checksum)) request.checksum = std::move(checksum);
   }
+  // "Verify checksums when known" off: a known checksum is not checked, so it cannot fail the file.
+  if (!settings.downloads.verify_checksums) request.checksum.reset();
   auto authorised = apply_hub_auth(std::move(request), settings);
   if (!authorised) return std::unexpected(StartError{authorised.error().message, std::nullopt});
   request = std::move(*authorised);

@@ -150,6 +150,12 @@ Result<void> Statement::bind(int index, const std::optional<std::int64_t>& value
   return value ? bind(index, *value) : bind_null(index);
 }
 
+Result<void> Statement::bind_column_of(int index, const Statement& from, int column) {
+  int rc = sqlite3_bind_value(stmt_, index, sqlite3_column_value(from.stmt_, column));
+  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(db_, rc));
+  return {};
+}
+
 Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -243,6 +249,18 @@ Result<Database> Database::open(const std::string& path) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                            nullptr);
+  if (rc != SQLITE_OK) {
+    StoreError e = sqlite_error(db, rc, path);
+    sqlite3_close_v2(db);
+    return std::unexpected(std::move(e));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  return Database(db);
+}
+
+Result<Database> Database::open_read_only(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     StoreError e = sqlite_error(db, rc, path);
     sqlite3_close_v2(db);

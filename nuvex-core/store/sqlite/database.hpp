@@ -40,6 +40,9 @@ class Statement {
   Result<void> bind_null(int index);
   Result<void> bind(int index, const std::optional<std::string>& text);
   Result<void> bind(int index, const std::optional<std::int64_t>& value);
+  // Binds the value of `from`'s column in its current row as it is stored, whatever its type
+  // (a copy of a row between connections).
+  Result<void> bind_column_of(int index, const Statement& from, int column);
 
   // Advances to the next row: true while a row is there, false when done.
   Result<bool> step();
@@ -73,6 +76,8 @@ class Database {
  public:
   // Opens read-write, creating the file, with URI names and SQLite's own mutex off.
   static Result<Database> open(const std::string& path);
+  // Opens an existing file read-only, with SQLite's own mutex off.
+  static Result<Database> open_read_only(const std::string& path);
 
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;

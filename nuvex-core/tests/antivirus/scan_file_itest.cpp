@@ -97,6 +97,16 @@ TEST_F(ScanFileTest, TheFileIsOneAbsoluteArgumentWithoutAShell) {
   EXPECT_EQ(read_text_file(record).value_or(""), "--scan|" + file.string() + "|{FILE}|$(id)|");
 }
 
+// A scanner that tells clean from dirty by the file it is given: arguments written with the
+// sheet's old "[FILE]" reach it with the path, not the word.
+TEST_F(ScanFileTest, ArgumentsWithTheOldPlaceholderScanTheFile) {
+  const auto scanner = script("scan", "[ -f \"$2\" ] && exit 0; echo \"no file $2\"; exit 1");
+  for (const char* args : {"-q {file}", "-q \"[FILE]\""}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(scan_file(custom(scanner, args), file), ScanVerdict(verdict::Clean{}));
+  }
+}
+
 TEST_F(ScanFileTest, AMissingProgramIsAnErrorNamingIt) {
   const auto missing = *dir / "no-scanner";
   EXPECT_EQ(scan_file(custom(missing), file),

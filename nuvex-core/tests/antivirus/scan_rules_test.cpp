@@ -71,6 +71,9 @@ TEST(SplitScannerArgs, QuotesGroupAndVanishWithoutEscapes) {
 TEST(AntivirusArgs, OnlyTheLowerCasePlaceholderIsReplaced) {
   EXPECT_EQ(antivirus_args({"--scan", "{file}", "--log={file}.log", "{FILE}"}, "/d/a b.exe"),
             (Args{"--scan", "/d/a b.exe", "--log=/d/a b.exe.log", "{FILE}"}));
+  // Arguments written as the settings sheet once said ("[FILE] is replaced ...") scan the file too.
+  EXPECT_EQ(antivirus_args({"-q", "[FILE]", "--log=[FILE].{file}", "[file]", "[FILE"}, "/d/x"),
+            (Args{"-q", "/d/x", "--log=/d/x./d/x", "[file]", "[FILE"}));
   EXPECT_EQ(antivirus_args({"--quick"}, "/d/x"), (Args{"--quick"})) << "nothing is appended";
 }
 

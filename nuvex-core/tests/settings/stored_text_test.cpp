@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
@@ -105,6 +106,45 @@ TEST_F(StoredText, UnreadableRowIsAReadError) {
   auto back = from_stored_text(R"({"general":null})", protection, fake_source());
   ASSERT_FALSE(back.has_value());
   EXPECT_EQ(back.error().reason, "invalid type: null, expected struct General");
+}
+
+// One value of the row that does not read takes its default; every other value keeps its own,
+// the secrets included.
+TEST_F(StoredText, AWrongTypedValueDefaultsAloneWhenAskedFieldByField) {
+  auto sealed = protection.protect(kPassword);
+  ASSERT_TRUE(sealed.has_value());
+  const std::string secret = R"("proxy":{"username":"user","password":")" + *sealed + R"("})";
+  struct Case {
+    std::string why, row;
+    std::vector<std::string> defaulted;
+  };
+  const std::vector<Case> cases = {
+      {"a text where a boolean belongs", R"({"general":{"closeToTray":"yes","startMinimized":true},)" + secret + "}",
+       {"general.closeToTray"}},
+      {"a number out of its width", R"({"general":{"startMinimized":true},"downloads":{"maxConnections":300},)" + secret + "}",
+       {"downloads.maxConnections"}},
+      {"a section that is no object", R"({"general":{"startMinimized":true},"sounds":"loud",)" + secret + "}", {"sounds"}},
+      {"two wrong values", R"({"general":{"startMinimized":true,"pulse":1},"appearance":null,)" + secret + "}",
+       {"appearance", "general.pulse"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_FALSE(from_stored_text(c.row, protection, fake_source()).has_value());
+    std::vector<std::string> defaulted;
+    auto back = from_stored_text(c.row, protection, fake_source(), &defaulted);
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    EXPECT_EQ(defaulted, c.defaulted);
+    EXPECT_TRUE(back->general.start_minimized);
+    EXPECT_EQ(back->proxy.password, kPassword);
+    EXPECT_EQ(back->proxy.username, "user");
+    Settings defaults = Settings::defaults(fake_source());
+    EXPECT_EQ(back->general.close_to_tray, defaults.general.close_to_tray);
+    EXPECT_EQ(back->sounds, defaults.sounds);
+  }
+  std::vector<std::string> defaulted;
+  EXPECT_FALSE(from_stored_text(R"({"general":)", protection, fake_source(), &defaulted).has_value());
+  EXPECT_FALSE(from_stored_text(R"([1,2])", protection, fake_source(), &defaulted).has_value());
+  EXPECT_TRUE(defaulted.empty());
 }
 
 class FailingProtection final : public platform::DataProtection {

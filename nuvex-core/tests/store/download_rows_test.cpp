@@ -86,12 +86,14 @@ TEST_F(DownloadRows, FullItemRoundTripsAndKeepsItsFirstAddedAt) {
             R"("playlistIndex":4,"section":{"start":83.0,"end":100.5}})");
 }
 
-// Stored kind and status names: the exact names give their values, any other text http and idle.
+// Stored kind and status names: the exact names give their values, any other text http and idle;
+// an unknown status is logged with the item's id.
 struct NameCell {
   const char* kind;
   const char* status;
   engine::records::DownloadKind loaded_kind;
   DownloadStatus loaded_status;
+  bool status_unknown;
 };
 void PrintTo(const NameCell& c, std::ostream* os) { *os << c.kind << "/" << c.status; }
 
@@ -101,20 +103,24 @@ TEST_P(NameCells, MapLeniently) {
   ASSERT_TRUE(store->upsert_download(sample("a")));
   set_column("a", "kind", std::string("'") + GetParam().kind + "'");
   set_column("a", "status", std::string("'") + GetParam().status + "'");
+  log::CapturedLog captured;
   auto loaded = store->load_downloads();
   ASSERT_TRUE(loaded.has_value());
   ASSERT_EQ(loaded->size(), 1u);
   EXPECT_EQ(loaded->front().kind, GetParam().loaded_kind);
   EXPECT_EQ(loaded->front().status, GetParam().loaded_status);
+  EXPECT_EQ(captured.contains("a download's stored status is unknown; it loads as idle id=a"), GetParam().status_unknown)
+      << ::testing::PrintToString(captured.sink().lines());
 }
 
 using engine::records::DownloadKind;
 INSTANTIATE_TEST_SUITE_P(Names, NameCells,
-                         ::testing::Values(NameCell{"torrent", "failed", DownloadKind::torrent, DownloadStatus::failed},
-                                           NameCell{"ftp", "completed", DownloadKind::ftp, DownloadStatus::completed},
-                                           NameCell{"FTP", "Paused", DownloadKind::http, DownloadStatus::idle},
-                                           NameCell{"magnet", "done", DownloadKind::http, DownloadStatus::idle},
-                                           NameCell{"", "", DownloadKind::http, DownloadStatus::idle}));
+                         ::testing::Values(NameCell{"torrent", "failed", DownloadKind::torrent, DownloadStatus::failed, false},
+                                           NameCell{"ftp", "completed", DownloadKind::ftp, DownloadStatus::completed, false},
+                                           NameCell{"http", "idle", DownloadKind::http, DownloadStatus::idle, false},
+                                           NameCell{"FTP", "Paused", DownloadKind::http, DownloadStatus::idle, true},
+                                           NameCell{"magnet", "done", DownloadKind::http, DownloadStatus::idle, true},
+                                           NameCell{"", "", DownloadKind::http, DownloadStatus::idle, true}));
 
 // A JSON cell is read leniently, then written back by the next write of the item: the cell it
 // then holds shows what was read ("<null>" for none).

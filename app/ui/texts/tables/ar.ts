@@ -852,7 +852,7 @@ export const ar: LanguageTable = {
   'Your browser': 'متصفحك',
   'Your browser still runs an older Vandu extension': 'لا يزال متصفحك يشغّل إضافة Vandu قديمة',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'أُضيفت إضافتك ({version}) يدويًا ولا تتحدث تلقائيًا: أعد تحميلها في صفحة الإضافات.',
-  '[FILE] is replaced by the downloaded file path': 'يُستبدل [FILE] بمسار الملف المنزَّل',
+  '{file} is replaced by the downloaded file path': 'يُستبدل {file} بمسار الملف المنزَّل',
   'click the address bar, press {keys} and Enter.': 'انقر على شريط العناوين، واضغط {keys} ثم Enter.',
   'connections': 'الاتصالات',
   'downloads at a time': 'تنزيلات في آن واحد',

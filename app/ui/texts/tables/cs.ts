@@ -852,7 +852,7 @@ export const cs: LanguageTable = {
   'Your browser': 'Váš prohlížeč',
   'Your browser still runs an older Vandu extension': 'Váš prohlížeč stále používá starší rozšíření Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Vaše ({version}) bylo přidáno ručně a samo se neaktualizuje: znovu ho načtěte na stránce rozšíření.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] se nahradí cestou ke staženému souboru',
+  '{file} is replaced by the downloaded file path': '{file} se nahradí cestou ke staženému souboru',
   'click the address bar, press {keys} and Enter.': 'klikněte do adresního řádku, stiskněte {keys} a Enter.',
   'connections': 'připojení',
   'downloads at a time': 'stahování najednou',

@@ -852,7 +852,7 @@ export const de: LanguageTable = {
   'Your browser': 'Ihr Browser',
   'Your browser still runs an older Vandu extension': 'Ihr Browser verwendet noch eine ältere Vandu-Erweiterung',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Ihre ({version}) wurde von Hand hinzugefügt und aktualisiert sich nicht selbst: Laden Sie sie auf der Erweiterungsseite neu.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] wird durch den Pfad der heruntergeladenen Datei ersetzt',
+  '{file} is replaced by the downloaded file path': '{file} wird durch den Pfad der heruntergeladenen Datei ersetzt',
   'click the address bar, press {keys} and Enter.': 'Klicken Sie in die Adressleiste und drücken Sie {keys} und Enter.',
   'connections': 'Verbindungen',
   'downloads at a time': 'Downloads gleichzeitig',

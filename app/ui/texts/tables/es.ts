@@ -852,7 +852,7 @@ export const es: LanguageTable = {
   'Your browser': 'Tu navegador',
   'Your browser still runs an older Vandu extension': 'Tu navegador aún usa una versión antigua de la extensión de Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'La tuya ({version}) se añadió a mano y no se actualiza sola: vuelve a cargarla en la página de extensiones.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] se sustituye por la ruta del archivo descargado',
+  '{file} is replaced by the downloaded file path': '{file} se sustituye por la ruta del archivo descargado',
   'click the address bar, press {keys} and Enter.': 'haz clic en la barra de direcciones, pulsa {keys} y después Enter.',
   'connections': 'conexiones',
   'downloads at a time': 'descargas a la vez',

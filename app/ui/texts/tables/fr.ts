@@ -852,7 +852,7 @@ export const fr: LanguageTable = {
   'Your browser': 'Votre navigateur',
   'Your browser still runs an older Vandu extension': 'Votre navigateur utilise encore une ancienne extension Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'La vôtre ({version}) a été ajoutée manuellement et ne se met pas à jour d’elle-même : rechargez-la sur la page des extensions.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] est remplacé par le chemin du fichier téléchargé',
+  '{file} is replaced by the downloaded file path': '{file} est remplacé par le chemin du fichier téléchargé',
   'click the address bar, press {keys} and Enter.': 'cliquez dans la barre d’adresse, appuyez sur {keys} puis sur Enter.',
   'connections': 'connexions',
   'downloads at a time': 'téléchargements à la fois',

@@ -852,7 +852,7 @@ export const id: LanguageTable = {
   'Your browser': 'Browser Anda',
   'Your browser still runs an older Vandu extension': 'Browser Anda masih menjalankan ekstensi Vandu versi lama',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Milik Anda ({version}) ditambahkan secara manual dan tidak diperbarui dengan sendirinya: muat ulang di halaman ekstensi.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] diganti dengan jalur berkas yang diunduh',
+  '{file} is replaced by the downloaded file path': '{file} diganti dengan jalur berkas yang diunduh',
   'click the address bar, press {keys} and Enter.': 'klik bilah alamat, tekan {keys} dan Enter.',
   'connections': 'koneksi',
   'downloads at a time': 'unduhan sekaligus',

@@ -852,7 +852,7 @@ export const it: LanguageTable = {
   'Your browser': 'Il tuo browser',
   'Your browser still runs an older Vandu extension': 'Il tuo browser usa ancora una versione precedente dell’estensione di Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'La tua ({version}) è stata aggiunta manualmente e non si aggiorna da sola: ricaricala nella pagina delle estensioni.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] viene sostituito con il percorso del file scaricato',
+  '{file} is replaced by the downloaded file path': '{file} viene sostituito con il percorso del file scaricato',
   'click the address bar, press {keys} and Enter.': 'fai clic sulla barra degli indirizzi, premi {keys} e Invio.',
   'connections': 'connessioni',
   'downloads at a time': 'download alla volta',

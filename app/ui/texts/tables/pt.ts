@@ -852,7 +852,7 @@ export const pt: LanguageTable = {
   'Your browser': 'Seu navegador',
   'Your browser still runs an older Vandu extension': 'Seu navegador ainda usa uma versão antiga da extensão do Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'A sua ({version}) foi adicionada manualmente e não se atualiza sozinha: recarregue-a na página de extensões.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] é substituído pelo caminho do arquivo baixado',
+  '{file} is replaced by the downloaded file path': '{file} é substituído pelo caminho do arquivo baixado',
   'click the address bar, press {keys} and Enter.': 'clique na barra de endereços, pressione {keys} e Enter.',
   'connections': 'conexões',
   'downloads at a time': 'downloads ao mesmo tempo',

@@ -852,7 +852,7 @@ export const ru: LanguageTable = {
   'Your browser': 'Ваш браузер',
   'Your browser still runs an older Vandu extension': 'В вашем браузере всё ещё работает старое расширение Vandu',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Ваше расширение ({version}) добавлено вручную и не обновляется само: перезагрузите его на странице расширений.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] заменяется путём к скачанному файлу',
+  '{file} is replaced by the downloaded file path': '{file} заменяется путём к скачанному файлу',
   'click the address bar, press {keys} and Enter.': 'щёлкните адресную строку, нажмите {keys} и Enter.',
   'connections': 'соединения',
   'downloads at a time': 'загрузок одновременно',

@@ -852,7 +852,7 @@ export const tr: LanguageTable = {
   'Your browser': 'Tarayıcınız',
   'Your browser still runs an older Vandu extension': 'Tarayıcınız hâlâ eski bir Vandu uzantısı kullanıyor',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Sizinki ({version}) elle eklendi ve kendiliğinden güncellenmez: uzantılar sayfasında yeniden yükleyin.',
-  '[FILE] is replaced by the downloaded file path': '[FILE], indirilen dosyanın yoluyla değiştirilir',
+  '{file} is replaced by the downloaded file path': '{file}, indirilen dosyanın yoluyla değiştirilir',
   'click the address bar, press {keys} and Enter.': 'Adres çubuğuna tıklayın, {keys} ve Enter tuşlarına basın.',
   'connections': 'bağlantı sayısı',
   'downloads at a time': 'aynı anda yapılacak indirme sayısı',

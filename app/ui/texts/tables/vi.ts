@@ -852,7 +852,7 @@ export const vi: LanguageTable = {
   'Your browser': 'Trình duyệt của bạn',
   'Your browser still runs an older Vandu extension': 'Trình duyệt của bạn vẫn đang chạy tiện ích Vandu cũ',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': 'Tiện ích của bạn ({version}) được thêm thủ công và không tự cập nhật: hãy tải lại trên trang tiện ích.',
-  '[FILE] is replaced by the downloaded file path': '[FILE] được thay bằng đường dẫn tệp đã tải',
+  '{file} is replaced by the downloaded file path': '{file} được thay bằng đường dẫn tệp đã tải',
   'click the address bar, press {keys} and Enter.': 'nhấp vào thanh địa chỉ, nhấn {keys} rồi Enter.',
   'connections': 'kết nối',
   'downloads at a time': 'lượt tải cùng lúc',

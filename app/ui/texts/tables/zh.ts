@@ -852,7 +852,7 @@ export const zh: LanguageTable = {
   'Your browser': '您的浏览器',
   'Your browser still runs an older Vandu extension': '您的浏览器仍在运行旧版 Vandu 扩展',
   'Yours ({version}) was added by hand and doesn\'t update by itself: reload it on the extensions page.': '您的扩展（{version}）是手动添加的，不会自动更新：请在扩展程序页面中重新加载。',
-  '[FILE] is replaced by the downloaded file path': '[FILE] 会被替换为已下载文件的路径',
+  '{file} is replaced by the downloaded file path': '{file} 会被替换为已下载文件的路径',
   'click the address bar, press {keys} and Enter.': '点击地址栏，按 {keys}，然后按 Enter。',
   'connections': '连接数',
   'downloads at a time': '同时进行的下载数',

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/data_folder.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -159,6 +162,70 @@ TEST(StartCore, UnreadableSettingsRowGivesDefaultsAndIsKeptWithAWarning) {
   EXPECT_EQ(core->store().get_setting("settings").value(), broken);
   EXPECT_EQ(core->store().get_setting("settings.unreadable").value(), broken);
   EXPECT_TRUE(captured.contains("settings row unreadable; using defaults: "));
+}
+
+TEST(StartCore, AWrongTypedSettingDefaultsAloneAndTheRowIsKeptWithAWarning) {
+  CoreHome home = CoreHome::make();
+  const std::string partly = R"({"general":{"closeToTray":"yes","startMinimized":true},"downloads":{"maxSimultaneous":7}})";
+  {
+    store::Store store = home.open_store();
+    ASSERT_TRUE(store.put_setting("settings", partly).has_value());
+  }
+  log::CapturedLog captured;
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  settings::Settings defaults = settings::Settings::defaults(home.options().download_dir);
+  EXPECT_TRUE(core->settings().general.start_minimized);
+  EXPECT_EQ(core->settings().downloads.max_simultaneous, 7u);
+  EXPECT_EQ(core->settings().general.close_to_tray, defaults.general.close_to_tray);
+  EXPECT_EQ(core->store().get_setting("settings.unreadable").value(), partly);
+  EXPECT_TRUE(captured.contains("settings row partly unreadable; these took their defaults: general.closeToTray"));
+}
+
+// A page of the downloads' rows overwritten: the start names the file, the step and the way out;
+// the recovery keeps the damaged file and the next start lists the rows that could be read.
+TEST(StartCore, ADamagedDatabaseIsNamedAndRecoveredOnRequest) {
+  CoreHome home = CoreHome::make();
+  constexpr int kItems = 200;
+  {
+    store::Store store = home.open_store();
+    std::vector<store::DownloadItem> items;
+    for (int n = 0; n < kItems; ++n) {
+      items.push_back(stored_item("d" + std::to_string(1000 + n), store::DownloadStatus::paused, n));
+      items.back().description = "marker-" + std::to_string(1000 + n) + "-" + std::string(900, 'x');
+    }
+    ASSERT_TRUE(store.upsert_downloads(items).has_value());
+  }
+  const std::filesystem::path db = home.data / "nuvex.db";
+  std::string bytes;
+  {
+    std::ifstream in(db, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t page = bytes.find("marker-1100-") / 4096 * 4096;
+  for (std::size_t i = 0; i < 4096; ++i) bytes[page + i] = static_cast<char>((i * 151 + 7) & 0xFF);
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+  auto refused = start_core(home.options());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().starts_with("read the downloads: the database " + db.string() + " is damaged (")) << refused.error();
+  EXPECT_NE(refused.error().find("start VANDU once with --recover-database"), std::string::npos) << refused.error();
+
+  auto recovered = recover_data_folder_database(home.data, home.protection, std::chrono::system_clock::now());
+  ASSERT_TRUE(recovered.has_value()) << recovered.error();
+  EXPECT_NE(recovered->find("The damaged database was kept as " + db.string() + ".damaged-"), std::string::npos) << *recovered;
+  auto core = started(home.options());
+  ASSERT_TRUE(core);
+  const std::size_t listed = core->bootstrap().items.size();
+  EXPECT_GT(listed, static_cast<std::size_t>(kItems / 2));
+  EXPECT_LT(listed, static_cast<std::size_t>(kItems));
+  EXPECT_TRUE(core->item("d1000").has_value());
+  EXPECT_TRUE(core->item("d" + std::to_string(1000 + kItems - 1)).has_value());
+
+  auto while_running = recover_data_folder_database(home.data, home.protection, std::chrono::system_clock::now());
+  ASSERT_FALSE(while_running.has_value());
+  EXPECT_NE(while_running.error().find("is in use by another VANDU"), std::string::npos) << while_running.error();
+  EXPECT_NE(while_running.error().find("quit it before recovering the database"), std::string::npos) << while_running.error();
 }
 
 TEST(StartCore, ExtensionRecordsAreRead) {

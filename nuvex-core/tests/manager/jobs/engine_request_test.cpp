@@ -66,6 +66,25 @@ TEST(RebuildEngineRequest, TheItemsNameWhenDownloadingHasBegun) {
   }
 }
 
+// The item's checksum and one already in the stored request are checked only while the setting
+// asks for it.
+TEST(RebuildEngineRequest, AKnownChecksumIsCheckedOnlyWhenTheSettingsSaySo) {
+  const std::string stored = R"({"url":"https://example.test/f.zip","destination":{"dir":"/old"},"checksum":{"algo":"md5","hex":")" +
+                             std::string(32, 'b') + R"("}})";
+  for (bool verify : {true, false}) {
+    for (bool from_item : {true, false}) {
+      SCOPED_TRACE(std::string(verify ? "verify" : "no verify") + (from_item ? ", item's" : ", request's"));
+      store::DownloadItem item = item_with(stored);
+      if (from_item) item.checksum = "sha256:" + std::string(64, 'a');
+      settings::Settings s = defaults();
+      s.downloads.verify_checksums = verify;
+      auto request = rebuild_engine_request(item, s);
+      ASSERT_TRUE(request) << request.error().message;
+      EXPECT_EQ(request->checksum.has_value(), verify);
+    }
+  }
+}
+
 TEST(RebuildEngineRequest, ErrorsNameTheirCause) {
   store::DownloadItem none;
   EXPECT_EQ(rebuild_engine_request(none, defaults()).error(), (StartError{"missing request", std::nullopt}));

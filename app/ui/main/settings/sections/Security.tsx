@@ -35,8 +35,8 @@ export function SecuritySection({ settings }: SectionData) {
               <SmallButton icon="open-file" label={t('Browse…')} run={() => void browse()} />
             </div>
           </SettingRow>
-          <SettingRow title={t('Arguments')} hint={t('[FILE] is replaced by the downloaded file path')}>
-            <TextField value={a.args} mono label={t('Scanner arguments')} placeholder={'"[FILE]"'} onCommit={(args) => set({ args })} />
+          <SettingRow title={t('Arguments')} hint={t('{file} is replaced by the downloaded file path')}>
+            <TextField value={a.args} mono label={t('Scanner arguments')} placeholder={'"{file}"'} onCommit={(args) => set({ args })} />
           </SettingRow>
         </>
       ) : null}
