@@ -6,6 +6,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/settings/secrets.hpp"
 
 #include <stop_token>
 
@@ -18,7 +19,10 @@ namespace {
 constexpr std::string_view kCoreEvent = "core";
 
 void emit_event(host::PageEvents& pages, const mc::CoreEvent& event) {
-  auto text = json::write_text(event);
+  // The settings go to the pages with their secrets shown as set or not, never in clear.
+  const auto* changed = std::get_if<mc::event::SettingsChanged>(&event);
+  auto text = changed ? json::write_text(mc::CoreEvent(mc::event::SettingsChanged{core::settings::shown_to_pages(changed->settings)}))
+                      : json::write_text(event);
   if (!text) {
     log::warn(kLogTarget, "an event could not be written for the windows",
               {{"type", std::string(mc::event_type(event))}, {"error", text.error().message()}});

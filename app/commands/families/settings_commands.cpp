@@ -5,6 +5,7 @@
 #include "app/commands/families/text_file.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/settings/exchange.hpp"
+#include "nuvex-core/settings/secrets.hpp"
 
 // Settings and application state: the state a window starts from, settings changes, the settings
 // file and the diagnostics archive.
@@ -22,13 +23,19 @@ constexpr auto json_record(std::type_identity<PatchArgs>) {
   return json::record<PatchArgs>("PatchArgs", json::field<ObjectCodec>("patch", &PatchArgs::patch));
 }
 
-Handled<Bootstrap> bootstrap(CommandContext& c, const NoArgs&) { return c.core->bootstrap(); }
+// The pages get the settings with their secrets shown as set or not (`shown_to_pages`), never in
+// clear; a secret they send back as shown keeps the stored one.
+Handled<Bootstrap> bootstrap(CommandContext& c, const NoArgs&) {
+  Bootstrap state = c.core->bootstrap();
+  state.settings = core::settings::shown_to_pages(std::move(state.settings));
+  return state;
+}
 
 Handled<Settings> update_settings(CommandContext& c, const PatchArgs& a) {
-  auto updated = c.core->update_settings(a.patch);
+  auto updated = c.core->update_settings(core::settings::without_shown_secrets(a.patch));
   if (!updated) return std::unexpected(std::move(updated.error().message));
   c.app.apply_app_settings(*updated);
-  return std::move(*updated);
+  return core::settings::shown_to_pages(std::move(*updated));
 }
 
 Handled<bool> toggle_speed_limiter(CommandContext& c, const NoArgs&) {
@@ -45,7 +52,7 @@ Handled<Settings> import_settings(CommandContext& c, const PathArgs& a) {
   auto imported = c.core->import_settings(**text);
   if (!imported) return std::unexpected(std::move(imported.error().message));
   c.app.apply_app_settings(*imported);
-  return std::move(*imported);
+  return core::settings::shown_to_pages(std::move(*imported));
 }
 
 Handled<NoValue> export_settings(CommandContext& c, const PathArgs& a) {

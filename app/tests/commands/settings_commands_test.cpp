@@ -11,6 +11,7 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-core/settings/secrets.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 #include "testing/fixtures/small_tmpfs.hpp"
@@ -51,6 +52,43 @@ TEST(UpdateSettingsCommand, AnEmptyPatchAnswersTheUnchangedSettingsAndAnnouncesT
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(core::manager::core::event_type(*event), "settingsChanged");
   EXPECT_EQ(c.app->apply_calls(), 1);
+}
+
+// No reply a page gets holds a stored secret: the proxy's password and the hub's token are shown
+// as set; sent back as shown they stay, a new text replaces them, "" clears them.
+TEST(UpdateSettingsCommand, TheSecretsStayInTheBackEnd) {
+  CoreApp c = CoreApp::make();
+  const std::string shown(core::settings::kSecretShown);
+  const std::vector<std::string> secrets = {"pw-Q7x", "hf_T9secret", "pw-NEW2"};
+  auto clear_of_secrets = [&](const Reply& reply) {
+    const std::string text = json_of(reply);
+    for (const std::string& secret : secrets) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    return text;
+  };
+
+  auto set = settings_of(call(c.app, "update_settings", R"({"patch":{"proxy":{"password":"pw-Q7x"},"huggingFace":{"token":"hf_T9secret"}}})"));
+  EXPECT_EQ(set.proxy.password, shown);
+  EXPECT_EQ(set.hugging_face.token, shown);
+  EXPECT_EQ(c.core->settings().proxy.password, "pw-Q7x");
+
+  Reply boot = call(c.app, "bootstrap", "{}");
+  EXPECT_NE(clear_of_secrets(boot).find(R"("token":")" + shown + "\""), std::string::npos);
+
+  auto kept = call(c.app, "update_settings", R"({"patch":{"proxy":{"password":")" + shown + R"(","username":"u"},"huggingFace":{"token":")" + shown + R"("}}})");
+  clear_of_secrets(kept);
+  EXPECT_EQ(c.core->settings().proxy.password, "pw-Q7x");
+  EXPECT_EQ(c.core->settings().proxy.username, "u");
+  EXPECT_EQ(c.core->settings().hugging_face.token, "hf_T9secret");
+
+  clear_of_secrets(call(c.app, "update_settings", R"({"patch":{"proxy":{"password":"pw-NEW2"},"huggingFace":{"token":""}}})"));
+  EXPECT_EQ(c.core->settings().proxy.password, "pw-NEW2");
+  EXPECT_EQ(c.core->settings().hugging_face.token, "");
+  EXPECT_EQ(settings_of(call(c.app, "update_settings", R"({"patch":{}})")).hugging_face.token, "") << "an empty secret stays empty";
+
+  const auto file = c.dir.path() / "settings.json";
+  ASSERT_EQ(error_of(call(c.app, "export_settings", quoted_path(file))), "(not an error)");
+  clear_of_secrets(call(c.app, "import_settings", quoted_path(file)));
+  EXPECT_EQ(c.core->settings().proxy.password, "pw-NEW2");
 }
 
 TEST(UpdateSettingsCommand, PatchesAreMergedOrRefused) {

@@ -7,12 +7,14 @@
 
 #include "app/host/page_events.hpp"
 #include "app/shell/core_event_forwarder.hpp"
+#include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-core/settings/secrets.hpp"
 #include "support/fakes.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -129,6 +131,27 @@ TEST(CoreEventForwarder, ForwardsTheCoresEventsUntilTheCoreIsGone) {
   EXPECT_EQ(pages.seen().front(), R"(core {"type":"showMain"})");
   core.reset();
   EXPECT_TRUE(eventually([&] { return forwarder.ended(); }, std::chrono::seconds(30)));
+}
+
+// The settings reach the pages with their secrets shown as set, never in clear.
+TEST(CoreEventForwarder, SettingsChangedCarriesNoSecretInClear) {
+  auto dir = TempDir::create("forwarder").value();
+  auto core = start_test_core(dir);
+  ASSERT_TRUE(core);
+  testing::FakeHost host;
+  host::PageEvents events(host);
+  RecordedPages pages(events);
+  CoreEventForwarder forwarder(events, core);
+
+  auto patch = json::parse(R"({"proxy":{"password":"pw-Q7x"},"huggingFace":{"token":"hf_T9secret"}})");
+  ASSERT_TRUE(core->update_settings(*patch).has_value());
+  ASSERT_TRUE(eventually([&] { return !pages.seen().empty(); }));
+  const std::string seen = pages.seen().front();
+  EXPECT_TRUE(seen.starts_with(R"(core {"type":"settingsChanged")")) << seen;
+  EXPECT_EQ(seen.find("pw-Q7x"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("hf_T9secret"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(R"("password":"•)"), std::string::npos) << seen;
+  EXPECT_EQ(core->settings().proxy.password, "pw-Q7x") << "the back end keeps it";
 }
 
 }  // namespace

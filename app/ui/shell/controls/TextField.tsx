@@ -11,6 +11,8 @@ export function TextField({ value, onCommit, label, placeholder, mono = false, p
     <input className={`input text-field${mono ? ' input--mono' : ''}`} type={password ? 'password' : 'text'}
       aria-label={label} placeholder={placeholder} spellCheck={false} autoComplete="off" value={text}
       style={width ? { width } : undefined}
+      // A stored secret is shown as dots standing for it: typing replaces it whole.
+      onFocus={password ? (e) => e.currentTarget.select() : undefined}
       onChange={(e) => setText(e.target.value)}
       onBlur={() => {
         if (text !== value) onCommit(text);
