@@ -53,16 +53,31 @@ void WakeTimerSet::arm_all(const WakeTimes& due) {
     if (it == timers_.end()) {
       const int timer = calls_->create();
       if (timer < 0) {
-        log::debug(kTarget, "wake timer not created", {{"queue", key}, {"errno", -timer}});
+        refused(key, -timer);
         continue;
       }
       it = timers_.emplace(key, timer).first;
     }
     if (const int rc = calls_->set(it->second, unix_seconds); rc < 0) {
-      log::debug(kTarget, "wake timer not set", {{"queue", key}, {"errno", -rc}});
+      refused(key, -rc);
       calls_->close(it->second);
       timers_.erase(it);
     }
+  }
+}
+
+// The first refusal of a run is a warning the user can act on; the same again at every schedule
+// change would only fill the log.
+void WakeTimerSet::refused(const std::string& key, int error) {
+  const std::string text = error == EPERM
+                               ? "waking the computer needs the CAP_WAKE_ALARM capability, which this program lacks; "
+                                 "scheduled queues still start while the computer is awake"
+                               : "wake timer refused by the system";
+  if (!refusal_told_) {
+    refusal_told_ = true;
+    log::warn(kTarget, text, {{"queue", key}, {"errno", error}});
+  } else {
+    log::debug(kTarget, text, {{"queue", key}, {"errno", error}});
   }
 }
 

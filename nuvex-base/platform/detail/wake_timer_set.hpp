@@ -38,9 +38,13 @@ class WakeTimerSet final : public WakeTimers {
   std::size_t armed() const;
 
  private:
+  // Logs a timer the system refused (with the lock held): a warning the first time, then debug.
+  void refused(const std::string& key, int error);
+
   std::unique_ptr<TimerCalls> calls_;
   mutable std::mutex mutex_;  // "wake timers lock"
   std::map<std::string, int, std::less<>> timers_;
+  bool refusal_told_ = false;
 };
 
 }  // namespace nuvex::platform::detail

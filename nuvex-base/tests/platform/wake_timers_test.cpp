@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/detail/wake_timer_set.hpp"
 
 namespace nuvex::platform {
@@ -72,9 +73,21 @@ TEST(WakeTimerSet, TimersTheSystemRefusesAreSkipped) {
   FakeCalls calls;
   calls.create_error = EPERM;
   detail::WakeTimerSet refused(std::make_unique<FakeTimerCalls>(calls));
+  log::CapturedLog log;
   refused.arm_all({{"a", 1000}});
+  refused.arm_all({{"a", 1000}, {"b", 2000}});
   EXPECT_EQ(refused.armed(), 0U);
   EXPECT_TRUE(calls.sets.empty());
+  // The missing capability is a warning once a run, then debug lines only.
+  int warnings = 0;
+  for (const auto& record : log.sink().records()) {
+    if (record.level == log::Level::warn) {
+      ++warnings;
+      EXPECT_EQ(record.message, "waking the computer needs the CAP_WAKE_ALARM capability, which this program lacks; "
+                                "scheduled queues still start while the computer is awake");
+    }
+  }
+  EXPECT_EQ(warnings, 1);
 
   FakeCalls unset;
   unset.set_error = EINVAL;

@@ -11,6 +11,9 @@ namespace nuvex::core::manager::core {
 
 namespace {
 
+// The title of the one notice a run gives when a scan the user asked for did not run.
+constexpr std::string_view kScanNotRunTitle = "Antivirus scan did not run";
+
 std::optional<std::string> file_name_of(const std::filesystem::path& path) {
   std::string name = path.filename().string();
   if (name.empty()) return std::nullopt;
@@ -54,8 +57,14 @@ void detail::CoreMembers::settle_completed(const std::string& id, const std::fil
   core_.mark_item_processing(id, file_name_of(path), path, size);
   const antivirus::ScanVerdict verdict = antivirus::scan_file(core_.settings().antivirus, path);
   if (const auto* failed = std::get_if<antivirus::verdict::Error>(&verdict)) {
-    // The item stays completed, but a user who asked for scans is told the scan did not run.
+    // The item stays completed, but a user who asked for scans is told, once a run, that the scan
+    // did not run (no scanner installed, one that cannot start or answers oddly).
     log::warn("nuvex_core::manager", "antivirus scan failed", {{"id", id}, {"error", failed->message}});
+    if (!scan_failure_told_.exchange(true)) {
+      core_.emit(event::Notify{std::string(kScanNotRunTitle),
+                               failed->message + ". Downloads are completed without a scan until the scanner in "
+                                                 "Settings → Security runs."});
+    }
   }
   auto item = core_.finish_item(id, antivirus::threat_error_text(verdict));
   if (!item) return;

@@ -318,6 +318,8 @@ struct CoreMembers {
   std::mutex keep_awake_mutex_;             // "keep-awake lock", taken before the state lock
   const concurrency::Clock* clock_;         // the Core's monotonic clock (the shutdown's wait, the tasks)
   std::atomic<bool> shutting_down_{false};  // set by the shutdown's first step, never cleared
+  // Whether the user was told in this run that a scan they asked for did not run.
+  std::atomic<bool> scan_failure_told_{false};
   std::stop_source background_stop_;        // raised when the Core goes
   // The tasks on the Core's clock (progress, scheduler): each reads the clock until it sees the
   // stop, so the Core goes only after they have ended. Each records the thread it runs on: a task

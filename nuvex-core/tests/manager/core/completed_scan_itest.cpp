@@ -27,7 +27,7 @@ class CompletedScan : public ::testing::Test {
   // Starts the Core with sounds on and a custom scanner, then sends the end of a download whose
   // file holds `bytes`; the events up to the first of type `end`.
   std::vector<CoreEvent> finish(const std::string& command, const std::string& args, const std::string& bytes,
-                                std::string_view end) {
+                                std::string_view end, std::vector<store::DownloadItem> others = {}) {
     testing::store_settings(home, [&](settings::Settings& s) {
       s.sounds.enabled = true;
       s.antivirus.enabled = true;
@@ -38,7 +38,8 @@ class CompletedScan : public ::testing::Test {
     file = home.dir.path() / "dl" / "down load.bin";
     fs::create_directories(file.parent_path());
     EXPECT_TRUE(write_text_file(file, bytes));
-    core = home.start_with({testing::plain_item("a", file.parent_path())});
+    others.insert(others.begin(), testing::plain_item("a", file.parent_path()));
+    core = home.start_with(std::move(others));
     auto listener = core->subscribe();
     EXPECT_TRUE(detail::members(*core).finished_sender().send(
         JobFinished{"a", job_end::Completed{file, bytes.size()}, std::nullopt}));
@@ -78,6 +79,32 @@ TEST_F(CompletedScan, AScannerThatCannotRunLeavesTheItemCompletedAndIsLogged) {
   EXPECT_EQ(item->status, DownloadStatus::completed);
   EXPECT_FALSE(item->error);
   EXPECT_TRUE(log.contains("antivirus scan failed"));
+}
+
+// Scanning on and no scanner to run: the user is told once a run, not once a file.
+TEST_F(CompletedScan, AScanThatDidNotRunIsToldOnceARun) {
+  const auto notices = [](const std::vector<CoreEvent>& seen) {
+    std::vector<event::Notify> found;
+    for (const CoreEvent& e : seen) {
+      if (const auto* n = std::get_if<event::Notify>(&e)) found.push_back(*n);
+    }
+    return found;
+  };
+  const fs::path dl = home.dir.path() / "dl";
+  const auto first = notices(finish("", "{file}", "payload", "completed", {testing::plain_item("b", dl)}));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].title, "Antivirus scan did not run");
+  EXPECT_EQ(first[0].body, "No antivirus scanner found. Downloads are completed without a scan until the scanner in "
+                           "Settings \u2192 Security runs.");
+
+  const fs::path other = dl / "second.bin";
+  ASSERT_TRUE(write_text_file(other, "more"));
+  auto listener = core->subscribe();
+  ASSERT_TRUE(detail::members(*core).finished_sender().send(JobFinished{"b", job_end::Completed{other, 4}, std::nullopt}));
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
+  EXPECT_TRUE(notices(seen).empty());
+  EXPECT_EQ(core->item("b")->status, DownloadStatus::completed);
 }
 
 }  // namespace
