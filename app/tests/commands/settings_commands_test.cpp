@@ -149,7 +149,7 @@ TEST(SettingsFileCommands, ExportThenImportKeepsTheSettingsAndTheFileHoldsNoSecr
 
   call(c.app, "update_settings", R"({"patch":{"general":{"language":"it"}}})");
   Reply imported = call(c.app, "import_settings", quoted_path(file));
-  EXPECT_EQ(settings_of(imported), before);
+  EXPECT_EQ(settings_of(imported), core::settings::shown_to_pages(before)) << "the page sees the secrets as set only";
   EXPECT_EQ(c.core->settings(), before);
   EXPECT_EQ(c.app->apply_calls(), 3);
 }
@@ -163,7 +163,8 @@ TEST(SettingsFileCommands, ImportingAnEmptyObjectResetsAllButShortcutsAndKeptFie
   auto after = settings_of(call(c.app, "import_settings", quoted_path(file)));
   EXPECT_EQ(after.general.language, "");
   EXPECT_EQ(after.shortcuts, (std::map<std::string, std::string>{{"pause", "P"}}));
-  EXPECT_EQ(after.proxy.password, "pw");
+  EXPECT_EQ(after.proxy.password, core::settings::kSecretShown);
+  EXPECT_EQ(c.core->settings().proxy.password, "pw");
   EXPECT_EQ(after.video.ytdlp_path, "/opt/yt");
 }
 
