@@ -85,8 +85,22 @@ void GtkHost::add_window(const std::shared_ptr<WebWindow>& window) {
     }
     if (keep) run_on_main([keep = std::move(keep)] {});
   });
+  window->on_mapped([this](WebWindow& mapped) { keep_above_windows_on_top(mapped); });
   std::lock_guard lock(windows_mutex_);
   windows_[window->label()] = window;
+}
+
+void GtkHost::keep_above_windows_on_top(WebWindow& mapped) {
+  if (mapped.keeps_above()) return;
+  std::vector<std::shared_ptr<host::AppWindow>> windows;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (const auto& [label, window] : windows_) windows.push_back(window);
+  }
+  for (const auto& window : windows) {
+    auto* web = dynamic_cast<WebWindow*>(window.get());
+    if (web && web != &mapped && web->keeps_above()) web->raise();
+  }
 }
 
 void GtkHost::exit(int code) {

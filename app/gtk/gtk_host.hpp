@@ -46,6 +46,10 @@ class GtkHost final : public host::AppHost {
   int run();
 
  private:
+  // A window that maps goes on top of the others; the ones that keep above (a dialog the user
+  // asked for, the floating windows) are raised over it again. A window manager does this for the
+  // keep-above hint itself; without one nothing else would (main thread).
+  void keep_above_windows_on_top(WebWindow& mapped);
   GtkApplication* app_ = nullptr;
   std::thread::id main_thread_;
   std::mutex windows_mutex_;  // "window list lock"

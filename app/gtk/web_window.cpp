@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/gtk/monitors.hpp"
+#include "app/gtk/resize_edges.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
 #include "app/shell/window_kind.hpp"
@@ -62,6 +63,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   }
   gtk_window_set_resizable(self->window_, shape.resizable ? TRUE : FALSE);
   gtk_window_set_keep_above(self->window_, shape.keep_above ? TRUE : FALSE);
+  self->keep_above_ = shape.keep_above;
   if (shape.floating) {
     gtk_window_set_skip_taskbar_hint(self->window_, TRUE);
     gtk_window_set_skip_pager_hint(self->window_, TRUE);
@@ -114,14 +116,19 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
     GdkRGBA none{0, 0, 0, 0};
     webkit_web_view_set_background_color(self->view_, &none);
   }
-  gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);  // the window itself stays hidden
+  // An undecorated window the user may resize has no frame to resize it by: a border of grips
+  // around the view stands in for it.
+  gtk_container_add(GTK_CONTAINER(window), shape.resizable && !shape.decorated ? with_resize_edges(self->window_, view) : view);
 
   // The signal handlers get the raw pointer: the window's owner keeps the object alive while the
   // GTK window lives, and the handlers are disconnected in the destructor.
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebWindow::on_delete), self.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), self.get());
   g_signal_connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_button_press), self.get());
+  g_signal_connect(view, "button-release-event", G_CALLBACK(&WebWindow::on_button_release), self.get());
+  g_signal_connect(view, "motion-notify-event", G_CALLBACK(&WebWindow::on_motion), self.get());
+  g_signal_connect(window, "map-event", G_CALLBACK(&WebWindow::on_map), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&WebWindow::on_window_destroyed), self.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(&WebWindow::on_configure), self.get());
   if (shape.drop_keep_above_on_focus) {
@@ -322,7 +329,16 @@ void WebWindow::toggle_maximize() {
   });
 }
 void WebWindow::set_keep_above(bool above) {
-  request([above](GtkWindow* w) { gtk_window_set_keep_above(w, above ? TRUE : FALSE); });
+  main_.run_on_main([self = shared_from_this(), above] {
+    if (!self->window_) return;
+    self->keep_above_ = above;
+    gtk_window_set_keep_above(self->window_, above ? TRUE : FALSE);
+  });
+}
+
+void WebWindow::raise() {
+  GdkWindow* gdk = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(window_))) gdk_window_raise(gdk);
 }
 
 void WebWindow::move_to(host::PhysicalPosition position) {
@@ -347,9 +363,22 @@ void WebWindow::resize(host::LogicalSize size) {
 void WebWindow::start_dragging() {
   main_.run_on_main([self = shared_from_this()] {
     if (!self->window_) return;
-    const Press& p = self->press_;
-    gtk_window_begin_move_drag(self->window_, static_cast<gint>(p.button), p.root_x, p.root_y, p.time);
+    if (!self->press_.held) {
+      log::debug(kLogTarget, "no window move: the button is up", {{"window", self->shape_.label}});
+      return;
+    }
+    if (self->press_.moved) {
+      self->begin_move();
+    } else {
+      self->move_asked_ = true;  // a release first makes it a click
+    }
   });
+}
+
+void WebWindow::begin_move() {
+  move_asked_ = false;
+  press_.held = false;  // the window manager takes the press from here to its release
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press_.button), press_.root_x, press_.root_y, press_.time);
 }
 
 std::expected<void, std::string> WebWindow::request_close() {
@@ -373,7 +402,8 @@ void WebWindow::on_window_destroyed(GtkWidget*, gpointer self) {
   if (window->on_destroyed_) window->on_destroyed_(window->shape_.label);
 }
 
-gboolean WebWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer) {
+gboolean WebWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self) {
+  static_cast<WebWindow*>(self)->keep_above_ = false;
   gtk_window_set_keep_above(GTK_WINDOW(widget), FALSE);
   return FALSE;
 }
@@ -399,7 +429,41 @@ gboolean WebWindow::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {
 gboolean WebWindow::on_button_press(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   const auto& button = event->button;
-  window->press_ = Press{button.button, static_cast<gint>(button.x_root), static_cast<gint>(button.y_root), button.time};
+  if (button.type != GDK_BUTTON_PRESS) return FALSE;  // the double and triple clicks' extra events
+  window->press_ = Press{button.button, static_cast<gint>(button.x_root), static_cast<gint>(button.y_root), button.time,
+                         true, false};
+  window->move_asked_ = false;
+  return FALSE;
+}
+
+gboolean WebWindow::on_button_release(GtkWidget*, GdkEvent* event, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  if (event->button.button == window->press_.button) {
+    window->press_.held = false;
+    window->move_asked_ = false;
+  }
+  return FALSE;
+}
+
+gboolean WebWindow::on_motion(GtkWidget* widget, GdkEvent* event, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  Press& press = window->press_;
+  if (!press.held || press.moved || !window->window_) return FALSE;
+  int threshold = 8;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-dnd-drag-threshold", &threshold, nullptr);
+  const auto& motion = event->motion;
+  if (std::abs(static_cast<int>(motion.x_root) - press.root_x) < threshold &&
+      std::abs(static_cast<int>(motion.y_root) - press.root_y) < threshold) {
+    return FALSE;
+  }
+  press.moved = true;
+  if (window->move_asked_) window->begin_move();
+  return FALSE;
+}
+
+gboolean WebWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  if (window->on_mapped_) window->on_mapped_(*window);
   return FALSE;
 }
 

@@ -87,6 +87,12 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
 
   // Called on the main thread once the GTK window is destroyed.
   void on_destroyed(std::function<void(const std::string& label)> gone) { on_destroyed_ = std::move(gone); }
+  // Called on the main thread each time the window is mapped.
+  void on_mapped(std::function<void(WebWindow& window)> mapped) { on_mapped_ = std::move(mapped); }
+  // Whether the window asks to stay above others (main thread).
+  bool keeps_above() const { return keep_above_; }
+  // Raises the window in the stacking order without focusing it (main thread).
+  void raise();
 
   // Main thread only; null once the window is destroyed.
   GtkWindow* gtk_window() const { return window_; }
@@ -105,6 +111,11 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_button_press(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_button_release(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_motion(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_map(GtkWidget* widget, GdkEvent* event, gpointer self);
+  // Moves the window with the pointer from the held press (main thread).
+  void begin_move();
   static gboolean on_page_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
 
@@ -119,13 +130,21 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   std::string call_key_ = new_call_key();        // what the bridge script's calls carry
   std::uint64_t page_id_ = 0;                    // in the bridge's PageEvents, when there is one
   std::function<void(const std::string&)> on_destroyed_;
-  // The last pointer press on the view, for a move started by the page (main thread).
+  std::function<void(WebWindow&)> on_mapped_;
+  bool keep_above_ = false;  // main thread
+  // The last pointer press on the view, for a move started by the page (main thread). A move
+  // starts only while that press is held and once the pointer has gone past the drag threshold: a
+  // press and release in place is a click, and a move begun after the release would leave the
+  // window manager waiting for a release that already came (the window glued to the pointer).
   struct Press {
     guint button = 1;
     gint root_x = 0;
     gint root_y = 0;
     guint32 time = GDK_CURRENT_TIME;
+    bool held = false;   // no release since
+    bool moved = false;  // the pointer went past the threshold while held
   } press_;
+  bool move_asked_ = false;  // the page asked for a move of the held press; it starts on motion
   int last_width_ = -1;  // the size the page was last told of (logical), main thread
   int last_height_ = -1;
 };

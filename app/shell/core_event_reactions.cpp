@@ -75,14 +75,16 @@ void capture_requested(const ReactionServices& services, const Settings& setting
   notify_user(settings.general.notifications, services, "Download added", inline_ui_value(*added, ui_language()));
 }
 
+// The completion window and the notification each follow their own setting. A pulse window that
+// is showing takes the completion window's place (its card turns to "Download complete"); one that
+// exists but is hidden shows nothing, so it takes nothing.
 void completed(const ReactionServices& services, const Settings& settings, const DownloadItem& item,
                ReactionState& state) {
   if (in_model_hub_queue(item)) return;
-  if (settings.general.pulse && services.windows->window_exists("pulse")) return;
-  if (settings.general.show_completion_dialog &&
+  const bool pulse_shows_it = settings.general.pulse && services.windows->window_showing("pulse");
+  if (!pulse_shows_it && settings.general.show_completion_dialog &&
       services.windows->count_kind_windows("complete") < kMostCompletionWindows) {
     (void)services.windows->open_kind_window("complete", item.id);  // a failure stays silent
-    return;
   }
   notify_in_burst(services, settings, state, "Download complete", inline_ui_value(item.file_name, ui_language()));
 }

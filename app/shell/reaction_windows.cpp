@@ -12,7 +12,7 @@ class NoWindows final : public ReactionWindows {
   void ensure_pulse() override {}
   void show_main_window() override {}
   std::size_t count_kind_windows(std::string_view) override { return 0; }
-  bool window_exists(std::string_view) override { return false; }
+  bool window_showing(std::string_view) override { return false; }
   void close_progress_window(std::string_view) override {}
   bool is_main_window_visible() override { return false; }
   std::optional<bool> is_main_window_minimized() override { return std::nullopt; }

@@ -23,7 +23,9 @@ class ReactionWindows {
   virtual void show_main_window() = 0;
   // Open and pending windows of the kind.
   virtual std::size_t count_kind_windows(std::string_view kind) = 0;
-  virtual bool window_exists(std::string_view label) = 0;
+  // Whether the window exists and is showing (mapped); a window built hidden, or one that cannot
+  // answer, is not.
+  virtual bool window_showing(std::string_view label) = 0;
   // Closes "progress-" + the item's id.
   virtual void close_progress_window(std::string_view item_id) = 0;
   // Whether the main window exists and is visible.

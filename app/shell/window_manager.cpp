@@ -67,6 +67,7 @@ std::expected<void, std::string> WindowManager::open_app_window(std::string_view
   if (!built) return std::unexpected(std::move(built.error()));
   std::shared_ptr<host::AppWindow> window = std::move(*built);
   restore_saved_state(kind, window);
+  cascade(kind, label, window);
   if (kind == "mini" || kind == "pulse") place_window_in_corner(*window, false);
   if (kind == "dropzone") place_window_in_corner(*window, true);
   start_show_check(window, label, kind == "pulse");
@@ -89,6 +90,45 @@ void WindowManager::restore_saved_state(std::string_view kind, const std::shared
   } else {
     place();
   }
+}
+
+void WindowManager::cascade(std::string_view kind, const std::string& label,
+                            const std::shared_ptr<host::AppWindow>& window) {
+  if (label == kind || !placed_after_build(kind)) return;
+  const std::size_t slot = take_cascade_slot(kind, label);
+  if (slot == 0) return;
+  // After the restore step (queued before it on the same loop), from the place it gave.
+  host::WindowStateStore* store = options_.window_state;
+  auto place = [store, window, slot, kind = std::string(kind)] {
+    auto monitor = window->monitor();
+    auto outer = window->outer_size();
+    if (!monitor || !outer) return;
+    std::optional<host::SavedWindowState> saved = store ? store->saved(kind) : std::nullopt;
+    host::PhysicalPosition base =
+        saved ? host::PhysicalPosition{saved->x, saved->y} : centred_position(*monitor, *outer);
+    window->move_to(cascade_position(base, slot, *monitor, *outer));
+  };
+  if (options_.main) {
+    options_.main->run_on_main(std::move(place));
+  } else {
+    place();
+  }
+}
+
+std::size_t WindowManager::take_cascade_slot(std::string_view kind, const std::string& label) {
+  const std::string prefix = std::string(kind) + "-";
+  std::lock_guard lock(cascade_mutex_);
+  std::erase_if(cascade_slots_, [&](const auto& held) {
+    return held.first == label || (starts_with(held.first, prefix) && !host().window(held.first));
+  });
+  std::size_t slot = 0;
+  while (std::ranges::any_of(cascade_slots_, [&](const auto& held) {
+    return starts_with(held.first, prefix) && held.second == slot;
+  })) {
+    ++slot;
+  }
+  cascade_slots_.emplace_back(label, slot);
+  return slot;
 }
 
 std::expected<void, std::string> WindowManager::open_kind_window(std::string_view kind,

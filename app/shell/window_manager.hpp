@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/host/main_thread.hpp"
@@ -120,6 +121,11 @@ class WindowManager {
   static void bring_up(host::AppWindow& window);
   // The saved state a window of `kind` gets back after its build.
   void restore_saved_state(std::string_view kind, const std::shared_ptr<host::AppWindow>& window);
+  // A further window of a kind placed after its build (three completion windows of a finished
+  // queue) goes a cascade step beside the ones open, never exactly on top of one.
+  void cascade(std::string_view kind, const std::string& label, const std::shared_ptr<host::AppWindow>& window);
+  // The lowest place in the cascade not held by an open window of the kind; `label` takes it.
+  std::size_t take_cascade_slot(std::string_view kind, const std::string& label);
 
   WindowManagerOptions options_;
   MainWindowFlags main_flags_;
@@ -129,6 +135,8 @@ class WindowManager {
     std::shared_ptr<std::atomic<bool>> done;
     std::jthread thread;
   };
+  std::mutex cascade_mutex_;  // "cascade slots lock"
+  std::vector<std::pair<std::string, std::size_t>> cascade_slots_;  // label, place
   std::mutex checks_mutex_;  // "show check list lock"
   std::vector<ShowCheck> checks_;
 };

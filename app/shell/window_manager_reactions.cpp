@@ -8,6 +8,11 @@ std::optional<bool> WindowManagerReactions::is_main_window_minimized() {
   return main->minimized();
 }
 
+bool WindowManagerReactions::window_showing(std::string_view label) {
+  auto window = manager_.host().window(label);
+  return window && window->visible().value_or(false);
+}
+
 bool WindowManagerReactions::any_window_focused() {
   for (const std::string& label : manager_.host().window_labels()) {
     auto window = manager_.host().window(label);

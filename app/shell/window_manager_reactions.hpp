@@ -17,7 +17,7 @@ class WindowManagerReactions final : public ReactionWindows {
   void ensure_pulse() override { manager_.ensure_pulse(); }
   void show_main_window() override { manager_.show_main_window(); }
   std::size_t count_kind_windows(std::string_view kind) override { return manager_.count_kind_windows(kind); }
-  bool window_exists(std::string_view label) override { return manager_.host().window(label) != nullptr; }
+  bool window_showing(std::string_view label) override;
   void close_progress_window(std::string_view item_id) override { manager_.close_progress_window(item_id); }
   bool is_main_window_visible() override { return manager_.is_main_window_visible(); }
   std::optional<bool> is_main_window_minimized() override;

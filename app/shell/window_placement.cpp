@@ -26,6 +26,32 @@ std::optional<double> usable(std::optional<double> given, double cap) {
 
 }  // namespace
 
+host::PhysicalPosition centred_position(const host::Monitor& monitor, host::PhysicalSize outer) {
+  const host::PhysicalRect& area = monitor.work_area;
+  return host::PhysicalPosition{
+      wrap(std::int64_t{area.x} + (std::int64_t{area.width} - std::int64_t{outer.width}) / 2),
+      wrap(std::int64_t{area.y} + (std::int64_t{area.height} - std::int64_t{outer.height}) / 2)};
+}
+
+host::PhysicalPosition cascade_position(host::PhysicalPosition base, std::size_t slot, const host::Monitor& monitor,
+                                        host::PhysicalSize outer) {
+  const std::int64_t step = to_i32(kCascadeStep * monitor.scale);
+  const host::PhysicalRect& area = monitor.work_area;
+  const std::int64_t right = std::int64_t{area.x} + area.width - outer.width;
+  const std::int64_t bottom = std::int64_t{area.y} + area.height - outer.height;
+  std::int64_t x = base.x;
+  std::int64_t y = base.y;
+  for (std::size_t n = 0; n < slot; ++n) {
+    x += step;
+    y += step;
+    if (x > right || y > bottom) {
+      x = std::int64_t{area.x} + step;
+      y = std::int64_t{area.y} + step;
+    }
+  }
+  return host::PhysicalPosition{wrap(x), wrap(y)};
+}
+
 host::PhysicalPosition corner_position(const host::Monitor& monitor, host::PhysicalSize outer, bool raise) {
   std::int32_t margin = to_i32(24 * monitor.scale);
   std::int32_t lift = raise ? to_i32(260 * monitor.scale) : 0;

@@ -19,6 +19,7 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/main_loop.hpp"
 #include "support/page_script.hpp"
+#include "support/x_pointer.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 // The window manager on GTK windows under the tests' own X server (1920 x 1080, no window
@@ -230,6 +231,29 @@ TEST_F(WindowManagerGui, ClosingFromThePageDestroysACaptureAndAsksMainToClose) {
   // Now the label is free again: a new capture window can be built.
   ASSERT_TRUE(manager_.open_kind_window("capture", "c1"));
   EXPECT_TRUE(web("capture-c1"));
+}
+
+// Without a window manager nothing keeps a window that asks to stay above on top: the main window,
+// mapped after the capture window the user asked for, would cover it. The capture window is raised
+// over it again.
+TEST_F(WindowManagerGui, ACaptureWindowStaysInFrontOfTheMainWindowMappedAfterIt) {
+  ASSERT_TRUE(manager_.open_kind_window("capture", "c1"));
+  auto capture = web("capture-c1");
+  ASSERT_TRUE(capture);
+  GtkWidget* capture_widget = GTK_WIDGET(capture->gtk_window());
+  gtk_widget_show(capture_widget);
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(capture_widget) != FALSE; }));
+  GtkWidget* main_widget = GTK_WIDGET(web("main")->gtk_window());
+  gtk_widget_show(main_widget);
+  guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  EXPECT_TRUE(spin_until(
+      [&] {
+        return gtk_widget_get_mapped(main_widget) &&
+               testing::stacked_above(gtk_widget_get_window(capture_widget), gtk_widget_get_window(main_widget));
+      },
+      std::chrono::seconds(10)))
+      << "the capture window is in front";
+  g_source_remove(tick);
 }
 
 }  // namespace

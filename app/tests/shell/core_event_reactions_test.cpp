@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"open batch-b1"}},
         EventRow{"videoRequested", [] { return ev::VideoRequested{with_id<core::capture::PendingVideo>("v1")}; },
                  {"ensure_pulse", "open video-v1"}},
-        EventRow{"completed", [] { return ev::Completed{item("i1", DownloadStatus::completed)}; }, {"open complete-i1"}},
+        EventRow{"completed", [] { return ev::Completed{item("i1", DownloadStatus::completed)}; },
+                 {"open complete-i1", "notify Download complete|a.bin"}},
         EventRow{"failed", [] { return ev::Failed{failed_item("i1", "HTTP 404")}; },
                  {"notify Download failed|x<b>.bin\nHTTP 404"}},
         EventRow{"queueFinished", [] { return ev::QueueFinished{"q1", "Night"}; },
@@ -213,23 +214,45 @@ TEST(NotifyBurst, AClockThatGoesBackCountsAsInsideTheWindow) {
   EXPECT_TRUE(burst.allow(start + 10s));
 }
 
-TEST(Completion, TheFourthWithThreeCompletionWindowsOpenNotifies) {
+TEST(Completion, AtMostThreeCompletionWindowsOpenAndEachCompletionNotifies) {
   Reactions r;
   for (const char* id : {"a", "b", "c"}) {
-    EXPECT_EQ(r.react(ev::Completed{item(id, DownloadStatus::completed)}), (Calls{"open complete-" + std::string(id)}));
+    EXPECT_EQ(r.react(ev::Completed{item(id, DownloadStatus::completed, std::string(id) + ".bin")}),
+              (Calls{"open complete-" + std::string(id), "notify Download complete|" + std::string(id) + ".bin"}));
+    r.clock.advance(11s);  // out of the notifications' burst window
   }
   EXPECT_EQ(r.react(ev::Completed{item("d", DownloadStatus::completed, "d.iso")}),
             (Calls{"notify Download complete|d.iso"}));
 }
 
-TEST(Completion, ThePulseWindowTakesTheCompletion) {
-  Reactions r;
-  r.windows.open.insert("pulse");
-  EXPECT_EQ(r.react(ev::Completed{item("a", DownloadStatus::completed)}), Calls{});
-  r.core.settings_value.general.show_completion_dialog = false;
-  r.core.settings_value.general.pulse = false;
-  EXPECT_EQ(r.react(ev::Completed{item("a", DownloadStatus::completed, "a.zip")}),
-            (Calls{"notify Download complete|a.zip"}));
+// The pulse window takes the completion window's place only while it is showing: one that was
+// opened but never shown (its page did not get to show it) leaves the completion to the window
+// and the notification, each by its setting.
+TEST(Completion, OnlyAShowingPulseWindowTakesTheCompletionWindowsPlace) {
+  struct Case {
+    const char* name;
+    bool pulse_opened, pulse_shown, pulse, dialog, notifications;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"fresh profile, pulse opened but hidden", true, false, true, true, true,
+       {"open complete-a", "notify Download complete|a.zip"}},
+      {"pulse showing", true, true, true, true, true, {"notify Download complete|a.zip"}},
+      {"pulse showing, notifications off", true, true, true, true, false, {}},
+      {"pulse setting off", true, true, false, true, true, {"open complete-a", "notify Download complete|a.zip"}},
+      {"no completion window", false, false, true, false, true, {"notify Download complete|a.zip"}},
+      {"notifications off", false, false, true, true, false, {"open complete-a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reactions r;
+    if (c.pulse_opened) r.windows.open.insert("pulse");
+    if (c.pulse_shown) r.windows.shown.insert("pulse");
+    r.core.settings_value.general.pulse = c.pulse;
+    r.core.settings_value.general.show_completion_dialog = c.dialog;
+    r.core.settings_value.general.notifications = c.notifications;
+    EXPECT_EQ(r.react(ev::Completed{item("a", DownloadStatus::completed, "a.zip")}), c.calls);
+  }
 }
 
 // A model-hub item opens no pulse, progress or completion window and notifies no completion;
@@ -378,9 +401,10 @@ TEST(TrayTooltip, ACompletionWithNoRunningJobTurnsItIdle) {
   Reactions r;
   r.react(progress({1}));
   r.core.running = 1;
-  EXPECT_EQ(r.react(ev::Completed{item("a", DownloadStatus::completed)}), (Calls{"open complete-a"}));
+  EXPECT_EQ(r.react(ev::Completed{item("a", DownloadStatus::completed)}), (Calls{"open complete-a", "notify Download complete|a.bin"}));
   r.core.running = 0;
-  EXPECT_EQ(r.react(ev::Completed{item("b", DownloadStatus::completed)}), (Calls{"open complete-b", "tooltip 0 0 changed"}));
+  EXPECT_EQ(r.react(ev::Completed{item("b", DownloadStatus::completed)}),
+            (Calls{"open complete-b", "notify Download complete|a.bin", "tooltip 0 0 changed"}));
   EXPECT_EQ(r.react(ev::Failed{failed_item("c", "")}).size(), 1u);  // idle already: only the notification
   EXPECT_EQ(r.state.tray, TrayActivity::idle);
 }

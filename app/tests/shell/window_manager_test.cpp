@@ -14,9 +14,11 @@
 #include "app/host/recording_window_host.hpp"
 #include "app/shell/window_kind.hpp"
 #include "app/shell/window_placement.hpp"
+#include "app/shell/window_state_file.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::shell {
 namespace {
@@ -259,6 +261,58 @@ TEST(WindowPlacement, TheCornerOfTheWorkArea) {
   // A scale that is not a number gives no margin.
   host::Monitor odd{{0, 0, 1000, 1000}, std::numeric_limits<double>::quiet_NaN()};
   EXPECT_EQ(corner_position(odd, {100, 100}, true), (host::PhysicalPosition{900, 900}));
+}
+
+TEST(WindowPlacement, FurtherWindowsOfAKindCascadeInsideTheWorkArea) {
+  struct Case {
+    const char* name;
+    host::PhysicalPosition base;
+    std::size_t slot;
+    double scale;
+    host::PhysicalPosition at;
+  };
+  // A 500 x 300 window on a 1920 x 1040 work area below a 40-pixel panel.
+  const Case cases[] = {
+      {"the first stays", {710, 410}, 0, 1, {710, 410}},
+      {"the second, one step", {710, 410}, 1, 1, {742, 442}},
+      {"the third, two steps", {710, 410}, 2, 1, {774, 474}},
+      {"steps are logical pixels", {710, 410}, 2, 2, {838, 538}},
+      {"past the right edge starts at the top-left", {1400, 410}, 1, 1, {32, 72}},
+      {"past the bottom edge too", {100, 760}, 2, 1, {64, 104}},
+  };
+  host::Monitor monitor{{0, 40, 1920, 1040}, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    monitor.scale = c.scale;
+    EXPECT_EQ(cascade_position(c.base, c.slot, monitor, {500, 300}), c.at);
+  }
+  EXPECT_EQ(centred_position(monitor, {500, 300}), (host::PhysicalPosition{710, 410}));
+}
+
+// Three completions of a finished queue: the windows cascade from the centre (a fresh profile has
+// no saved place) or from the saved place; a closed window's place is taken by the next one.
+TEST(WindowManager, CompletionWindowsOpenAtOnceCascadeNotOnTopOfEachOther) {
+  Windows w;
+  for (const char* id : {"a", "b", "c"}) ASSERT_TRUE(w.manager.open_kind_window("complete", id));
+  EXPECT_TRUE(recorded(w, "complete-a")->requests().empty()) << "the first is centred where it is built";
+  EXPECT_EQ(recorded(w, "complete-b")->state().position, (host::PhysicalPosition{710 + 32, 390 + 32}));
+  EXPECT_EQ(recorded(w, "complete-c")->state().position, (host::PhysicalPosition{710 + 64, 390 + 64}));
+  ASSERT_TRUE(recorded(w, "complete-b")->request_close());
+  ASSERT_TRUE(w.manager.open_kind_window("complete", "d"));
+  EXPECT_EQ(recorded(w, "complete-d")->state().position, (host::PhysicalPosition{710 + 32, 390 + 32}));
+  // Other kinds, and windows without an id, keep their own places.
+  ASSERT_TRUE(w.manager.open_kind_window("details", "1"));
+  ASSERT_TRUE(w.manager.open_kind_window("details", "2"));
+  EXPECT_TRUE(recorded(w, "details-2")->requests().empty());
+
+  auto dir = nuvex::testing::fixtures::TempDir::create("cascade").value();
+  WindowStateFile state(dir.path() / ".window-state.json");
+  ASSERT_TRUE(state.save("complete", host::SavedWindowState{100, 200, 500, 300}));
+  Windows saved;
+  WindowManager manager{WindowManagerOptions{.host = &saved.host, .window_state = &state, .clock = &saved.clock}};
+  for (const char* id : {"a", "b"}) ASSERT_TRUE(manager.open_kind_window("complete", id));
+  EXPECT_EQ(saved.host.recorded("complete-a")->state().position, (host::PhysicalPosition{100, 200}));
+  EXPECT_EQ(saved.host.recorded("complete-b")->state().position, (host::PhysicalPosition{132, 232}));
 }
 
 TEST(WindowManager, FloatingWindowsArePlacedInTheCorner) {

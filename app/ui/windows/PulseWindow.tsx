@@ -11,6 +11,7 @@ import { activeStatuses } from '../shell/records/active';
 import { useRelayPolling } from '../shell/speed';
 import { useReducedMotion } from '../shell/speed/speed_hooks';
 import { itemStore } from '../shell/stores/item_store';
+import { afterFramesOrTime } from '../shell/frame/show_once';
 import { close, hide, show } from '../shell/window_controls';
 import { t } from '../texts';
 import { useStore } from 'zustand';
@@ -27,6 +28,9 @@ const HOVER_CHECK_MS = 500;
 const CARD_HEIGHT = 74;
 const STACK_GAP = 12;
 const STACK_STEP = 9;
+// The window is hidden until the page shows it, and a hidden view runs no animation frames: a timer
+// stands in for the frame before the first measure.
+const NEXT_FRAME_FALLBACK_MS = 50;
 
 const pop: Transition = { type: 'spring', stiffness: 380, damping: 26, mass: 0.8 };
 const layoutSpring: Transition = { type: 'spring', stiffness: 300, damping: 32 };
@@ -44,10 +48,7 @@ export default function PulseWindow() {
   const [windowing] = useState(() => createPulseWindowing({
     show, hide, close, outerSize, scaleFactor, anyActive,
     place: (height, width) => placePulse(height, width),
-    nextFrame: (run) => {
-      const frame = requestAnimationFrame(run);
-      return () => cancelAnimationFrame(frame);
-    },
+    nextFrame: (run) => afterFramesOrTime(1, NEXT_FRAME_FALLBACK_MS, run),
   }));
   const cards = useStore(pulse.store, (s) => s.cards);
   const hovering = useStore(pulse.store, (s) => s.hovering);

@@ -9,4 +9,8 @@ namespace nuvex::app::gtk::testing {
 void move_pointer(GdkDisplay* display, int x, int y);
 void press_button(GdkDisplay* display, unsigned button, bool down);
 
+// Whether `upper` is stacked above `lower` among the root window's children (the toplevels, as no
+// window manager reparents them); false when either is not among them.
+bool stacked_above(GdkWindow* upper, GdkWindow* lower);
+
 }  // namespace nuvex::app::gtk::testing

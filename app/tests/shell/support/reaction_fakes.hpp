@@ -66,7 +66,10 @@ class FakeWindows final : public ReactionWindows {
     const std::string prefix = std::string(kind) + "-";
     return std::ranges::count_if(open, [&](const std::string& label) { return label.starts_with(prefix); });
   }
-  bool window_exists(std::string_view label) override { return open.contains(std::string(label)); }
+  // A window is showing once its page showed it (`shown`), never merely because it was opened.
+  bool window_showing(std::string_view label) override {
+    return open.contains(std::string(label)) && shown.contains(std::string(label));
+  }
   void close_progress_window(std::string_view item_id) override {
     calls_.push_back("close progress-" + std::string(item_id));
     open.erase("progress-" + std::string(item_id));
@@ -76,6 +79,7 @@ class FakeWindows final : public ReactionWindows {
   bool any_window_focused() override { return focused; }
 
   std::set<std::string> open;
+  std::set<std::string> shown;
   std::set<std::string> failing_kinds;
   bool main_visible = false;
   std::optional<bool> main_minimized = false;
