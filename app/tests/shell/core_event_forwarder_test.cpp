@@ -117,14 +117,20 @@ TEST(CoreEventForwarder, ALagSendsTheWholeListOnceAndTheChannelsEndEndsIt) {
 
 // The forwarder of setup listens on the Core's own channel: an event the Core emits reaches the
 // pages as "core", and dropping the Core ends the forwarder's thread.
-TEST(CoreEventForwarder, ForwardsTheCoresEventsUntilTheCoreIsGone) {
-  auto dir = TempDir::create("forwarder").value();
-  auto core = start_test_core(dir);
-  ASSERT_TRUE(core);
+// A Core whose events go to recorded pages through setup's forwarder.
+struct ForwardedCore {
+  TempDir dir = TempDir::create("forwarder").value();
+  std::shared_ptr<mc::Core> core = start_test_core(dir);
   testing::FakeHost host;
-  host::PageEvents events(host);
-  RecordedPages pages(events);
-  CoreEventForwarder forwarder(events, core);
+  host::PageEvents events{host};
+  RecordedPages pages{events};
+  CoreEventForwarder forwarder{events, core};
+};
+
+TEST(CoreEventForwarder, ForwardsTheCoresEventsUntilTheCoreIsGone) {
+  ForwardedCore f;
+  ASSERT_TRUE(f.core);
+  auto& [dir, core, host, events, pages, forwarder] = f;
 
   core->emit(mc::event::ShowMain{});
   ASSERT_TRUE(eventually([&] { return !pages.seen().empty(); }));
@@ -135,13 +141,9 @@ TEST(CoreEventForwarder, ForwardsTheCoresEventsUntilTheCoreIsGone) {
 
 // The settings reach the pages with their secrets shown as set, never in clear.
 TEST(CoreEventForwarder, SettingsChangedCarriesNoSecretInClear) {
-  auto dir = TempDir::create("forwarder").value();
-  auto core = start_test_core(dir);
-  ASSERT_TRUE(core);
-  testing::FakeHost host;
-  host::PageEvents events(host);
-  RecordedPages pages(events);
-  CoreEventForwarder forwarder(events, core);
+  ForwardedCore f;
+  ASSERT_TRUE(f.core);
+  auto& [dir, core, host, events, pages, forwarder] = f;
 
   auto patch = json::parse(R"({"proxy":{"password":"pw-Q7x"},"huggingFace":{"token":"hf_T9secret"}})");
   ASSERT_TRUE(core->update_settings(*patch).has_value());

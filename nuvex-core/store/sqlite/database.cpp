@@ -245,29 +245,33 @@ Result<std::uint32_t> Statement::u32(int column) const {
   return static_cast<std::uint32_t>(*v);
 }
 
-Result<Database> Database::open(const std::string& path) {
+namespace {
+
+// Opens a connection with the given flags; a failure is the store's error naming the file.
+Result<sqlite3*> open_connection(const std::string& path, int flags) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     StoreError e = sqlite_error(db, rc, path);
     sqlite3_close_v2(db);
     return std::unexpected(std::move(e));
   }
   sqlite3_extended_result_codes(db, 1);
-  return Database(db);
+  return db;
+}
+
+}  // namespace
+
+Result<Database> Database::open(const std::string& path) {
+  auto db = open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!db) return std::unexpected(std::move(db.error()));
+  return Database(*db);
 }
 
 Result<Database> Database::open_read_only(const std::string& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    StoreError e = sqlite_error(db, rc, path);
-    sqlite3_close_v2(db);
-    return std::unexpected(std::move(e));
-  }
-  sqlite3_extended_result_codes(db, 1);
-  return Database(db);
+  auto db = open_connection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!db) return std::unexpected(std::move(db.error()));
+  return Database(*db);
 }
 
 Database::Database(Database&& other) noexcept
