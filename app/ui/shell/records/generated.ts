@@ -1090,6 +1090,12 @@ export interface Commands {
     };
     result: null;
   };
+  path_exists: {
+    args: {
+      path: string;
+    };
+    result: boolean;
+  };
   pause_all: {
     args: Record<string, never>;
     result: null;
@@ -1395,6 +1401,7 @@ export const CommandNames = [
   "open_tools",
   "open_video_url",
   "open_window",
+  "path_exists",
   "pause_all",
   "pause_items",
   "place_pulse",
