@@ -81,7 +81,7 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
         <div className="capture-address">
           <span className={`add-input add-input--mono add-input--readonly${addressProblem ? ' add-input--invalid' : ''}`}>
             <Icon name="link" size={14} />
-            <span className="capture-address__url" data-tip={capture?.url}>{capture?.url ?? '…'}</span>
+            <span className="capture-address__url" dir="ltr" data-tip={capture?.url}>{capture?.url ?? '…'}</span>
           </span>
           <button type="button" className="button add-icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
             disabled={!capture} onClick={() => capture && void clipboardWrite(capture.url)}>
