@@ -972,6 +972,12 @@ export interface Commands {
     };
     result: ItemDetails | null;
   };
+  items_without_trash: {
+    args: {
+      ids: string[];
+    };
+    result: string[];
+  };
   list_updates: {
     args: Record<string, never>;
     result: UpdateInfo[];
@@ -1380,6 +1386,7 @@ export const CommandNames = [
   "install_update",
   "integration_status",
   "item_details",
+  "items_without_trash",
   "list_updates",
   "main_window_starts_visible",
   "media_cancel",
