@@ -37,8 +37,9 @@ describe('the first-run guide', () => {
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Get started');
     await page.screenshot({ path: join(shots, 'guide-welcome.png') });
     // The back end finds Debian's Chromium by its program; Chrome and Edge are not there.
-    const rows = ['chrome', 'edge', 'chromium'].map((id) => browserRow(id, { installed: id === 'chromium', registered: false, pointsToThisHost: false }));
-    await page.evaluate((given) => window.__vanduMock!.answer('integration_status', given), integrationStatus(Date.now(), { browsers: rows }));
+    const rows = (['chrome', 'edge', 'chromium'] as const).map((id) => browserRow(id, { installed: id === 'chromium', registered: false, pointsToThisHost: false }));
+    const given: unknown = integrationStatus(Date.now(), { browsers: rows });
+    await page.evaluate((answer) => window.__vanduMock!.answer('integration_status', answer), given);
     await page.keyboard.press('Enter');
     await page.getByText("Let's connect your browser.").waitFor();
     await page.clock.runFor(2000);
