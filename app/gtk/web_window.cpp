@@ -9,6 +9,7 @@
 #include "app/gtk/resize_edges.hpp"
 #include "app/shell/navigation_policy.hpp"
 #include "app/shell/page_address.hpp"
+#include "app/shell/ui_language.hpp"
 #include "app/shell/window_kind.hpp"
 #include "app/shell/window_kind_table.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -51,7 +52,8 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   self->window_ = GTK_WINDOW(window);
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&self->window_));
-  gtk_window_set_title(self->window_, shape.title.c_str());
+  // The window manager shows the title in the pages' language (English before they report one).
+  gtk_window_set_title(self->window_, shell::translate_ui_text(shape.title).c_str());
   gtk_window_set_default_size(self->window_, shape.width, shape.height);
   gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
   if (!shape.resizable) {

@@ -49,6 +49,16 @@ std::span<const std::string_view> browser_programs(std::string_view id) {
   return kChrome;
 }
 
+bool browser_program_on_path(std::string_view id, const platform::Environment& env) {
+  for (const auto& entry : kPrograms) {
+    if (entry.id != id) continue;
+    for (auto name : entry.programs) {
+      if (find_in_path(name, env)) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::filesystem::path> find_in_path(std::string_view name, const platform::Environment& env) {
   auto path = env.get("PATH");
   if (!path) return std::nullopt;

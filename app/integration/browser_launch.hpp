@@ -16,6 +16,10 @@ namespace nuvex::app::integration {
 // chromium-browser; an unknown id is taken as chrome.
 std::span<const std::string_view> browser_programs(std::string_view id);
 
+// Whether one of the programs of a browser id listed here (an unknown id has none) is on $PATH:
+// a browser installed but not yet run has no profile folder to be found by.
+bool browser_program_on_path(std::string_view id, const platform::Environment& env);
+
 // The first entry of $PATH holding an executable file `name`.
 std::optional<std::filesystem::path> find_in_path(std::string_view name, const platform::Environment& env);
 

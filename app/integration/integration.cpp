@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/integration/browser_launch.hpp"
 #include "app/integration/host_copy.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/text/white_space.hpp"
@@ -43,10 +44,16 @@ RegisteredIds ids_to_register(const IntegrationSite& site) {
   return ids;
 }
 
+// A browser counts as there by its folder or by its program on $PATH (Debian's Chromium before
+// its first run has no folder yet).
+bool browser_present(reg::Browser browser, const platform::Environment& env) {
+  return reg::browser_folder_exists(browser, env) || browser_program_on_path(reg::browser_key(browser), env);
+}
+
 std::vector<reg::Browser> browsers_to_register(const IntegrationSite& site) {
   std::vector<reg::Browser> browsers;
   for (auto browser : reg::kDefaultOrder) {
-    if (reg::browser_folder_exists(browser, site.env)) browsers.push_back(browser);
+    if (browser_present(browser, site.env)) browsers.push_back(browser);
   }
   return browsers;
 }
@@ -57,6 +64,9 @@ IntegrationStatus build_integration_status(const IntegrationSite& site) {
   status.host_path = text::to_valid_utf8(host.native());
   status.host_exists = file_exists(host);
   status.browsers = reg::browser_statuses({}, host, site.env, site.registry);
+  for (reg::BrowserStatus& row : status.browsers) {
+    if (!row.installed) row.installed = browser_program_on_path(reg::browser_key(row.browser), site.env);
+  }
   status.extension_id = std::string(reg::builtin_chrome_extension_id());
   status.firefox_extension_id = std::string(reg::builtin_firefox_extension_id());
   status.allowed_extension_ids = reg::allowed_chrome_extension_ids();

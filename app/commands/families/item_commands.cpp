@@ -92,6 +92,11 @@ Handled<NoValue> delete_items(CommandContext& c, const DeleteItemsArgs& a) {
   return deleted(c.core->delete_items(a.ids, a.delete_files, a.permanent));
 }
 
+// Asked by the delete dialog before it deletes files with the trash in use.
+Handled<std::vector<std::string>> items_without_trash(CommandContext& c, const IdsArgs& a) {
+  return c.core->items_without_trash(a.ids);
+}
+
 Handled<NoValue> restore_items(CommandContext& c, const IdsArgs& a) {
   c.core->restore_items(a.ids);
   return NoValue{};
@@ -173,6 +178,7 @@ constexpr CommandDescriptor kItemCommands[] = {
     command<&pause_all>("pause_all", Runs::async),
     command<&resume_all>("resume_all", Runs::async),
     command<&delete_items>("delete_items", Runs::async),
+    command<&items_without_trash>("items_without_trash", Runs::async),
     command<&restore_items>("restore_items", Runs::async),
     command<&empty_trash>("empty_trash", Runs::async),
     command<&remove_completed>("remove_completed", Runs::async),

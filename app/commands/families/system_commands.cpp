@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
@@ -8,9 +9,9 @@
 #include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/manager/placement/free_space.hpp"
 
-// System information and services: the clipboard, the data folder, free space, launch at log-on,
-// quitting, dropping finished downloads whose files were deleted, the run id, the machine's
-// profile and whether the window material can be shown. Settings are never touched here: the page
+// System information and services: the clipboard, the data folder, free space, whether a path
+// exists, launch at log-on, quitting, dropping finished downloads whose files were deleted, the run
+// id, the machine's profile and whether the window material can be shown. Settings are never touched here: the page
 // that changes launch at log-on stores the setting itself.
 namespace nuvex::app::commands {
 
@@ -53,6 +54,13 @@ Handled<std::optional<std::uint64_t>> free_space(CommandContext&, const PathArgs
   return core::manager::placement::free_space_at(a.path);
 }
 
+// Whether anything is at the path (a link counts as itself, not followed): the capture window's
+// exists notice for a folder or name the user chose. Nothing that can be read there is false.
+Handled<bool> path_exists(CommandContext&, const PathArgs& a) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(a.path, ec));
+}
+
 // Launch at log-on now, as the autostart entry says after the change.
 Handled<bool> set_autostart(CommandContext& c, const EnabledArgs& a) {
   auto autostart = c.app.system_state().autostart();
@@ -90,6 +98,7 @@ constexpr CommandDescriptor kSystemCommands[] = {
     command<&clipboard_write>("clipboard_write", Runs::async, false),
     command<&data_dir>("data_dir", Runs::async),
     command<&free_space>("free_space", Runs::async, false),
+    command<&path_exists>("path_exists", Runs::async, false),
     command<&set_autostart>("set_autostart", Runs::async, false),
     command<&remove_deleted_files>("remove_deleted_files", Runs::async),
     command<&quit_app>("quit_app", Runs::async, false),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -87,6 +88,21 @@ TEST(FreeSpace, AMissingFolderHasItsVolumesSpaceAndNothingIsNull) {
   EXPECT_NE(missing, "null");
   EXPECT_GT(std::stoull(missing), 0ULL) << missing;
   EXPECT_EQ(json_of(call(c.app, "free_space", R"({"path":""})")), "null");
+}
+
+TEST(PathExists, AFileAFolderAndADanglingLinkAreThereAMissingNameIsNot) {
+  CoreApp c = CoreApp::make();
+  fs::create_directories(c.dir.path() / "folder");
+  { std::ofstream(c.dir.path() / "folder/file.bin") << "x"; }
+  fs::create_symlink(c.dir.path() / "gone", c.dir.path() / "folder/dangling");
+  const auto exists = [&](const fs::path& path) {
+    return json_of(call(c.app, "path_exists", R"({"path":)" + json_string(path.string()) + "}"));
+  };
+  EXPECT_EQ(exists(c.dir.path() / "folder/file.bin"), "true");
+  EXPECT_EQ(exists(c.dir.path() / "folder"), "true");
+  EXPECT_EQ(exists(c.dir.path() / "folder/dangling"), "true");
+  EXPECT_EQ(exists(c.dir.path() / "folder/other.bin"), "false");
+  EXPECT_EQ(exists(c.dir.path() / "missing/file.bin"), "false");
 }
 
 TEST(SetAutostart, WritesAndRemovesTheEntry) {

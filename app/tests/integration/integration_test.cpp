@@ -107,6 +107,23 @@ TEST_F(Integration, RepairRegistersOnlyTheBrowsersWhoseFolderExists) {
   EXPECT_FALSE(fs::exists(dir / "home" / ".mozilla"));
 }
 
+// Debian's Chromium before its first run: no profile folder, only its program on $PATH.
+TEST_F(Integration, ABrowserFoundByItsProgramOnThePathIsInstalledAndRegistered) {
+  fs::create_directories(dir / "bin");
+  EXPECT_TRUE(write_text_file(dir / "bin" / "chromium", "#!/bin/sh\n"));
+  fs::permissions(dir / "bin" / "chromium", fs::perms::owner_all);
+  env.set("PATH", "/nonexistent:" + (dir / "bin").native());
+  auto shown = build_integration_status(site);
+  for (const auto& row : shown.browsers) {
+    EXPECT_EQ(row.installed, row.browser == reg::Browser::Chromium) << reg::browser_key(row.browser);
+  }
+  auto status = ensure_integration(site);
+  ASSERT_TRUE(status) << status.error();
+  for (const auto& row : status->browsers) {
+    EXPECT_EQ(row.registered, row.browser == reg::Browser::Chromium) << reg::browser_key(row.browser);
+  }
+}
+
 TEST_F(Integration, WithoutAnyBrowserFolderNothingIsRegisteredAndTheStatusStillComes) {
   auto status = ensure_integration(site);
   ASSERT_TRUE(status) << status.error();

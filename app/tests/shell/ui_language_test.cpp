@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <regex>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/shell/ui_language.hpp"
 #include "app/shell/ui_text_table.hpp"
+#include "app/shell/window_kind_table.hpp"
 
 namespace nuvex::app::shell {
 namespace {
@@ -43,6 +45,18 @@ TEST(UiTextTable, EveryTranslationKeepsThePlaceholdersTheProductNameAndTheSingle
       EXPECT_EQ(count_of(text, "·"), count_of(row.english, "·"));
     }
   }
+}
+
+// The window manager shows these titles: each window kind's title has its row (the main window's
+// and an unknown kind's are the product name alone).
+TEST(UiTextTable, EveryWindowTitleHasItsTranslations) {
+  for (const WindowKindRow& kind : kWindowKinds) {
+    SCOPED_TRACE(std::string(kind.kind));
+    const bool listed = std::ranges::any_of(ui_text_rows(), [&](const UiTextRow& row) { return row.english == kind.title; });
+    EXPECT_TRUE(listed || kind.title == "VANDU");
+  }
+  EXPECT_EQ(translate_ui_text_in("ar", "Download File"), "تنزيل ملف");
+  EXPECT_EQ(translate_ui_text_in("de", "VANDU Drop Zone"), "VANDU-Ablagezone");
 }
 
 TEST(UiLanguage, OnlyAnExactTwoLetterCodeTranslates) {

@@ -147,9 +147,11 @@ describe('Add URL and Download file', () => {
 
   test('a failed confirm keeps the window open with every value; the conflict choice goes only while the file exists', async () => {
     const page = await openWindow('#capture/c9', '[data-view="capture"]', {
-      captures: [{ ...known, exists: true }], fail: { confirm_capture: 'capture expired' },
+      captures: [{ ...known, exists: true }], fail: { confirm_capture: 'capture expired' }, existing: ['/home/u/Downloads/mine.pdf'],
     });
+    // The chosen name is taken in the same folder too, so the choice stays.
     await page.getByLabel('File name').fill('mine.pdf');
+    await page.clock.runFor(250);
     await page.getByLabel('Description').fill('for the meeting');
     await page.getByRole('radio', { name: 'Overwrite' }).click();
     await page.getByRole('button', { name: 'Download later' }).click();
@@ -162,7 +164,9 @@ describe('Add URL and Download file', () => {
     expect(first).toMatchObject({ conflict: 'overwrite', mode: { type: 'later' } });
     readsAsDecision(first);
 
-    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }), { ...known, exists: false });
+    // A name that is free in the folder takes the choice away.
+    await page.getByLabel('File name').fill('mine2.pdf');
+    await page.clock.runFor(250);
     await page.getByRole('radio', { name: 'Overwrite' }).waitFor({ state: 'detached' });
     await page.evaluate(() => window.__vanduMock!.fail('confirm_capture', null));
     await page.locator('.toast').getByRole('button', { name: 'Dismiss' }).click();
@@ -170,7 +174,7 @@ describe('Add URL and Download file', () => {
     await expect.poll(() => closed(page)).toBe(1);
     const second = ((await calls(page, 'confirm_capture')) as { decision: object }[])[1]!.decision;
     expect(second).not.toHaveProperty('conflict');
-    expect(second).toMatchObject({ fileName: 'mine.pdf', description: 'for the meeting' });
+    expect(second).toMatchObject({ fileName: 'mine2.pdf', description: 'for the meeting' });
     readsAsDecision(second);
     await page.close();
   });
@@ -231,6 +235,75 @@ describe('Add URL and Download file', () => {
     expect(sent.decision).toMatchObject({ mode: { type: 'queue', queueId: 'q-mgr2k3l0' }, saveDir: '/mnt/picked', category: 'isos' });
     readsAsDecision(sent.decision);
     await page.close();
+  });
+
+  test('in its 600×440 window Start and Cancel stay in view with every box open; the exists notice follows the chosen folder and name', async () => {
+    const page = await openPage(suite.browser, suite.origin, '#capture/c9', {
+      shown: '[data-view="capture"]', clock: true, viewport: { width: 600, height: 440 },
+      setup: { captures: [{ ...known, exists: true, needsAuth: true, probeError: 'HTTP 401 Unauthorized' }], existing: ['/mnt/other/report.pdf'] },
+    });
+    const conflict = page.locator('.capture-box--conflict');
+    await conflict.waitFor();
+    for (const name of ['Start download', 'Cancel', 'Download later']) {
+      const box = (await page.getByRole('button', { name, exact: true }).boundingBox())!;
+      expect(box.y + box.height, name).toBeLessThanOrEqual(440);
+      expect(box.y, name).toBeGreaterThan(0);
+    }
+    await screenshot(page, 'capture-exists-600x440.png');
+
+    // The back end finding its own target free takes the notice away too, and back.
+    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }), { ...known, exists: false });
+    await conflict.waitFor({ state: 'detached' });
+    await page.evaluate((c) => window.__vanduMock!.emit({ type: 'captureUpdated', payload: c }), { ...known, exists: true });
+    await conflict.waitFor();
+
+    const folder = page.getByLabel('Save folder');
+    await folder.fill('/mnt/empty');
+    await page.clock.runFor(250);
+    await conflict.waitFor({ state: 'detached' });
+    await folder.fill('/mnt/other');
+    await page.clock.runFor(250);
+    await conflict.waitFor();
+    await page.getByLabel('File name').fill('new.pdf');
+    await page.clock.runFor(250);
+    await conflict.waitFor({ state: 'detached' });
+    expect(await calls(page, 'path_exists')).toEqual([{ path: '/mnt/empty/report.pdf' }, { path: '/mnt/other/report.pdf' }, { path: '/mnt/other/new.pdf' }]);
+    await page.getByRole('button', { name: 'Start download' }).click();
+    const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
+    expect(sent.decision).not.toHaveProperty('conflict');
+    expect(sent.decision).toMatchObject({ saveDir: '/mnt/other', fileName: 'new.pdf' });
+    readsAsDecision(sent.decision);
+    await page.close();
+  });
+
+  test('an address that is no valid download address keeps every start button disabled and says why under it', async () => {
+    const page = await openWindow('#capture/c9', '[data-view="capture"]', {
+      captures: [{ ...known, url: 'http://exa_mple..com:99999/x', probeError: 'Invalid address', resumable: null }],
+    });
+    const reason = page.locator('.capture-view').getByRole('alert');
+    await reason.waitFor();
+    expect(await reason.textContent()).toBe('The port must be a number from 0 to 65535.');
+    for (const name of ['Start download', 'Download later', 'More start options']) {
+      expect(await page.getByRole('button', { name, exact: true }).isDisabled(), name).toBe(true);
+    }
+    await page.close();
+  });
+
+  test('Add URL refuses an address with a bad port or without a scheme, saying why; Enter shows it as the error', async () => {
+    const add = await openWindow('#addurl', '[data-view="addurl"]');
+    const field = add.getByLabel('Download address');
+    for (const [typed, why] of [
+      ['http://exa_mple..com:99999/x', 'The port must be a number from 0 to 65535.'],
+      ['example.com/file.iso', 'The address must start with http://, https://, ftp:// or magnet:'],
+    ]) {
+      await field.fill(typed!);
+      expect(await add.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(true);
+      expect(await add.locator('.add-hint').textContent()).toBe(why);
+      await field.press('Enter');
+      expect(await add.getByRole('alert').textContent()).toBe(why);
+    }
+    expect(await calls(add, 'add_url')).toEqual([]);
+    await add.close();
   });
 
   test('a capture that no longer exists shows the notice and Close', async () => {

@@ -161,6 +161,25 @@ describe('Delete', () => {
     await page.close();
   });
 
+  test('with the trash in use the files go to the desktop\'s trash, and a file whose disk has none is named before deleting', async () => {
+    const page = await mainWindow();
+    await select(page, 's5');
+    await page.keyboard.press('Shift+Delete');
+    let dialog = await settledDialog(page);
+    expect(await dialog.locator('.item-dialog__text').textContent())
+      .toBe('“annual-report-2025.pdf” will move to the trash and its file to the desktop’s trash.');
+    await expect.poll(() => dialog.getByRole('note').textContent()).toBe('The files go to the desktop’s trash, where you can restore them.');
+    expect(await sent(page, 'items_without_trash')).toEqual([{ ids: ['s5'] }]);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await expect.poll(() => dialogCount(page)).toBe(0);
+
+    await page.evaluate(() => window.__vanduMock!.answer('items_without_trash', ['s5']));
+    await page.keyboard.press('Shift+Delete');
+    dialog = await settledDialog(page);
+    await expect.poll(() => dialog.getByRole('note').textContent()).toBe('Its disk has no trash: the file will be deleted for good.');
+    await page.close();
+  });
+
   test('to the trash: its text, the box turns the button into "Delete with files"; from the trash: "Delete permanently?"', async () => {
     const page = await mainWindow({ general: { confirmDelete: true, useTrash: true } });
     await select(page, 's5');

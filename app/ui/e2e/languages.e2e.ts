@@ -15,6 +15,7 @@ import type { LanguageTable } from '../texts/tables';
 import { settledDialog } from './support/dialog';
 import { openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
+import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -85,4 +86,40 @@ describe.each([
     await page.screenshot({ path: join(shots, `language-capture-${language}.png`), animations: 'disabled' });
     await page.context().close();
   });
+});
+
+test('in Arabic at 1200×760 paths, addresses and sizes keep their own order and the built-in queue is translated', async () => {
+  const items = sampleItems().map((item) => (item.status === 'downloading' ? { ...item, status: 'paused' as const } : item));
+  const page = await openPage(suite.browser, suite.origin, '#/', {
+    shown: '.sidebar', viewport: { width: 1200, height: 760 }, setup: { items, settings: { general: { language: 'ar' } } },
+  });
+  await page.getByText(text(ar, 'All downloads'), { exact: true }).first().waitFor();
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.locator('.cell-name__file', { hasText: 'podcast-episode-212.mp3' }).click();
+  await page.getByRole('tab', { name: text(ar, 'Info') }).click();
+  const info = page.locator('.pane-info');
+  await info.waitFor();
+  await page.screenshot({ path: join(shots, 'language-main-ar-1200.png'), animations: 'disabled' });
+  // Where the first and the last character of a value are drawn: a path starts at the left with
+  // its slash, whatever the window's direction.
+  const ends = (field: string) => info.locator(`[data-field="${field}"] .pane-info__text`).evaluate((node) => {
+    const range = document.createRange();
+    const text = node.firstChild!;
+    range.setStart(text, 0);
+    range.setEnd(text, 1);
+    const first = range.getBoundingClientRect().left;
+    range.setStart(text, text.textContent!.length - 1);
+    range.setEnd(text, text.textContent!.length);
+    return { first, last: range.getBoundingClientRect().left, direction: getComputedStyle(node).direction };
+  });
+  for (const field of [text(ar, 'Saved to'), text(ar, 'Address')]) {
+    const drawn = await ends(field);
+    expect(drawn.direction, field).toBe('ltr');
+    expect(drawn.first, field).toBeLessThan(drawn.last);
+  }
+  expect(await info.locator(`[data-field="${text(ar, 'Queue')}"] .pane-info__text`).textContent()).toBe(text(ar, 'Main queue'));
+  // A long Latin name is cut at its end, not its start.
+  const name = page.locator('.cell-name__file', { hasText: 'debian-12.8.0' });
+  expect(await name.evaluate((node) => getComputedStyle(node).direction)).toBe('ltr');
+  await page.context().close();
 });

@@ -172,6 +172,36 @@ describe('the schedule tab', () => {
     await page.context().close();
   });
 
+  test('a start time typed only in part, or none while the schedule is on, keeps Save disabled with the reason; a whole time saves', async () => {
+    const page = await open();
+    const dialog = await openSheet(page, 'main');
+    const start = dialog.getByLabel('Start time');
+    const save = button(page, 'Save schedule');
+    await dialog.getByText('Every day').click();
+    // Only the hours typed: the field holds no value yet (no input event) and is partial.
+    await start.fill('');
+    await start.click({ position: { x: 12, y: 10 } });
+    await page.keyboard.type('23');
+    const reason = dialog.locator('.sched-problem');
+    await expect.poll(() => reason.textContent()).toBe('Enter the whole time: hours and minutes.');
+    expect(await start.getAttribute('aria-invalid')).toBe('true');
+    expect(await save.isDisabled()).toBe(true);
+    expect(await save.getAttribute('data-tip')).toBe('Enter the whole time: hours and minutes.');
+
+    await start.fill('23:59');
+    await expect.poll(() => reason.count()).toBe(0);
+    await dialog.getByRole('switch', { name: 'Schedule enabled' }).click();
+    await start.fill('');
+    await expect.poll(() => reason.textContent()).toBe('Choose a start time, or turn the schedule off.');
+    expect(await save.isDisabled()).toBe(true);
+    await start.fill('23:59');
+    await save.click();
+    await page.locator('.toast', { hasText: 'saved' }).waitFor();
+    expect((await lastQueue(page)).schedule).toMatchObject({ enabled: true, startTime: '23:59', days: [] });
+    expect(await dialog.locator('.sched-queue[data-queue="main"]').textContent()).toContain('Daily at 23:59');
+    await page.context().close();
+  });
+
   test('"Run command", a command, "Sleep", "Run command" again starts empty; the command is saved as typed', async () => {
     const page = await open();
     const dialog = await openSheet(page, 'main');

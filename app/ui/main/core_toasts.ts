@@ -5,7 +5,7 @@ import { onCoreEvent } from '../shell/bridge/client';
 import { addUrl, batchFromText } from '../shell/bridge/commands';
 import type { CoreEvent, DownloadItem } from '../shell/records/generated';
 import { toast, toastOnError } from '../shell/stores/toast_store';
-import { inlineValue } from '../texts';
+import { inlineValue, translatedName } from '../texts';
 
 function clipboardToast(urls: string[]): void {
   if (urls.length === 0) return;
@@ -32,7 +32,7 @@ export function showCoreToast(event: CoreEvent): void {
       return;
     }
     case 'queueFinished':
-      toast(`${inlineValue(String((payload as { name?: unknown }).name ?? ''))} finished`, { kind: 'success' });
+      toast(`${inlineValue(translatedName(String((payload as { name?: unknown }).name ?? '')))} finished`, { kind: 'success' });
       return;
     case 'notify': {
       const notice = payload as { title?: string; body?: string };

@@ -14,6 +14,7 @@ export * from './items/categories';
 export * from './items/subtitle';
 export * from './items/saved_path';
 export * from './links';
+export * from './address_problem';
 export * from './base64';
 export * from './file_tree';
 export type { LanguageTable, PluralCategory, PluralText } from './tables';

@@ -79,7 +79,7 @@ export default function CompleteWindow({ route }: ViewProps) {
         {item ? (
           <div className={`complete__path${draggable ? ' complete__path--drag' : ''}`} {...dragProps}>
             <ItemTile item={item} base="item-tile" />
-            <span className="complete__path-text" title={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
+            <span className="complete__path-text" dir="ltr" title={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
             {draggable ? <Icon name="more" size={14} /> : null}
           </div>
         ) : null}

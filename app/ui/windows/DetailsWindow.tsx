@@ -73,9 +73,9 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
     <section className="details-hero">
       <ItemTile item={item} base="item-tile" />
       <div className="details-hero__text">
-        <h2 className="details-hero__name" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
+        <h2 className="details-hero__name" dir="auto" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
         <div className="details-hero__address">
-          <span className="details-hero__url">{address}</span>
+          <span className="details-hero__url" dir="ltr">{address}</span>
           <button type="button" className="icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
             onClick={() => void clipboardWrite(item.url)}>
             <Icon name="copy" size={13} />

@@ -279,8 +279,13 @@ class Core : public std::enable_shared_from_this<Core> {
   // deleted with `delete_files`, else only its partial data unless it completed, and its row
   // deleted. The first store failure ends the call with its text; `itemsRemoved` carries the ids
   // removed for good, also then. Never waits for a job.
+  // With the trash in use, "delete with files" moves each finished file to the desktop's trash
+  // (`placement::trash_item_files`); a file no trash can take is deleted for good.
   std::expected<void, std::string> delete_items(const std::vector<std::string>& ids, bool delete_files,
                                                 bool permanent);
+  // The ids, in the given order, of the items whose finished file is there while no desktop trash
+  // can take it (deleting their files deletes it for good); unknown ids are skipped.
+  std::vector<std::string> items_without_trash(const std::vector<std::string>& ids) const;
   // Puts one item in the trash (an active status becomes paused); `reset` also clears its progress
   // and resume state, and a completed item becomes idle. False for an unknown id.
   bool trash_item(std::string_view id, bool reset);

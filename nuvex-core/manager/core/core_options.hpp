@@ -13,6 +13,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
+#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/keep_awake.hpp"
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
@@ -64,6 +65,9 @@ struct CoreOptions {
   ClipboardWatcherFactory clipboard_watcher;
   // The engine's TLS policy; none: the engine's own builder.
   engine::core::Engine::TlsBuild tls_build;
+  // The user's folders the desktop's trash is found by (`platform::move_to_trash`), where deleted
+  // finished files go while the trash is in use; none: the process environment.
+  std::shared_ptr<const platform::Environment> trash_environment;
   // Keeps the computer awake while jobs run; none: the system's (a logind inhibitor).
   std::shared_ptr<platform::KeepAwake> keep_awake;
   // The engine's source kinds with their transfers; none: the program's (HTTP(S) and FTP(S)).

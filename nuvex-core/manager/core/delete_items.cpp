@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <ctime>
 #include <mutex>
 
 #include "nuvex-base/log/logger.hpp"
@@ -8,6 +9,7 @@
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/manager/placement/desktop_trash_files.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-core/store/store.hpp"
 
@@ -76,6 +78,15 @@ std::expected<void, std::string> detail::CoreMembers::remove_item_for_good(std::
   return {};
 }
 
+std::vector<std::string> Core::items_without_trash(const std::vector<std::string>& ids) const {
+  std::vector<std::string> lacking;
+  for (const std::string& id : ids) {
+    std::optional<store::DownloadItem> item = this->item(id);
+    if (item && placement::file_lacks_trash(*item, m_->trash_environment())) lacking.push_back(id);
+  }
+  return lacking;
+}
+
 std::expected<void, std::string> Core::delete_items(const std::vector<std::string>& ids, bool delete_files,
                                                     bool permanent) {
   const bool use_trash = settings().general.use_trash && !permanent;
@@ -93,7 +104,9 @@ std::expected<void, std::string> Core::delete_items(const std::vector<std::strin
     m_->stop_for_removal(id);
     // A torrent's removal from its session waits for the torrent session; none runs yet, and a
     // deletion never starts one.
-    if (delete_files) {
+    if (delete_files && use_trash) {
+      placement::trash_item_files(*item, m_->trash_environment(), static_cast<std::time_t>(unix_now_ms() / 1000));
+    } else if (delete_files) {
       placement::remove_item_files(*item);
     } else if (!into_trash && item->status != store::DownloadStatus::completed) {
       placement::remove_part_files(*item);

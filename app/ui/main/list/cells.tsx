@@ -36,14 +36,14 @@ function NameCell({ item, compact, categories }: CellProps) {
       <ItemTile item={item} base="cell-name" />
       <div className="cell-name__text">
         <div className="cell-name__line">
-          <span className="cell-name__file" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
+          <span className="cell-name__file" dir="auto" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
           {item.relayCompatible ? (
             <span className="badge badge--relay" data-tip={t('Vandu Relay can share this download with your phone')}>
               {t('Relay compatible')}
             </span>
           ) : null}
         </div>
-        {subtitle ? <div className="cell-name__subtitle">{subtitle}</div> : null}
+        {subtitle ? <div className="cell-name__subtitle" dir="auto">{subtitle}</div> : null}
       </div>
     </div>
   );

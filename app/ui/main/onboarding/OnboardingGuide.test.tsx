@@ -85,7 +85,7 @@ async function toPage(n: number) {
 }
 
 describe('the browser page', () => {
-  test('no browser installed: both cards not detected, the warning, Continue disabled; Skip finishes', async () => {
+  test('no browser installed: both cards not detected, the warning, Continue disabled; Skip goes on to the folder and theme', async () => {
     mock().answer('integration_status', status({ browsers: [row('chrome', { installed: false })] }));
     await show();
     expect(button('Get started')).toBeTruthy();
@@ -98,6 +98,17 @@ describe('the browser page', () => {
     fireEvent.click(cards[0]!);
     expect(calls('update_settings')).toEqual([]);
     fireEvent.click(button('Skip'));
+    await settle();
+    expect(calls('update_settings')).toEqual([]);
+    expect(screen.getByText('Make it yours')).toBeTruthy();
+    fireEvent.click(button('Back'));
+    await settle();
+    expect(screen.getByText("Let's connect your browser.")).toBeTruthy();
+    fireEvent.click(button('Skip'));
+    await settle();
+    fireEvent.click(button('Continue'));
+    await settle();
+    fireEvent.click(button('Continue to Vandu'));
     await settle();
     expect(calls('update_settings')).toEqual([{ patch: { onboardingDone: true } }]);
     expect(screen.queryByRole('dialog')).toBeNull();

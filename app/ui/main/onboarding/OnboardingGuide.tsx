@@ -157,12 +157,15 @@ function OpenGuide({ page, setPage, picked, setPicked }: {
   const finish = () => void saveSettings(browser ? { onboardingDone: true, preferredBrowser: browser } : { onboardingDone: true });
   const forwardLabel = page === 0 ? t('Get started') : page === 2 && !connected ? t('Skip for now') : t('Continue');
   const forwardGhost = page === 2 && !connected;
-  const forwardOff = page === 1 && !rowOf(status, browser)?.installed;
+  const browserReady = rowOf(status, browser)?.installed === true;
+  const forwardOff = page === 1 && !browserReady;
   const footer: ReactNode = (
     <div className="guide__footer">
-      {page >= 1 && page <= 3 ? <button type="button" className="button button--quiet" onClick={() => setPage(page - 1)}>{t('Back')}</button> : null}
+      {page >= 1 && page <= 3 ? <button type="button" className="button button--quiet" onClick={() => setPage(page === 3 && !browserReady ? 1 : page - 1)}>{t('Back')}</button> : null}
       <span className="guide__spacer" />
-      {page <= 1 ? <button type="button" className="button button--quiet" onClick={finish}>{t('Skip')}</button> : null}
+      {/* Skip on the welcome page ends the guide; on the browser page it leaves the browser for
+          later and goes on to the folder and theme. */}
+      {page <= 1 ? <button type="button" className="button button--quiet" onClick={page === 0 ? finish : () => setPage(3)}>{t('Skip')}</button> : null}
       {page <= 3 ? (
         <button type="button" data-autofocus data-forward="" className={`button${forwardGhost ? ' button--quiet' : ' button--primary'}`}
           disabled={forwardOff} onClick={() => setPage(page + 1)}>{forwardLabel}</button>

@@ -2,6 +2,7 @@
 // limit, the options and the finish action. Shown dimmed while the schedule is off, still editable.
 
 import type { ReactNode } from 'react';
+import { useStore } from 'zustand';
 import { Icon } from '../../assets/icons/Icon';
 import { Segmented, SpeedField, Stepper } from '../../shell/controls';
 import { now } from '../../shell/clock';
@@ -10,9 +11,9 @@ import { t } from '../../texts';
 import { FINISH_ACTIONS } from './finish_actions';
 import { WEEKDAYS } from './schedule_summary';
 import {
-  fieldValue, repeatKind, toggledDay, withCommand, withFinish, withRepeat, withStopAt, type RepeatKind,
+  fieldValue, repeatKind, scheduleProblem, toggledDay, withCommand, withFinish, withRepeat, withStopAt, type RepeatKind,
 } from './schedule_edits';
-import type { SchedulerStore } from './scheduler_store';
+import type { PartialField, SchedulerStore } from './scheduler_store';
 
 // The placeholder's example: a quoted script path and an option.
 const EXAMPLE_COMMAND = '"/home/me/bin/after-downloads.sh" --quiet';
@@ -38,11 +39,32 @@ function Check({ checked, onChange, children }: { checked: boolean; onChange: (n
   );
 }
 
+// A time or date field: a whole value (or an emptied field) goes into the copy; a value typed only
+// in part (the field's bad input, checked on every change, key and blur) is marked partial and the
+// copy keeps what it held.
+function WhenField({ store, field, type, label, value, disabled, onValue }: {
+  store: SchedulerStore; field: PartialField; type: 'time' | 'date'; label: string; value: string | null; disabled?: boolean;
+  onValue: (value: string | null) => void;
+}) {
+  const partial = useStore(store, (s) => s.partial.includes(field));
+  const check = (input: HTMLInputElement) => store.getState().setPartial(field, input.validity.badInput);
+  return (
+    <input className={`input sched-${type}${partial ? ' is-invalid' : ''}`} type={type} aria-label={label} aria-invalid={partial || undefined}
+      value={value ?? ''} disabled={disabled}
+      onChange={(e) => {
+        check(e.target);
+        if (!e.target.validity.badInput) onValue(fieldValue(e.target.value));
+      }}
+      onKeyUp={(e) => check(e.currentTarget)} onBlur={(e) => check(e.currentTarget)} />
+  );
+}
+
 export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queue }) {
   const s = copy.schedule;
   const edit = store.getState().edit;
   const schedule = (change: (old: Schedule) => Schedule) => edit((q) => ({ ...q, schedule: change(q.schedule) }));
   const kind = repeatKind(s);
+  const problem = scheduleProblem(s, useStore(store, (st) => st.partial));
   const repeat: { value: RepeatKind; label: string }[] = [
     { value: 'once', label: t('Once') }, { value: 'daily', label: t('Every day') }, { value: 'days', label: t('On days') },
   ];
@@ -50,20 +72,17 @@ export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queu
     <div className={`sched-tab${s.enabled ? '' : ' is-dim'}`}>
       <Row label={t('Repeat')}>
         <Segmented small label={t('Repeat')} value={kind} options={repeat}
-          onChange={(next) => schedule((old) => withRepeat(old, next, now()))} />
+          onChange={(next) => {
+            if (next !== 'once') store.getState().setPartial('onceDate', false);
+            schedule((old) => withRepeat(old, next, now()));
+          }} />
       </Row>
       <Row label={t('Start at')}>
-        <input className="input sched-time" type="time" aria-label={t('Start time')} value={s.startTime ?? ''}
-          onChange={(e) => {
-            const startTime = fieldValue(e.target.value);
-            schedule((old) => ({ ...old, startTime }));
-          }} />
+        <WhenField store={store} field="startTime" type="time" label={t('Start time')} value={s.startTime}
+          onValue={(startTime) => schedule((old) => ({ ...old, startTime }))} />
         {kind === 'once' ? (
-          <input className="input sched-date" type="date" aria-label={t('Date')} value={s.onceDate ?? ''}
-            onChange={(e) => {
-              const onceDate = fieldValue(e.target.value);
-              schedule((old) => ({ ...old, onceDate }));
-            }} />
+          <WhenField store={store} field="onceDate" type="date" label={t('Date')} value={s.onceDate}
+            onValue={(onceDate) => schedule((old) => ({ ...old, onceDate }))} />
         ) : null}
         {kind === 'days' ? (
           <span className="sched-days" role="group" aria-label={t('Weekdays')}>
@@ -75,13 +94,14 @@ export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queu
         ) : null}
       </Row>
       <Row label={t('Stop at')} hint={t('Unfinished files pause and continue next time')}>
-        <Check checked={s.stopTime !== null} onChange={(on) => schedule((old) => withStopAt(old, on))}>{t('Stop at a time')}</Check>
-        <input className="input sched-time" type="time" aria-label={t('Stop time')} value={s.stopTime ?? ''} disabled={s.stopTime === null}
-          onChange={(e) => {
-            const stopTime = fieldValue(e.target.value);
-            schedule((old) => ({ ...old, stopTime }));
-          }} />
+        <Check checked={s.stopTime !== null} onChange={(on) => {
+          if (!on) store.getState().setPartial('stopTime', false);
+          schedule((old) => withStopAt(old, on));
+        }}>{t('Stop at a time')}</Check>
+        <WhenField store={store} field="stopTime" type="time" label={t('Stop time')} value={s.stopTime} disabled={s.stopTime === null}
+          onValue={(stopTime) => schedule((old) => ({ ...old, stopTime }))} />
       </Row>
+      {problem ? <p className="sched-problem" role="alert">{problem}</p> : null}
       <Row label={t('Simultaneous')} hint={t('downloads at a time')}>
         <Stepper label={t('simultaneous downloads')} min={1} max={16} value={copy.maxConcurrent}
           onChange={(maxConcurrent) => edit((q) => ({ ...q, maxConcurrent }))} />

@@ -2,20 +2,24 @@
 // confirmation), "Revert" and "Create queue" / "Save schedule". Saving and deleting put the answer's
 // queue list in the store; the working copy stays as it was sent.
 
+import { useStore } from 'zustand';
 import * as commands from '../../shell/bridge/commands';
 import type { Queue } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
 import { toast, toastOnError } from '../../shell/stores/toast_store';
 import { t } from '../../texts';
 import { isDirty } from './queue_record';
+import { scheduleProblem } from './schedule_edits';
 import type { SchedulerStore } from './scheduler_store';
 
 export function SchedulerFooter({ store, copy, queues }: { store: SchedulerStore; copy: Queue; queues: readonly Queue[] }) {
   const stored = queues.find((q) => q.id === copy.id);
   const isNew = stored === undefined;
   const dirty = isDirty(copy, stored);
+  const problem = scheduleProblem(copy.schedule, useStore(store, (s) => s.partial));
 
   const save = async () => {
+    if (problem) return;
     const sent = copy;
     const list = await toastOnError(commands.upsertQueue(sent), t('Could not save the queue'));
     if (list === undefined) return;
@@ -42,7 +46,8 @@ export function SchedulerFooter({ store, copy, queues }: { store: SchedulerStore
       ) : null}
       <span className="scheduler__space" />
       <button type="button" className="button" disabled={!dirty || isNew} onClick={() => store.getState().revert(queues)}>{t('Revert')}</button>
-      <button type="button" className="button button--primary" disabled={!dirty && !isNew} onClick={() => void save()}>
+      <button type="button" className="button button--primary" disabled={(!dirty && !isNew) || problem !== null}
+        data-tip={problem ?? undefined} onClick={() => void save()}>
         {isNew ? t('Create queue') : t('Save schedule')}
       </button>
     </footer>

@@ -2,6 +2,8 @@
 // weekdays, the stop time and the finish action. Dates and times are local.
 
 import type { PostAction, Schedule } from '../../shell/records/generated';
+import { t } from '../../texts';
+import type { PartialField } from './scheduler_store';
 
 export type RepeatKind = 'once' | 'days' | 'daily';
 
@@ -48,3 +50,13 @@ export function withFinish(schedule: Schedule, type: PostAction['type']): Schedu
 
 // The command line as typed; it is the manager that runs it.
 export const withCommand = (schedule: Schedule, value: string): Schedule => ({ ...schedule, onComplete: { type: 'command', value } });
+
+// Why the working copy's schedule cannot be saved, translated, or null: a time or date typed only
+// in part (a time field keeps no value until hours and minutes are both there), or a schedule
+// turned on without a start time (it would never run).
+export function scheduleProblem(schedule: Schedule, partial: readonly PartialField[]): string | null {
+  if (partial.includes('startTime') || partial.includes('stopTime')) return t('Enter the whole time: hours and minutes.');
+  if (partial.includes('onceDate')) return t('Enter the whole date.');
+  if (schedule.enabled && schedule.startTime === null) return t('Choose a start time, or turn the schedule off.');
+  return null;
+}

@@ -3,7 +3,7 @@ import type { Queue, Schedule } from '../../shell/records/generated';
 import { isDirty, newQueue, newQueueId } from './queue_record';
 import { keyTarget, moveArgs, dropSide } from './reorder';
 import { queueIcon, queueLine, scheduleSummary } from './schedule_summary';
-import { localDate, repeatKind, toggledDay, withCommand, withFinish, withRepeat, withStopAt } from './schedule_edits';
+import { localDate, repeatKind, scheduleProblem, toggledDay, withCommand, withFinish, withRepeat, withStopAt } from './schedule_edits';
 
 const base = newQueue(Date.UTC(2026, 2, 1), 1, 'New queue');
 const schedule = (change: Partial<Schedule>): Schedule => ({ ...base.schedule, ...change });
@@ -78,6 +78,19 @@ test('Run command, a command, Sleep, Run command again starts empty; Run command
   const slept = withFinish(typed, 'sleep');
   expect(slept.onComplete).toEqual({ type: 'sleep' });
   expect(withFinish(slept, 'command').onComplete).toEqual({ type: 'command', value: '' });
+});
+
+describe('what keeps a schedule from being saved', () => {
+  test.each([
+    ['a start time typed in part', schedule({ enabled: true, startTime: '01:00' }), ['startTime'], 'Enter the whole time: hours and minutes.'],
+    ['a stop time typed in part, schedule off', schedule({ enabled: false }), ['stopTime'], 'Enter the whole time: hours and minutes.'],
+    ['a date typed in part', schedule({ onceDate: '2026-01-02' }), ['onceDate'], 'Enter the whole date.'],
+    ['on without a start time', schedule({ enabled: true, startTime: null }), [], 'Choose a start time, or turn the schedule off.'],
+    ['off without a start time', schedule({ enabled: false, startTime: null }), [], null],
+    ['on with a start time', schedule({ enabled: true, startTime: '23:59' }), [], null],
+  ] as const)('%s', (_why, value, partial, problem) => {
+    expect(scheduleProblem(value, partial)).toBe(problem);
+  });
 });
 
 describe('summaries', () => {

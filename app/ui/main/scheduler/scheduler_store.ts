@@ -8,6 +8,8 @@ import type { Queue } from '../../shell/records/generated';
 import { copyQueue, newQueue } from './queue_record';
 
 export type SchedulerTab = 'schedule' | 'files';
+// A time or date field whose typed value is not whole yet (the field reports bad input).
+export type PartialField = 'startTime' | 'stopTime' | 'onceDate';
 export type NextRuns = readonly (readonly [string, string | null])[];
 
 export interface SchedulerState {
@@ -15,6 +17,8 @@ export interface SchedulerState {
   copy: Queue | null;
   tab: SchedulerTab;
   nextRuns: NextRuns;
+  // The working copy's fields that hold a partly typed value; a new copy has none.
+  partial: readonly PartialField[];
   // Makes the working copy from the stored queue when rule 1 asks for it.
   sync(queues: readonly Queue[]): void;
   // Another stored queue; an unsaved copy is dropped (the selected one again changes nothing).
@@ -27,6 +31,7 @@ export interface SchedulerState {
   deleted(queues: readonly Queue[]): void;
   setTab(tab: SchedulerTab): void;
   setNextRuns(runs: NextRuns): void;
+  setPartial(field: PartialField, partial: boolean): void;
 }
 
 export type SchedulerDeps = {
@@ -45,20 +50,21 @@ export function createSchedulerStore(queueId: string | undefined, queues: readon
     copy: start,
     tab: 'schedule',
     nextRuns: [],
+    partial: [],
     sync: (list) => {
       const { selectedId: id, copy } = get();
       const stored = list.find((q) => q.id === id);
-      if (stored && (!copy || copy.id !== id)) set({ copy: copyQueue(stored) });
+      if (stored && (!copy || copy.id !== id)) set({ copy: copyQueue(stored), partial: [] });
     },
     select: (id, list) => {
       const { selectedId: current, copy } = get();
       if (id === current && copy?.id === id) return;
-      set({ selectedId: id, copy: null });
+      set({ selectedId: id, copy: null, partial: [] });
       get().sync(list);
     },
     startNew: (list) => {
       const copy = fresh(list);
-      set({ selectedId: copy.id, copy });
+      set({ selectedId: copy.id, copy, partial: [] });
     },
     edit: (change) => {
       const { copy } = get();
@@ -66,11 +72,15 @@ export function createSchedulerStore(queueId: string | undefined, queues: readon
     },
     revert: (list) => {
       const stored = list.find((q) => q.id === get().selectedId);
-      if (stored) set({ copy: copyQueue(stored) });
+      if (stored) set({ copy: copyQueue(stored), partial: [] });
     },
     deleted: (list) => get().select(list[0]?.id ?? '', list),
     setTab: (tab) => set({ tab }),
     setNextRuns: (nextRuns) => set({ nextRuns }),
+    setPartial: (field, partial) => {
+      const others = get().partial.filter((f) => f !== field);
+      set({ partial: partial ? [...others, field] : others });
+    },
   }));
   store.getState().sync(queues);
   return store;

@@ -6,6 +6,7 @@
 import { createStore, type StoreApi } from 'zustand';
 import { whileShown } from '../../shell/page_activity';
 import type { IntegrationStatus } from '../../shell/records/generated';
+import { translatedName } from '../../texts';
 
 export const STATUS_POLL_MS = 60_000;
 
@@ -66,12 +67,13 @@ export function startStatusPoll(store: StoreApi<StatusPoll>, folder: string, com
 
 export const createStatusPollStore = () => createStore<StatusPoll>()(() => emptyPoll());
 
-// "{queue} at {time}": the first queue still in the list with a next start, its hours and minutes.
+// "{queue} at {time}": the first queue still in the list with a next start (a built-in name
+// translated), its hours and minutes.
 export function nextStart(runs: readonly NextRun[], queues: readonly { id: string; name: string }[]): { queue: string; time: string } | null {
   for (const [id, when] of runs) {
     if (when === null) continue;
     const queue = queues.find((q) => q.id === id);
-    if (queue) return { queue: queue.name, time: when.slice(-5) };
+    if (queue) return { queue: translatedName(queue.name), time: when.slice(-5) };
   }
   return null;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { SystemProfile } from '../records/generated';
 import { rendererGpu } from './adapter_probe';
-import { LoadHysteresis, levelInForce, rootValues, shortAdapterName, type Gpu, type LevelResult } from './level';
+import { LEVEL_TABLE, LoadHysteresis, levelInForce, rootValues, shortAdapterName, type Gpu, type LevelResult } from './level';
 import { DEFAULT_PREFS, isDefaultPrefs, parsePrefs, type GraphicsPrefs } from './prefs';
 
 const desktop: SystemProfile = {
@@ -154,4 +154,8 @@ describe('the adapter', () => {
     expect(rendererGpu('')).toEqual({ renderer: null, accelerated: null });
     expect(rendererGpu('Apple GPU')).toEqual({ renderer: null, accelerated: null });
   });
+});
+
+test('the levels are described in words of this desktop, not of another system’s window materials', () => {
+  for (const level of Object.values(LEVEL_TABLE)) expect(level.description).not.toMatch(/\b(Mica|Acrylic|Fluent)\b/);
 });

@@ -13,7 +13,7 @@ export const LEVELS: readonly Level[] = ['saver', 'performance', 'balanced', 'hi
 
 export const LEVEL_TABLE: Readonly<Record<Level, { name: string; description: string; blur: number; reflection: number }>> = {
   high: { name: markText('High'), description: markText('Full glass, blur and cursor reflections, ambient light'), blur: 1, reflection: 1 },
-  balanced: { name: markText('Balanced'), description: markText('Mica materials, moderate blur, all core animations'), blur: 0.78, reflection: 0.85 },
+  balanced: { name: markText('Balanced'), description: markText('Translucent surfaces, moderate blur, all core animations'), blur: 0.78, reflection: 0.85 },
   performance: {
     name: markText('Performance'), description: markText('Less blur and compositing, simpler reflections, no decorative loops'),
     blur: 0.42, reflection: 0.5,

@@ -972,6 +972,12 @@ export interface Commands {
     };
     result: ItemDetails | null;
   };
+  items_without_trash: {
+    args: {
+      ids: string[];
+    };
+    result: string[];
+  };
   list_updates: {
     args: Record<string, never>;
     result: UpdateInfo[];
@@ -1089,6 +1095,12 @@ export interface Commands {
       id?: string | null;
     };
     result: null;
+  };
+  path_exists: {
+    args: {
+      path: string;
+    };
+    result: boolean;
   };
   pause_all: {
     args: Record<string, never>;
@@ -1374,6 +1386,7 @@ export const CommandNames = [
   "install_update",
   "integration_status",
   "item_details",
+  "items_without_trash",
   "list_updates",
   "main_window_starts_visible",
   "media_cancel",
@@ -1395,6 +1408,7 @@ export const CommandNames = [
   "open_tools",
   "open_video_url",
   "open_window",
+  "path_exists",
   "pause_all",
   "pause_items",
   "place_pulse",

@@ -97,4 +97,18 @@ describe('continuing', () => {
     expect(commands.openWindow).toHaveBeenCalledWith('model', '6f776e65722f6d6f64656c2d6e616d65');
     expect(commands.addUrl).not.toHaveBeenCalled();
   });
+
+  test.each([
+    ['an invalid port', 'http://exa_mple..com:99999/x', 'The port must be a number from 0 to 65535.'],
+    ['no scheme', 'example.com/file.iso', 'The address must start with http://, https://, ftp:// or magnet:'],
+  ])('an address with %s keeps Continue disabled, says why, and Enter shows it as the error', async (_why, text, reason) => {
+    await open();
+    fireEvent.change(field(), { target: { value: text } });
+    expect(screen.getByRole('button', { name: 'Continue' })).toHaveProperty('disabled', true);
+    expect(screen.getByText(reason)).toBeTruthy();
+    await act(async () => fireEvent.keyDown(field(), { key: 'Enter' }));
+    expect(screen.getByRole('alert').textContent).toBe(reason);
+    expect(field().getAttribute('aria-invalid')).toBe('true');
+    expect(commands.addUrl).not.toHaveBeenCalled();
+  });
 });

@@ -8,7 +8,7 @@ import { errorText } from '../../shell/bridge/reply';
 import { LoginFields } from '../../shell/add/controls';
 import { clipboardRead } from '../../shell/clipboard';
 import { isDownloadLink, isTorrentLink, t } from '../../texts';
-import { isAcceptable, nextStep } from './address';
+import { addressReason, isAcceptable, nextStep } from './address';
 
 export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel: () => void }) {
   const [address, setAddress] = useState('');
@@ -42,8 +42,13 @@ export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel:
   };
 
   const proceed = async () => {
+    if (running.current) return;
     const step = nextStep(address, { open: credentialsOpen, username, password });
-    if (!step || running.current) return;
+    if (!step) {
+      // Enter on an address that cannot go on says why instead of doing nothing.
+      setError(addressReason(address) ?? '');
+      return;
+    }
     running.current = true;
     setBusy(true);
     setError('');
@@ -66,7 +71,8 @@ export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel:
   };
 
   const torrent = isTorrentLink(address);
-  const hint = error || (torrent ? t('Torrent — you will choose the files next.') : t('Vandu checks the address and shows the Download File dialog.'));
+  const reason = addressReason(address);
+  const hint = error || reason || (torrent ? t('Torrent — you will choose the files next.') : t('Vandu checks the address and shows the Download File dialog.'));
   return (
     <div className="add-url" data-view="addurl">
       <label className="add-field add-field--stacked">
@@ -77,7 +83,8 @@ export function AddUrlView({ onDone, onCancel }: { onDone: () => void; onCancel:
             placeholder={t('https://… , ftp://… or magnet:?…')} value={address} onChange={(e) => edit(e.target.value)} onKeyDown={onEnter} />
         </span>
       </label>
-      <p className={`add-hint${error ? ' add-hint--error' : ''}`} role={error ? 'alert' : undefined}>{hint}</p>
+      <p className={`add-hint${error ? ' add-hint--error' : reason ? ' add-hint--warning' : ''}`} role={error ? 'alert' : undefined}
+        data-reason={reason ?? undefined}>{hint}</p>
       <button type="button" className="add-disclosure" aria-expanded={credentialsOpen} onClick={() => setCredentialsOpen((open) => !open)}>
         <Icon name={credentialsOpen ? 'chevron-down' : 'chevron-right'} size={12} />
         <span>{t('Use a user name and password')}</span>

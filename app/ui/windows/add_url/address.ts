@@ -2,7 +2,7 @@
 // window, a torrent link the torrent window, any other acceptable address goes to `add_url`.
 
 import { hexEncode } from '../../shell/route';
-import { isDownloadLink, isTorrentLink } from '../../texts';
+import { addressProblem, isDownloadLink, isTorrentLink, t } from '../../texts';
 
 const REPOSITORY = /^(datasets\/)?[A-Za-z0-9][\w-]*\/[\w.-]+$/;
 const FTP = /^ftps?:\/\//i;
@@ -10,11 +10,17 @@ const FTP = /^ftps?:\/\//i;
 // "owner/name" or "datasets/owner/name" on the model hub.
 export const isRepositoryName = (text: string): boolean => REPOSITORY.test(text.trim());
 
-// A repository name, a download link, or an ftp address (which may hold spaces).
-export function isAcceptable(text: string): boolean {
+// Why the text cannot go on, translated; null while it is empty or acceptable: a repository name,
+// or a download link or an ftp address (which may hold spaces) that reads as a valid address.
+export function addressReason(text: string): string | null {
   const address = text.trim();
-  return isRepositoryName(address) || isDownloadLink(address) || FTP.test(address);
+  if (address === '' || isRepositoryName(address)) return null;
+  const problem = addressProblem(address);
+  if (problem !== null) return problem;
+  return isDownloadLink(address) || FTP.test(address) ? null : t('This is not a valid address.');
 }
+
+export const isAcceptable = (text: string): boolean => text.trim() !== '' && addressReason(text) === null;
 
 export type Credentials = { open: boolean; username: string; password: string };
 

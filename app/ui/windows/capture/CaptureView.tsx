@@ -15,7 +15,8 @@ import { useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { fileExtension, fileIcon, t, translatedName } from '../../texts';
 import { captureDecision, emptyForm, takeIn, type CaptureForm, type ConflictChoice } from './capture_form';
-import { captureBadges, captureSize } from './capture_view';
+import { captureAddressProblem, captureBadges, captureSize } from './capture_view';
+import { useTargetExists } from './use_target_exists';
 
 // A change of the form: a capture taken in, or values the user set.
 export type CaptureChange = { take: PendingCapture } | { set: Partial<CaptureForm> };
@@ -59,11 +60,13 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
   const shownName = form.fileName || capture?.fileName || '';
   const category = categories.find((c) => c.id === form.target.category);
   const short = lacksSpace(capture?.size, free);
+  const addressProblem = captureAddressProblem(capture);
+  const exists = useTargetExists(capture, form.target.folder, form.fileName.trim() || capture?.fileName || '');
 
   const start = async (mode: StartMode) => {
     if (!capture || busy) return;
     setBusy(true);
-    const decision = captureDecision(capture, form, { mode, username, password, rememberDir, conflict });
+    const decision = captureDecision(capture, form, { mode, username, password, rememberDir, conflict, exists });
     const added = await toastOnError(confirmCapture(decision), t('Could not add the download'));
     setBusy(false);
     if (added) onConfirmed();
@@ -72,18 +75,20 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
 
   return (
     <div className="capture-view" data-view="capture">
+      <div className="capture-view__body">
       <div className="add-field add-field--stacked">
         <span className="add-field__label">{t('Address')}</span>
         <div className="capture-address">
-          <span className="add-input add-input--mono add-input--readonly">
+          <span className={`add-input add-input--mono add-input--readonly${addressProblem ? ' add-input--invalid' : ''}`}>
             <Icon name="link" size={14} />
-            <span className="capture-address__url" data-tip={capture?.url}>{capture?.url ?? '…'}</span>
+            <span className="capture-address__url" dir="ltr" data-tip={capture?.url}>{capture?.url ?? '…'}</span>
           </span>
           <button type="button" className="button add-icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
             disabled={!capture} onClick={() => capture && void clipboardWrite(capture.url)}>
             <Icon name="copy" size={14} />
           </button>
         </div>
+        {addressProblem ? <p className="add-hint add-hint--error" role="alert">{addressProblem}</p> : null}
       </div>
 
       <section className="capture-card">
@@ -117,7 +122,7 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
         </section>
       ) : null}
 
-      {capture?.exists ? (
+      {exists ? (
         <section className="capture-box capture-box--conflict">
           <Icon name="warning" size={16} className="capture-box__icon" />
           <span className="capture-box__text">{t('A file with this name already exists.')}</span>
@@ -149,8 +154,9 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
         <textarea className="capture-description" aria-label={t('Description')} placeholder={t('Optional note shown in the list')}
           value={form.description} onChange={(e) => change({ set: { description: e.target.value } })} />
       ) : null}
+      </div>
 
-      <StartButtons queues={queues} ready={capture !== null} busy={busy} short={short} onStart={(mode) => void start(mode)}
+      <StartButtons queues={queues} ready={capture !== null && addressProblem === null} busy={busy} short={short} onStart={(mode) => void start(mode)}
         onCancel={onCancel} />
     </div>
   );

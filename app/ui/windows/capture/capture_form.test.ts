@@ -5,7 +5,7 @@ import { setFolder } from '../../shell/add/save_target';
 import { captureDecision, emptyForm, takeIn, type DecisionExtras } from './capture_form';
 
 const capture = probed as PendingCapture;
-const extras: DecisionExtras = { mode: { type: 'now' }, username: '', password: '', rememberDir: false, conflict: 'overwrite' };
+const extras: DecisionExtras = { mode: { type: 'now' }, username: '', password: '', rememberDir: false, conflict: 'overwrite', exists: false };
 
 describe('taking in a capture', () => {
   test('the first capture fills every value', () => {
@@ -34,8 +34,13 @@ describe('the decision', () => {
   });
 
   test('typed credentials and the conflict choice while the file exists', () => {
-    const decision = captureDecision({ ...capture, exists: true }, takeIn(emptyForm, capture),
-      { ...extras, username: 'me', password: 'pw', mode: { type: 'queue', queueId: 'main' } });
+    const decision = captureDecision(capture, takeIn(emptyForm, capture),
+      { ...extras, exists: true, username: 'me', password: 'pw', mode: { type: 'queue', queueId: 'main' } });
     expect(decision).toMatchObject({ username: 'me', password: 'pw', conflict: 'overwrite', mode: { type: 'queue', queueId: 'main' } });
+  });
+
+  test('no conflict choice once the chosen folder holds no such file, though the capture\'s own folder does', () => {
+    const decision = captureDecision({ ...capture, exists: true }, takeIn(emptyForm, capture), extras);
+    expect(decision).not.toHaveProperty('conflict');
   });
 });

@@ -35,10 +35,12 @@ export type DecisionExtras = {
   password: string;
   rememberDir: boolean;
   conflict: ConflictChoice;
+  // Whether the window shows that a file is at the chosen target.
+  exists: boolean;
 };
 
 // The decision for `confirm_capture`: an empty name sends the capture's own, the credentials only
-// when typed, the conflict choice only while the capture says the file exists.
+// when typed, the conflict choice only while the window shows that a file is at the chosen target.
 export function captureDecision(capture: PendingCapture, form: CaptureForm, extras: DecisionExtras): Partial<CaptureDecision> & { id: string } {
   const decision: Partial<CaptureDecision> & { id: string } = {
     id: capture.id,
@@ -51,6 +53,6 @@ export function captureDecision(capture: PendingCapture, form: CaptureForm, extr
   };
   if (extras.username !== '') decision.username = extras.username;
   if (extras.password !== '') decision.password = extras.password;
-  if (capture.exists) decision.conflict = extras.conflict;
+  if (extras.exists) decision.conflict = extras.conflict;
   return decision;
 }

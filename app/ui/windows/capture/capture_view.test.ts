@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import probed from '../../../records/fixtures/PendingCapture.probed.json';
 import type { PendingCapture } from '../../shell/records/generated';
-import { captureBadges, captureSize, cutError } from './capture_view';
+import { captureAddressProblem, captureBadges, captureSize, cutError } from './capture_view';
 
 const capture = probed as PendingCapture;
 
@@ -32,4 +32,14 @@ test.each([
   ['a size', capture, '1.0 MB'],
 ])('the size %s', (_name, shown, text) => {
   expect(captureSize(shown)).toBe(text);
+});
+
+test.each([
+  ['an invalid port', { url: 'http://exa_mple..com:99999/x', probeError: 'Invalid address' }, 'The port must be a number from 0 to 65535.'],
+  ['no request built for it', { url: 'https://h.example/f', probeError: 'Invalid address' }, 'This is not a valid address.'],
+  ['a server that did not answer', { probeError: 'The server did not answer in time' }, null],
+  ['a magnet link', { url: 'magnet:?xt=urn:btih:abc', kind: 'torrent' }, null],
+  ['a valid address', {}, null],
+] as const)('the address problem of a capture with %s', (_name, change, problem) => {
+  expect(captureAddressProblem({ ...capture, ...change } as PendingCapture)).toBe(problem);
 });

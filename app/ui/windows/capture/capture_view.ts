@@ -1,7 +1,7 @@
 // What the capture window shows of a pending capture: its badges, its size and its host.
 
 import type { PendingCapture } from '../../shell/records/generated';
-import { formatSize, markText, t, urlHost } from '../../texts';
+import { addressProblem, formatSize, markText, t, urlHost } from '../../texts';
 
 const ERROR_SHOWN = 36;
 
@@ -33,4 +33,14 @@ export function captureBadges(capture: PendingCapture): Badge[] {
 export function captureSize(capture: PendingCapture | null): string {
   if (!capture || (capture.probing && capture.size === null)) return '…';
   return capture.size === null ? t('N/A') : formatSize(capture.size);
+}
+
+// The probe's text when the back end could build no request for the address.
+const NO_REQUEST = 'Invalid address';
+
+// Why the capture cannot be started, translated, or null: an address that is no valid download
+// address (the reason named), or one the back end could build no request for.
+export function captureAddressProblem(capture: PendingCapture | null): string | null {
+  if (!capture || capture.kind === 'torrent') return null;
+  return addressProblem(capture.url) ?? (capture.probeError === NO_REQUEST ? t('This is not a valid address.') : null);
 }

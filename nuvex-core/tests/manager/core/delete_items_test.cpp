@@ -157,6 +157,46 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return info.param.name; });
 
+// "Delete with files" while the trash is in use puts the finished file in the desktop's trash (the
+// partial data is removed as always); deleted for good it is gone.
+TEST(DeleteItems, WithFilesTheFinishedFileGoesToTheDesktopTrashOnlyWhileTheTrashIsInUse) {
+  struct Case {
+    const char* name;
+    bool use_trash;
+    bool permanent;
+    bool in_desktop_trash;
+  } cases[] = {
+      {"trash in use", true, false, true},
+      {"for good", true, true, false},
+      {"trash off", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoreHome home = CoreHome::make();
+    const fs::path dir = home.dir.path() / "dl";
+    testing::store_settings(home, [&](settings::Settings& s) { s.general.use_trash = c.use_trash; });
+    DownloadItem item = testing::plain_item("0123456789abcdef", dir);
+    completed(item);
+    write_file(dir / item.file_name, "the file");
+    write_file(dir / (item.file_name + ".vandupart"));
+    auto core = home.start_with({item});
+    EXPECT_TRUE(core->items_without_trash({"unknown", item.id}).empty()) << "the home's trash takes it";
+
+    ASSERT_TRUE(core->delete_items({item.id}, true, c.permanent));
+
+    EXPECT_FALSE(fs::exists(dir / item.file_name));
+    EXPECT_FALSE(fs::exists(dir / (item.file_name + ".vandupart")));
+    const fs::path trashed = home.desktop_trash() / "files" / item.file_name;
+    EXPECT_EQ(fs::exists(trashed), c.in_desktop_trash);
+    if (c.in_desktop_trash) {
+      std::ifstream in(trashed);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the file");
+      EXPECT_TRUE(fs::exists(home.desktop_trash() / "info" / (item.file_name + ".trashinfo")));
+    }
+    ASSERT_TRUE(testing::let_core_end(core));
+  }
+}
+
 TEST(DeleteItems, AStoreFailureEndsTheCallAndTheRemovedItemsAreStillAnnounced) {
   CoreHome home = CoreHome::make();
   std::vector<DownloadItem> items;

@@ -1,12 +1,13 @@
 // "Move to trash?", "Delete permanently?" or "Delete with files?" for the chosen downloads. The
 // confirm button has the focus; confirming closes the dialog first, then runs the delete action.
 
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { itemsWithoutTrash } from '../../../shell/bridge/commands';
 import { ModalDialog } from '../../../shell/modal/ModalDialog';
 import { useItemStore } from '../../../shell/stores/item_store';
 import { t, tRich } from '../../../texts';
 import { itemActions } from '../../actions/item_actions';
-import { confirmLabel, deleteLook } from './delete_texts';
+import { confirmLabel, deleteLook, filesNote } from './delete_texts';
 import '../item_dialogs.css';
 
 export type DeleteDialogProps = { ids: string[]; trash: boolean; withFiles?: boolean; onClose: () => void };
@@ -17,6 +18,19 @@ export function DeleteDialog({ ids, trash, withFiles = false, onClose }: DeleteD
   const [alsoFiles, setAlsoFiles] = useState(false);
   const look = deleteLook({ count: ids.length, name, trash, withFiles, useTrash });
   const files = withFiles || alsoFiles;
+  // Before files go with the trash in use: which of them no desktop trash can take (a failed
+  // question counts as none).
+  const [lacking, setLacking] = useState(0);
+  const askTrash = files && !look.permanent;
+  useEffect(() => {
+    if (!askTrash) return;
+    let live = true;
+    itemsWithoutTrash(ids).then((found) => live && setLacking(Array.isArray(found) ? found.length : 0), () => {});
+    return () => {
+      live = false;
+    };
+  }, [askTrash, ids]);
+  const note = filesNote(look.permanent, files, ids.length, lacking);
 
   const confirm = () => {
     onClose();
@@ -41,6 +55,7 @@ export function DeleteDialog({ ids, trash, withFiles = false, onClose }: DeleteD
           <span>{t('Also delete the downloaded files from disk')}</span>
         </label>
       ) : null}
+      {note ? <p className={`item-dialog__hint${lacking > 0 ? ' item-delete__no-trash' : ''}`} role="note">{note}</p> : null}
       {look.hint ? (
         <p className="item-dialog__hint">
           {tRich('Turn confirmation off in Settings → General → {option}.', { option: <em key="option">{t('Confirm before deleting')}</em> })}

@@ -14,6 +14,7 @@ export const removeDeletedFiles = () => call('remove_deleted_files');
 export const setAutostart = (enabled: boolean) => call('set_autostart', { enabled });
 export const quit = () => call('quit_app');
 export const freeSpace = (path: string) => call('free_space', { path });
+export const pathExists = (path: string) => call('path_exists', { path });
 export const exportList = (path: string) => call('export_list', { path });
 export const importList = (path: string) => call('import_list', { path });
 export const exportSettings = (path: string) => call('export_settings', { path });

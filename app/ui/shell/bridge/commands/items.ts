@@ -9,6 +9,7 @@ export const pauseAll = () => call('pause_all');
 export const resumeAll = () => call('resume_all');
 export const deleteItems = (ids: string[], deleteFiles: boolean, permanent: boolean) =>
   call('delete_items', { ids, deleteFiles, permanent });
+export const itemsWithoutTrash = (ids: string[]) => call('items_without_trash', { ids });
 export const restoreItems = (ids: string[]) => call('restore_items', { ids });
 export const emptyTrash = () => call('empty_trash');
 export const removeCompleted = () => call('remove_completed');

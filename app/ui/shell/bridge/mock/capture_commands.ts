@@ -1,6 +1,6 @@
 // The mock's add commands for one link: `add_url` makes a pending capture and probes it on a
 // script, `get_capture`, `reprobe_capture`, `confirm_capture` (which adds the download and sends
-// `itemsAdded`) and `cancel_capture`; and `free_space`, `open_window` and the clipboard, which the
+// `itemsAdded`) and `cancel_capture`; and `free_space`, `path_exists`, `open_window` and the clipboard, which the
 // add windows ask.
 
 import { after } from '../../clock';
@@ -16,6 +16,8 @@ export type AddScript = {
   probes?: Record<string, MockProbe>;
   // Per folder; any other folder has 256 GiB free.
   freeSpace?: Record<string, number | null>;
+  // Paths where a file is (`path_exists`); nothing is anywhere else.
+  existing?: string[];
   // The clipboard's text (`clipboard_write` replaces it).
   clipboard?: string;
 };
@@ -123,6 +125,7 @@ export function captureCommands(s: MockState, script: AddScript): CommandTable {
       const path = String(a.path);
       return script.freeSpace && path in script.freeSpace ? script.freeSpace[path] : 256 * 1024 ** 3;
     },
+    path_exists: (a) => (script.existing ?? []).includes(String(a.path)),
     open_window: () => null,
     clipboard_read: () => clipboard,
     clipboard_write: (a) => {

@@ -29,6 +29,8 @@ export function itemCommands(s: MockState): CommandTable {
     pause_items: (a) => done(() => ids(a).forEach((id) => pause(s.item(id)))),
     pause_all: () => done(() => [...s.items.values()].forEach(pause)),
     resume_all: () => done(() => [...s.items.values()].filter((i) => i.status === 'paused').forEach(start)),
+    // Every file of the mock has a desktop trash (a test answers otherwise).
+    items_without_trash: () => [],
     delete_items: (a) => {
       if (a.permanent) s.remove(ids(a));
       else for (const id of ids(a)) s.update(id, { trashed: true, status: s.item(id).status === 'completed' ? 'completed' : 'paused' });

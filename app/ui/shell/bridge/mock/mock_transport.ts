@@ -1,8 +1,8 @@
 // The mock back end as the client's transport, its test hook on the page for end-to-end tests.
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
 // in a start-up script: `{fail: {command: text}, answer: {command: value}, items: [...],
-// settings: {...}, captures: [...], probes: {url: probe}, freeSpace: {folder: bytes}, clipboard:
-// text, batches: [...]}` (items and captures replace the fixtures', settings are merged over theirs).
+// settings: {...}, captures: [...], probes: {url: probe}, freeSpace: {folder: bytes}, existing:
+// [path], clipboard: text, batches: [...]}` (items and captures replace the fixtures', settings are merged over theirs).
 
 import type { DownloadItem, PendingCapture } from '../../records/generated';
 import { mergePatch } from '../../settings/merge_patch';
@@ -33,7 +33,7 @@ export function mockTransport(): MockBackend {
   if (setup.items) start.items = setup.items;
   if (setup.captures) start.captures = setup.captures;
   if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
-  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, clipboard: setup.clipboard, window: setup.window,
+  const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, existing: setup.existing, clipboard: setup.clipboard, window: setup.window,
     batches: setup.batches });
   for (const [cmd, text] of Object.entries(setup.fail ?? {})) backend.hook.fail(cmd, text);
   for (const [cmd, value] of Object.entries(setup.answer ?? {})) backend.hook.answer(cmd, value);

@@ -26,6 +26,9 @@ CoreOptions CoreHome::options() const {
   o.keep_awake = keep_awake;
   o.power = power;
   o.wake_timers = wake_timers;
+  auto trash_env = std::make_shared<platform::FakeEnvironment>();
+  trash_env->set("XDG_DATA_HOME", (dir.path() / "xdg-data").string());
+  o.trash_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
   return o;
 }

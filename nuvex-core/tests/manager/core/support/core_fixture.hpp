@@ -74,7 +74,9 @@ struct CoreHome {
   std::shared_ptr<WallClock> wall = std::make_shared<WallClock>();
 
   static CoreHome make();
+  // The desktop's trash of its Cores is the home's own: "xdg-data/Trash" in `dir`.
   CoreOptions options() const;
+  std::filesystem::path desktop_trash() const { return dir.path() / "xdg-data/Trash"; }
   // The store of the data folder, opened before (or without) a Core.
   store::Store open_store() const;
   // Stores the items, then starts a Core on the folder.
