@@ -7,17 +7,6 @@ import { after } from '../clock';
 // Runs `run` once, after `frames` animation frames or after `fallbackMs`, whichever comes first;
 // returns the cancel function.
 export function afterFramesOrTime(frames: number, fallbackMs: number, run: () => void): () => void {
-  if (typeof document !== 'undefined' && document.visibilityState === 'hidden') {
-    // A hidden view paints no frame and holds its timers back (WebKit throttles a hidden page's
-    // timers): what waits for a frame runs at once, its layout read then.
-    let cancelled = false;
-    queueMicrotask(() => {
-      if (!cancelled) run();
-    });
-    return () => {
-      cancelled = true;
-    };
-  }
   let done = false;
   let frame = 0;
   const once = () => {
