@@ -151,8 +151,9 @@ class FreshProfileShell : public ::testing::Test {
 // A running download opens the pulse window, whose page sizes and shows it although its view,
 // hidden until then, has drawn no frame; the window, showing, then takes the completion's place
 // and the completion is notified once.
-// Disabled: the pulse page, hidden, reaches no card yet (its document stays "hidden" with none),
-// so the window never shows; the page's frame-or-timer step alone does not mend it.
+// Disabled: the hidden pulse page has its card, and each window command it needs answers (a show
+// asked by hand maps the window), but its own measure-and-show step does not reach the show, so
+// the window stays unshown; what holds the step back is not found.
 TEST_F(FreshProfileShell, DISABLED_ThePulseWindowShowsItselfWhileADownloadRunsAndTakesTheCompletionsPlace) {
   auto server = http::ScriptedServer::serving("/running.bin", http::Content::of(std::string(64 * 1024, 'r')));
   server->script("/running.bin", {http::Reply().stall_after(1024)});
