@@ -45,6 +45,50 @@ describe('the download list', () => {
     await page.close();
   });
 
+  test('in the default 1200 px window the default columns fit, every row keeps its actions, and the queue view\'s title row is one line', async () => {
+    const page = await mainWindow(sampleItems());
+    const grid = page.locator('[data-table="downloads"]');
+    const box = (await grid.boundingBox())!;
+    // No sideways scrolling: every shown column is inside the grid.
+    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    const headers = await page.locator('.header [role="columnheader"][data-column]').evaluateAll((cells) =>
+      cells.map((c) => ({ key: c.getAttribute('data-column'), cut: (() => {
+        const text = c.querySelector('.header__text, .header__label') as HTMLElement | null;
+        return text ? text.scrollWidth > text.clientWidth : false;
+      })(), right: c.getBoundingClientRect().right })));
+    expect(headers.map((h) => h.key)).toEqual(['name', 'size', 'status', 'progress', 'speed', 'eta', 'added']);
+    for (const header of headers) {
+      expect(header.cut, `${header.key} is cut`).toBe(false);
+      expect(header.right).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    }
+    const row = page.locator('[data-row-id="s1"]');
+    await row.hover();
+    for (const name of ['More actions', 'Pause', 'Show in folder', 'Copy link']) {
+      const button = (await row.getByRole('button', { name, exact: true }).boundingBox())!;
+      expect(button.x, name).toBeGreaterThanOrEqual(box.x);
+      expect(button.x + button.width, name).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    }
+    // A narrower window: the low-priority columns give way, the actions stay.
+    await page.setViewportSize({ width: 900, height: 760 });
+    await expect.poll(() => page.locator('.header [data-column]').count()).toBeLessThan(7);
+    expect(await page.locator('.header [data-column="progress"]').count()).toBe(1);
+    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    const more = (await row.getByRole('button', { name: 'More actions' }).boundingBox())!;
+    const narrow = (await grid.boundingBox())!;
+    expect(more.x + more.width).toBeLessThanOrEqual(narrow.x + narrow.width + 0.5);
+
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await page.locator('.side-item[data-view="queue/main"]').click();
+    await expect.poll(() => page.locator('.title-row').getByRole('button', { name: 'Schedule' }).count()).toBe(1);
+    const tops = await page.locator('.title-row > *').evaluateAll((parts) => parts.map((p) => Math.round(p.getBoundingClientRect().top)));
+    const heights = await page.locator('.title-row > *').evaluateAll((parts) => parts.map((p) => Math.round(p.getBoundingClientRect().bottom)));
+    // One line: every part of the row overlaps the first's height.
+    for (const [n, top] of tops.entries()) expect(top, `part ${n}`).toBeLessThan(heights[0]!);
+    const titleRow = (await page.locator('.title-row').boundingBox())!;
+    expect(titleRow.x + titleRow.width).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    await page.close();
+  });
+
   test('typing a search while a chip hides everything shows the search empty state', async () => {
     const page = await mainWindow(sampleItems());
     await page.locator('[data-chip="failed"]').click();

@@ -61,6 +61,51 @@ export function columnWidth(column: Column, widths: Readonly<Record<string, numb
 export const SELECT_COLUMN = 36;
 export const ACTIONS_COLUMN = 40;
 
+/**
+ * The order in which columns give way when the table is narrower than their widths: the first
+ * shrinks to its minimum first, then the next; when every one is at its minimum and the table is
+ * still too narrow, they are left out in the same order. `progress` only shrinks; `name` keeps
+ * its dragged width or minimum.
+ */
+export const YIELD_ORDER: readonly ColumnKey[] = [
+  'description', 'category', 'saveDir', 'lastTry', 'added', 'eta', 'size', 'speed', 'status', 'progress',
+];
+const ALWAYS_SHOWN: ReadonlySet<ColumnKey> = new Set(['name', 'progress']);
+
+export interface FittedColumns {
+  columns: ColumnKey[];
+  widths: Record<string, number>;
+}
+
+/**
+ * The shown columns and their widths in a table `available` px wide, so that the row's least width
+ * (`minimumRowWidth`) fits: the wanted widths (dragged or default) while they fit, else the columns
+ * of `YIELD_ORDER` yield, first in width, then altogether. An unknown width (not laid out yet)
+ * keeps the wanted widths.
+ */
+export function fitColumns(shown: readonly ColumnKey[], widths: Readonly<Record<string, number>>, available: number): FittedColumns {
+  const fitted: Record<string, number> = {};
+  for (const key of shown) fitted[key] = columnWidth(columnOf(key), widths);
+  let over = minimumRowWidth(shown, widths) - available;
+  if (!Number.isFinite(available) || available <= 0 || over <= 0) return { columns: [...shown], widths: fitted };
+  const yielding = YIELD_ORDER.filter((key) => shown.includes(key));
+  for (const key of yielding) {
+    if (over <= 0) break;
+    const give = Math.min(over, fitted[key]! - columnOf(key).min);
+    fitted[key] = fitted[key]! - give;
+    over -= give;
+  }
+  const left = new Set<ColumnKey>();
+  for (const key of yielding) {
+    if (over <= 0) break;
+    if (ALWAYS_SHOWN.has(key)) continue;
+    left.add(key);
+    over -= fitted[key]!;
+    delete fitted[key];
+  }
+  return { columns: shown.filter((key) => !left.has(key)), widths: fitted };
+}
+
 /** The grid's column template: the selection column, the shown columns, the actions column. */
 export function columnTemplate(shown: readonly ColumnKey[], widths: Readonly<Record<string, number>>): string {
   const middle = shown.map((key) => {
