@@ -81,11 +81,12 @@ export function PeerLanes({ torrent, max }: { torrent: TorrentLive | null; max: 
   );
 }
 
-export function SpeedChart({ samples, live, height }: { samples: readonly number[]; live: number; height: number }) {
+/** The chart at `height` px, or at the height its container's style gives it. */
+export function SpeedChart({ samples, live, height }: { samples: readonly number[]; live: number; height?: number }) {
   const shape = chartShape(samples);
   const gradient = useId();
   return (
-    <div className="speed-chart" style={{ height }}>
+    <div className="speed-chart" style={height === undefined ? undefined : { height }}>
       <svg viewBox={`0 0 ${CHART_WIDTH} ${CHART_HEIGHT}`} preserveAspectRatio="none" role="img"
         aria-label={t('Current speed {speed}', { speed: formatSpeed(live) })} data-samples={samples.length}>
         <defs>
