@@ -262,10 +262,11 @@ describe('the details pane', () => {
     await page.locator(`[data-row-id="${of.id}"] .cell--name`).click();
     await expect.poll(() => page.locator('.details-pane').getAttribute('data-item')).toBe(of.id);
     // It finishes: the "Active" chip no longer shows it, and neither does the pane.
-    await page.evaluate((done) => {
+    const done: unknown = { type: 'itemUpdated', payload: { ...of, status: 'completed', downloaded: of.size, finishedAt: Date.now() } };
+    await page.evaluate((event) => {
       window.__vanduMock!.stop();
-      window.__vanduMock!.emit({ type: 'itemUpdated', payload: done });
-    }, { ...of, status: 'completed', downloaded: of.size, finishedAt: Date.now() });
+      window.__vanduMock!.emit(event);
+    }, done);
     await expect.poll(() => page.locator(`[data-row-id="${of.id}"]`).count()).toBe(0);
     await expect.poll(() => page.locator('.details-pane').count()).toBe(0);
     // Back under "All" it is in view again, still selected, and the pane shows it.

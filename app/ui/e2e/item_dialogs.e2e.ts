@@ -215,8 +215,16 @@ describe('Batch download', () => {
     await page.getByRole('button', { name: 'Batch download' }).click();
     const dialog = await settledDialog(page);
     const pattern = dialog.getByLabel('Address pattern');
-    expect(await pattern.inputValue()).toMatch(/\/photo-\[001-120\]\.jpg$/);
+    // The sample is a placeholder: the field is empty, and Enter or Continue adds nothing.
+    expect(await pattern.inputValue()).toBe('');
+    expect(await pattern.getAttribute('placeholder')).toMatch(/\/photo-\[001-120\]\.jpg$/);
     const preview = dialog.locator('.batch-builder__preview');
+    expect(await preview.count()).toBe(0);
+    expect(await dialog.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(true);
+    await pattern.press('Enter');
+    expect(await dialogCount(page)).toBe(1);
+    expect(await sent(page, 'batch_from_pattern')).toEqual([]);
+    await pattern.fill('https://h.example/gallery/photo-[001-120].jpg');
     expect(await preview.textContent()).toMatch(/photo-001\.jpg… 120 files ….*photo-120\.jpg$/);
     await page.screenshot({ path: 'e2e/screenshots/dialog-batch-builder.png' });
     for (const [typed, text] of [
@@ -245,10 +253,10 @@ describe('Batch download', () => {
     await expect.poll(() => dialogCount(page)).toBe(0);
     expect(await sent(page, 'batch_from_pattern')).toEqual([{ pattern: 'https://h.example/p[1-3].bin' }]);
 
-    // The next opening starts from the sample and an empty list, on the source last chosen.
+    // The next opening starts from an empty pattern and an empty list, on the source last chosen.
     await page.getByRole('button', { name: 'Batch download' }).click();
     const again = await settledDialog(page);
-    expect(await again.getByLabel('Address pattern').inputValue()).toMatch(/photo-\[001-120\]\.jpg$/);
+    expect(await again.getByLabel('Address pattern').inputValue()).toBe('');
     await page.close();
   });
 });

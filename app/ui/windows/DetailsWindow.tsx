@@ -74,7 +74,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
     <section className="details-hero">
       <ItemTile item={item} base="item-tile" />
       <div className="details-hero__text">
-        <h2 className="details-hero__name" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
+        <h2 className="details-hero__name" data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
         <div className="details-hero__address">
           <span className="details-hero__url">{address}</span>
           <button type="button" className="icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
@@ -83,7 +83,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
           </button>
         </div>
         <div className="details-hero__badges">
-          <span className={`status-badge tone-${status.tone}`} data-status={status.status} title={status.detail} data-tip={status.detail}>
+          <span className={`status-badge tone-${status.tone}`} data-status={status.status} data-tip={status.detail}>
             {status.status === 'downloading' ? <span className="status-badge__live" aria-hidden="true" /> : <Icon name={status.icon} size={12} />}
             {status.label}
           </span>

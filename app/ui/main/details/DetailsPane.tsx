@@ -95,7 +95,7 @@ function Pane({ item, height }: { item: DownloadItem; height: number }) {
               onClick={() => uiStore.getState().setBottom({ bottomTab: key })}>{label}</button>
           ))}
         </div>
-        <span className="details-pane__name" title={item.fileName}><IsolatedText text={item.fileName} /></span>
+        <span className="details-pane__name" data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
         {badge ? <span className="pill details-pane__badge">{badge}</span> : null}
         <button type="button" className="icon-button" aria-label={t('Open details window')} data-tip={t('Open details window')}
           onClick={() => void itemActions.details(item.id)}>

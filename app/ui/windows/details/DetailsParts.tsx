@@ -73,7 +73,7 @@ export function PeerLanes({ torrent, max }: { torrent: TorrentLive | null; max: 
         <li key={lane.number} className="lane">
           <span className="lane__number">{lane.number}</span>
           <span className="lane__track"><span className="lane__fill" style={{ width: `${lane.fill * 100}%` }} /></span>
-          <span className="lane__range" title={lane.tip} data-tip={lane.tip}>{lane.name}</span>
+          <span className="lane__range" data-tip={lane.tip}>{lane.name}</span>
           <span className="lane__speed">{formatSpeed(lane.speed)}</span>
         </li>
       ))}
