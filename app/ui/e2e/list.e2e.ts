@@ -8,7 +8,7 @@ import type { DownloadItem } from '../shell/records/generated';
 import { describe, expect, test } from 'vitest';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
-import { afterGuide } from './support/open_page';
+import { afterGuide, openPage } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -89,12 +89,40 @@ describe('the download list', () => {
     await page.close();
   });
 
+  test('the status bar\'s total is the sum of the speeds the rows show, at once', async () => {
+    const items = sampleItems(3).map((i) => ({ ...i, status: 'downloading' as const }));
+    const page = await openPage(suite.browser, suite.origin, '#/', {
+      shown: '[data-row-id="s1"]', clock: true, viewport: { width: 1200, height: 760 }, setup: { items },
+    });
+    const MIB = 1024 * 1024;
+    const progress = (speeds: number[]): unknown => ({ type: 'progress', payload: items.map((i, n) => ({
+      id: i.id, status: 'downloading', downloaded: i.downloaded, size: i.size, speed: speeds[n], etaSecs: 60, connections: 1, detail: null,
+    })) });
+    const total = () => page.locator('[data-status="speed"] .status-bar__text').textContent();
+    const rows = () => page.locator('[data-row-id] .cell--speed').allTextContents();
+    await page.evaluate(() => window.__vanduMock!.stop());
+    const cases: [number[], string[], string][] = [
+      [[1 * MIB, 2 * MIB, 1 * MIB], ['1.0 MB/s', '2.0 MB/s', '1.0 MB/s'], '4.0 MB/s'],
+      [[5 * MIB, 0, 3 * MIB], ['5.0 MB/s', '—', '3.0 MB/s'], '8.0 MB/s'],
+      [[0, 0, 64 * 1024], ['—', '—', '64.0 KB/s'], '64.0 KB/s'],
+    ];
+    for (const [speeds, shown, sum] of cases) {
+      await page.evaluate((event) => window.__vanduMock!.emit(event), progress(speeds));
+      await page.clock.runFor(300);
+      await expect.poll(rows).toEqual(shown);
+      expect(await total()).toBe(sum);
+    }
+    await page.close();
+  });
+
   test('typing a search while a chip hides everything shows the search empty state', async () => {
     const page = await mainWindow(sampleItems());
     await page.locator('[data-chip="failed"]').click();
     expect(await page.locator('[data-row-id]').count()).toBe(2);
     await page.getByRole('searchbox', { name: 'Search downloads' }).fill('blender');
     expect(await page.locator('.empty__heading').textContent()).toBe('No matches for “blender”');
+    // The tile shows the state's icon, not a blank square.
+    expect(await page.locator('.empty__icon svg[data-icon="search"]').count()).toBe(1);
     await page.getByRole('searchbox').press('Escape');
     expect(await page.locator('[data-row-id]').count()).toBe(2);
     await page.close();

@@ -751,6 +751,7 @@ export const ar: LanguageTable = {
   'Theme': 'السمة',
   'Theme: {theme}': 'السمة: {theme}',
   'Third-party licences': 'تراخيص الجهات الخارجية',
+  'This address was already in the list': 'هذا العنوان موجود في القائمة بالفعل',
   'This download no longer exists.': 'لم يعد هذا التنزيل موجودًا.',
   'This download was already handled or cancelled.': 'تمت معالجة هذا التنزيل أو إلغاؤه بالفعل.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'أُضيفت هذه يدويًا ولا تتحدث تلقائيًا: أعد تحميلها في صفحة الإضافات، أو أزلها ثم حمّلها مجددًا من المجلد أدناه.',

@@ -751,6 +751,7 @@ export const cs: LanguageTable = {
   'Theme': 'Motiv',
   'Theme: {theme}': 'Motiv: {theme}',
   'Third-party licences': 'Licence třetích stran',
+  'This address was already in the list': 'Tato adresa už v seznamu je',
   'This download no longer exists.': 'Toto stahování už neexistuje.',
   'This download was already handled or cancelled.': 'Toto stahování už bylo vyřízeno nebo zrušeno.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Toto rozšíření bylo přidáno ručně a samo se neaktualizuje: znovu ho načtěte na stránce rozšíření, nebo ho odeberte a načtěte znovu ze složky níže.',

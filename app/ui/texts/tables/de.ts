@@ -751,6 +751,7 @@ export const de: LanguageTable = {
   'Theme': 'Design',
   'Theme: {theme}': 'Design: {theme}',
   'Third-party licences': 'Lizenzen von Drittanbietern',
+  'This address was already in the list': 'Diese Adresse ist bereits in der Liste',
   'This download no longer exists.': 'Dieser Download existiert nicht mehr.',
   'This download was already handled or cancelled.': 'Dieser Download wurde bereits bearbeitet oder abgebrochen.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Diese wurde von Hand hinzugefügt und aktualisiert sich nicht selbst: Laden Sie sie auf der Erweiterungsseite neu oder entfernen Sie sie und laden Sie sie erneut aus dem Ordner unten.',

@@ -751,6 +751,7 @@ export const es: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licencias de terceros',
+  'This address was already in the list': 'Esta dirección ya estaba en la lista',
   'This download no longer exists.': 'Esta descarga ya no existe.',
   'This download was already handled or cancelled.': 'Esta descarga ya se ha gestionado o cancelado.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Esta se añadió a mano y no se actualiza sola: vuelve a cargarla en la página de extensiones, o quítala y vuelve a cargarla desde la carpeta de abajo.',

@@ -751,6 +751,7 @@ export const fr: LanguageTable = {
   'Theme': 'Thème',
   'Theme: {theme}': 'Thème : {theme}',
   'Third-party licences': 'Licences tierces',
+  'This address was already in the list': 'Cette adresse était déjà dans la liste',
   'This download no longer exists.': 'Ce téléchargement n’existe plus.',
   'This download was already handled or cancelled.': 'Ce téléchargement a déjà été traité ou annulé.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Celle-ci a été ajoutée manuellement et ne se met pas à jour d’elle-même : rechargez-la sur la page des extensions, ou supprimez-la et chargez-la à nouveau depuis le dossier ci-dessous.',

@@ -751,6 +751,7 @@ export const id: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Lisensi pihak ketiga',
+  'This address was already in the list': 'Alamat ini sudah ada di daftar',
   'This download no longer exists.': 'Unduhan ini sudah tidak ada.',
   'This download was already handled or cancelled.': 'Unduhan ini sudah ditangani atau dibatalkan.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Ekstensi ini ditambahkan secara manual dan tidak diperbarui dengan sendirinya: muat ulang di halaman ekstensi, atau hapus lalu muat lagi dari folder di bawah.',

@@ -751,6 +751,7 @@ export const it: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licenze di terze parti',
+  'This address was already in the list': 'Questo indirizzo era già nell\'elenco',
   'This download no longer exists.': 'Questo download non esiste più.',
   'This download was already handled or cancelled.': 'Questo download è già stato gestito o annullato.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Questa è stata aggiunta manualmente e non si aggiorna da sola: ricaricala nella pagina delle estensioni, oppure rimuovila e caricala di nuovo dalla cartella qui sotto.',

@@ -751,6 +751,7 @@ export const pt: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licenças de terceiros',
+  'This address was already in the list': 'Este endereço já estava na lista',
   'This download no longer exists.': 'Este download não existe mais.',
   'This download was already handled or cancelled.': 'Este download já foi tratado ou cancelado.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Esta foi adicionada manualmente e não se atualiza sozinha: recarregue-a na página de extensões ou remova-a e carregue-a de novo a partir da pasta abaixo.',

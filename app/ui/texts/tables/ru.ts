@@ -751,6 +751,7 @@ export const ru: LanguageTable = {
   'Theme': 'Тема',
   'Theme: {theme}': 'Тема: {theme}',
   'Third-party licences': 'Сторонние лицензии',
+  'This address was already in the list': 'Этот адрес уже есть в списке',
   'This download no longer exists.': 'Этой загрузки больше не существует.',
   'This download was already handled or cancelled.': 'Эта загрузка уже обработана или отменена.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Это расширение добавлено вручную и не обновляется само: перезагрузите его на странице расширений или удалите и снова загрузите из папки ниже.',

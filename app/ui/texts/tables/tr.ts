@@ -751,6 +751,7 @@ export const tr: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Üçüncü taraf lisansları',
+  'This address was already in the list': 'Bu adres zaten listede',
   'This download no longer exists.': 'Bu indirme artık yok.',
   'This download was already handled or cancelled.': 'Bu indirme zaten işlendi veya iptal edildi.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Bu uzantı elle eklendi ve kendiliğinden güncellenmez: uzantılar sayfasında yeniden yükleyin veya kaldırıp aşağıdaki klasörden yeniden yükleyin.',

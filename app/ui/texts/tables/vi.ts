@@ -751,6 +751,7 @@ export const vi: LanguageTable = {
   'Theme': 'Chủ đề',
   'Theme: {theme}': 'Chủ đề: {theme}',
   'Third-party licences': 'Giấy phép bên thứ ba',
+  'This address was already in the list': 'Địa chỉ này đã có trong danh sách',
   'This download no longer exists.': 'Lượt tải này không còn tồn tại.',
   'This download was already handled or cancelled.': 'Lượt tải này đã được xử lý hoặc đã bị hủy.',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': 'Tiện ích này được thêm thủ công và không tự cập nhật: hãy tải lại trên trang tiện ích, hoặc gỡ đi rồi tải lại từ thư mục bên dưới.',

@@ -751,6 +751,7 @@ export const zh: LanguageTable = {
   'Theme': '主题',
   'Theme: {theme}': '主题：{theme}',
   'Third-party licences': '第三方许可证',
+  'This address was already in the list': '此地址已在列表中',
   'This download no longer exists.': '此下载已不存在。',
   'This download was already handled or cancelled.': '此下载已被处理或已取消。',
   'This one was added by hand and doesn\'t update by itself: reload it on the extensions page, or remove it and load it again from the folder below.': '此扩展是手动添加的，不会自动更新：请在扩展程序页面中重新加载，或将其移除后从下方文件夹重新加载。',
