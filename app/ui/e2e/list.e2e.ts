@@ -61,6 +61,10 @@ describe('the download list', () => {
       expect(header.cut, `${header.key} is cut`).toBe(false);
       expect(header.right).toBeLessThanOrEqual(box.x + box.width + 0.5);
     }
+    // No cell of a date, speed or state is cut either (a failure's text ends in an ellipsis, its tooltip whole).
+    const cut = await page.locator('[data-row-id] .cell--added .cell-text, [data-row-id] .cell--size .cell-text, [data-row-id] .cell--eta .cell-text, [data-row-id] .cell--speed, [data-row-id]:not([data-status="failed"]) .status-chip__text')
+      .evaluateAll((cells) => cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => c.textContent));
+    expect(cut).toEqual([]);
     const row = page.locator('[data-row-id="s1"]');
     await row.hover();
     for (const name of ['More actions', 'Pause', 'Show in folder', 'Copy link']) {

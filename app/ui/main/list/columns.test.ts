@@ -37,10 +37,13 @@ test.each([
 test.each([
   ['room enough: wanted widths', 1100, defaults, { added: 132, status: 150, eta: 84 }],
   ['unknown width: wanted widths', 0, defaults, { added: 132 }],
-  ['a little short: Added shrinks first', 980, defaults, { added: 100, eta: 84, status: 150 }],
-  ['shorter: Added at its least, then Time left', 940, defaults, { added: 80, eta: 64, size: 84 }],
-  ['every column at its least, then Added leaves first',
-    700, ['name', 'size', 'status', 'progress', 'speed', 'eta'], { size: 64, status: 96, progress: 120, speed: 70, eta: 64 }],
+  ['a little short: Size gives way first', 1008, defaults, { size: 80, eta: 84, added: 132 }],
+  ['shorter: Size and Progress to their snug widths; the dates, speeds and states keep theirs', 960, defaults,
+    { size: 76, progress: 166, eta: 84, added: 132, speed: 92, status: 150 }],
+  ['shorter still: every column snug, then Size below it first', 880, defaults,
+    { size: 64, progress: 156, eta: 80, added: 116, speed: 84, status: 120 }],
+  ['every column at its least, then Time left leaves first',
+    700, ['name', 'size', 'status', 'progress', 'speed', 'added'], { size: 64, status: 96, progress: 120, speed: 70, added: 80 }],
   ['the narrowest: only Name and Progress stay', 300, ['name', 'progress'], { progress: 120 }],
 ])('fitting the columns: %s', (_why, available, columns, someWidths) => {
   const fitted = fitColumns(visibleColumns(null), {}, available);
@@ -51,5 +54,5 @@ test.each([
 
 test('a dragged width yields like a default one, and name keeps its dragged width', () => {
   const fitted = fitColumns(['name', 'size', 'added'], { name: 300, added: 400 }, 700);
-  expect(fitted.widths).toEqual({ name: 300, size: 84, added: 216 });
+  expect(fitted.widths).toEqual({ name: 300, size: 76, added: 224 });
 });
