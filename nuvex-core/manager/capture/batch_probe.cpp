@@ -78,6 +78,11 @@ void CaptureFlow::take_batch_size(std::string_view id, std::string_view url, std
   if (held && changed) core_.emit(core::event::BatchUpdated{std::move(updated)});
 }
 
+void CaptureFlow::probe_batch_sizes(std::string_view id) {
+  if (!pending_.batch(id) || !batch_probes_.claim(id)) return;
+  start_batch_probe(std::string(id));
+}
+
 void CaptureFlow::start_batch_probe(std::string id) {
   std::shared_ptr<BatchProbeTasks::Shared> tasks = batch_probes_.add();
   auto task = concurrency::spawn_detached(

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace nuvex::core::manager::capture {
@@ -53,6 +55,11 @@ class BatchProbeTasks {
     shared_->done_.wait(lock, [&] { return shared_->count_ <= own; });
   }
 
+  // True the first time for a batch id: its sizes are probed once.
+  bool claim(std::string_view id) {
+    std::lock_guard lock(shared_->mutex_);
+    return claimed_.emplace(id).second;
+  }
   // Counts a task about to be spawned; the task holds what this gives.
   std::shared_ptr<Shared> add() {
     std::lock_guard lock(shared_->mutex_);
@@ -62,6 +69,7 @@ class BatchProbeTasks {
 
  private:
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::set<std::string, std::less<>> claimed_;  // under the shared lock
 };
 
 }  // namespace nuvex::core::manager::capture

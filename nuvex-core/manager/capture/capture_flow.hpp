@@ -109,14 +109,16 @@ class CaptureFlow {
                                                              std::optional<std::string> queue_id = std::nullopt);
   // Keeps a list of found links for the batch window: empty names from the addresses, empty
   // categories from the names, each address once (its first entry); stored under a new id and
-  // announced (batchRequested), then the sizes of its http(s) entries without one probed in the
-  // background (start_batch_probe). Never fails; an empty list is a batch too.
+  // announced (batchRequested). Never fails; an empty list is a batch too.
   nuvex::core::capture::PendingBatch open_batch(std::string title, std::optional<std::string> page_url,
                                                 std::vector<nuvex::core::capture::BatchEntry> entries);
   // The addresses of an address pattern as a batch titled "Batch download"; the pattern's error
   // stores and announces nothing.
   std::expected<nuvex::core::capture::PendingBatch, std::string> batch_from_pattern(std::string_view pattern);
   std::optional<nuvex::core::capture::PendingBatch> get_batch(std::string_view id) const;
+  // Starts the probes of the batch's sizes once per batch (start_batch_probe), when a window shows
+  // it: the `get_batch` command. Nothing for an unknown batch.
+  void probe_batch_sizes(std::string_view id);
   void cancel_batch(std::string_view id);
   // Puts a probed size on the batch's entries of that address that have none and announces the
   // batch (batchUpdated); nothing for a gone batch or an address with its size.

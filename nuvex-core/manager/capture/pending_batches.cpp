@@ -66,7 +66,6 @@ PendingBatch CaptureFlow::open_batch(std::string title, std::optional<std::strin
                      .entries = std::move(entries)};
   pending_.put_batch(batch);
   core_.emit(core::event::BatchRequested{batch});
-  start_batch_probe(batch.id);
   return batch;
 }
 

@@ -209,8 +209,8 @@ TEST(ConfirmBatchNow, DownloadsBothPickedLinksWithTheirDigests) {
   }
 }
 
-// A batch's sizes come from the servers, one announcement a size; an address no server answers
-// keeps its size unknown.
+// A shown batch's sizes come from the servers, one announcement a size; an address no server
+// answers keeps its size unknown.
 TEST(BatchSizes, AreProbedAndAnnounced) {
   NginxHome h;
   for (int i = 0; i < 2; ++i) {
@@ -222,6 +222,9 @@ TEST(BatchSizes, AreProbedAndAnnounced) {
   auto batch = h.core->batch_from_pattern(nginx.url("/part[0-2].bin"));
   ASSERT_TRUE(batch) << batch.error();
   for (const auto& entry : batch->entries) EXPECT_FALSE(entry.size) << entry.url;
+  // As the get_batch command does when a window shows it; twice probes once.
+  h.core->probe_batch_sizes(batch->id);
+  h.core->probe_batch_sizes(batch->id);
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(wait_for_count(*h.listener, "batchUpdated", 2, seen));
   const auto stored = h.core->get_batch(batch->id);
