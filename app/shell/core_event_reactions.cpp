@@ -151,10 +151,12 @@ void on_core_event(const ReactionServices& services, const mc::CoreEvent& event,
           services.request_exit();
         } else {
           // itemsRemoved, queuesChanged, categoriesChanged, settingsChanged, captureUpdated,
-          // zipProgress, postActionPending, playSound, grabber, toolsProgress: only forwarded.
+          // batchUpdated, zipProgress, postActionPending, playSound, grabber, toolsProgress: only
+          // forwarded.
           static_assert(std::is_same_v<E, ev::ItemsRemoved> || std::is_same_v<E, ev::QueuesChanged> ||
                         std::is_same_v<E, ev::CategoriesChanged> || std::is_same_v<E, ev::SettingsChanged> ||
-                        std::is_same_v<E, ev::CaptureUpdated> || std::is_same_v<E, ev::ZipProgress> ||
+                        std::is_same_v<E, ev::CaptureUpdated> || std::is_same_v<E, ev::BatchUpdated> ||
+                        std::is_same_v<E, ev::ZipProgress> ||
                         std::is_same_v<E, ev::PendingPostAction> || std::is_same_v<E, ev::PlaySound> ||
                         std::is_same_v<E, ev::Grabber> || std::is_same_v<E, ev::ToolsProgress>);
         }

@@ -221,7 +221,7 @@ Result<void> Store::delete_download(std::string_view id) {
 
 Result<std::vector<DownloadItem>> Store::load_downloads() {
   auto locked = lock();
-  auto stmt = locked.db().prepare(std::string("SELECT ") + kColumns + " FROM downloads ORDER BY added_at");
+  auto stmt = locked.db().prepare(std::string("SELECT ") + kColumns + " FROM downloads ORDER BY added_at, position, rowid");
   if (!stmt) return std::unexpected(stmt.error());
   return detail::load_rows<DownloadItem>(
       *stmt, "downloads", [&](const sqlite::Statement& row) { return read_download_row(row, *protection_); });

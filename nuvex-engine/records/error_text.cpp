@@ -2,6 +2,9 @@
 #include "nuvex-engine/records/error_text.hpp"
 
 #include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "nuvex-base/json/quote.hpp"
 
@@ -11,8 +14,20 @@ namespace {
 // ": <address>" quoted, as the other texts that name an address end; empty without one.
 std::string at_address(const ee::Http& e) { return e.address.empty() ? std::string() : ": " + json::quoted(e.address); }
 
-std::uint64_t mib_rounded_up(std::uint64_t bytes) {
-  return bytes / MiB + (bytes % MiB != 0 ? 1 : 0);
+// A disk size in the largest of B, KiB and MiB it reaches, in whole units: a needed size rounded
+// up (a partial unit counts as one more), a free size rounded down. So 64 KiB needed reads as
+// "64 KiB", not as a whole MiB.
+enum class Rounding { Up, Down };
+std::string disk_size(std::uint64_t bytes, Rounding rounding) {
+  const auto in = [&](std::uint64_t unit) {
+    return bytes / unit + (rounding == Rounding::Up && bytes % unit != 0 ? 1 : 0);
+  };
+  if (bytes >= MiB) return fmt::format("{} MiB", in(MiB));
+  if (bytes >= KiB) {
+    const std::uint64_t kib = in(KiB);
+    return kib == 1024 ? "1 MiB" : fmt::format("{} KiB", kib);
+  }
+  return fmt::format("{} B", bytes);
 }
 
 struct ShortText {
@@ -100,8 +115,8 @@ struct Explanation {
     return fmt::format("Could not write the file: {}.", e.message);
   }
   std::string operator()(const ee::NoSpace& e) const {
-    return fmt::format("Not enough disk space ({} MiB needed, {} MiB free).",
-                       mib_rounded_up(e.needed), e.available / MiB);
+    return fmt::format("Not enough disk space ({} needed, {} free).", disk_size(e.needed, Rounding::Up),
+                       disk_size(e.available, Rounding::Down));
   }
   std::string operator()(const ee::ValidatorMismatch&) const {
     return "The file on the server has changed since the download started. Restart the "

@@ -34,7 +34,12 @@ Handled<PendingBatch> batch_from_pattern(CommandContext& c, const PatternCall& a
   return c.core->batch_from_pattern(a.pattern);
 }
 
-Handled<std::optional<PendingBatch>> get_batch(CommandContext& c, const IdArgs& a) { return c.core->get_batch(a.id); }
+// The batch a window shows; its sizes are probed from then on.
+Handled<std::optional<PendingBatch>> get_batch(CommandContext& c, const IdArgs& a) {
+  std::optional<PendingBatch> batch = c.core->get_batch(a.id);
+  if (batch) c.core->probe_batch_sizes(a.id);
+  return batch;
+}
 
 // How many downloads were added; the items reach the pages through the Core's events.
 Handled<std::uint64_t> confirm_batch(CommandContext& c, const BatchDecisionCall& a) {

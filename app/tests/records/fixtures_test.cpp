@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ContractFixture, ::testing::ValuesIn(fixture_nam
 
 TEST(ContractFixtures, EveryCoreEventVariantHasOneInTheDeclaredOrder) {
   const auto& names = json::UnionCodec<m::core::CoreEvent>::names;
-  ASSERT_EQ(names.size(), 27u);
+  ASSERT_EQ(names.size(), 28u);
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(std::string(names[i]));
     std::string text = file_text(kFixtures / ("CoreEvent." + std::string(names[i]) + ".json"));

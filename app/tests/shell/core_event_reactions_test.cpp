@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventRow{"zipProgress", [] { return ev::ZipProgress{"c1", 1, 2, 3}; }, {}},
         EventRow{"batchRequested", [] { return ev::BatchRequested{with_id<core::capture::PendingBatch>("b1")}; },
                  {"open batch-b1"}},
+        EventRow{"batchUpdated", [] { return ev::BatchUpdated{with_id<core::capture::PendingBatch>("b1")}; }, {}},
         EventRow{"videoRequested", [] { return ev::VideoRequested{with_id<core::capture::PendingVideo>("v1")}; },
                  {"ensure_pulse", "open video-v1"}},
         EventRow{"completed", [] { return ev::Completed{item("i1", DownloadStatus::completed)}; },

@@ -42,6 +42,29 @@ const summaryText = (page: Page) => page.locator('.batch-summary').textContent()
 const title = (page: Page) => page.locator('.window-frame__title').textContent();
 
 describe('the batch window', () => {
+  test('sizes show "—" until probed, then arrive with batchUpdated; the choice stays', async () => {
+    const unsized = entries.slice(0, 3).map((e) => ({ ...e, size: null }));
+    const page = await openPage(suite.browser, suite.origin, '#batch/b1', {
+      shown: '[data-view="batch"] .batch-row[data-position="0"]', viewport: { width: 780, height: 600 },
+      setup: { batches: [{ id: 'b1', title: 'Batch download', pageUrl: null, entries: unsized }] },
+    });
+    const sizes = () => page.locator('.batch-row[data-position] .batch-cell--size').allTextContents();
+    expect(await sizes()).toEqual(['—', '—', '—']);
+    await page.locator('.batch-row[data-position="1"]').click();
+    const updated = (known: (number | null)[]): unknown => ({ type: 'batchUpdated', payload: {
+      id: 'b1', title: 'Batch download', pageUrl: null, entries: unsized.map((e, n) => ({ ...e, size: known[n] })) } });
+    await page.evaluate((event) => window.__vanduMock!.emit(event), updated([300 * KB, null, null]));
+    await expect.poll(sizes).toEqual(['300 KB', '—', '—']);
+    // Another batch's update is not this window's.
+    await page.evaluate((event) => window.__vanduMock!.emit(event), { ...(updated([1, 1, 1]) as object), payload: { id: 'b2', title: '', pageUrl: null, entries: [] } });
+    await page.evaluate((event) => window.__vanduMock!.emit(event), updated([300 * KB, 2048 * KB, 100 * KB]));
+    await expect.poll(sizes).toEqual(['300 KB', '2.0 MB', '100 KB']);
+    // The row unticked before the sizes came is still unticked; the summary counts the others.
+    expect(await page.locator('.batch-row--off').count()).toBe(1);
+    expect(await summaryText(page)).toBe('2 of 3 · 400 KB');
+    await page.close();
+  });
+
   test('the title, and before the answer "Loading…" with every start button off', async () => {
     const page = await openPage(suite.browser, suite.origin, '#batch/b1', {
       shown: '[data-view="batch"]', setup: { batches: [batch('Links from clipboard')], fail: { get_batch: 'gone' } },

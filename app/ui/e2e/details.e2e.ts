@@ -6,7 +6,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { ConnectionRow, DownloadItem, ItemDetails } from '../shell/records/generated';
-import { mockCalls, openPage, type OpenOptions } from './support/open_page';
+import { clockStart, mockCalls, openPage, type OpenOptions } from './support/open_page';
 import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
 
@@ -161,6 +161,41 @@ describe('the details window', () => {
     await page.close();
   });
 
+  test('a completed download shows when it finished, no empty file map or connection count, and Now, Average and Peak in view', async () => {
+    const of = item({ status: 'completed', downloaded: 64 * MIB, finishedAt: clockStart, connections: 8 });
+    const page = await openWindow(of, details(of, { segments: [] }));
+    await settle(page, 600);
+    const meter = page.locator('.details-meter');
+    expect(await meter.locator('.figure__label').allTextContents()).toEqual(['Speed', 'Time left', 'Finished']);
+    expect(await meter.locator('.figure').filter({ hasText: 'Finished' }).locator('.figure__value').textContent()).toMatch(/^Today \d/);
+    expect(await page.getByText('File map').count()).toBe(0);
+    expect(await page.getByRole('img', { name: '0 segments' }).count()).toBe(0);
+    // The chart's scale is a speed.
+    const labels = await page.locator('.speed-chart__labels li').allTextContents();
+    expect(labels.length).toBe(4);
+    for (const label of labels) expect(label).toMatch(/^\d+ [KMG]B\/s$/);
+    // Now, Average and Peak with their values, above the footer, without scrolling.
+    const body = page.locator('.details-window__body');
+    expect(await body.evaluate((el) => el.scrollHeight - el.clientHeight)).toBeLessThanOrEqual(0);
+    const footer = (await page.locator('.details-footer').boundingBox())!;
+    for (const name of ['Now', 'Average', 'Peak']) {
+      const value = (await page.locator('.details-lower .figure').filter({ hasText: name }).locator('.figure__value').boundingBox())!;
+      expect(value.y + value.height, name).toBeLessThanOrEqual(footer.y);
+    }
+    await page.screenshot({ path: 'e2e/screenshots/details-window-completed.png' });
+    // A running download keeps its map and its connections, and the figures stay in view too.
+    const running = item({ id: 'd2', status: 'downloading' });
+    const live = await openWindow(running, details(running));
+    await settle(live, 600);
+    expect(await live.getByRole('img', { name: '16 segments' }).count()).toBe(1);
+    expect(await live.locator('.details-meter .figure').filter({ hasText: 'Connections' }).locator('.figure__value').textContent()).toBe('16 / 16');
+    const liveFooter = (await live.locator('.details-footer').boundingBox())!;
+    const peakValue = (await live.locator('.details-lower .figure').filter({ hasText: 'Peak' }).locator('.figure__value').boundingBox())!;
+    expect(peakValue.y + peakValue.height).toBeLessThanOrEqual(liveFooter.y);
+    await live.close();
+    await page.close();
+  });
+
   test('a download that no longer exists says so', async () => {
     const page = await openPage(suite.browser, suite.origin, '#details/gone', { shown: '.details-gone', setup: { items: [] } });
     expect(await page.locator('.window-frame__title').textContent()).toBe('Download details');
@@ -217,6 +252,31 @@ describe('the details pane', () => {
     expect(await drag(-100)).toBe(250);
     expect((await page.locator('.details-pane').boundingBox())!.height).toBe(250);
     expect(await page.evaluate(() => document.documentElement.dataset.resizing)).toBeUndefined();
+    await page.close();
+  });
+
+  test('the pane follows the selection: a selected download that leaves the view is not shown', async () => {
+    const of = item({ status: 'downloading' });
+    const page = await openMain(of, details(of));
+    await page.locator('[data-chip="active"]').click();
+    await page.locator(`[data-row-id="${of.id}"] .cell--name`).click();
+    await expect.poll(() => page.locator('.details-pane').getAttribute('data-item')).toBe(of.id);
+    // It finishes: the "Active" chip no longer shows it, and neither does the pane.
+    const done: unknown = { type: 'itemUpdated', payload: { ...of, status: 'completed', downloaded: of.size, finishedAt: Date.now() } };
+    await page.evaluate((event) => {
+      window.__vanduMock!.stop();
+      window.__vanduMock!.emit(event);
+    }, done);
+    await expect.poll(() => page.locator(`[data-row-id="${of.id}"]`).count()).toBe(0);
+    await expect.poll(() => page.locator('.details-pane').count()).toBe(0);
+    // Back under "All" it is in view again, still selected, and the pane shows it.
+    await page.locator('[data-chip="all"]').click();
+    await expect.poll(() => page.locator('.details-pane').getAttribute('data-item')).toBe(of.id);
+    // Of two selected downloads, the pane shows the last one still in view.
+    await page.locator('[data-row-id="other"] .cell--name').click({ modifiers: ['Control'] });
+    await expect.poll(() => page.locator('.details-pane').getAttribute('data-item')).toBe('other');
+    await page.locator('[data-chip="completed"]').click();
+    await expect.poll(() => page.locator('.details-pane').getAttribute('data-item')).toBe(of.id);
     await page.close();
   });
 

@@ -94,6 +94,30 @@ describe('drop zone', () => {
     await page.close();
   });
 
+  test('the tooltip fits the 112 px window and goes away with a drop', async () => {
+    const page = await openPage(suite.browser, suite.origin, '#dropzone', {
+      shown: '[data-view="dropzone"]', clock: true, viewport: { width: 112, height: 112 },
+    });
+    await page.locator('.dropzone').hover({ force: true, position: { x: 56, y: 80 } });
+    await page.clock.runFor(500);
+    const tip = page.locator('[role="tooltip"]');
+    await expect.poll(() => tip.count()).toBe(1);
+    await page.clock.runFor(200);
+    const box = (await tip.boundingBox())!;
+    await page.screenshot({ path: 'e2e/screenshots/dropzone-tip.png' });
+    expect(box.x).toBeGreaterThanOrEqual(0);
+    expect(box.y).toBeGreaterThanOrEqual(0);
+    expect(box.x + box.width).toBeLessThanOrEqual(112);
+    expect(box.y + box.height).toBeLessThanOrEqual(112);
+    // Its whole text shows, none of it clipped.
+    expect(await tip.locator('.tooltip__text').evaluate((el) => el.scrollHeight - el.clientHeight)).toBeLessThanOrEqual(0);
+    expect(await tip.evaluate((el) => el.scrollHeight - el.clientHeight)).toBeLessThanOrEqual(0);
+    await page.screenshot({ path: 'e2e/screenshots/dropzone-tip.png' });
+    await drop(page, { text: 'https://example.org/a.zip' });
+    await expect.poll(() => tip.count()).toBe(0);
+    await page.close();
+  });
+
   test('the check shows 900 ms from the first drop, a drop meanwhile does not extend it; a double-click opens Vandu', async () => {
     const page = await zone();
     await drop(page, { text: 'https://example.org/a.zip' });

@@ -83,25 +83,32 @@ describe('Properties', () => {
 });
 
 describe('Speed limit', () => {
-  test('"1.5M" is sent as 1572864 and shown as "1.5 MB/s"; "No limit" empties the field and stays open', async () => {
+  test('"1.5M" is sent as 1572864 and shown as "1.5 MB/s"; "No limit" removes the limit at once', async () => {
     const page = await mainWindow();
     await page.locator('[data-row-id="s7"] .cell--name').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Speed limit…' }).click();
     const dialog = await settledDialog(page);
     const field = dialog.getByLabel('Maximum speed');
+    expect(await field.getAttribute('placeholder')).toBe('Unlimited');
     await field.fill('1.5M');
     await field.press('Enter');
     expect(await field.inputValue()).toBe('1.5 MB/s');
-    await dialog.getByRole('button', { name: 'No limit' }).click();
-    expect(await field.inputValue()).toBe('');
-    expect(await field.getAttribute('placeholder')).toBe('Unlimited');
-    expect(await dialogCount(page)).toBe(1);
-    await field.fill('1.5M');
+    await field.fill('2M');
     // Apply reads a field that was not left yet.
     await dialog.getByRole('button', { name: 'Apply' }).click();
     await expect.poll(() => dialogCount(page)).toBe(0);
-    expect(await sent(page, 'update_item')).toEqual([{ id: 's7', patch: { speedLimit: 1572864 } }]);
-    await page.locator('.toast', { hasText: 'Limited to 1.5 MB/s' }).waitFor();
+    expect(await sent(page, 'update_item')).toEqual([{ id: 's7', patch: { speedLimit: 2097152 } }]);
+    await page.locator('.toast', { hasText: 'Limited to 2.0 MB/s' }).waitFor();
+
+    // "No limit" is the choice and its application: sent, closed, said.
+    await page.locator('[data-row-id="s7"] .cell--name').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Speed limit…' }).click();
+    const again = await settledDialog(page);
+    expect(await again.getByLabel('Maximum speed').inputValue()).toBe('2.0 MB/s');
+    await again.getByRole('button', { name: 'No limit' }).click();
+    await expect.poll(() => dialogCount(page)).toBe(0);
+    expect((await sent(page, 'update_item')).at(-1)).toEqual({ id: 's7', patch: { speedLimit: 0 } });
+    await page.locator('.toast', { hasText: 'Speed limit removed' }).waitFor();
     await page.close();
   });
 
@@ -234,8 +241,16 @@ describe('Batch download', () => {
     await page.getByRole('button', { name: 'Batch download' }).click();
     const dialog = await settledDialog(page);
     const pattern = dialog.getByLabel('Address pattern');
-    expect(await pattern.inputValue()).toMatch(/\/photo-\[001-120\]\.jpg$/);
+    // The sample is a placeholder: the field is empty, and Enter or Continue adds nothing.
+    expect(await pattern.inputValue()).toBe('');
+    expect(await pattern.getAttribute('placeholder')).toMatch(/\/photo-\[001-120\]\.jpg$/);
     const preview = dialog.locator('.batch-builder__preview');
+    expect(await preview.count()).toBe(0);
+    expect(await dialog.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(true);
+    await pattern.press('Enter');
+    expect(await dialogCount(page)).toBe(1);
+    expect(await sent(page, 'batch_from_pattern')).toEqual([]);
+    await pattern.fill('https://h.example/gallery/photo-[001-120].jpg');
     expect(await preview.textContent()).toMatch(/photo-001\.jpg… 120 files ….*photo-120\.jpg$/);
     await page.screenshot({ path: 'e2e/screenshots/dialog-batch-builder.png' });
     for (const [typed, text] of [
@@ -264,10 +279,10 @@ describe('Batch download', () => {
     await expect.poll(() => dialogCount(page)).toBe(0);
     expect(await sent(page, 'batch_from_pattern')).toEqual([{ pattern: 'https://h.example/p[1-3].bin' }]);
 
-    // The next opening starts from the sample and an empty list, on the source last chosen.
+    // The next opening starts from an empty pattern and an empty list, on the source last chosen.
     await page.getByRole('button', { name: 'Batch download' }).click();
     const again = await settledDialog(page);
-    expect(await again.getByLabel('Address pattern').inputValue()).toMatch(/photo-\[001-120\]\.jpg$/);
+    expect(await again.getByLabel('Address pattern').inputValue()).toBe('');
     await page.close();
   });
 });

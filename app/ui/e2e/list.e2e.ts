@@ -8,7 +8,7 @@ import type { DownloadItem } from '../shell/records/generated';
 import { describe, expect, test } from 'vitest';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
-import { afterGuide } from './support/open_page';
+import { afterGuide, openPage } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
@@ -45,12 +45,88 @@ describe('the download list', () => {
     await page.close();
   });
 
+  test('in the default 1200 px window the default columns fit, every row keeps its actions, and the queue view\'s title row is one line', async () => {
+    const page = await mainWindow(sampleItems());
+    const grid = page.locator('[data-table="downloads"]');
+    const box = (await grid.boundingBox())!;
+    // No sideways scrolling: every shown column is inside the grid.
+    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    const headers = await page.locator('.header [role="columnheader"][data-column]').evaluateAll((cells) =>
+      cells.map((c) => ({ key: c.getAttribute('data-column'), cut: (() => {
+        const text = c.querySelector('.header__text, .header__label') as HTMLElement | null;
+        return text ? text.scrollWidth > text.clientWidth : false;
+      })(), right: c.getBoundingClientRect().right })));
+    expect(headers.map((h) => h.key)).toEqual(['name', 'size', 'status', 'progress', 'speed', 'eta', 'added']);
+    for (const header of headers) {
+      expect(header.cut, `${header.key} is cut`).toBe(false);
+      expect(header.right).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    }
+    // No cell of a date, speed or state is cut either (a failure's text ends in an ellipsis, its tooltip whole).
+    const cut = await page.locator('[data-row-id] .cell--added .cell-text, [data-row-id] .cell--size .cell-text, [data-row-id] .cell--eta .cell-text, [data-row-id] .cell--speed, [data-row-id]:not([data-status="failed"]) .status-chip__text')
+      .evaluateAll((cells) => cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => c.textContent));
+    expect(cut).toEqual([]);
+    const row = page.locator('[data-row-id="s1"]');
+    await row.hover();
+    for (const name of ['More actions', 'Pause', 'Show in folder', 'Copy link']) {
+      const button = (await row.getByRole('button', { name, exact: true }).boundingBox())!;
+      expect(button.x, name).toBeGreaterThanOrEqual(box.x);
+      expect(button.x + button.width, name).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    }
+    // A narrower window: the low-priority columns give way, the actions stay.
+    await page.setViewportSize({ width: 900, height: 760 });
+    await expect.poll(() => page.locator('.header [data-column]').count()).toBeLessThan(7);
+    expect(await page.locator('.header [data-column="progress"]').count()).toBe(1);
+    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    const more = (await row.getByRole('button', { name: 'More actions' }).boundingBox())!;
+    const narrow = (await grid.boundingBox())!;
+    expect(more.x + more.width).toBeLessThanOrEqual(narrow.x + narrow.width + 0.5);
+
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await page.locator('.side-item[data-view="queue/main"]').click();
+    await expect.poll(() => page.locator('.title-row').getByRole('button', { name: 'Schedule' }).count()).toBe(1);
+    const tops = await page.locator('.title-row > *').evaluateAll((parts) => parts.map((p) => Math.round(p.getBoundingClientRect().top)));
+    const heights = await page.locator('.title-row > *').evaluateAll((parts) => parts.map((p) => Math.round(p.getBoundingClientRect().bottom)));
+    // One line: every part of the row overlaps the first's height.
+    for (const [n, top] of tops.entries()) expect(top, `part ${n}`).toBeLessThan(heights[0]!);
+    const titleRow = (await page.locator('.title-row').boundingBox())!;
+    expect(titleRow.x + titleRow.width).toBeLessThanOrEqual(box.x + box.width + 0.5);
+    await page.close();
+  });
+
+  test('the status bar\'s total is the sum of the speeds the rows show, at once', async () => {
+    const items = sampleItems(3).map((i) => ({ ...i, status: 'downloading' as const }));
+    const page = await openPage(suite.browser, suite.origin, '#/', {
+      shown: '[data-row-id="s1"]', clock: true, viewport: { width: 1200, height: 760 }, setup: { items },
+    });
+    const MIB = 1024 * 1024;
+    const progress = (speeds: number[]): unknown => ({ type: 'progress', payload: items.map((i, n) => ({
+      id: i.id, status: 'downloading', downloaded: i.downloaded, size: i.size, speed: speeds[n], etaSecs: 60, connections: 1, detail: null,
+    })) });
+    const total = () => page.locator('[data-status="speed"] .status-bar__text').textContent();
+    const rows = () => page.locator('[data-row-id] .cell--speed').allTextContents();
+    await page.evaluate(() => window.__vanduMock!.stop());
+    const cases: [number[], string[], string][] = [
+      [[1 * MIB, 2 * MIB, 1 * MIB], ['1.0 MB/s', '2.0 MB/s', '1.0 MB/s'], '4.0 MB/s'],
+      [[5 * MIB, 0, 3 * MIB], ['5.0 MB/s', '—', '3.0 MB/s'], '8.0 MB/s'],
+      [[0, 0, 64 * 1024], ['—', '—', '64.0 KB/s'], '64.0 KB/s'],
+    ];
+    for (const [speeds, shown, sum] of cases) {
+      await page.evaluate((event) => window.__vanduMock!.emit(event), progress(speeds));
+      await page.clock.runFor(300);
+      await expect.poll(rows).toEqual(shown);
+      expect(await total()).toBe(sum);
+    }
+    await page.close();
+  });
+
   test('typing a search while a chip hides everything shows the search empty state', async () => {
     const page = await mainWindow(sampleItems());
     await page.locator('[data-chip="failed"]').click();
     expect(await page.locator('[data-row-id]').count()).toBe(2);
     await page.getByRole('searchbox', { name: 'Search downloads' }).fill('blender');
     expect(await page.locator('.empty__heading').textContent()).toBe('No matches for “blender”');
+    // The tile shows the state's icon, not a blank square.
+    expect(await page.locator('.empty__icon svg[data-icon="search"]').count()).toBe(1);
     await page.getByRole('searchbox').press('Escape');
     expect(await page.locator('[data-row-id]').count()).toBe(2);
     await page.close();

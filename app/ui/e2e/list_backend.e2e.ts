@@ -64,4 +64,32 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
     await expect.poll(() => page.locator('[data-row-id]').filter({ hasText: 'large.bin' }).count()).toBe(1);
     await page.close();
   });
+
+  test('a refused connection shows "Retrying" with its reason and attempt in the row, its tooltip and the details pane', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1200, height: 760 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await page.locator('[data-view="main"]').waitFor();
+    const { writeFile } = await import('node:fs/promises');
+    const list = join(backend.work, 'refused.json');
+    // Port 1 on loopback: nothing listens there, every connection is refused at once.
+    await writeFile(list, JSON.stringify({ items: [{ url: 'http://127.0.0.1:1/refused.bin', saveDir: join(backend.work, 'out') }] }));
+    await invokeIn(page, 'import_list', { path: list });
+    const row = page.locator('[data-row-id]').filter({ hasText: 'refused.bin' });
+    await row.waitFor();
+    await row.locator('.cell--name').click();
+    await page.keyboard.press('Space');
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toBe('retrying');
+    const chip = row.locator('.status-chip');
+    expect(await chip.locator('.status-chip__text').textContent()).toBe('Retrying');
+    const said = /connection refused.* — attempt \d+ of \d+(, next in \d+ s)?$/;
+    await expect.poll(() => chip.getAttribute('data-tip'), { timeout: 20_000 }).toMatch(said);
+    await chip.hover();
+    await expect.poll(() => page.locator('[role="tooltip"]').textContent(), { timeout: 5_000 }).toMatch(said);
+    await page.getByRole('tab', { name: 'Info' }).click();
+    await expect.poll(() => page.locator('.pane-info__row[data-field="Status"] dd').textContent(), { timeout: 20_000 }).toMatch(said);
+    await page.screenshot({ path: 'e2e/screenshots/main-retrying.png' });
+    await page.keyboard.press('Space');
+    await page.close();
+  });
 });

@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
+import { sampleItems } from './support/sample_items';
 
 const suite = pagesAndBrowser();
 
@@ -185,6 +186,31 @@ describe('tooltips', () => {
     await page.clock.runFor(600);
     expect(await tip(page).count()).toBe(0);
     await page.context().close();
+  });
+
+  test('are the app\'s own everywhere (no native titles), and each toolbar tip names its own button', async () => {
+    const items = sampleItems();
+    const main = await openPage(suite.browser, suite.origin, '#/', {
+      shown: '[data-row-id="s1"]', clock: true, viewport: { width: 1200, height: 760 }, setup: { items },
+    });
+    await main.locator('[data-row-id="s1"] .cell--name').click({ force: true });
+    await main.clock.runFor(600);
+    const titled = (page: Page) => page.evaluate(() => [...document.querySelectorAll('[title]')].map((el) => el.outerHTML.slice(0, 80)));
+    expect(await titled(main)).toEqual([]);
+    for (const [name, text] of [['Stop all', 'Stop all'], ['Mini window', 'Mini windowCtrl+Shift+M'], ['Pause', 'PauseSpace'],
+      ['Scheduler', 'Scheduler'], ['Add URL', 'Add a download addressCtrl+N']]) {
+      await main.mouse.move(0, 400);
+      await main.clock.runFor(50);
+      await main.getByRole('toolbar').getByRole('button', { name: name!, exact: true }).hover({ force: true });
+      await main.clock.runFor(500);
+      await expect.poll(() => tip(main).textContent(), { message: name }).toBe(text);
+    }
+    await main.context().close();
+    for (const route of ['#details/s1', '#details/s4', '#complete/s4']) {
+      const page = await openPage(suite.browser, suite.origin, route, { shown: '.window-frame', viewport: { width: 760, height: 600 }, setup: { items } });
+      expect(await titled(page), route).toEqual([]);
+      await page.context().close();
+    }
   });
 
   test('show at once on keyboard focus and hide on window blur', async () => {

@@ -38,3 +38,19 @@ test('Download on one copied link adds it as an address', async () => {
   m.toasts.runToastAction(only!.id);
   await vi.waitFor(() => expect(window.__vanduMock?.log).toContainEqual({ cmd: 'add_url', args: { args: { url: 'https://x.example/a' } } }), { timeout: 30_000 });
 });
+
+test('an address added again while another download has it warns with the names; one in the trash does not count', async () => {
+  const { itemStore } = await import('../shell/stores/item_store');
+  const item = (id: string, url: string, change: object = {}) => ({ id, url, fileName: `${id}.iso`, finalUrl: null, trashed: false, ...change });
+  itemStore.setState({ items: {
+    old: item('old', 'https://x.example/a.iso'), moved: item('moved', 'https://x.example/m', { finalUrl: 'https://cdn.example/b.iso' }),
+    binned: item('binned', 'https://x.example/c.iso', { trashed: true }),
+  } as never });
+  m.core.showCoreToast({ type: 'itemsAdded', payload: [item('new', 'https://x.example/a.iso')] as never });
+  expect(shown()).toEqual([{ kind: 'warning', title: 'This address was already in the list', body: 'new.iso' }]);
+  m.core.showCoreToast({ type: 'itemsAdded', payload: [item('n2', 'https://cdn.example/b.iso'), item('n3', 'https://x.example/a.iso'), item('n4', 'https://x.example/c.iso')] as never });
+  expect(shown().at(-1)).toEqual({ kind: 'warning', title: 'This address was already in the list', body: 'n2.iso, n3.iso' });
+  // A batch whose entries are new says nothing.
+  m.core.showCoreToast({ type: 'itemsAdded', payload: [item('n5', 'https://x.example/new.iso')] as never });
+  expect(shown()).toHaveLength(2);
+});

@@ -3,7 +3,7 @@
 
 import { dismissToast, runToastAction, useToasts, type Toast } from './stores/toast_store';
 
-const icons: Record<Toast['kind'], string> = { info: 'i', success: '✓', error: '!' };
+const icons: Record<Toast['kind'], string> = { info: 'i', success: '✓', warning: '!', error: '!' };
 
 export function Toasts() {
   const toasts = useToasts();

@@ -71,7 +71,7 @@ export default function CompleteWindow({ route }: ViewProps) {
             <Icon name="check" size={30} />
           </span>
           <div className="complete__heading">
-            <h2 className="complete__name" title={item?.fileName} data-tip={item?.fileName}>{item ? <IsolatedText text={item.fileName} /> : t('Download complete')}</h2>
+            <h2 className="complete__name" data-tip={item?.fileName}>{item ? <IsolatedText text={item.fileName} /> : t('Download complete')}</h2>
             {item ? <p className="complete__summary">{summaryLine(item)}</p> : null}
           </div>
         </div>
@@ -79,7 +79,7 @@ export default function CompleteWindow({ route }: ViewProps) {
         {item ? (
           <div className={`complete__path${draggable ? ' complete__path--drag' : ''}`} {...dragProps}>
             <ItemTile item={item} base="item-tile" />
-            <span className="complete__path-text" dir="ltr" title={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
+            <span className="complete__path-text" dir="ltr" data-tip={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
             {draggable ? <Icon name="more" size={14} /> : null}
           </div>
         ) : null}

@@ -5,6 +5,7 @@
 import { useState } from 'react';
 import { Icon } from '../assets/icons/Icon';
 import { clipboardWrite } from '../shell/clipboard';
+import { now } from '../shell/clock';
 import { deleteItems, openItem, pauseItems, revealItem, startItems } from '../shell/bridge/commands';
 import { WindowFrame } from '../shell/frame/WindowFrame';
 import type { DownloadItem, ItemDetails, JobProgress } from '../shell/records/generated';
@@ -14,7 +15,7 @@ import { toastOnError } from '../shell/stores/toast_store';
 import type { ViewProps } from '../shell/views';
 import { close, setAlwaysOnTop } from '../shell/window_controls';
 import {
-  canPause, describeStatus, formatEta, formatPercent, formatSize, formatSpeed, isolate, itemProgress, sectionText, t, NO_VALUE,
+  canPause, describeStatus, formatDate, formatEta, formatPercent, formatSize, formatSpeed, isolate, itemProgress, sectionText, t, NO_VALUE,
 } from '../texts';
 import { IsolatedText } from '../shell/IsolatedText';
 import { ConnectionLanes, Figure, PeerLanes, PieceMap, SegmentMap, SpeedChart, mapLabel } from './details/DetailsParts';
@@ -73,7 +74,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
     <section className="details-hero">
       <ItemTile item={item} base="item-tile" />
       <div className="details-hero__text">
-        <h2 className="details-hero__name" dir="auto" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
+        <h2 className="details-hero__name" dir="auto" data-tip={item.fileName}><IsolatedText text={item.fileName} /></h2>
         <div className="details-hero__address">
           <span className="details-hero__url" dir="ltr">{address}</span>
           <button type="button" className="icon-button" aria-label={t('Copy address')} data-tip={t('Copy address')}
@@ -82,7 +83,7 @@ function Hero({ item, live }: { item: DownloadItem; live: JobProgress | undefine
           </button>
         </div>
         <div className="details-hero__badges">
-          <span className={`status-badge tone-${status.tone}`} data-status={status.status} title={status.detail} data-tip={status.detail}>
+          <span className={`status-badge tone-${status.tone}`} data-status={status.status} data-tip={status.detail}>
             {status.status === 'downloading' ? <span className="status-badge__live" aria-hidden="true" /> : <Icon name={status.icon} size={12} />}
             {status.label}
           </span>
@@ -99,6 +100,7 @@ function Meter({ item, live, details, speed }: { item: DownloadItem; live: JobPr
   const status = describeStatus(item, live);
   const segments = details?.segments ?? [];
   const torrent = item.kind === 'torrent';
+  const completed = status.status === 'completed';
   const percent = p.pct === null ? NO_VALUE : formatPercent(p.pct);
   const peers = details?.torrent?.peers.length ?? live?.connections ?? 0;
   return (
@@ -110,19 +112,22 @@ function Meter({ item, live, details, speed }: { item: DownloadItem; live: JobPr
       <div className="details-meter__figures">
         <Figure label={t('Speed')} value={formatSpeed(speed)} />
         <Figure label={t('Time left')} value={status.status === 'downloading' ? formatEta(live?.etaSecs) : NO_VALUE} />
-        {torrent
-          ? <Figure label={t('Peers')} value={String(peers)} />
+        {/* A finished download has no connections to count: when it finished instead. */}
+        {completed ? <Figure label={t('Finished')} value={formatDate(item.finishedAt, now())} />
+          : torrent ? <Figure label={t('Peers')} value={String(peers)} />
           : <Figure label={t('Connections')} value={`${runningConnections(segments)} / ${item.connections}`} />}
       </div>
       <div className={`meter-bar tone-${status.tone}`} role="progressbar" aria-label={t('Progress')} aria-valuemin={0} aria-valuemax={100}
         aria-valuenow={Math.round(p.pct ?? 0)}>
         <span className="meter-bar__fill" style={{ transform: `scaleX(${(p.pct ?? 0) / 100})` }} />
       </div>
-      <div className="details-map-row">
-        <span className="details-map-row__label">{t('File map')}</span>
-        {torrent ? <PieceMap torrent={details?.torrent ?? null} /> : <SegmentMap item={item} segments={segments} />}
-        <span className="details-map-row__count">{mapLabel(item, segments, details?.torrent ?? null)}</span>
-      </div>
+      {completed ? null : (
+        <div className="details-map-row">
+          <span className="details-map-row__label">{t('File map')}</span>
+          {torrent ? <PieceMap torrent={details?.torrent ?? null} /> : <SegmentMap item={item} segments={segments} />}
+          <span className="details-map-row__count">{mapLabel(item, segments, details?.torrent ?? null)}</span>
+        </div>
+      )}
       {status.status === 'failed' && item.error ? <p className="banner banner--danger" role="alert">{item.error}</p> : null}
     </section>
   );
@@ -145,7 +150,8 @@ function Lower({ item, live, details, simple }: { item: DownloadItem; live: JobP
       {simple ? null : (
         <section className="details-lower__part">
           <h3 className="details-lower__heading">{t('Speed')} <span className="details-lower__note">{t('last 60 s')}</span></h3>
-          <SpeedChart samples={windowSamples(history, liveSpeed)} live={liveSpeed} height={150} />
+          {/* 150 px high where the window has room, lower where it has not, so the figures below stay in view. */}
+          <SpeedChart samples={windowSamples(history, liveSpeed)} live={liveSpeed} />
           <div className="details-meter__figures">
             <Figure label={t('Now')} value={formatSpeed(liveSpeed)} />
             <Figure label={t('Average')} value={formatSpeed(mean(recent))} />

@@ -23,6 +23,8 @@ std::expected<capture_rules::PendingBatch, std::string> Core::batch_from_pattern
 
 std::optional<capture_rules::PendingBatch> Core::get_batch(std::string_view id) const { return capture().get_batch(id); }
 
+void Core::probe_batch_sizes(std::string_view id) { capture().probe_batch_sizes(id); }
+
 void Core::cancel_batch(std::string_view id) { capture().cancel_batch(id); }
 
 std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_batch(

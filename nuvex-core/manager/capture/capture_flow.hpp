@@ -14,6 +14,7 @@
 #include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
+#include "nuvex-core/manager/capture/batch_probe_tasks.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/pending_additions.hpp"
@@ -115,7 +116,14 @@ class CaptureFlow {
   // stores and announces nothing.
   std::expected<nuvex::core::capture::PendingBatch, std::string> batch_from_pattern(std::string_view pattern);
   std::optional<nuvex::core::capture::PendingBatch> get_batch(std::string_view id) const;
+  // Starts the probes of the batch's sizes once per batch (start_batch_probe), when a window shows
+  // it: the `get_batch` command. Nothing for an unknown batch.
+  void probe_batch_sizes(std::string_view id);
   void cancel_batch(std::string_view id);
+  // Puts a probed size on the batch's entries of that address that have none and announces the
+  // batch (batchUpdated); nothing for a gone batch or an address with its size.
+  void take_batch_size(std::string_view id, std::string_view url, std::uint64_t size);
+
   // Takes the batch out (a second answer: "batch expired") and adds its picked entries in the
   // batch's order in one add_items call: a typed name (trimmed, sanitized) that differs renames
   // the entry and picks its category anew; no referrer of its own takes the batch's page.
@@ -142,6 +150,13 @@ class CaptureFlow {
   // Starts run_capture_probe on a detached task holding the Core ("nuvex-cap-probe"); a thread
   // that cannot start is logged and the capture stays probing.
   void start_capture_probe(std::string id);
+  // Probes the sizes of one pending batch on a detached task ("nuvex-batch-probe", batch_probe.cpp):
+  // the http(s) entries without a size, copied at the start, one after the other with probe_link
+  // within limits().probe; each size an answer gives goes to take_batch_size. The task holds the
+  // Core only between its probes, so the Core's end abandons a probe under way and waits for the
+  // task (BatchProbeTasks); a batch gone (its window answered) ends it; a failed probe leaves the
+  // size unknown; a thread that cannot start is logged.
+  void start_batch_probe(std::string id);
   // The torrent hand-off behind a link, on its task: a magnet link is opened (openTorrent) or added
   // in the mode; otherwise the body is fetched (at most torrent_fetch_bytes within torrent_fetch)
   // and, when it is a bencoded torrent, kept and opened or added; anything else is logged ("no
@@ -158,6 +173,8 @@ class CaptureFlow {
   const CaptureLimits limits_;
   // In memory only, until the window confirms or cancels them.
   PendingAdditions pending_;
+  // Last, so it goes first: the batch probes end before the rest of the flow.
+  BatchProbeTasks batch_probes_;
 };
 
 }  // namespace nuvex::core::manager::capture

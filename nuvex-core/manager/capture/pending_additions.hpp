@@ -38,6 +38,8 @@ class PendingAdditions {
   void put_batch(nuvex::core::capture::PendingBatch batch);
   std::optional<nuvex::core::capture::PendingBatch> batch(std::string_view id) const;
   std::optional<nuvex::core::capture::PendingBatch> take_batch(std::string_view id);
+  // Changes the batch in place; false when it is gone. `change` touches only the batch.
+  bool change_batch(std::string_view id, const std::function<void(nuvex::core::capture::PendingBatch&)>& change);
 
   void put_video(nuvex::core::capture::PendingVideo video);
   std::optional<nuvex::core::capture::PendingVideo> video(std::string_view id) const;
@@ -110,6 +112,15 @@ inline std::optional<nuvex::core::capture::PendingBatch> PendingAdditions::take_
   std::optional<nuvex::core::capture::PendingBatch> taken(std::move(it->second));
   batches_.erase(it);
   return taken;
+}
+
+inline bool PendingAdditions::change_batch(std::string_view id,
+                                           const std::function<void(nuvex::core::capture::PendingBatch&)>& change) {
+  std::lock_guard lock(mutex_);
+  auto it = batches_.find(id);
+  if (it == batches_.end()) return false;
+  change(it->second);
+  return true;
 }
 
 inline void PendingAdditions::put_video(nuvex::core::capture::PendingVideo video) {

@@ -232,6 +232,8 @@ class Core : public std::enable_shared_from_this<Core> {
                                                 std::vector<nuvex::core::capture::BatchEntry> entries);
   std::expected<nuvex::core::capture::PendingBatch, std::string> batch_from_pattern(std::string_view pattern);
   std::optional<nuvex::core::capture::PendingBatch> get_batch(std::string_view id) const;
+  // The sizes of a shown batch, probed in the background (CaptureFlow::probe_batch_sizes).
+  void probe_batch_sizes(std::string_view id);
   void cancel_batch(std::string_view id);
   std::expected<std::vector<store::DownloadItem>, std::string> confirm_batch(const capture::BatchDecision& decision);
   std::expected<store::DownloadItem, std::string> add_torrent(const capture::TorrentAddition& torrent);

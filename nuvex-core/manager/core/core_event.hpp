@@ -40,6 +40,8 @@ struct ZipProgress {
   std::uint64_t total = 0;
 };
 struct BatchRequested { nuvex::core::capture::PendingBatch batch; };
+// A pending batch changed (its entries' sizes, once probed): the whole batch.
+struct BatchUpdated { nuvex::core::capture::PendingBatch batch; };
 struct VideoRequested { nuvex::core::capture::PendingVideo video; };
 struct Completed { store::DownloadItem item; };
 struct Failed { store::DownloadItem item; };
@@ -122,7 +124,7 @@ constexpr auto json_record(std::type_identity<ToolsProgress>) {
 struct CoreEvent
     : std::variant<event::ItemsAdded, event::ItemUpdated, event::ItemsRemoved, event::Progress, event::QueuesChanged,
                    event::CategoriesChanged, event::SettingsChanged, event::CaptureRequested, event::CaptureUpdated,
-                   event::ZipProgress, event::BatchRequested, event::VideoRequested, event::Completed, event::Failed,
+                   event::ZipProgress, event::BatchRequested, event::BatchUpdated, event::VideoRequested, event::Completed, event::Failed,
                    event::QueueFinished, event::PendingPostAction, event::PlaySound, event::Notify,
                    event::LeftToBrowser, event::OpenTorrent, event::OpenModel, event::ClipboardUrls, event::Grabber,
                    event::ToolsProgress, event::MediaJob, event::ShowMain, event::ExitRequested> {
@@ -151,6 +153,7 @@ constexpr auto json_union(std::type_identity<CoreEvent>) {
       content_variant("captureUpdated", "CaptureUpdated", &e::CaptureUpdated::capture),
       record_variant<e::ZipProgress>("zipProgress", "ZipProgress"),
       content_variant("batchRequested", "BatchRequested", &e::BatchRequested::batch),
+      content_variant("batchUpdated", "BatchUpdated", &e::BatchUpdated::batch),
       content_variant("videoRequested", "VideoRequested", &e::VideoRequested::video),
       content_variant("completed", "Completed", &e::Completed::item),
       content_variant("failed", "Failed", &e::Failed::item),

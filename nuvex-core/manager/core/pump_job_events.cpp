@@ -22,7 +22,8 @@ void react(const std::string& id, const engine::core::JobEvent& event, Core& cor
   } else if (const auto* status = std::get_if<je::StatusChanged>(&event)) {
     if (status->status == engine::core::JobStatus::Transferring) entry.set_detail(std::nullopt);
   } else if (const auto* retry = std::get_if<je::Retrying>(&event)) {
-    entry.set_detail(jobs::retry_notice(retry->message, retry->delay));
+    auto snapshot = entry.job()->snapshot();
+    entry.note_retry(retry->message, retry->attempt, retry->limit, retry->delay, snapshot ? snapshot->downloaded : 0);
   } else if (const auto* limit = std::get_if<je::ServerLimit>(&event)) {
     entry.set_detail(jobs::server_limit_notice(limit->connections));
   } else if (const auto* relay = std::get_if<je::RelayCompatible>(&event)) {

@@ -29,16 +29,23 @@ JobProgress engine_progress(const EngineJobEntry& entry, const store::DownloadIt
     out.detail = entry.detail();
     return out;
   }
+  // A retry announced since the job last received bytes is still ahead or under way.
+  const std::optional<RetryNotice> retry = entry.retry();
+  const bool retry_pending = retry && snap->downloaded <= retry->downloaded;
+  const auto notice = [&]() -> std::optional<std::string> {
+    if (retry_pending) return retry_notice_text(*retry, entry.job()->clock().now());
+    return entry.detail();
+  };
   switch (snap->status) {
     case JobStatus::Starting:
-      out.status = DownloadStatus::connecting;
-      out.detail = entry.detail();
+      out.status = retry_pending ? DownloadStatus::retrying : DownloadStatus::connecting;
+      out.detail = notice();
       break;
     case JobStatus::Transferring:
-      // Bytes fetched and no connection open: the job waits between retries.
-      out.status = snap->downloaded > 0 && snap->active_connections == 0 ? DownloadStatus::retrying
-                                                                          : DownloadStatus::downloading;
-      out.detail = entry.detail();
+      // No connection open, and bytes fetched or a retry ahead: the job waits between retries.
+      out.status = snap->active_connections == 0 && (snap->downloaded > 0 || retry_pending) ? DownloadStatus::retrying
+                                                                                            : DownloadStatus::downloading;
+      out.detail = notice();
       break;
     case JobStatus::Finishing:
       out.status = DownloadStatus::processing;

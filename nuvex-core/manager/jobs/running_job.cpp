@@ -29,6 +29,20 @@ std::optional<std::string> EngineJobEntry::detail() const {
 void EngineJobEntry::set_detail(std::optional<std::string> text) {
   std::lock_guard lock(detail_mutex_);
   detail_ = std::move(text);
+  retry_.reset();
+}
+
+void EngineJobEntry::note_retry(std::string reason, std::uint32_t attempt, std::uint32_t limit,
+                                std::chrono::nanoseconds delay, std::uint64_t downloaded) {
+  const auto next = job_->clock().now() + std::chrono::duration_cast<concurrency::Clock::duration>(delay);
+  std::lock_guard lock(detail_mutex_);
+  detail_.reset();
+  retry_ = RetryNotice{std::move(reason), attempt, limit, next, downloaded};
+}
+
+std::optional<RetryNotice> EngineJobEntry::retry() const {
+  std::lock_guard lock(detail_mutex_);
+  return retry_;
 }
 
 VideoJobControl::VideoJobControl() { progress_.stage = std::string(kResolvingFormats); }

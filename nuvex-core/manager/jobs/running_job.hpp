@@ -12,6 +12,7 @@
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-core/manager/jobs/connection_row.hpp"
+#include "nuvex-core/manager/jobs/job_notice.hpp"
 #include "nuvex-core/manager/jobs/torrent_status.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
@@ -21,20 +22,26 @@
 // stop the job.
 namespace nuvex::core::manager::jobs {
 
-// An engine download (HTTP, FTP, HLS, DASH): the engine's job and the notice shown beside its
-// progress ("Server allows 3 connections"), written by the job's event pump.
+// An engine download (HTTP, FTP, HLS, DASH): the engine's job, the notice shown beside its
+// progress ("Server allows 3 connections") and its last retry, written by the job's event pump.
 class EngineJobEntry {
  public:
   explicit EngineJobEntry(std::shared_ptr<engine::core::JobHandle> job) : job_(std::move(job)) {}
 
   const std::shared_ptr<engine::core::JobHandle>& job() const { return job_; }
   std::optional<std::string> detail() const;
+  // Sets the notice and forgets the last retry.
   void set_detail(std::optional<std::string> text);
+  // Remembers a retry announced now on the job's clock, with the bytes the job has.
+  void note_retry(std::string reason, std::uint32_t attempt, std::uint32_t limit, std::chrono::nanoseconds delay,
+                  std::uint64_t downloaded);
+  std::optional<RetryNotice> retry() const;
 
  private:
   std::shared_ptr<engine::core::JobHandle> job_;
   mutable std::mutex detail_mutex_;  // "job detail lock"
   std::optional<std::string> detail_;
+  std::optional<RetryNotice> retry_;
 };
 
 // How a video job was asked to stop: pause gives Paused, stop and cancel give Stopped (cancel

@@ -68,6 +68,22 @@ class DownloadRows : public test::OpenStoreTest {
   }
 };
 
+// Downloads added in one go share their time: they load in their queue positions, whatever order
+// their rows were written in.
+TEST_F(DownloadRows, OneBatchLoadsInItsPositions) {
+  const std::pair<const char*, std::int64_t> written[] = {{"c", 3}, {"later", 0}, {"a", 1}, {"b", 2}};
+  for (const auto& [id, position] : written) {
+    DownloadItem item = sample(id, std::string_view(id) == "later" ? 2000 : 1000);
+    item.position = position;
+    ASSERT_TRUE(store->upsert_download(item));
+  }
+  auto loaded = store->load_downloads();
+  ASSERT_TRUE(loaded.has_value());
+  std::vector<std::string> ids;
+  for (const DownloadItem& item : *loaded) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c", "later"}));
+}
+
 TEST_F(DownloadRows, FullItemRoundTripsAndKeepsItsFirstAddedAt) {
   auto item = sample("a");
   ASSERT_TRUE(store->upsert_download(item));

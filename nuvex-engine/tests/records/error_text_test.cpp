@@ -150,14 +150,19 @@ TEST(ErrorTexts, HttpStatusNamesTheRedactedAddress) {
             "https://example.test/f");  // the secret never enters the value
 }
 
-TEST(ErrorTexts, NoSpaceRoundsNeededUpAndFreeDown) {
+// The sizes in the largest unit they reach (B, KiB, MiB), the needed one rounded up and the free
+// one down: a shortfall under a MiB is named as it is.
+TEST(ErrorTexts, NoSpaceNamesTheSizesInTheirUnitNeededUpAndFreeDown) {
   struct Case {
     std::uint64_t needed, available;
     const char* text;
   };
   const Case cases[] = {
-      {1, 1'048'575, "Not enough disk space (1 MiB needed, 0 MiB free)."},
-      {0, 0, "Not enough disk space (0 MiB needed, 0 MiB free)."},
+      {65'536, 12'288, "Not enough disk space (64 KiB needed, 12 KiB free)."},
+      {65'537, 12'289, "Not enough disk space (65 KiB needed, 12 KiB free)."},
+      {1, 1'048'575, "Not enough disk space (1 B needed, 1023 KiB free)."},
+      {0, 0, "Not enough disk space (0 B needed, 0 B free)."},
+      {1'048'575, 1'023, "Not enough disk space (1 MiB needed, 1023 B free)."},
       {1'048'576, 1'048'576, "Not enough disk space (1 MiB needed, 1 MiB free)."},
       {1'048'577, 2'097'151, "Not enough disk space (2 MiB needed, 1 MiB free)."},
       {UINT64_MAX, UINT64_MAX,

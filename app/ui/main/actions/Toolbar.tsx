@@ -29,7 +29,7 @@ type ButtonProps = {
 function ToolButton({ label, icon, run, disabled, kbd, tip, wide, primary, pressed }: ButtonProps) {
   const className = ['tool', wide && 'tool--wide', primary && 'tool--primary', pressed && 'tool--pressed'].filter(Boolean).join(' ');
   return (
-    <button type="button" className={className} onClick={run} disabled={disabled} data-tip={tip ?? label} data-kbd={kbd} title={kbd ? `${tip ?? label} (${kbd})` : (tip ?? label)}
+    <button type="button" className={className} onClick={run} disabled={disabled} data-tip={tip ?? label} data-kbd={kbd}
       aria-pressed={pressed === undefined ? undefined : pressed} aria-label={label}>
       <Icon name={icon} />
       <span className="tool__label">{label}</span>

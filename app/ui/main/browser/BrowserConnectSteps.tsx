@@ -70,7 +70,7 @@ export function FolderField({ folder }: { folder: string | null }) {
   };
   return (
     <div className="bsteps__folder">
-      <code className="bsteps__path" data-tip={folder ?? undefined} title={folder ?? undefined}>{folder ?? '…'}</code>
+      <code className="bsteps__path" data-tip={folder ?? undefined}>{folder ?? '…'}</code>
       <button type="button" className="button button--sm" disabled={!folder} onClick={() => void copy()}>
         <Icon name="copy" size={13} /> {t('Copy path')}
       </button>

@@ -15,6 +15,7 @@ import { activeSegments } from '../../windows/details/lanes';
 import { mean, peak } from '../../windows/details/figures';
 import { itemActions } from '../actions/item_actions';
 import { InfoTab } from './InfoTab';
+import { shownIds } from '../list/list_model';
 import { draggedPaneHeight } from './pane_height';
 import { usePaneSamples } from './speed_ring';
 import './details_pane.css';
@@ -94,7 +95,7 @@ function Pane({ item, height }: { item: DownloadItem; height: number }) {
               onClick={() => uiStore.getState().setBottom({ bottomTab: key })}>{label}</button>
           ))}
         </div>
-        <span className="details-pane__name" title={item.fileName}><IsolatedText text={item.fileName} /></span>
+        <span className="details-pane__name" data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
         {badge ? <span className="pill details-pane__badge">{badge}</span> : null}
         <button type="button" className="icon-button" aria-label={t('Open details window')} data-tip={t('Open details window')}
           onClick={() => void itemActions.details(item.id)}>
@@ -114,9 +115,19 @@ function Pane({ item, height }: { item: DownloadItem; height: number }) {
   );
 }
 
-// The pane at its height, for the last selected download (0 or no selection hides it).
+// The download the pane is for: the last selected one the list shows. One that left the view (it
+// finished under "Active", a search hides it) is not shown; the pane follows the selection that is.
+function paneItemId(selection: readonly string[], shown: readonly string[]): string {
+  if (selection.length === 0) return '';
+  const visible = new Set(shown);
+  for (let n = selection.length - 1; n >= 0; n--) if (visible.has(selection[n]!)) return selection[n]!;
+  return '';
+}
+
+// The pane at its height, for the last selected download in view (0 or no such download hides it).
 export function DetailsPane({ height }: { height: number }) {
-  const id = useItemStore((s) => s.selection[s.selection.length - 1] ?? '');
+  const chip = useUiStore((s) => s.filter);
+  const id = useItemStore((s) => paneItemId(s.selection, s.selection.length === 0 ? [] : shownIds(s, chip)));
   const item = useItem(id);
   if (height <= 0 || !item) return null;
   return <Pane item={item} height={height} />;

@@ -51,7 +51,7 @@ export function InfoTab({ item, live }: { item: DownloadItem; live: JobProgress 
         <div key={row.label} className="pane-info__row" data-field={row.label}>
           <dt>{row.label}</dt>
           <dd className={row.copy ? 'pane-info__value pane-info__value--mono' : 'pane-info__value'}>
-            <span className="pane-info__text" dir={row.ltr ? 'ltr' : 'auto'} title={row.value}>{row.value}</span>
+            <span className="pane-info__text" dir={row.ltr ? 'ltr' : 'auto'} data-tip={row.value}>{row.value}</span>
             {row.copy ? (
               <button type="button" className="icon-button" aria-label={t('Copy {field}', { field: row.label })} data-tip={t('Copy')}
                 onClick={() => void clipboardWrite(row.value)}>

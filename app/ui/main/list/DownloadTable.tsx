@@ -3,14 +3,15 @@
 // state inside it.
 
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { itemStore, useItemList, useItemStore } from '../../shell/stores/item_store';
 import { markFirstPaint } from '../../shell/render_probe';
 import { uiStore, useUiStore } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
 import { itemActions } from '../actions/item_actions';
 import { openItemMenu } from '../actions/open_item_menu';
-import { columnTemplate, minimumRowWidth, visibleColumns } from './columns';
+import { columnTemplate, fitColumns, minimumRowWidth, visibleColumns, type ColumnKey } from './columns';
 import { DownloadRow, RowContext, type RowHandlers, type RowSetup } from './DownloadRow';
 import { EmptyList } from './EmptyList';
 import { nextSort, shownIds } from './list_model';
@@ -49,6 +50,22 @@ function useLaidOut(element: React.RefObject<HTMLElement | null>): boolean {
   return laidOut;
 }
 
+// The grid's inner width, followed while it changes (0 until it is laid out, and where sizes cannot be
+// observed).
+function useInnerWidth(element: React.RefObject<HTMLElement | null>): number {
+  const [width, setWidth] = useState(0);
+  // Measured before the first paint too, so that the columns that do not fit never show.
+  useLayoutEffect(() => {
+    const el = element.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    setWidth(el.clientWidth);
+    const observer = new ResizeObserver(() => setWidth(el.clientWidth));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [element]);
+  return width;
+}
+
 // A progress bar that glides over a step (a transition) sends three or four events. Nothing listens
 // to them, yet React's listeners at the page root would dispatch each: they stop at the window
 // instead.
@@ -80,12 +97,17 @@ export function DownloadTable() {
   const appearance = (settings?.appearance ?? {}) as { density?: unknown };
   const compact = appearance.density === 'compact';
   const rowHeight = rowHeightOf(appearance.density);
-  const columns = useMemo(() => visibleColumns(settings), [settings]);
-  const template = columnTemplate(columns, widths);
-  const minWidth = minimumRowWidth(columns, widths);
-
   const scroller = useRef<HTMLDivElement>(null);
   const laidOut = useLaidOut(scroller);
+  const innerWidth = useInnerWidth(scroller);
+  const wanted = useMemo(() => visibleColumns(settings), [settings]);
+  // The columns that fit the grid's width: the others yield (`fitColumns`).
+  const fitted = useMemo(() => fitColumns(wanted, widths, innerWidth), [wanted, widths, innerWidth]);
+  // The same list while the same columns fit, so that a resize renders the rows only for new widths.
+  const sameColumns = useShallow((shown: ColumnKey[]) => shown);
+  const columns = sameColumns(fitted.columns);
+  const template = columnTemplate(columns, fitted.widths);
+  const minWidth = minimumRowWidth(columns, fitted.widths);
   useQuietBars();
   // Kept while their inputs stay: the virtualiser measures all rows again when either changes.
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);

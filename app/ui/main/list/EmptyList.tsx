@@ -4,6 +4,7 @@ import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { uiStore, useUiStore } from '../../shell/stores/ui_store';
 import { t, translatedName } from '../../texts';
 import { itemActions } from '../actions/item_actions';
+import { Icon } from '../icons';
 import { emptyState, type EmptyButton } from './empty_state';
 import { viewSubjectName } from './list_model';
 
@@ -30,7 +31,7 @@ export function EmptyList() {
   return (
     <div className="empty" role="row" data-empty={state.icon}>
       <div role="gridcell" className="empty__body">
-        <div className="empty__icon" aria-hidden="true" />
+        <div className="empty__icon" aria-hidden="true"><Icon name={state.icon} size={22} /></div>
         <h2 className="empty__heading">{state.heading}</h2>
         <p className="empty__text">{state.text}</p>
         {button ? <button type="button" className="button button--primary" onClick={button.run}>{t(button.label)}</button> : null}

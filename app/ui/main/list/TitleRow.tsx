@@ -9,6 +9,7 @@ import { toastOnError } from '../../shell/stores/toast_store';
 import { uiStore, useUiStore, type Chip, type MenuEntry } from '../../shell/stores/ui_store';
 import { formatSize, markText, t } from '../../texts';
 import { RenderProbe } from '../../shell/render_probe';
+import { Icon } from '../icons';
 import { COLUMNS, toggledColumns, visibleColumns } from './columns';
 import { CHIPS, viewCounts, viewTitle } from './list_model';
 
@@ -67,6 +68,7 @@ export function TitleRow() {
   }));
   const chip = useUiStore((s) => s.filter);
   const compact = useItemStore((s) => (s.settings?.appearance as { density?: unknown } | undefined)?.density === 'compact');
+  const densityLabel = compact ? t('Comfortable rows') : t('Compact rows');
   return (
     <div className="title-row" data-region="title-row">
       <RenderProbe id="title">
@@ -87,16 +89,17 @@ export function TitleRow() {
         ))}
       </div>
       </RenderProbe>
-      <button type="button" className="button button--quiet"
+      {/* The density and column buttons show their icons, their labels as tooltips: the row stays one line. */}
+      <button type="button" className="icon-button title-row__tool" aria-label={densityLabel} data-tip={densityLabel}
         onClick={() => void saveSettings({ appearance: { density: compact ? 'comfortable' : 'compact' } })}>
-        {compact ? t('Comfortable rows') : t('Compact rows')}
+        <Icon name={compact ? 'chevron-updown' : 'list'} />
       </button>
-      <button type="button" className="button button--quiet" aria-haspopup="menu"
+      <button type="button" className="icon-button title-row__tool" aria-haspopup="menu" aria-label={t('Columns')} data-tip={t('Columns')}
         onClick={(e) => {
           const box = e.currentTarget.getBoundingClientRect();
           uiStore.getState().openMenu(columnMenu(), { x: box.left, y: box.bottom + 4, minWidth: box.width });
         }}>
-        {t('Columns')}
+        <Icon name="columns" />
       </button>
     </div>
   );

@@ -36,7 +36,7 @@ function NameCell({ item, compact, categories }: CellProps) {
       <ItemTile item={item} base="cell-name" />
       <div className="cell-name__text">
         <div className="cell-name__line">
-          <span className="cell-name__file" dir="auto" title={item.fileName} data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
+          <span className="cell-name__file" dir="auto" data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
           {item.relayCompatible ? (
             <span className="badge badge--relay" data-tip={t('Vandu Relay can share this download with your phone')}>
               {t('Relay compatible')}
@@ -54,7 +54,7 @@ export function StatusChip({ item, live, text }: { item: DownloadItem; live: Job
   const shown = text ?? (status.status === 'failed' || status.status === 'processing' ? status.detail : status.label);
   return (
     <span className={`status-chip status-chip--${status.tone}`} data-status={status.status}
-      data-tip={status.detail !== shown ? status.detail : undefined} title={status.detail !== shown ? status.detail : undefined}>
+      data-tip={status.detail !== shown ? status.detail : undefined}>
       <span className="status-chip__dot" aria-hidden="true" />
       <span className="status-chip__text">{shown}</span>
     </span>
@@ -93,7 +93,7 @@ function ProgressCell({ item, live, before, compact, statusShown }: CellProps) {
 }
 
 const text = (value: string, tip = false) => (
-  <span className="cell-text" title={tip ? value : undefined} data-tip={tip ? value : undefined}>{value}</span>
+  <span className="cell-text" data-tip={tip ? value : undefined}>{value}</span>
 );
 
 export function Cell({ column, ...props }: CellProps & { column: ColumnKey }) {

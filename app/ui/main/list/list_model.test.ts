@@ -37,6 +37,11 @@ describe('sort', () => {
       { key: 'eta', direction: 1 }, { b: live('b', { etaSecs: 5 }) }, ['b', 'a']],
     ['speed: live or 0', [item('a'), item('b', { status: 'downloading' })], { key: 'speed', direction: -1 }, { b: live('b', { speed: 9 }) }, ['b', 'a']],
     ['equal values keep their order in both directions', [item('a'), item('b'), item('c')], { key: 'added', direction: -1 }, {}, ['a', 'b', 'c']],
+    ['one batch (the same time) in its positions, whatever the store\'s order, newest first',
+      [item('c', { addedAt: 5, position: 3 }), item('old', { addedAt: 1, position: 0 }), item('a', { addedAt: 5, position: 1 }), item('b', { addedAt: 5, position: 2 })],
+      { key: 'added', direction: -1 }, {}, ['a', 'b', 'c', 'old']],
+    ['one batch in its positions, oldest first', [item('c', { addedAt: 5, position: 3 }), item('a', { addedAt: 5, position: 1 }), item('b', { addedAt: 5, position: 2 })],
+      { key: 'added', direction: 1 }, {}, ['a', 'b', 'c']],
     ['dir: lower-cased folder', [item('a', { saveDir: '/Z' }), item('b', { saveDir: '/a' })], { key: 'dir', direction: 1 }, {}, ['b', 'a']],
     ['lastTry: none is 0', [item('a', { lastTryAt: 5 }), item('b')], { key: 'lastTry', direction: 1 }, {}, ['b', 'a']],
   ];

@@ -67,9 +67,13 @@ export function sortItems(items: DownloadItem[], progress: ItemData['progress'],
   const values = items.map((item) => sortValue(item, progress[item.id], sort.key));
   const order = items.map((_, n) => n);
   const { direction } = sort;
+  // Downloads added together (one batch: the same time) keep their order, the queue positions
+  // they were given, in both directions; the order the store handed them over is no guide.
+  const together = sort.key === 'added';
   order.sort((a, b) => {
     const x = values[a]!;
     const y = values[b]!;
+    if (x === y && together) return items[a]!.position - items[b]!.position;
     return (x < y ? -1 : x > y ? 1 : 0) * direction;
   });
   return order.map((n) => items[n]!);

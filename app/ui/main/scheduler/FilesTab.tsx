@@ -84,7 +84,7 @@ function FileRow({ id, index, count, drag, setDrag }: {
       <span className="sched-file__grip" aria-hidden="true"><Icon name="grip" size={14} /></span>
       <span className="sched-file__place">{index + 1}</span>
       <span className="sched-file__thumb"><ItemTile item={item} base="cell-name" /></span>
-      <span className="sched-file__name" title={item.fileName}><IsolatedText text={item.fileName} /></span>
+      <span className="sched-file__name" data-tip={item.fileName}><IsolatedText text={item.fileName} /></span>
       <span className="sched-file__size">{formatSize(item.size)}</span>
     </li>
   );

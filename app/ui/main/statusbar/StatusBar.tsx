@@ -21,8 +21,9 @@ function Speed() {
   useSpeedSampler();
   const relay = useSpeed((s) => s.relay);
   const sessions = useSpeed((s) => s.sessions);
-  // The text, not the figure: the smoothed speed moves on every sample, its text far less often.
-  const shown = useSpeed((s) => (s.relay ? '' : s.combined ? formatSpeed(s.combined) : '0 B/s'));
+  // The sum of the speeds the rows show, not the smoothed figure, which lags behind them for
+  // seconds. The text, not the figure: it changes less often.
+  const shown = useSpeed((s) => (s.relay ? '' : s.raw.combined ? formatSpeed(s.raw.combined) : '0 B/s'));
   if (relay) {
     return (
       <span className="status-bar__cell" data-tip={t('PC + phone internet speed ({count} Relay sessions)', { count: sessions })}>

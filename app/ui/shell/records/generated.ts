@@ -19,6 +19,7 @@ export type CoreEvent =
   | { type: "captureUpdated"; payload: PendingCapture }
   | { type: "zipProgress"; payload: ZipProgress }
   | { type: "batchRequested"; payload: PendingBatch }
+  | { type: "batchUpdated"; payload: PendingBatch }
   | { type: "videoRequested"; payload: PendingVideo }
   | { type: "completed"; payload: DownloadItem }
   | { type: "failed"; payload: DownloadItem }
@@ -35,7 +36,7 @@ export type CoreEvent =
   | { type: "mediaJob"; payload: JsonValue }
   | { type: "showMain" }
   | { type: "exitRequested" };
-export const CoreEventTypes = ["itemsAdded", "itemUpdated", "itemsRemoved", "progress", "queuesChanged", "categoriesChanged", "settingsChanged", "captureRequested", "captureUpdated", "zipProgress", "batchRequested", "videoRequested", "completed", "failed", "queueFinished", "postActionPending", "playSound", "notify", "leftToBrowser", "openTorrent", "openModel", "clipboardUrls", "grabber", "toolsProgress", "mediaJob", "showMain", "exitRequested"] as const;
+export const CoreEventTypes = ["itemsAdded", "itemUpdated", "itemsRemoved", "progress", "queuesChanged", "categoriesChanged", "settingsChanged", "captureRequested", "captureUpdated", "zipProgress", "batchRequested", "batchUpdated", "videoRequested", "completed", "failed", "queueFinished", "postActionPending", "playSound", "notify", "leftToBrowser", "openTorrent", "openModel", "clipboardUrls", "grabber", "toolsProgress", "mediaJob", "showMain", "exitRequested"] as const;
 
 export interface DownloadItem {
   id: string;

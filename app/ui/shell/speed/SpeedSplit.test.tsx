@@ -21,7 +21,7 @@ describe('SpeedSplit', () => {
     expect(group.className).toBe('speed-split bar');
     expect(group.textContent).toBe('PC 0 B/s+Phone —=1.5 MB/s 3.0 MB/s');
     expect(group.querySelector('strong')?.textContent).toBe('1.5 MB/s');
-    expect(screen.getByTitle('Copying from your phone over USB')).toBeTruthy();
+    expect(document.querySelector('[data-tip="Copying from your phone over USB"]')).toBeTruthy();
   });
 });
 

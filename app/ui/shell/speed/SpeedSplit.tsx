@@ -21,7 +21,7 @@ export function SpeedSplit({ className, showUsb = false }: SpeedSplitProps) {
     <span role="group" aria-label={t('Download speed by source')} className={['speed-split', className].filter(Boolean).join(' ')}>
       <SplitFigures pc={pc} phone={phone} combined={combined} />
       {showUsb && (
-        <span className="speed-split__usb" title={t('Copying from your phone over USB')}>
+        <span className="speed-split__usb" data-tip={t('Copying from your phone over USB')}>
           <span className="icon" data-icon="link" aria-hidden="true" /> {speedValueText(usb)}
         </span>
       )}

@@ -5,7 +5,7 @@ import { createStore, useStore } from 'zustand';
 import { errorText } from '../bridge/reply';
 import { after } from '../clock';
 
-export type ToastKind = 'info' | 'success' | 'error';
+export type ToastKind = 'info' | 'success' | 'warning' | 'error';
 
 export interface Toast {
   id: number;

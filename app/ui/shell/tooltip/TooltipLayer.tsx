@@ -1,6 +1,7 @@
 // Tooltips: an element with `data-tip` shows its text (and the key hint of `data-kbd`) 500 ms
 // after the pointer enters it, at once when it gets keyboard focus. It hides when the pointer
-// moves onto an element without one, on pointer down, focus loss, window blur and wheel. It sits
+// moves onto an element without one, on pointer down, focus loss, window blur, wheel and drags (a
+// drop brings no pointer down). It sits
 // 6 px above the element's centre, or below it when the element's top is within 48 px of the
 // window top, shifted to stay 8 px inside the window.
 
@@ -13,6 +14,7 @@ export const TIP_DELAY_MS = 500;
 const GAP = 6;
 const TOP_ZONE = 48;
 const EDGE = 8;
+const DRAG_EVENTS = ['dragstart', 'dragenter', 'drop'] as const;
 
 type Rect = { left: number; top: number; width: number; height: number };
 
@@ -83,6 +85,7 @@ export function TooltipLayer() {
     document.addEventListener('focusin', onFocus);
     document.addEventListener('focusout', onFocusOut);
     document.addEventListener('wheel', hide, { capture: true, passive: true });
+    for (const type of DRAG_EVENTS) document.addEventListener(type, hide, true);
     window.addEventListener('blur', hide);
     return () => {
       stop();
@@ -92,17 +95,27 @@ export function TooltipLayer() {
       document.removeEventListener('focusin', onFocus);
       document.removeEventListener('focusout', onFocusOut);
       document.removeEventListener('wheel', hide, true);
+      for (const type of DRAG_EVENTS) document.removeEventListener(type, hide, true);
       window.removeEventListener('blur', hide);
     };
   }, []);
 
+  // Placed once laid out, and again whenever its size changes (its font arriving, its text wrapping).
   useLayoutEffect(() => {
-    if (!shown || !box.current) {
+    const tip = box.current;
+    if (!shown || !tip) {
       setAt(null);
       return;
     }
-    const r = shown.el.getBoundingClientRect();
-    setAt(placeTip(r, { width: box.current.offsetWidth, height: box.current.offsetHeight }, { width: window.innerWidth, height: window.innerHeight }));
+    const place = () => {
+      const r = shown.el.getBoundingClientRect();
+      setAt(placeTip(r, { width: tip.offsetWidth, height: tip.offsetHeight }, { width: window.innerWidth, height: window.innerHeight }));
+    };
+    place();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(place);
+    observer.observe(tip);
+    return () => observer.disconnect();
   }, [shown]);
 
   if (!shown) return null;

@@ -27,10 +27,10 @@ export function formatSize(bytes: number | null | undefined, decimals = 1): stri
   return inLineOrder(sizeText(bytes, decimals));
 }
 
-/** A size per second; "—" for 0 or no value. */
-export function formatSpeed(bytesPerSecond: number | null | undefined): string {
+/** A size per second ("1.5 MB/s", with `decimals` below 100 of a unit); "—" for 0 or no value. */
+export function formatSpeed(bytesPerSecond: number | null | undefined, decimals = 1): string {
   if (!bytesPerSecond) return NO_VALUE;
-  return inLineOrder(`${sizeText(bytesPerSecond, 1)}/s`);
+  return inLineOrder(`${sizeText(bytesPerSecond, decimals)}/s`);
 }
 
 const SIZE_TEXT = /^(\d+(?:\.\d+)?)\s*([kmg])?(?:i?b)?(?:\/s)?$/i;

@@ -760,6 +760,7 @@ export const ar: LanguageTable = {
   'Theme': 'السمة',
   'Theme: {theme}': 'السمة: {theme}',
   'Third-party licences': 'تراخيص الجهات الخارجية',
+  'This address was already in the list': 'هذا العنوان موجود في القائمة بالفعل',
   'This download no longer exists.': 'لم يعد هذا التنزيل موجودًا.',
   'This download was already handled or cancelled.': 'تمت معالجة هذا التنزيل أو إلغاؤه بالفعل.',
   'This is not a valid address.': 'هذا ليس عنوانًا صالحًا.',

@@ -760,6 +760,7 @@ export const cs: LanguageTable = {
   'Theme': 'Motiv',
   'Theme: {theme}': 'Motiv: {theme}',
   'Third-party licences': 'Licence třetích stran',
+  'This address was already in the list': 'Tato adresa už v seznamu je',
   'This download no longer exists.': 'Toto stahování už neexistuje.',
   'This download was already handled or cancelled.': 'Toto stahování už bylo vyřízeno nebo zrušeno.',
   'This is not a valid address.': 'Toto není platná adresa.',

@@ -760,6 +760,7 @@ export const de: LanguageTable = {
   'Theme': 'Design',
   'Theme: {theme}': 'Design: {theme}',
   'Third-party licences': 'Lizenzen von Drittanbietern',
+  'This address was already in the list': 'Diese Adresse ist bereits in der Liste',
   'This download no longer exists.': 'Dieser Download existiert nicht mehr.',
   'This download was already handled or cancelled.': 'Dieser Download wurde bereits bearbeitet oder abgebrochen.',
   'This is not a valid address.': 'Das ist keine gültige Adresse.',

@@ -760,6 +760,7 @@ export const es: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licencias de terceros',
+  'This address was already in the list': 'Esta dirección ya estaba en la lista',
   'This download no longer exists.': 'Esta descarga ya no existe.',
   'This download was already handled or cancelled.': 'Esta descarga ya se ha gestionado o cancelado.',
   'This is not a valid address.': 'No es una dirección válida.',

@@ -760,6 +760,7 @@ export const fr: LanguageTable = {
   'Theme': 'Thème',
   'Theme: {theme}': 'Thème : {theme}',
   'Third-party licences': 'Licences tierces',
+  'This address was already in the list': 'Cette adresse était déjà dans la liste',
   'This download no longer exists.': 'Ce téléchargement n’existe plus.',
   'This download was already handled or cancelled.': 'Ce téléchargement a déjà été traité ou annulé.',
   'This is not a valid address.': 'Ce n’est pas une adresse valide.',

@@ -760,6 +760,7 @@ export const id: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Lisensi pihak ketiga',
+  'This address was already in the list': 'Alamat ini sudah ada di daftar',
   'This download no longer exists.': 'Unduhan ini sudah tidak ada.',
   'This download was already handled or cancelled.': 'Unduhan ini sudah ditangani atau dibatalkan.',
   'This is not a valid address.': 'Ini bukan alamat yang valid.',

@@ -760,6 +760,7 @@ export const it: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licenze di terze parti',
+  'This address was already in the list': 'Questo indirizzo era già nell\'elenco',
   'This download no longer exists.': 'Questo download non esiste più.',
   'This download was already handled or cancelled.': 'Questo download è già stato gestito o annullato.',
   'This is not a valid address.': 'Non è un indirizzo valido.',

@@ -760,6 +760,7 @@ export const pt: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Licenças de terceiros',
+  'This address was already in the list': 'Este endereço já estava na lista',
   'This download no longer exists.': 'Este download não existe mais.',
   'This download was already handled or cancelled.': 'Este download já foi tratado ou cancelado.',
   'This is not a valid address.': 'Este não é um endereço válido.',

@@ -760,6 +760,7 @@ export const ru: LanguageTable = {
   'Theme': 'Тема',
   'Theme: {theme}': 'Тема: {theme}',
   'Third-party licences': 'Сторонние лицензии',
+  'This address was already in the list': 'Этот адрес уже есть в списке',
   'This download no longer exists.': 'Этой загрузки больше не существует.',
   'This download was already handled or cancelled.': 'Эта загрузка уже обработана или отменена.',
   'This is not a valid address.': 'Это недопустимый адрес.',

@@ -760,6 +760,7 @@ export const tr: LanguageTable = {
   'Theme': 'Tema',
   'Theme: {theme}': 'Tema: {theme}',
   'Third-party licences': 'Üçüncü taraf lisansları',
+  'This address was already in the list': 'Bu adres zaten listede',
   'This download no longer exists.': 'Bu indirme artık yok.',
   'This download was already handled or cancelled.': 'Bu indirme zaten işlendi veya iptal edildi.',
   'This is not a valid address.': 'Bu geçerli bir adres değil.',

@@ -760,6 +760,7 @@ export const vi: LanguageTable = {
   'Theme': 'Chủ đề',
   'Theme: {theme}': 'Chủ đề: {theme}',
   'Third-party licences': 'Giấy phép bên thứ ba',
+  'This address was already in the list': 'Địa chỉ này đã có trong danh sách',
   'This download no longer exists.': 'Lượt tải này không còn tồn tại.',
   'This download was already handled or cancelled.': 'Lượt tải này đã được xử lý hoặc đã bị hủy.',
   'This is not a valid address.': 'Đây không phải là địa chỉ hợp lệ.',

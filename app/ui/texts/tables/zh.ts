@@ -760,6 +760,7 @@ export const zh: LanguageTable = {
   'Theme': '主题',
   'Theme: {theme}': '主题：{theme}',
   'Third-party licences': '第三方许可证',
+  'This address was already in the list': '此地址已在列表中',
   'This download no longer exists.': '此下载已不存在。',
   'This download was already handled or cancelled.': '此下载已被处理或已取消。',
   'This is not a valid address.': '这不是有效的地址。',

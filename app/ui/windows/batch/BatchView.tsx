@@ -127,11 +127,12 @@ export function BatchView({ id, batch, onConfirmed }: BatchViewProps) {
   const [names, setNames] = useState<Record<string, string>>({});
   const [editing, setEditing] = useState<number | null>(null);
 
-  // A batch that arrives selects every entry, in the same render that first shows it.
+  // A batch that arrives selects every entry, in the same render that first shows it; a newer copy
+  // of the same batch (its sizes probed) keeps the choice.
   const [taken, setTaken] = useState<PendingBatch | null>(null);
   if (batch !== taken) {
     setTaken(batch);
-    if (batch) setSelected(new Set(batch.entries.map((entry) => entry.url)));
+    if (batch && batch.id !== taken?.id) setSelected(new Set(batch.entries.map((entry) => entry.url)));
   }
 
   const entries = batch?.entries ?? [];

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { BatchEntry } from '../../shell/records/generated';
 import {
-  batchDecision, batchTitle, editedName, nameSelectionEnd, shownName, shownPositions, shownState, summary, withShown,
+  batchDecision, batchTitle, editedName, nameSelectionEnd, shownName, shownPositions, shownState, summary, withKnownSizes, withShown,
 } from './batch_model';
 
 const entry = (url: string, fileName: string, category = '', size: number | null = 100): BatchEntry =>
@@ -84,3 +84,16 @@ test.each([
   [{ title: 'Links from clipboard' }, 'Links from clipboard'],
   [{ title: 'example.org — 12 files' }, 'example.org — 12 files'],
 ])('title of %j', (batch, title) => expect(batchTitle(batch)).toBe(title));
+
+describe('copies of a batch', () => {
+  const sized = (url: string, size: number | null): BatchEntry => ({ url, fileName: url, size, mime: null, category: 'other', referer: null, text: null });
+  const batchOf = (id: string, sizes: (number | null)[]) => ({ id, title: 'B', pageUrl: null, entries: sizes.map((s, n) => sized(`u${n}`, s)) });
+  test.each([
+    ['the first copy as it is', null, batchOf('b', [null, 5]), [null, 5]],
+    ['a newer copy with more sizes', batchOf('b', [null, null]), batchOf('b', [7, null]), [7, null]],
+    ['a late answer keeps the sizes known', batchOf('b', [7, 9]), batchOf('b', [null, 9]), [7, 9]],
+    ['another batch is not mixed in', batchOf('a', [7, 9]), batchOf('b', [null, null]), [null, null]],
+  ])('%s', (_why, held, next, sizes) => {
+    expect(withKnownSizes(held, next).entries.map((e) => e.size)).toEqual(sizes);
+  });
+});

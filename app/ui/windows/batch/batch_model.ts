@@ -98,3 +98,15 @@ export function batchTitle(batch: Pick<PendingBatch, 'title'> | null): string {
   if (!batch) return t('Download links');
   return batch.title === CLIPBOARD_TITLE ? t(CLIPBOARD_TITLE) : batch.title;
 }
+
+/**
+ * The batch a window holds after another copy of it came in (the `get_batch` answer, a
+ * `batchUpdated` event, in either order): the newer copy, with each size the held copy knew and it
+ * does not, so a late answer never takes a probed size back.
+ */
+export function withKnownSizes(held: PendingBatch | null, next: PendingBatch): PendingBatch {
+  if (!held || held.id !== next.id) return next;
+  const known = new Map(held.entries.filter((e) => e.size !== null).map((e) => [e.url, e.size]));
+  if (known.size === 0) return next;
+  return { ...next, entries: next.entries.map((e) => (e.size === null && known.has(e.url) ? { ...e, size: known.get(e.url)! } : e)) };
+}

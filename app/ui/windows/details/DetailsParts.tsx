@@ -73,7 +73,7 @@ export function PeerLanes({ torrent, max }: { torrent: TorrentLive | null; max: 
         <li key={lane.number} className="lane">
           <span className="lane__number">{lane.number}</span>
           <span className="lane__track"><span className="lane__fill" style={{ width: `${lane.fill * 100}%` }} /></span>
-          <span className="lane__range" title={lane.tip} data-tip={lane.tip}>{lane.name}</span>
+          <span className="lane__range" data-tip={lane.tip}>{lane.name}</span>
           <span className="lane__speed">{formatSpeed(lane.speed)}</span>
         </li>
       ))}
@@ -81,11 +81,12 @@ export function PeerLanes({ torrent, max }: { torrent: TorrentLive | null; max: 
   );
 }
 
-export function SpeedChart({ samples, live, height }: { samples: readonly number[]; live: number; height: number }) {
+/** The chart at `height` px, or at the height its container's style gives it. */
+export function SpeedChart({ samples, live, height }: { samples: readonly number[]; live: number; height?: number }) {
   const shape = chartShape(samples);
   const gradient = useId();
   return (
-    <div className="speed-chart" style={{ height }}>
+    <div className="speed-chart" style={height === undefined ? undefined : { height }}>
       <svg viewBox={`0 0 ${CHART_WIDTH} ${CHART_HEIGHT}`} preserveAspectRatio="none" role="img"
         aria-label={t('Current speed {speed}', { speed: formatSpeed(live) })} data-samples={samples.length}>
         <defs>

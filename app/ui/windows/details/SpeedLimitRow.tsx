@@ -32,7 +32,7 @@ export function SpeedLimitRow({ item }: { item: DownloadItem }) {
   const hint = limit === 0 && global !== null ? formatSpeed(global) : null;
   const tip = hint ? t('Also shares the global {speed} limit (Settings → Speed & queues)', { speed: hint }) : undefined;
   return (
-    <div className="limit-row" title={tip} data-tip={tip}>
+    <div className="limit-row" data-tip={tip}>
       <label className="switch">
         <input type="checkbox" role="switch" checked={limit > 0} aria-label={t('Limit speed')}
           onChange={(e) => send(e.target.checked ? limit || DEFAULT_ITEM_LIMIT : 0)} />

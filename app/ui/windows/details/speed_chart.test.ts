@@ -60,10 +60,10 @@ describe('the curve', () => {
     expect(c4).toEqual([275, 53.92]);
   });
 
-  test('grid lines sit at a quarter, half, three quarters and the whole scale with whole-number labels', () => {
+  test('grid lines sit at a quarter, half, three quarters and the whole scale with whole-number speed labels', () => {
     const shape = chartShape([MIB, 1.5 * MIB]);
     expect(shape.grid).toEqual([
-      { y: 73.5, label: '512 KB' }, { y: 50, label: '1 MB' }, { y: 26.5, label: '2 MB' }, { y: 3, label: '2 MB' },
+      { y: 73.5, label: '512 KB/s' }, { y: 50, label: '1 MB/s' }, { y: 26.5, label: '2 MB/s' }, { y: 3, label: '2 MB/s' },
     ]);
   });
 });

@@ -1,7 +1,7 @@
 // The speed chart's geometry: samples (bytes per second) as a smooth curve over a 300 × 100
 // drawing area, under a scale picked from fixed steps.
 
-import { formatSize } from '../../texts';
+import { formatSpeed } from '../../texts';
 
 export const CHART_WIDTH = 300;
 export const CHART_HEIGHT = 100;
@@ -24,7 +24,7 @@ type Point = { x: number; y: number };
 
 export interface ChartShape {
   scale: number;
-  // Lines at 25, 50, 75 and 100 % of the scale, with their labels.
+  // Lines at 25, 50, 75 and 100 % of the scale, with their labels (speeds without decimals).
   grid: { y: number; label: string }[];
   // The curve (an SVG path) and the shaded area below it.
   line: string;
@@ -41,7 +41,7 @@ const at = (p: Point) => `${round(p.x)} ${round(p.y)}`;
 
 export function chartShape(samples: readonly number[]): ChartShape {
   const scale = chartScale(samples);
-  const grid = [0.25, 0.5, 0.75, 1].map((share) => ({ y: round(heightOf(scale * share, scale)), label: formatSize(scale * share, 0) }));
+  const grid = [0.25, 0.5, 0.75, 1].map((share) => ({ y: round(heightOf(scale * share, scale)), label: formatSpeed(scale * share, 0) }));
   const bottom = CHART_HEIGHT - MARGIN;
   if (samples.length < 2) {
     const line = `M0 ${bottom} L${CHART_WIDTH} ${bottom}`;

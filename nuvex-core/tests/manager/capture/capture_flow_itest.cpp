@@ -209,6 +209,33 @@ TEST(ConfirmBatchNow, DownloadsBothPickedLinksWithTheirDigests) {
   }
 }
 
+// A shown batch's sizes come from the servers, one announcement a size; an address no server
+// answers keeps its size unknown.
+TEST(BatchSizes, AreProbedAndAnnounced) {
+  NginxHome h;
+  for (int i = 0; i < 2; ++i) {
+    auto file = fixtures::write_content_file(h.root.path() / ("part" + std::to_string(i) + ".bin"), 1000 + i, 30 + i);
+    ASSERT_TRUE(file) << file.error();
+  }
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = h.root.path(), .tls = false}));
+  h.start();
+  auto batch = h.core->batch_from_pattern(nginx.url("/part[0-2].bin"));
+  ASSERT_TRUE(batch) << batch.error();
+  for (const auto& entry : batch->entries) EXPECT_FALSE(entry.size) << entry.url;
+  // As the get_batch command does when a window shows it; twice probes once.
+  h.core->probe_batch_sizes(batch->id);
+  h.core->probe_batch_sizes(batch->id);
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(wait_for_count(*h.listener, "batchUpdated", 2, seen));
+  const auto stored = h.core->get_batch(batch->id);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->entries.size(), 3U);
+  EXPECT_EQ(stored->entries[0].size, 1000U);
+  EXPECT_EQ(stored->entries[1].size, 1001U);
+  EXPECT_EQ(stored->entries[2].size, std::nullopt);  // nginx answers 404
+  h.core->cancel_batch(batch->id);
+}
+
 // --- Against the scripted server -----------------------------------------------------------------
 
 class CaptureProbe : public ScriptedServerTest {

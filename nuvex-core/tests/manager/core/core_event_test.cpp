@@ -122,7 +122,7 @@ TEST(CoreEventText, TypeNamesFollowTheDeclaredOrder) {
   EXPECT_EQ(event_type(event::ItemsAdded{}), "itemsAdded");
   EXPECT_EQ(event_type(event::MediaJob{}), "mediaJob");
   EXPECT_EQ(event_type(event::ExitRequested{}), "exitRequested");
-  EXPECT_EQ(CoreEvent(event::ExitRequested{}).index(), 26u);
+  EXPECT_EQ(CoreEvent(event::ExitRequested{}).index(), 27u);
 }
 
 TEST(CoreEventText, SettingsChangedCarriesTheWholeTree) {

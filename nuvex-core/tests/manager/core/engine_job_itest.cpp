@@ -61,20 +61,23 @@ class EngineJob : public ::testing::Test {
   std::vector<CoreEvent> seen;
 };
 
-TEST_F(EngineJob, AResetShowsTheRetryNoticeUntilTheTransferRuns) {
+TEST_F(EngineJob, AResetShowsTheRetryWithItsAttemptUntilTheTransferRuns) {
   const std::string content = bytes(256 * 1024);
   server->serve("/f", Content::of(content));
   server->script("/f", {Reply::reset_connection(), Reply::no_answer()});
   auto entry = start(item_on("/f"));
   ASSERT_TRUE(entry);
   ASSERT_TRUE(server->wait_for_stalls(1));
-  const std::regex notice(".+ — retrying in [1-9][0-9]* s");
-  ASSERT_TRUE(eventually([&] {
-    auto detail = entry->detail();
-    return detail && std::regex_match(*detail, notice);
-  })) << entry->detail().value_or("(none)");
+  // The retry is the entry's, told with its attempt; the item retries meanwhile.
+  const std::regex notice(".+ — attempt 1 of [1-9][0-9]*(, next in [1-9][0-9]* s)?");
+  const auto told = [&] {
+    auto retry = entry->retry();
+    return retry ? jobs::retry_notice_text(*retry, entry->job()->clock().now()) : std::string("(none)");
+  };
+  ASSERT_TRUE(eventually([&] { return std::regex_match(told(), notice); })) << told();
   server->release_stalls();
   ASSERT_TRUE(wait_for("completed"));
+  EXPECT_FALSE(entry->retry()) << told();
   EXPECT_FALSE(entry->detail()) << *entry->detail();
   DownloadItem done = *core->item("a");
   EXPECT_EQ(done.final_url, server->url("/f"));

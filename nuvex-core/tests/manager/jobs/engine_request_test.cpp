@@ -116,8 +116,22 @@ TEST(StreamRequest, VariantFromTheStoredRequestElseBest) {
 }
 
 TEST(JobNotices, Texts) {
-  EXPECT_EQ(retry_notice("network error", std::chrono::seconds(0)), "network error — retrying in 1 s");
-  EXPECT_EQ(retry_notice("x", std::chrono::milliseconds(4500)), "x — retrying in 4 s");
+  using namespace std::chrono_literals;
+  const concurrency::Clock::time_point now{std::chrono::hours(1)};
+  struct Row {
+    RetryNotice notice;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{"network error: connection refused by 127.0.0.1:1", 3, 10, now + 8s},
+       "network error: connection refused by 127.0.0.1:1 — attempt 3 of 10, next in 8 s"},
+      {{"server responded with HTTP 500", 1, 10, now + 1500ms}, "server responded with HTTP 500 — attempt 1 of 10, next in 2 s"},
+      {{"connection timed out", 7, 0, now + 1ms}, "connection timed out — attempt 7, next in 1 s"},
+      // Once the wait is over the retry is under way.
+      {{"connection timed out", 2, 5, now}, "connection timed out — attempt 2 of 5"},
+      {{"connection timed out", 2, 5, now - 3s}, "connection timed out — attempt 2 of 5"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(retry_notice_text(row.notice, now), row.text);
   EXPECT_EQ(server_limit_notice(3), "Server allows 3 connections");
 }
 

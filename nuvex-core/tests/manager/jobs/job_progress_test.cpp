@@ -106,6 +106,76 @@ TEST(EngineProgressRecord, EtaInWholeSecondsAndKeysInOrder) {
             R"("connections":4,"detail":null})");
 }
 
+// A retry the job announced: until bytes arrive past those it had then, the item is retrying and
+// says why, which attempt it is and how long the wait has left on the job's clock.
+struct RetryCase {
+  const char* name;
+  JobStatus status;
+  std::uint64_t bytes_at_retry;
+  LiveFigures figures;
+  DownloadStatus shown;
+  std::optional<std::string> detail;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineRetry : public ::testing::TestWithParam<RetryCase> {};
+
+constexpr const char* kRefused = "network error: connection refused by 127.0.0.1:1";
+const std::string kRetryText = std::string(kRefused) + " — attempt 3 of 10, next in 8 s";
+
+TEST_P(EngineRetry, ShowsTheReasonAndTheAttempt) {
+  const RetryCase& c = GetParam();
+  concurrency::ManualClock clock;
+  LiveJob live(clock);
+  live.move_to(c.status);
+  live.set(c.figures);
+  auto entry = std::make_shared<EngineJobEntry>(live.handle());
+  entry->set_detail(std::string(kNotice));
+  entry->note_retry(kRefused, 3, 10, std::chrono::seconds(8), c.bytes_at_retry);
+  const JobProgress progress = job_progress(RunningJob{running_job::Engine{entry}}, item_with(std::nullopt));
+  EXPECT_EQ(progress.status, c.shown);
+  EXPECT_EQ(progress.detail, c.detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EngineRetry,
+    ::testing::Values(
+        RetryCase{"RefusedAtTheStart", JobStatus::Starting, 0, {}, DownloadStatus::retrying, kRetryText},
+        RetryCase{"WaitingWorkers", JobStatus::Transferring, 500, figures(500, 2000), DownloadStatus::retrying,
+                  kRetryText},
+        RetryCase{"NoBytesYetWithNoConnection", JobStatus::Transferring, 0, {}, DownloadStatus::retrying, kRetryText},
+        // Other connections are open: the item downloads, and the retry is its notice.
+        RetryCase{"OtherConnectionsOpen", JobStatus::Transferring, 500, figures(500, 2000, 0, 2),
+                  DownloadStatus::downloading, kRetryText},
+        // Bytes came after the retry: it worked, and the notice it replaced is gone too.
+        RetryCase{"BytesSinceTheRetry", JobStatus::Transferring, 500, figures(600, 2000, 100, 1),
+                  DownloadStatus::downloading, std::nullopt},
+        RetryCase{"FinishingIsNotRetrying", JobStatus::Finishing, 0, figures(2000, 2000), DownloadStatus::processing,
+                  "Finishing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineRetryWait, CountsDownOnTheJobsClockAndEndsWithANewNotice) {
+  concurrency::ManualClock clock;
+  LiveJob live(clock);
+  auto entry = std::make_shared<EngineJobEntry>(live.handle());
+  const RunningJob job{running_job::Engine{entry}};
+  entry->note_retry("server responded with HTTP 500", 1, 10, std::chrono::seconds(2), 0);
+  EXPECT_EQ(job_progress(job, item_with(std::nullopt)).detail,
+            "server responded with HTTP 500 — attempt 1 of 10, next in 2 s");
+  clock.advance(std::chrono::milliseconds(1500));
+  EXPECT_EQ(job_progress(job, item_with(std::nullopt)).detail,
+            "server responded with HTTP 500 — attempt 1 of 10, next in 1 s");
+  clock.advance(std::chrono::seconds(1));
+  const JobProgress under_way = job_progress(job, item_with(std::nullopt));
+  EXPECT_EQ(under_way.status, DownloadStatus::retrying);
+  EXPECT_EQ(under_way.detail, "server responded with HTTP 500 — attempt 1 of 10");
+  entry->set_detail(std::nullopt);  // the job moved on to its transfer
+  const JobProgress connected = job_progress(job, item_with(std::nullopt));
+  EXPECT_EQ(connected.status, DownloadStatus::connecting);
+  EXPECT_EQ(connected.detail, std::nullopt);
+}
+
 VideoProgress tool_progress(std::optional<std::uint64_t> total, std::optional<double> fraction,
                            std::uint64_t downloaded, std::optional<std::string> stage = std::nullopt,
                            DownloadStatus status = DownloadStatus::downloading) {

@@ -1,6 +1,7 @@
 // "Batch download": many links from an address pattern or from pasted text, gathered by the back
-// end into a pending batch (which opens the batch window). Each opening starts from the sample
-// pattern and an empty list; the chosen source stays while the main window lives.
+// end into a pending batch (which opens the batch window). Each opening starts from an empty
+// pattern, the sample shown as its placeholder (so that a stray Enter adds nothing), and an empty
+// list; the chosen source stays while the main window lives.
 
 import { useState, type KeyboardEvent } from 'react';
 import { Icon } from '../../../assets/icons/Icon';
@@ -16,7 +17,7 @@ let lastSource: Source = 'pattern';
 
 export function BatchBuilderDialog({ onClose }: { onClose: () => void }) {
   const [source, setSourceState] = useState<Source>(lastSource);
-  const [pattern, setPattern] = useState(SAMPLE_PATTERN);
+  const [pattern, setPattern] = useState('');
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
   const setSource = (next: Source) => {
@@ -63,6 +64,7 @@ export function BatchBuilderDialog({ onClose }: { onClose: () => void }) {
           <div className="item-dialog__folder">
             <Icon name="link" size={14} />
             <input className="input input--mono" aria-label={t('Address pattern')} spellCheck={false} value={pattern}
+              placeholder={SAMPLE_PATTERN}
               onChange={(e) => setPattern(e.target.value)} onKeyDown={onPatternKey} />
           </div>
           <span className="field__hint">

@@ -1,5 +1,6 @@
 // "Speed limit" of the chosen downloads: a typed value or a preset, sent with `update_item` for
-// every id at once; once all have answered, one toast when every download took the limit.
+// every id at once; once all have answered, one toast when every download took the limit. "No
+// limit" removes the limit at once, as its name says, and closes.
 
 import { useState, type KeyboardEvent } from 'react';
 import * as commands from '../../../shell/bridge/commands';
@@ -35,9 +36,9 @@ export function SpeedLimitDialog({ ids, onClose }: { ids: string[]; onClose: () 
     e.preventDefault();
     commit();
   };
-  const apply = async () => {
+  const apply = async (given?: number) => {
     if (busy) return;
-    const limit = commit();
+    const limit = given ?? commit();
     setBusy(true);
     const answers = await Promise.all(ids.map((id) => toastOnError(commands.updateItem(id, { speedLimit: limit }), t('Could not set the limit'))));
     setBusy(false);
@@ -50,7 +51,7 @@ export function SpeedLimitDialog({ ids, onClose }: { ids: string[]; onClose: () 
 
   const footer = (
     <>
-      <button type="button" className="button button--quiet" onClick={() => choose(0)}>{t('No limit')}</button>
+      <button type="button" className="button button--quiet" disabled={busy} onClick={() => void apply(0)}>{t('No limit')}</button>
       <span className="dialog-footer__space" />
       <button type="button" className="button" onClick={onClose}>{t('Cancel')}</button>
       <button type="button" className="button button--primary" disabled={busy} onClick={() => void apply()}>{t('Apply')}</button>

@@ -63,7 +63,8 @@ inline LiveFigures segments_only(std::vector<engine::core::SegmentView> segments
 
 class LiveJob {
  public:
-  LiveJob() : created_(engine::core::JobHandle::create("http://127.0.0.1:9/f.bin", engine::core::JobKind::Http, 0)) {
+  explicit LiveJob(const concurrency::Clock& clock = concurrency::steady_clock())
+      : created_(engine::core::JobHandle::create("http://127.0.0.1:9/f.bin", engine::core::JobKind::Http, 0, clock)) {
     (void)created_.job->set_source(engine::core::JobSource(std::shared_ptr<engine::core::SegmentedSource>(source_)));
   }
 
