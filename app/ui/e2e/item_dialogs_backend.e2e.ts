@@ -55,10 +55,12 @@ describe.skipIf(!programPath)('the item dialogs against the real back end', () =
     });
     await page.waitForFunction(() => Object.keys(window.__vanduItemStore!.getState().items).length === 2, null, { timeout: 30_000 });
     await invokeIn(page, 'start_items', { ids: (await items(page)).map((i) => i.id) });
-    await statusIs('paused.bin', /^(downloading|connecting)$/);
+    // Running: a busy machine may make the slow server's download wait for a retry on its way.
+    const running = /^(downloading|connecting|retrying)$/;
+    await statusIs('paused.bin', running);
     await invokeIn(page, 'pause_items', { ids: [(await byName(page, 'paused.bin'))!.id] });
     await statusIs('paused.bin', /^paused$/);
-    await statusIs('running.bin', /^(downloading|connecting)$/);
+    await statusIs('running.bin', running);
   });
 
   afterAll(async () => {

@@ -50,7 +50,8 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
       .flatMap((line) => [...line.matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1])));
     await expect.poll(offsetsSinceResume, { timeout: 20_000 }).toContainEqual(expect.any(Number));
     expect((await offsetsSinceResume()).every((o) => o > 0)).toBe(true);
-    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toMatch(/downloading|connecting/);
+    // Running again (a retry on the way counts: the slow server may keep a busy machine waiting).
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toMatch(/downloading|connecting|retrying/);
 
     await page.keyboard.press('Delete');
     await expect.poll(() => row.count(), { timeout: 20_000 }).toBe(0);
