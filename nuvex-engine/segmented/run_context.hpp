@@ -46,6 +46,13 @@ struct RunContext {
   // The most workers active at once since the supervisor last set it (at each refusal): the
   // refusal is judged by it, so workers that leave before the judgement still count.
   std::atomic<std::uint64_t> most_active{0};
+  // One more worker holding an opened connection: raises `active`, and `most_active` with it.
+  void count_active() {
+    const std::uint64_t now_active = active.fetch_add(1) + 1;
+    std::uint64_t most = most_active.load();
+    while (most < now_active && !most_active.compare_exchange_weak(most, now_active)) {
+    }
+  }
   // Signalled when a worker becomes active, a worker's request is answered, a worker ends or a
   // control message arrives: wakes the supervisor.
   concurrency::Notify activity;

@@ -274,8 +274,17 @@ class SupervisorRun {
     const WorkerId id = next_id_++;
     t_.live.fetch_add(1);
     WorkerInputs inputs{std::move(slot), std::move(first), t_, std::move(source), id, t_.may_help};
+    // A worker with the first response holds an opened connection from now, not from when its
+    // thread first runs.
+    inputs.counted_active = inputs.first.has_value() && inputs.slot.has_value() && !relay;
+    if (inputs.counted_active) {
+      inputs.slot->set_active(true);
+      t_.count_active();
+    }
+    const bool counted = inputs.counted_active;
     auto started = workers_.spawn(std::move(inputs));
     if (started) return true;
+    if (counted) t_.active.fetch_sub(1);
     t_.live.fetch_sub(1);
     if (relay) t_.relay->workers.fetch_sub(1);
     keep_first_error(EngineError::internal(started.error()));

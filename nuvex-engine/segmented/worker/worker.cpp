@@ -33,6 +33,8 @@ WorkerRun::WorkerRun(WorkerInputs inputs)
       id_(inputs.id),
       may_help_(inputs.may_help),
       request_size_(std::min(t_.initial_request_size, t_.max_request_size)) {
+  // Counted already by whoever started it: it starts with an opened response.
+  slot_active_ = inputs.counted_active;
   relay_tally_ = source_ ? source_->relay_tally() : nullptr;
 }
 
@@ -270,10 +272,7 @@ void WorkerRun::activate() {
   if (slot_active_ || is_relay() || !slot_) return;
   slot_->set_active(true);
   slot_active_ = true;
-  const std::uint64_t now_active = t_.active.fetch_add(1) + 1;
-  std::uint64_t most = t_.most_active.load();
-  while (most < now_active && !t_.most_active.compare_exchange_weak(most, now_active)) {
-  }
+  t_.count_active();
   t_.activity.notify_all();
 }
 

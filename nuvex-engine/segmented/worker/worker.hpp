@@ -36,6 +36,11 @@ struct WorkerInputs {
   WorkerId id = 0;
   // Whether this worker may help a slow segment.
   bool may_help = false;
+  // Set by a starter that counted the worker active (and its slot) before starting it, as one
+  // starting with the first response's opened connection is: counted only once its thread ran,
+  // it would be neither active nor awaiting in between, and a refusal judged then would take the
+  // server for allowing one connection fewer.
+  bool counted_active = false;
 };
 
 // One connection's share of a segmented download: claims ranges from the table, fetches them
