@@ -43,6 +43,9 @@ struct RunContext {
   // Workers holding no opened connection whose request is out, not yet answered (a refusal is
   // judged once they have their answers).
   std::atomic<std::uint64_t> awaiting{0};
+  // The most workers active at once since the supervisor last set it (at each refusal): the
+  // refusal is judged by it, so workers that leave before the judgement still count.
+  std::atomic<std::uint64_t> most_active{0};
   // Signalled when a worker becomes active, a worker's request is answered, a worker ends or a
   // control message arrives: wakes the supervisor.
   concurrency::Notify activity;

@@ -142,7 +142,9 @@ class SupervisorRun {
     no_work_stall_ = std::holds_alternative<worker_outcome::NoWork>(outcome);
     const auto now = clock().now();
     if (auto* limited = std::get_if<worker_outcome::ConnectionLimited>(&outcome)) {
-      // Judged by the scheduling step, once the requests still out have their answers.
+      // Judged by the scheduling step, once the requests still out have their answers, by the
+      // most connections open at once from now until then.
+      if (!refusal_pending_) t_.most_active.store(t_.active.load());
       refusal_pending_ = true;
       const auto plan = detail::probe_after_refusal(now, probe_interval_, limited->retry_after);
       next_probe_ = plan.next_probe;
@@ -208,7 +210,7 @@ class SupervisorRun {
   // requests are answered; until then it stays pending.
   void judge_refusal() {
     if (!refusal_pending_) return;
-    const auto judged = detail::judge_refusal({t_.active.load(), t_.awaiting.load()}, effective_);
+    const auto judged = detail::judge_refusal({t_.active.load(), t_.awaiting.load(), t_.most_active.load()}, effective_);
     if (judged.kind == detail::LimitJudgement::Kind::Await) return;
     refusal_pending_ = false;
     if (judged.kind != detail::LimitJudgement::Kind::Learn) return;

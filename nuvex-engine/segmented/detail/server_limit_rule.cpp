@@ -8,7 +8,7 @@ namespace nuvex::engine::segmented::detail {
 
 LimitJudgement judge_refusal(ConnectionCounts counts, std::uint64_t effective) {
   if (counts.awaiting > 0) return {LimitJudgement::Kind::Await, 0};
-  const std::uint64_t n = std::max<std::uint64_t>(counts.open, 1);
+  const std::uint64_t n = std::max<std::uint64_t>({counts.open, counts.most_open, 1});
   if (n < effective) return {LimitJudgement::Kind::Learn, n};
   return {LimitJudgement::Kind::Keep, 0};
 }

@@ -14,6 +14,10 @@ namespace nuvex::engine::segmented::detail {
 struct ConnectionCounts {
   std::uint64_t open = 0;      // workers holding an opened connection (answered)
   std::uint64_t awaiting = 0;  // workers whose request is out and not yet answered
+  // The most workers that held an opened connection at once since the refusal. Workers that
+  // leave before the judgement (no work left near the end, one too many retiring) were still
+  // allowed by the server.
+  std::uint64_t most_open = 0;
 };
 
 // The judgement of a refusal, from the connections of the moment.
@@ -28,10 +32,12 @@ struct LimitJudgement {
   bool operator==(const LimitJudgement&) const = default;
 };
 
-// The connections a refusing server allows are the ones it kept open once every request that was
-// out when it refused has been answered: a refusal judged earlier, while the other connections of
-// the batch are still waiting for their heads, would take a server allowing 3 for one allowing 1.
-// At least 1; Learn only below `effective`, the connections the download wants now.
+// The connections a refusing server allows are the most it kept open at once from the refusal
+// until every request that was out then has been answered: a refusal judged earlier, while the
+// other connections of the batch are still waiting for their heads, would take a server allowing
+// 3 for one allowing 1, and one judged by the connections left at the end would take the workers
+// that have since run out of work for a lower limit. At least 1; Learn only below `effective`,
+// the connections the download wants now.
 LimitJudgement judge_refusal(ConnectionCounts counts, std::uint64_t effective);
 
 // When the limit is probed upwards again after a refusal, and the probe interval after it.

@@ -270,7 +270,10 @@ void WorkerRun::activate() {
   if (slot_active_ || is_relay() || !slot_) return;
   slot_->set_active(true);
   slot_active_ = true;
-  t_.active.fetch_add(1);
+  const std::uint64_t now_active = t_.active.fetch_add(1) + 1;
+  std::uint64_t most = t_.most_active.load();
+  while (most < now_active && !t_.most_active.compare_exchange_weak(most, now_active)) {
+  }
   t_.activity.notify_all();
 }
 

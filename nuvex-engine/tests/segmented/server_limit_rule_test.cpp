@@ -45,6 +45,10 @@ const RefusalCase kRefusals[] = {
     {"ThreeAllowedRefusalBeforeTheOtherAnswers", 4, {{1, 2}, {2, 1}, {3, 0}}, {Kind::Learn, 3}, 3},
     {"ThreeAllowedRefusalAfterTheOtherAnswers", 4, {{3, 0}}, {Kind::Learn, 3}, 1},
     {"OneConnectionOpen", 4, {{1, 0}}, {Kind::Learn, 1}, 1},
+    // Near the end of a download: a refusal comes with three open, and one of them runs out of
+    // work and leaves before the last request out is answered.
+    {"AConnectionThatLeavesBeforeTheJudgementStillCounts", 8, {{3, 1, 3}, {2, 0, 3}}, {Kind::Learn, 3}, 2},
+    {"AConnectionOpenedAfterTheRefusalCounts", 8, {{2, 1, 2}, {2, 0, 3}}, {Kind::Learn, 3}, 2},
     {"OneAllowedTheOtherRequestsRefusedToo", 4, {{1, 2}, {1, 1}, {1, 0}}, {Kind::Learn, 1}, 3},
     {"NoConnectionOpenCountsAsOne", 4, {{0, 0}}, {Kind::Learn, 1}, 1},
     {"TheWantedConnectionsOpenKeepTheLimit", 4, {{4, 0}}, {Kind::Keep, 0}, 1},

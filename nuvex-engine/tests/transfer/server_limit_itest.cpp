@@ -57,7 +57,9 @@ TEST(ServerLimit, ThreeConnectionsPerAddressAreLearnedAndTheFileCompletes) {
   EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), file->sha256);
   // The first batch opens four connections at once and nginx refuses the fourth at once, on a
   // busy machine before the other two new ones have read their heads: the refusal is judged once
-  // they have, so the first limit learned is not below three whatever the load. (It may be above:
+  // they have, by the most connections open at once since the refusal (near the end, workers run
+  // out of work and leave before the judgement), so the first limit learned is not below three
+  // whatever the load. (It may be above:
   // nginx counts only connections with a request in progress, and a connection between two
   // ranged requests is idle to it, so the first refusal may come later with more connections
   // open; each refusal after it lowers the limit towards three.)
