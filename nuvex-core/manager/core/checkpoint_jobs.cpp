@@ -70,15 +70,15 @@ void Core::checkpoint_jobs() {
     std::lock_guard lock(m_->state_mutex_);
     // Ids marked after this wait for the next run. An item that got a new state is written too,
     // so a state never waits in memory for a progress pass that has not marked its item yet.
-    std::set<std::string, std::less<>> ids = std::exchange(m_->state_.changed_items, {});
+    items::ItemIds ids = m_->state_.items.take_changed();
     for (auto& [id, value] : values) {
-      auto it = m_->state_.items.find(id);
-      if (it == m_->state_.items.end()) continue;  // deleted meanwhile
-      it->second.resume = std::move(value);
+      store::DownloadItem* item = m_->state_.items.find(id);
+      if (item == nullptr) continue;  // deleted meanwhile
+      item->resume = std::move(value);
       ids.insert(id);
     }
     for (const std::string& id : ids) {
-      if (auto it = m_->state_.items.find(id); it != m_->state_.items.end()) copies.push_back(it->second);
+      if (const store::DownloadItem* item = m_->state_.items.find(id)) copies.push_back(*item);
     }
   }
   if (copies.empty()) return;  // the store is not touched

@@ -45,9 +45,9 @@ presence::ExtensionPresence& Core::presence() const { return *m_->presence_; }
 
 std::optional<store::DownloadItem> Core::item(std::string_view id) const {
   std::lock_guard lock(m_->state_mutex_);
-  auto it = m_->state_.items.find(id);
-  if (it == m_->state_.items.end()) return std::nullopt;
-  return it->second;
+  const store::DownloadItem* item = m_->state_.items.find(id);
+  if (item == nullptr) return std::nullopt;
+  return *item;
 }
 
 std::vector<store::Category> Core::categories() const {

@@ -36,23 +36,20 @@ void detail::CoreMembers::pause_for_trash(std::string_view id) {
   std::optional<jobs::RunningJob> job;
   {
     std::lock_guard lock(state_mutex_);
-    auto it = state_.jobs.find(id);
-    if (it == state_.jobs.end()) return;
-    job = it->second.job;
-    if (!job) it->second.pause_asked = true;  // being launched: paused once installed
+    jobs::JobSlot* slot = state_.jobs.find(id);
+    if (slot == nullptr) return;
+    job = slot->job;
+    if (!job) slot->pause_asked = true;  // being launched: paused once installed
   }
   // The entry stays; the job's end records the pause.
   if (job) job->pause();
 }
 
 void detail::CoreMembers::stop_for_removal(std::string_view id) {
-  std::optional<JobSlot> removed;
+  std::optional<jobs::JobSlot> removed;
   {
     std::lock_guard lock(state_mutex_);
-    if (auto it = state_.jobs.find(id); it != state_.jobs.end()) {
-      removed = std::move(it->second);
-      state_.jobs.erase(it);
-    }
+    removed = state_.jobs.take(id);
   }
   // Always a cancel, also when the files stay: a cancelled engine job removes its part file once
   // its writer has ended, so a job that creates the part file only after this call leaves no
@@ -68,9 +65,7 @@ std::expected<void, std::string> detail::CoreMembers::remove_item_for_good(std::
   store::Store::Locked locked = store_.lock();
   {
     std::lock_guard lock(state_mutex_);
-    state_.items.erase(std::string(id));
-    state_.changed_items.erase(std::string(id));
-    state_.speed_history.erase(std::string(id));
+    state_.items.erase(id);
   }
   if (auto deleted = store::delete_download_row(locked.db(), id); !deleted) {
     return std::unexpected(deleted.error().message());

@@ -25,13 +25,9 @@ std::optional<std::string> file_name_of(const std::filesystem::path& path) {
 void detail::CoreMembers::handle_job_finished(JobFinished finished) {
   const std::string id = finished.id;
   {
-    std::optional<JobSlot> removed;  // released after the lock, with the job handle it holds
+    std::optional<jobs::JobSlot> removed;  // released after the lock, with the job handle it holds
     std::lock_guard lock(state_mutex_);
-    auto it = state_.jobs.find(id);
-    if (it != state_.jobs.end() && (!finished.generation || *finished.generation == it->second.generation)) {
-      removed = std::move(it->second);
-      state_.jobs.erase(it);
-    }
+    removed = state_.jobs.take(id, finished.generation);
   }
   update_keep_awake();
 

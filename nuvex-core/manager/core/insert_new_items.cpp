@@ -20,7 +20,7 @@ std::expected<std::vector<store::DownloadItem>, std::string> Core::insert_new_it
     }
     if (auto done = tx->commit(); !done) return std::unexpected(done.error().message());
     std::lock_guard lock(m_->state_mutex_);
-    for (const store::DownloadItem& item : items) m_->state_.items.insert_or_assign(item.id, item);
+    for (const store::DownloadItem& item : items) m_->state_.items.put(item);
   }
   emit(event::ItemsAdded{items});
   return items;

@@ -14,19 +14,17 @@ std::optional<ItemDetails> Core::item_details(std::string_view id) const {
   std::optional<jobs::RunningJob> job;
   {
     std::lock_guard lock(m_->state_mutex_);
-    auto found = m_->state_.items.find(id);
-    if (found == m_->state_.items.end()) return std::nullopt;
-    details.item = found->second;
-    if (auto slot = m_->state_.jobs.find(id); slot != m_->state_.jobs.end() && slot->second.job) job = slot->second.job;
+    const store::DownloadItem* found = m_->state_.items.find(id);
+    if (found == nullptr) return std::nullopt;
+    details.item = *found;
+    job = m_->state_.jobs.job(id);
     if (job) {
       details.segments = job->connection_details();
       details.progress = jobs::job_progress(*job, details.item);
     } else {
       details.segments = jobs::stored_segments(details.item);
     }
-    if (auto history = m_->state_.speed_history.find(id); history != m_->state_.speed_history.end()) {
-      details.speed_history.assign(history->second.begin(), history->second.end());
-    }
+    details.speed_history = m_->state_.items.speed_history(id);
   }
   // The torrent session's calls may block, so they are made after the state lock is released.
   if (job) details.torrent = jobs::torrent_live_details(*job, m_->torrent_session_if_started().get());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-core/manager/items/item_table.hpp"
 #include "nuvex-core/manager/jobs/connection_row.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/manager/jobs/torrent_live.hpp"
@@ -14,8 +15,7 @@
 
 namespace nuvex::core::manager::core {
 
-// Speed samples kept per item: one every 500 ms, the last two minutes.
-inline constexpr std::size_t kSpeedHistorySamples = 240;
+using items::kSpeedHistorySamples;
 
 // What the details window shows of one item. JSON keys in this order.
 struct ItemDetails {

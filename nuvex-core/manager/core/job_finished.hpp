@@ -7,13 +7,13 @@
 #include <variant>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/jobs/job_generation.hpp"
 
 // The one message every download job sends when it ends, whatever its kind, on the Core's
 // job-finished channel; the job-finished loop settles it on the item.
 namespace nuvex::core::manager::core {
 
-// The generation of no running job.
-inline constexpr std::uint64_t kNoJob = 0;
+using jobs::kNoJob;
 
 namespace job_end {
 // The file is in place.

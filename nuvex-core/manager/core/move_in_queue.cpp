@@ -46,7 +46,7 @@ void Core::move_in_queue(const std::vector<std::string>& ids, std::int64_t delta
     std::optional<std::int64_t> current;
     {
       std::lock_guard lock(m_->state_mutex_);
-      if (auto it = m_->state_.items.find(rest[i]); it != m_->state_.items.end()) current = it->second.position;
+      if (const store::DownloadItem* item = m_->state_.items.find(rest[i])) current = item->position;
     }
     if (!current || *current == number) continue;  // gone, or already in place: left untouched
     m_->save_item(rest[i], [number](store::DownloadItem& item) { item.position = number; });

@@ -40,7 +40,7 @@ std::pair<std::uint64_t, std::uint64_t> Core::move_to_folder(const std::vector<s
     bool running = false;
     {
       std::lock_guard lock(m_->state_mutex_);
-      running = m_->state_.jobs.contains(id);
+      running = m_->state_.jobs.holds(id);
     }
     if (running || current->kind == engine::records::DownloadKind::torrent || current->trashed ||
         holds_unfinished_data(*current)) {

@@ -35,7 +35,7 @@ engine::core::OutputHooks detail::CoreMembers::output_hooks(const std::string& i
   // nothing: the delete's own change already settled the row. Asked under the state lock, inside
   // the change, so no delete comes between the question and the change.
   const auto launch_is_current = [](CoreState& state, const std::string& item_id, std::uint64_t launch) {
-    return state.launch(item_id, launch) != state.jobs.end();
+    return state.jobs.holds_launch(item_id, launch);
   };
   // The state of a part file about to be made becomes the item's resume state: a later start,
   // after a crash before the first checkpoint too, starts over in that file under the same name.

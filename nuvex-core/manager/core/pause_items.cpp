@@ -13,10 +13,10 @@ void Core::pause_items(const std::vector<std::string>& ids) {
     bool running = false;
     {
       std::lock_guard lock(m_->state_mutex_);
-      if (auto it = m_->state_.jobs.find(id); it != m_->state_.jobs.end()) {
+      if (jobs::JobSlot* slot = m_->state_.jobs.find(id)) {
         running = true;
-        job = it->second.job;
-        if (!job) it->second.pause_asked = true;  // being launched: paused once installed
+        job = slot->job;
+        if (!job) slot->pause_asked = true;  // being launched: paused once installed
       }
     }
     if (running) {

@@ -1,4 +1,3 @@
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -17,24 +16,18 @@ void Core::publish_progress(bool sample) {
   entries.reserve(m_->state_.jobs.size());
   for (const auto& [id, slot] : m_->state_.jobs) {
     if (!slot.job) continue;  // still being launched
-    auto found = m_->state_.items.find(id);
-    if (found == m_->state_.items.end()) continue;
-    store::DownloadItem& item = found->second;
+    store::DownloadItem* found = m_->state_.items.find(id);
+    if (found == nullptr) continue;
+    store::DownloadItem& item = *found;
     jobs::JobProgress progress = jobs::job_progress(*slot.job, item);
-    if (sample) {
-      auto history = m_->state_.speed_history.find(id);
-      if (history == m_->state_.speed_history.end())
-        history = m_->state_.speed_history.emplace(id, std::deque<std::uint64_t>{}).first;
-      history->second.push_back(progress.speed);
-      while (history->second.size() > kSpeedHistorySamples) history->second.pop_front();
-    }
+    if (sample) m_->state_.items.add_speed_sample(id, progress.speed);
     item.downloaded = progress.downloaded;
     if (progress.size) item.size = progress.size;
     // A running job gives its item only the active statuses; the others are its end's to record.
     if (progress.status != item.status && items::is_active(progress.status)) {
       items::set_item_status(item, progress.status, "progress");
     }
-    m_->state_.changed_items.insert(id);
+    m_->state_.items.mark_changed(id);
     entries.push_back(std::move(progress));
   }
   if (!entries.empty()) emit(event::Progress{std::move(entries)});

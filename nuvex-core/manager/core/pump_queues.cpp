@@ -15,7 +15,7 @@ void Core::pump_queues() {
     std::lock_guard lock(m_->state_mutex_);
     queues::RunningIds running;
     for (const auto& [id, slot] : m_->state_.jobs) running.insert(running.end(), id);
-    plan = queues::plan_pump(m_->state_.queues, m_->state_.items, running, m_->settings_->current());
+    plan = queues::plan_pump(m_->state_.queues, m_->state_.items.all(), running, m_->settings_->current());
   }
   // The whole list goes to the start, which counts the global limit again at each launch; the
   // entries the plan puts past it then stay queued unless a launch failed meanwhile.

@@ -26,13 +26,10 @@ void wait_for_end(const jobs::RunningJob& job) {
 }  // namespace
 
 std::expected<void, jobs::StartError> Core::redownload(std::string_view id) {
-  std::optional<detail::JobSlot> removed;
+  std::optional<jobs::JobSlot> removed;
   {
     std::lock_guard lock(m_->state_mutex_);
-    if (auto it = m_->state_.jobs.find(id); it != m_->state_.jobs.end()) {
-      removed = std::move(it->second);
-      m_->state_.jobs.erase(it);
-    }
+    removed = m_->state_.jobs.take(id);
   }
   if (removed && removed->job) {
     removed->job->cancel();

@@ -8,39 +8,29 @@ namespace nuvex::core::manager::core {
 
 std::optional<std::uint64_t> Core::reserve_job(std::string_view id) {
   std::lock_guard lock(m_->state_mutex_);
-  if (m_->state_.jobs.contains(id)) return std::nullopt;
-  const std::uint64_t generation = m_->state_.next_generation++;
-  m_->state_.jobs.emplace(std::string(id), detail::JobSlot{generation, std::nullopt, false});
-  return generation;
+  return m_->state_.jobs.reserve(id);
 }
 
 bool Core::install_job(std::string_view id, std::uint64_t generation, jobs::RunningJob job) {
-  bool pause = false;
+  std::optional<bool> pause;
   {
     std::lock_guard lock(m_->state_mutex_);
-    auto it = m_->state_.launch(id, generation);
-    if (it == m_->state_.jobs.end()) return false;
-    it->second.job = job;
-    pause = it->second.pause_asked;
+    pause = m_->state_.jobs.install(id, generation, job);
   }
-  if (pause) job.pause();
+  if (!pause) return false;
+  if (*pause) job.pause();
   return true;
 }
 
 void detail::CoreMembers::release_job(std::string_view id, std::uint64_t generation) {
-  std::optional<detail::JobSlot> removed;  // released after the lock
+  std::optional<jobs::JobSlot> removed;  // released after the lock
   std::lock_guard lock(state_mutex_);
-  auto it = state_.launch(id, generation);
-  if (it == state_.jobs.end()) return;
-  removed = std::move(it->second);
-  state_.jobs.erase(it);
+  removed = state_.jobs.take(id, generation);
 }
 
 std::optional<jobs::RunningJob> Core::running_job(std::string_view id) const {
   std::lock_guard lock(m_->state_mutex_);
-  auto it = m_->state_.jobs.find(id);
-  if (it == m_->state_.jobs.end()) return std::nullopt;
-  return it->second.job;
+  return m_->state_.jobs.job(id);
 }
 
 std::size_t Core::running_job_count() const {

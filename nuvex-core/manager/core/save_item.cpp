@@ -19,10 +19,10 @@ std::optional<store::DownloadItem> detail::CoreMembers::save_item(
   std::optional<store::DownloadItem> copy;
   {
     std::lock_guard lock(state_mutex_);
-    auto it = state_.items.find(id);
-    if (it == state_.items.end()) return std::nullopt;
-    change(it->second);
-    copy = it->second;
+    store::DownloadItem* item = state_.items.find(id);
+    if (item == nullptr) return std::nullopt;
+    change(*item);
+    copy = *item;
   }
   if (auto written = store::upsert_download_row(locked.db(), store_.protection(), *copy); !written) {
     log::error(kLogTarget, fmt::format("persist {}: {}", copy->id, written.error().message()));
@@ -38,9 +38,9 @@ bool detail::CoreMembers::write_item_row(std::string_view id) {
   std::optional<store::DownloadItem> copy;
   {
     std::lock_guard lock(state_mutex_);
-    auto it = state_.items.find(id);
-    if (it == state_.items.end()) return false;
-    copy = it->second;
+    const store::DownloadItem* item = state_.items.find(id);
+    if (item == nullptr) return false;
+    copy = *item;
   }
   return store::upsert_download_row(locked.db(), store_.protection(), *copy).has_value();
 }

@@ -249,7 +249,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   detail::CoreState state;
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
-  state.items = std::move(items->items);
+  state.items = items::ItemTable(std::move(items->items));
   if (!options.local_clock) options.local_clock = [] { return std::chrono::system_clock::now(); };
 
   std::shared_ptr<Core> core(new Core(

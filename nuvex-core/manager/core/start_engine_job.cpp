@@ -35,7 +35,7 @@ std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_eng
     std::optional<std::string> foreign;
     {
       std::lock_guard lock(state_mutex_);
-      foreign = jobs::foreign_part_file(item, *saved, state_.items);
+      foreign = jobs::foreign_part_file(item, *saved, state_.items.all());
     }
     if (foreign) {
       log::warn(kLogTarget, "saved state not used: " + *foreign, {{"id", item.id}});

@@ -26,7 +26,7 @@ void Core::start_items(const std::vector<std::string>& ids) {
       {
         std::lock_guard lock(m_->state_mutex_);
         for (const auto& [item_id, item] : m_->state_.items) {
-          if (items::is_active(item.status) || m_->state_.jobs.contains(item_id)) ++active;
+          if (items::is_active(item.status) || m_->state_.jobs.holds(item_id)) ++active;
         }
       }
       wait = active >= limit;

@@ -75,7 +75,7 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
   bool running = false;
   {
     std::lock_guard lock(m_->state_mutex_);
-    running = m_->state_.jobs.contains(id);
+    running = m_->state_.jobs.holds(id);
   }
   if (running && patch.relocating()) return std::unexpected(CoreError{std::string(kPauseFirst), std::nullopt});
   std::optional<store::DownloadItem> current = item(id);
@@ -102,9 +102,9 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
 
   // The controls neither wait nor take the state lock, so they are called under it.
   std::lock_guard lock(m_->state_mutex_);
-  auto slot = m_->state_.jobs.find(id);
-  if (slot != m_->state_.jobs.end() && slot->second.job) {
-    const jobs::RunningJob& job = *slot->second.job;
+  const jobs::JobSlot* slot = m_->state_.jobs.find(id);
+  if (slot != nullptr && slot->job) {
+    const jobs::RunningJob& job = *slot->job;
     if (patch.speed_limit) job.set_speed_limit(*patch.speed_limit);
     if (patch.connections) job.set_connections(*patch.connections);
     if (!saved->final_url) {

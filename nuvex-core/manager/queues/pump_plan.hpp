@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-core/manager/items/item_table.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-core/store/rows.hpp"
@@ -17,7 +18,7 @@
 // the state lock and applies the plan after letting go of it.
 namespace nuvex::core::manager::queues {
 
-using ItemMap = std::map<std::string, store::DownloadItem, std::less<>>;
+using items::ItemMap;
 // The ids with a running-jobs entry (launches under way included).
 using RunningIds = std::set<std::string, std::less<>>;
 

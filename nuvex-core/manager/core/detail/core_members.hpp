@@ -40,6 +40,8 @@
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/items/item_table.hpp"
+#include "nuvex-core/manager/jobs/job_table.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -82,29 +84,15 @@ inline constexpr std::string_view kResumeAfterRestartFile = "resume-after-restar
 
 namespace detail {
 
-// One entry of the running-jobs map: reserved by a start before its job is launched (no job yet),
-// then the job. The generation tells one launch of an item from the next.
-struct JobSlot {
-  std::uint64_t generation = kNoJob;
-  std::optional<jobs::RunningJob> job;
-  bool pause_asked = false;  // a pause that came while the job was being launched
-};
-
-// Everything behind the state lock.
+// Everything behind the state lock: the items, the running jobs and the queues with their
+// categories. One lock for the three, because the queue pump, a start and a deletion read them
+// together in one step.
 struct CoreState {
   std::vector<store::Category> categories;
   std::vector<store::Queue> queues;
-  std::map<std::string, store::DownloadItem, std::less<>> items;
-  std::map<std::string, std::deque<std::uint64_t>, std::less<>> speed_history;
-  std::set<std::string, std::less<>> changed_items;
   std::set<std::string, std::less<>> started_queues;
-  std::map<std::string, JobSlot, std::less<>> jobs;  // the running jobs, by item id
-  std::uint64_t next_generation = kNoJob + 1;
-  // The item's slot while it holds that launch; end() once another launch (or none) has it.
-  auto launch(std::string_view id, std::uint64_t generation) {
-    auto it = jobs.find(id);
-    return it != jobs.end() && it->second.generation == generation ? it : jobs.end();
-  }
+  items::ItemTable items;
+  jobs::JobTable jobs;
 };
 
 // What start_core has opened and loaded for a new Core.

@@ -11,7 +11,7 @@ namespace nuvex::core::manager::core::detail {
 // entry. Idle, paused, completed and failed items are none. The state lock is held.
 inline bool queue_has_work(const CoreState& state, std::string_view queue_id) {
   for (const auto& [item_id, item] : state.items) {
-    if (item.queue_id == queue_id && !item.trashed && (items::is_busy(item.status) || state.jobs.contains(item_id))) {
+    if (item.queue_id == queue_id && !item.trashed && (items::is_busy(item.status) || state.jobs.holds(item_id))) {
       return true;
     }
   }
