@@ -1,6 +1,8 @@
 #include "nuvex-engine/zipdir/byte_source.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -19,6 +21,13 @@ std::optional<std::size_t> FileSource::read_at(std::uint64_t offset, std::span<s
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+std::optional<std::size_t> MemorySource::read_at(std::uint64_t offset, std::span<std::byte> into) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(into.size(), bytes_.size() - offset);
+  if (n > 0) std::memcpy(into.data(), bytes_.data() + offset, n);
+  return n;
 }
 
 }  // namespace nuvex::engine::zipdir

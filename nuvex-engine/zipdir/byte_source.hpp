@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 
 // Where the reader's bytes come from: a local file at offsets, or a remote file by ranges. The
@@ -34,6 +35,16 @@ class FileSource final : public ByteSource {
  private:
   int fd_;
   std::error_code error_;
+};
+
+// Bytes in memory (an archive already read whole, a fuzz input). The bytes stay the caller's.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::optional<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> into) override;
+
+ private:
+  std::string_view bytes_;
 };
 
 }  // namespace nuvex::engine::zipdir
