@@ -99,7 +99,6 @@ cp "$big" "$dir/x/big.zip"
 for ((r = 1; r <= rounds; r++)); do
   echo "round $r"
   run extract-vandu "$zip_tool" unpack "$dir/x/big.zip"
-  "$zip_tool" list "$dir/x/big.zip" | head -1 > /dev/null
   cmp -s "$dir/x/big/data/file-0000.txt" <(unzip -p "$big" data/file-0000.txt) || { echo "extracted data differ" >&2; exit 1; }
   rm -rf "$dir/x/big"
   sync

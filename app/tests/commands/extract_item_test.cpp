@@ -14,6 +14,7 @@
 
 #include "nuvex-base/log/memory_sink.hpp"
 #include "testing/fixtures/small_tmpfs.hpp"
+#include "testing/fixtures/zip/zip_fixture.hpp"
 
 namespace nuvex::app::commands {
 namespace {
@@ -27,15 +28,13 @@ using testing::error_of;
 using testing::json_of;
 using testing::start_call;
 
-fs::path zip_fixture_path(std::string_view name) { return fs::path(VANDU_SOURCE_DIR) / "testing/fixtures/zip" / name; }
-
 std::string extract_args(const std::string& id) { return "{\"id\":\"" + id + "\"}"; }
 
 // A completed item whose file is the fixture, named `name` in `dir`.
 std::string finished_zip(CoreApp& c, std::string_view fixture_name, const std::string& name, const fs::path& dir) {
   std::string id = add_idle_item(*c.core, name, dir);
   fs::create_directories(dir);
-  fs::copy_file(zip_fixture_path(fixture_name), dir / name, fs::copy_options::overwrite_existing);
+  fs::copy_file(nuvex::testing::fixtures::zip_fixture(fixture_name), dir / name, fs::copy_options::overwrite_existing);
   if (!c.core->finish_item(id, std::nullopt)) throw std::runtime_error("finish_item failed");
   return id;
 }

@@ -13,14 +13,13 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/zipdir/extract_zip_archive.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/fixtures/zip/zip_fixture.hpp"
 
 namespace nuvex::core::zipdir {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::fixtures::TempDir;
-
-fs::path fixture(std::string_view name) { return fs::path(VANDU_SOURCE_DIR) / "testing/fixtures/zip" / name; }
 
 // The fixture copied into a fresh folder under the name given.
 struct Placed {
@@ -31,7 +30,7 @@ Placed place(std::string_view fixture_name, std::string_view as = "archive.zip")
   auto dir = TempDir::create("extract");
   if (!dir) throw std::runtime_error(dir.error());
   fs::path zip = dir->path() / as;
-  fs::copy_file(fixture(fixture_name), zip);
+  fs::copy_file(testing::fixtures::zip_fixture(fixture_name), zip);
   return {std::move(*dir), zip};
 }
 

@@ -47,10 +47,6 @@ std::string central_header(std::string_view name) {
 
 }  // namespace
 
-std::filesystem::path zip_fixture(std::string_view name) {
-  return std::filesystem::path(VANDU_SOURCE_DIR) / "testing/fixtures/zip" / name;
-}
-
 OpenFile::OpenFile(const std::filesystem::path& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error("cannot open " + path.string());

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "nuvex-engine/zipdir/zip_listing.hpp"
+#include "testing/fixtures/zip/zip_fixture.hpp"
 
 namespace nuvex::engine::zipdir::test {
 
-// An archive of testing/fixtures/zip (made by its make_zip_fixtures.py).
-std::filesystem::path zip_fixture(std::string_view name);
+using testing::fixtures::zip_fixture;
 
 // A file opened for reading, closed with the object.
 class OpenFile {
