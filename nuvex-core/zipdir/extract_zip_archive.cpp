@@ -16,7 +16,6 @@
 #include "nuvex-core/manager/placement/free_space.hpp"
 #include "nuvex-engine/zipdir/entry_name.hpp"
 #include "nuvex-engine/zipdir/entry_reader.hpp"
-#include "nuvex-engine/zipdir/zip_format.hpp"
 #include "nuvex-engine/zipdir/zip_listing.hpp"
 
 namespace nuvex::core::zipdir {
@@ -111,10 +110,7 @@ std::expected<void, ExtractError> extract_entries(ez::FileSource& source, const 
                                                   const fs::path& target) {
   for (const ez::ZipEntry& entry : entries) {
     if (auto header = ez::entry_data_offset(source, entry); !header) return std::unexpected(read_failure(header.error(), source, 0));
-    if (ez::is_encrypted(entry)) return std::unexpected(ExtractError{std::string(ez::error_text(ez::EntryError::Encrypted)), {}});
-    if (entry.method != ez::kMethodStored && entry.method != ez::kMethodDeflate) {
-      return std::unexpected(ExtractError{std::string(ez::error_text(ez::EntryError::UnsupportedMethod)), {}});
-    }
+    if (auto refused = ez::entry_refusal(entry)) return std::unexpected(ExtractError{std::string(ez::error_text(*refused)), {}});
     auto name = ez::enclosed_name(entry);
     if (!name) {
       log::warn(kLogTarget, "skipped a ZIP entry outside its folder: " + ez::decode_stored_name(entry.stored_name, entry.flags));

@@ -29,13 +29,16 @@ std::expected<std::uint64_t, EntryReadError> entry_data_offset(ByteSource& sourc
   return entry.local_header_offset + skip;
 }
 
+std::optional<EntryError> entry_refusal(const ZipEntry& entry) {
+  if (is_encrypted(entry)) return EntryError::Encrypted;
+  if (entry.method != kMethodStored && entry.method != kMethodDeflate) return EntryError::UnsupportedMethod;
+  return std::nullopt;
+}
+
 std::expected<void, EntryReadError> read_entry(ByteSource& source, const ZipEntry& entry, const EntrySink& sink) {
   auto offset = entry_data_offset(source, entry);
   if (!offset) return std::unexpected(offset.error());
-  if (is_encrypted(entry)) return std::unexpected(EntryError::Encrypted);
-  if (entry.method != kMethodStored && entry.method != kMethodDeflate) {
-    return std::unexpected(EntryError::UnsupportedMethod);
-  }
+  if (auto refused = entry_refusal(entry)) return std::unexpected(*refused);
   EntryDecoder decoder(entry);
   std::array<std::byte, kEntryReadBuffer> input{};
   std::vector<std::byte> output(kOutputBuffer);

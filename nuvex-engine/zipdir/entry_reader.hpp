@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <variant>
 
@@ -28,6 +29,10 @@ using EntrySink = std::function<bool(std::span<const std::byte>)>;
 // Where the entry's data begins: after its 30-byte local header, its name and its extra field.
 // LocalHeader when the header is missing, has no signature, or is cut off.
 std::expected<std::uint64_t, EntryReadError> entry_data_offset(ByteSource& source, const ZipEntry& entry);
+
+// Why the entry's data cannot be read whatever its bytes: Encrypted (no password is ever
+// supplied) or UnsupportedMethod (neither stored nor deflate); none when it can.
+std::optional<EntryError> entry_refusal(const ZipEntry& entry);
 
 // The entry's uncompressed data into the sink. Refuses an encrypted entry (Encrypted) and any
 // method other than stored and deflate (UnsupportedMethod) after reading the local header; the
