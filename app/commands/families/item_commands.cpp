@@ -8,12 +8,13 @@
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/store/record_json.hpp"
+#include "nuvex-core/zipdir/extract_zip_archive.hpp"
 
 // Items: starting, pausing, deleting, restoring and editing downloads, their details, and opening
 // or revealing their files and any path. Each body is one Core or opener call; what it decides
 // itself is the file's path, what a missing file or folder gives, and which items the bulk
-// removals pick; opening the tools window is the window manager's. Extracting a ZIP item comes
-// with its own work.
+// removals pick; opening the tools window is the window manager's. Extracting a ZIP item hands
+// the unpacking to the blocking pool and opens the folder it made.
 namespace nuvex::app::commands {
 
 namespace {
@@ -27,6 +28,7 @@ constexpr const char* kUnknownItem = "unknown item";
 // Both with U+2019 RIGHT SINGLE QUOTATION MARK.
 constexpr const char* kFileGone = "The file isn\xE2\x80\x99t there any more";
 constexpr const char* kFolderGone = "The folder isn\xE2\x80\x99t there any more";
+constexpr const char* kNotFinishedZip = "not a finished ZIP";
 
 struct DeleteItemsArgs {
   std::vector<std::string> ids;
@@ -172,6 +174,29 @@ Handled<NoValue> reveal_path(CommandContext& c, const PathArgs& a) {
   return opened(c.app.opener().open_path(parent));
 }
 
+// The name's last "." (not its first character) followed by exactly "zip", in any case.
+bool is_zip_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return false;
+  std::string_view ext = name.substr(dot + 1);
+  auto is = [&](std::size_t i, char c) { return ext[i] == c || ext[i] == c - 'a' + 'A'; };
+  return is(0, 'z') && is(1, 'i') && is(2, 'p');
+}
+
+// A completed ZIP item unpacked into a new folder beside it (on the blocking pool), then that
+// folder opened. Whether the file is still there is the extraction's to find.
+Handled<NoValue> extract_item(CommandContext& c, const IdArgs& a) {
+  auto item = c.core->item(a.id);
+  if (!item) return std::unexpected(kUnknownItem);
+  if (item->status != DownloadStatus::completed || !is_zip_name(item->file_name)) {
+    return std::unexpected(kNotFinishedZip);
+  }
+  auto extracted = c.app.blocking_pool().run([zip = item_file(*item)] { return core::zipdir::extract_zip_archive(zip); });
+  if (!extracted) return std::unexpected(std::move(extracted.error()));
+  if (!*extracted) return std::unexpected(extracted->error().chain());
+  return opened(c.app.opener().open_path(**extracted));
+}
+
 constexpr CommandDescriptor kItemCommands[] = {
     command<&start_items>("start_items", Runs::async),
     command<&pause_items>("pause_items", Runs::async),
@@ -190,7 +215,7 @@ constexpr CommandDescriptor kItemCommands[] = {
     command<&open_file>("open_file", Runs::async, false),
     command<&reveal_path>("reveal_path", Runs::async, false),
     command<&open_tools>("open_tools", Runs::async, false),
-    unavailable<IdArgs>("extract_item"),
+    command<&extract_item>("extract_item", Runs::async),
 };
 
 }  // namespace

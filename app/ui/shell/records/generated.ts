@@ -873,7 +873,7 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   extract_zip_file: {
     args: {
