@@ -35,6 +35,7 @@ std::expected<Resolved, TorrentError> TorrentSession::Impl::inspect_magnet(const
   lt::add_torrent_params params = lt::parse_magnet_uri(link, ec);
   if (ec) return std::unexpected(torrent_error(ec.message()));
   const auto hash = info_hash_hex(params.info_hashes);
+  if (stop.stop_requested()) return std::unexpected(torrent_error("inspection stopped"));
   lt::torrent_handle handle;
   {
     std::lock_guard lock(scratch_mutex);
@@ -187,10 +188,23 @@ std::expected<std::string, TorrentError> TorrentSession::add_torrent(
       params.trackers = *input.extra_trackers;
     }
   }
+  // The peers a magnet link names ("x.pe"), given to the torrent whether it is new or was
+  // already in the session.
+  std::vector<lt::tcp::endpoint> named_peers;
+  if (const std::string* link = url_text(source); link != nullptr && is_magnet_link(*link)) {
+    lt::error_code ec;
+    auto parsed = lt::parse_magnet_uri(std::get<engine_input::Magnet>(add_trackers_to_magnet(source, {}).input).link, ec);
+    if (!ec) named_peers = parsed.peers;
+  }
+  params.peers = named_peers;
   lt::error_code ec;
   auto handle = s.engine->add_torrent(std::move(params), ec);
   if (ec) return std::unexpected(torrent_error(ec.message()));
   if (!handle.is_valid()) return std::unexpected(torrent_error("torrent was not added"));
+  try {
+    for (const auto& peer : named_peers) handle.connect_peer(peer);
+  } catch (const std::exception&) {
+  }
   state::SessionEntry entry;
   entry.info_hash = info.info_hash;
   entry.save_path = text::to_valid_utf8(torrent_output_folder(folder, info).string());

@@ -42,6 +42,29 @@ bool blank(const std::string& s) {
   return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
+// Bytes done and wanted of the chosen files. The engine's own wanted figures count whole pieces,
+// so a piece shared with an unchosen file would count that file's bytes too.
+std::pair<std::uint64_t, std::uint64_t> chosen_figures(const lt::torrent_handle& handle, const lt::torrent_status& st) {
+  auto clamp = [](std::int64_t v) { return static_cast<std::uint64_t>(std::max<std::int64_t>(0, v)); };
+  auto metainfo = handle.torrent_file();
+  if (!metainfo) return {clamp(st.total_wanted_done), clamp(st.total_wanted)};
+  auto priorities = handle.get_file_priorities();
+  bool all = std::none_of(priorities.begin(), priorities.end(), [](auto p) { return p == lt::dont_download; });
+  if (all) return {clamp(st.total_wanted_done), clamp(st.total_wanted)};
+  std::vector<std::int64_t> progress;
+  handle.file_progress(progress);
+  const auto& fs = metainfo->files();
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  for (auto i : fs.file_range()) {
+    auto k = static_cast<std::size_t>(static_cast<int>(i));
+    if (fs.pad_file_at(i) || (k < priorities.size() && priorities[k] == lt::dont_download)) continue;
+    total += clamp(fs.file_size(i));
+    if (k < progress.size()) done += clamp(progress[k]);
+  }
+  return {done, total};
+}
+
 }  // namespace
 
 void TorrentSession::set_rate_limits(std::uint64_t download, std::uint64_t upload) {
@@ -81,8 +104,9 @@ std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view inf
     auto st = handle.status(lt::torrent_handle::query_name);
     TorrentStatus out;
     out.state = state_of(st);
-    out.downloaded = static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.total_wanted_done));
-    out.total = static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.total_wanted));
+    auto [downloaded, total] = chosen_figures(handle, st);
+    out.downloaded = downloaded;
+    out.total = total;
     out.uploaded = static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.all_time_upload));
     out.finished = st.is_finished;
     if (st.errc) out.error = st.errc.message();
@@ -136,6 +160,18 @@ std::optional<PieceMap> TorrentSession::piece_map(std::string_view info_hash, st
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::vector<std::string> TorrentSession::torrent_trackers(std::string_view info_hash) const {
+  std::vector<std::string> out;
+  auto handle = impl_->find(info_hash);
+  try {
+    if (!handle.is_valid()) return out;
+    for (const auto& entry : handle.trackers()) out.push_back(entry.url);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return out;
 }
 
 std::expected<void, TorrentError> TorrentSession::pause(std::string_view info_hash) {

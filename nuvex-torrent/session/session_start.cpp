@@ -354,7 +354,7 @@ SessionCounters TorrentSession::counters() const {
   }
   {
     std::lock_guard lock(impl_->scratch_mutex);
-    c.inspections = impl_->scratches.size();
+    for (const auto& [hash, scratch] : impl_->scratches) c.inspections += static_cast<std::size_t>(scratch.users);
   }
   if (impl_->engine && !impl_->stopped) c.engine_torrents = impl_->engine->get_torrents().size();
   return c;

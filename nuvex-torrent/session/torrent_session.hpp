@@ -27,7 +27,7 @@ struct SessionCounters {
   std::uint64_t metadata_lookups = 0;  // times the engine (or a link) was asked for metadata
   std::size_t resolved_entries = 0;    // entries of the resolved map
   std::size_t engine_torrents = 0;     // torrents in the engine, inspections included
-  std::size_t inspections = 0;         // scratch torrents of running magnet inspections
+  std::size_t inspections = 0;         // running magnet inspections (sharing scratch torrents)
 };
 
 class TorrentSession {
@@ -65,6 +65,8 @@ class TorrentSession {
   std::optional<TorrentStatus> torrent_status(std::string_view info_hash) const;
   std::vector<TorrentPeer> peers(std::string_view info_hash) const;
   std::optional<PieceMap> piece_map(std::string_view info_hash, std::uint32_t buckets) const;
+  // The tracker addresses the torrent announces to; empty for an unknown one.
+  std::vector<std::string> torrent_trackers(std::string_view info_hash) const;
 
   std::expected<void, TorrentError> pause(std::string_view info_hash);
   std::expected<void, TorrentError> resume(std::string_view info_hash);

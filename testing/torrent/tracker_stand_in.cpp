@@ -76,7 +76,7 @@ std::expected<std::unique_ptr<TrackerStandIn>, std::string> TrackerStandIn::star
     return std::unexpected(std::string("listen: ") + std::strerror(errno));
   }
   tracker->port_ = ntohs(addr.sin_port);
-  tracker->thread_ = std::jthread([raw = tracker.get()] { raw->serve(); });
+  tracker->thread_ = std::jthread([raw = tracker.get()](std::stop_token stop) { raw->serve(stop); });
   return tracker;
 }
 
@@ -101,8 +101,7 @@ std::uint64_t TrackerStandIn::announces() const {
   return announces_;
 }
 
-void TrackerStandIn::serve() {
-  auto stop = thread_.get_stop_token();
+void TrackerStandIn::serve(std::stop_token stop) {
   while (!stop.stop_requested()) {
     pollfd p{listener_, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;

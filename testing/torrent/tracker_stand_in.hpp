@@ -28,7 +28,7 @@ class TrackerStandIn {
 
  private:
   TrackerStandIn() = default;
-  void serve();
+  void serve(std::stop_token stop);
   void answer(int client);
 
   int listener_ = -1;

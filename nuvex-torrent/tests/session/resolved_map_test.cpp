@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "support/swarm.hpp"
+
+namespace nuvex::torrent {
+namespace {
+
+namespace tt = testing::torrent;
+
+// Links to .torrent files answered by a stand-in fetcher: the map of resolved sources without
+// any peer.
+TEST(ResolvedMap, TheSixtyFifthLinkEmptiesTheMap) {
+  auto options = SessionOptions::loopback();
+  int fetches = 0;
+  options.fetch_link = [&](const std::string& url, std::uint64_t, std::stop_token) -> std::expected<std::string, std::string> {
+    ++fetches;
+    return tt::make_torrent({url, {{{url}, url}}, true}).bytes;
+  };
+  test::Downloader d(options);
+  ASSERT_TRUE(d.session);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(d.session->resolve(test::url_source("http://127.0.0.1/" + std::to_string(i) + ".torrent")));
+  }
+  EXPECT_EQ(d.session->counters().resolved_entries, 64U);
+  ASSERT_TRUE(d.session->resolve(test::url_source("http://127.0.0.1/0.torrent")));
+  EXPECT_EQ(fetches, 64) << "a known link is answered from the map";
+  ASSERT_TRUE(d.session->resolve(test::url_source("http://127.0.0.1/64.torrent")));
+  EXPECT_EQ(d.session->counters().resolved_entries, 1U);
+  // Bytes are never stored.
+  ASSERT_TRUE(d.session->resolve(test::file_source(tt::make_torrent({"f", {{{"f"}, "x"}}, true}).bytes)));
+  EXPECT_EQ(d.session->counters().resolved_entries, 1U);
+}
+
+TEST(TorrentLinks, OnlyHttpAndHttpsAreFetched) {
+  for (const char* link : {"file:///etc/passwd", "ftp://127.0.0.1/a.torrent", "gopher://x"}) {
+    auto fetched = fetch_torrent_link(link, kTorrentLinkLimit, {});
+    ASSERT_FALSE(fetched) << link;
+    EXPECT_NE(fetched.error().find("must be http or https"), std::string::npos);
+  }
+}
+
+TEST(SessionStart, AStateFolderThatCannotBeMadeIsAnError) {
+  auto started = TorrentSession::start("/proc/vandu-no/state", [](std::string_view) { return true; },
+                                       SessionOptions::loopback());
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().message, "create torrent state dir");
+  EXPECT_TRUE(started.error().cause.has_value());
+}
+
+}  // namespace
+}  // namespace nuvex::torrent
