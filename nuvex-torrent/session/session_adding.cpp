@@ -197,8 +197,19 @@ std::expected<std::string, TorrentError> TorrentSession::add_torrent(
     if (!ec) named_peers = parsed.peers;
   }
   params.peers = named_peers;
+  // An inspection of the same magnet holds a scratch torrent of this hash, which the engine would
+  // hand back as the added one: wait until it is gone, and add while no new one can start.
   lt::error_code ec;
-  auto handle = s.engine->add_torrent(std::move(params), ec);
+  lt::torrent_handle handle;
+  for (;;) {
+    if (!s.wait_for(stop, [&] { return !s.is_scratch(info.info_hash); })) {
+      return std::unexpected(torrent_error("torrent was not added"));
+    }
+    std::lock_guard lock(s.scratch_mutex);
+    if (s.scratches.contains(info.info_hash)) continue;
+    handle = s.engine->add_torrent(std::move(params), ec);
+    break;
+  }
   if (ec) return std::unexpected(torrent_error(ec.message()));
   if (!handle.is_valid()) return std::unexpected(torrent_error("torrent was not added"));
   try {

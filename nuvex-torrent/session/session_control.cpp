@@ -59,8 +59,10 @@ std::pair<std::uint64_t, std::uint64_t> chosen_figures(const lt::torrent_handle&
   for (auto i : fs.file_range()) {
     auto k = static_cast<std::size_t>(static_cast<int>(i));
     if (fs.pad_file_at(i) || (k < priorities.size() && priorities[k] == lt::dont_download)) continue;
-    total += clamp(fs.file_size(i));
-    if (k < progress.size()) done += clamp(progress[k]);
+    const auto size = clamp(fs.file_size(i));
+    total += size;
+    // While the files are checked the engine's progress may read past the file's size.
+    if (k < progress.size()) done += std::min(size, clamp(progress[k]));
   }
   return {done, total};
 }
