@@ -5,6 +5,7 @@
 //   vandu-torrent seed album.torrent --from PARENT [--tracker URL] [--rate BYTES]
 //   vandu-torrent inspect SOURCE            (one line of TorrentInfo JSON)
 //   vandu-torrent get SOURCE --out DIR [--files 0,2] [--rate BYTES] [--tracker URL]
+//   vandu-torrent tracker                   (a tracker stand-in; prints its announce address)
 //
 // SOURCE is a magnet link, an http(s) link to a .torrent file, or a .torrent file's path.
 #include <csignal>
@@ -24,6 +25,7 @@
 #include "nuvex-torrent/session/torrent_session.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/torrent/make_torrent.hpp"
+#include "testing/torrent/tracker_stand_in.hpp"
 
 namespace {
 
@@ -160,6 +162,15 @@ int run_get(const std::string& text, const std::string& out, const std::string& 
   return g_signalled == 0 ? 0 : 1;
 }
 
+int run_tracker() {
+  auto tracker = tt::TrackerStandIn::start();
+  if (!tracker) return std::fprintf(stderr, "vandu-torrent: %s\n", tracker.error().c_str()), 1;
+  std::printf("%s\n", (*tracker)->announce_url().c_str());
+  std::fflush(stdout);
+  while (g_signalled == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,11 +205,14 @@ int main(int argc, char** argv) {
   get->add_option("--rate", rate, "download limit, bytes per second");
   get->add_option("--tracker", trackers, "an extra tracker");
 
+  auto* tracker = app.add_subcommand("tracker", "run a tracker stand-in on 127.0.0.1 until interrupted");
+
   CLI11_PARSE(app, argc, argv);
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   if (*make) return run_make(dir, out, make_options);
   if (*seed) return run_seed(file, from, trackers, rate);
   if (*inspect) return run_inspect(source, trackers);
+  if (*tracker) return run_tracker();
   return run_get(source, out, files, rate, trackers);
 }
