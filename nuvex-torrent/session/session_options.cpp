@@ -1,5 +1,9 @@
 #include "nuvex-torrent/session/session_options.hpp"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/http/small_fetch.hpp"
@@ -30,7 +34,24 @@ std::expected<std::string, std::string> fetch_torrent_link(const std::string& ur
   defaults.read_timeout = kTorrentLinkTimeout;
   engine::records::DownloadRequest request;
   request.url = url;
-  auto fetched = engine::http::fetch_small(defaults, request, limit, std::move(stop));
+  // The whole fetch within the bound, not only each connect or read: a stop of the caller's or
+  // the deadline ends it.
+  std::stop_source bounded;
+  std::jthread deadline([&bounded, stop](std::stop_token done) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::stop_callback on_stop(stop, [&] {
+      std::lock_guard guard(mutex);
+      wake.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, done, kTorrentLinkTimeout, [&] { return stop.stop_requested(); });
+    if (!done.stop_requested() || stop.stop_requested()) bounded.request_stop();
+  });
+  auto fetched = engine::http::fetch_small(defaults, request, limit, bounded.get_token());
+  const bool timed_out = bounded.stop_requested() && !stop.stop_requested();
+  deadline.request_stop();
+  if (timed_out) return std::unexpected("the torrent link did not answer within 30 s: " + url);
   if (!fetched) return std::unexpected(engine::records::short_text(fetched.error()));
   return std::move(fetched->body);
 }
