@@ -18,8 +18,9 @@ rounds=3
 build="build/default"
 rate=4194304
 rate_seconds=20
-# transmission-cli is given this long, then counted as not finished.
-transmission_bound=300
+# transmission-cli is given this long, then counted as not finished: Transmission 3.00 refuses
+# peers on 127.0.0.0/8 (its "martian" address test), so on loopback it never connects.
+transmission_bound=30
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --size-mib) size_mib="$2"; shift 2 ;;

@@ -1,17 +1,10 @@
 #include "nuvex-torrent/metainfo/engine_input.hpp"
 
 #include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/text/white_space.hpp"
 
 namespace nuvex::torrent {
 namespace {
-
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string percent_encoded(std::string_view s) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -39,7 +32,7 @@ std::optional<std::vector<std::string>> beside(const std::vector<std::string>& t
 }  // namespace
 
 bool is_magnet_link(std::string_view text) {
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  text = nuvex::text::trim_start(text);
   return text.size() >= 7 && nuvex::text::ascii_iequal(text.substr(0, 7), "magnet:");
 }
 
@@ -50,7 +43,7 @@ EngineInput add_trackers_to_magnet(const engine::records::TorrentSource& source,
   }
   const auto& link = std::get<engine::records::torrent_source::Url>(source).link;
   if (!is_magnet_link(link)) return EngineInput{engine_input::Link{link}, beside(trackers)};
-  std::string out(trim(link));
+  std::string out(nuvex::text::trim(link));
   for (const auto& tracker : trackers) {
     std::string encoded = percent_encoded(tracker);
     if (out.find("tr=" + encoded) != std::string::npos || out.find("tr=" + tracker) != std::string::npos) continue;

@@ -1,14 +1,9 @@
 #include "nuvex-torrent/metainfo/info_hash.hpp"
 
+#include "nuvex-base/text/ascii.hpp"
+
 namespace nuvex::torrent {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 int base32_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -33,8 +28,8 @@ std::expected<InfoHash, TorrentError> parse_info_hash(std::string_view text) {
   InfoHash hash;
   if (text.size() == 40) {
     for (std::size_t i = 0; i < 20; ++i) {
-      int hi = hex_value(text[2 * i]);
-      int lo = hex_value(text[2 * i + 1]);
+      int hi = text::hex_digit_value(text[2 * i]);
+      int lo = text::hex_digit_value(text[2 * i + 1]);
       if (hi < 0 || lo < 0) return std::unexpected(torrent_error("invalid info hash"));
       hash.bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-torrent/metainfo/info_hash.hpp"
 #include "nuvex-torrent/metainfo/torrent_files.hpp"
 #include "nuvex-torrent/session/detail/session_impl.hpp"
@@ -205,8 +206,8 @@ void TorrentSession::Impl::update_paused(const std::string& hash, bool paused) {
 void TorrentSession::Impl::load_saved() {
   for (auto& entry : state::read_session_file(folder)) {
     const auto& hash = entry.info_hash;
-    auto bitv = state::read_state_bytes(state::per_torrent_file(folder, hash, state::kResumeExtension));
-    auto metainfo = state::read_state_bytes(state::per_torrent_file(folder, hash, state::kMetainfoExtension));
+    auto bitv = platform::read_whole_file(state::per_torrent_file(folder, hash, state::kResumeExtension));
+    auto metainfo = platform::read_whole_file(state::per_torrent_file(folder, hash, state::kMetainfoExtension));
     lt::add_torrent_params params;
     bool from_resume = false;
     if (bitv) {

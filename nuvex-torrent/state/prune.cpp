@@ -7,6 +7,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-base/platform/atomic_file.hpp"
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-torrent/state/state_files.hpp"
@@ -15,7 +16,7 @@ namespace nuvex::torrent {
 
 void save_torrent_session(const std::filesystem::path& folder, const KeepTest& keep) {
   constexpr std::string_view target = "nuvex_torrent";
-  auto text = state::read_state_bytes(folder / state::kSessionFile);
+  auto text = platform::read_whole_file(folder / state::kSessionFile);
   if (!text) return;
   auto document = json::parse(*text);
   if (!document) {

@@ -1,13 +1,11 @@
 #include "nuvex-torrent/state/state_files.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/platform/atomic_file.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-base/text/ascii.hpp"
 
 namespace nuvex::torrent::state {
@@ -43,7 +41,7 @@ std::expected<void, std::string> write_session_file(const std::filesystem::path&
 
 std::vector<SessionEntry> read_session_file(const std::filesystem::path& folder) {
   std::vector<SessionEntry> entries;
-  auto text = read_state_bytes(folder / kSessionFile);
+  auto text = platform::read_whole_file(folder / kSessionFile);
   if (!text) return entries;
   auto document = json::parse(*text);
   if (!document) {
@@ -70,15 +68,6 @@ std::expected<void, std::string> write_state_bytes(const std::filesystem::path& 
   auto written = platform::write_file_atomic(path, std::as_bytes(bytes), 0600);
   if (!written) return std::unexpected(written.error().message());
   return {};
-}
-
-std::optional<std::string> read_state_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
 }
 
 }  // namespace nuvex::torrent::state

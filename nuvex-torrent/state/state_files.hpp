@@ -53,7 +53,4 @@ std::vector<SessionEntry> read_session_file(const std::filesystem::path& folder)
 // Replaces one per-torrent file (temporary sibling, flush, rename).
 std::expected<void, std::string> write_state_bytes(const std::filesystem::path& path, std::span<const char> bytes);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> read_state_bytes(const std::filesystem::path& path);
-
 }  // namespace nuvex::torrent::state

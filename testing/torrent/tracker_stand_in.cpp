@@ -9,31 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "nuvex-base/url/percent_encoding.hpp"
 #include "testing/fixtures/sha256.hpp"
 
 namespace nuvex::testing::torrent {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i] == '+' ? ' ' : s[i];
-    }
-  }
-  return out;
-}
-
+// The query's pairs, each value percent-decoded to its bytes (an info hash is binary).
 std::map<std::string, std::string> query_of(const std::string& target) {
   std::map<std::string, std::string> out;
   auto q = target.find('?');
@@ -45,7 +27,7 @@ std::map<std::string, std::string> query_of(const std::string& target) {
     if (end == std::string::npos) end = rest.size();
     auto pair = rest.substr(start, end - start);
     auto eq = pair.find('=');
-    if (eq != std::string::npos) out[pair.substr(0, eq)] = percent_decoded(pair.substr(eq + 1));
+    if (eq != std::string::npos) out[pair.substr(0, eq)] = url::percent_decode(pair.substr(eq + 1));
     start = end + 1;
   }
   return out;
