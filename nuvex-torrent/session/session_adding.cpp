@@ -100,6 +100,7 @@ std::expected<Resolved, TorrentError> TorrentSession::Impl::inspect_magnet(const
 
 std::expected<Resolved, TorrentError> TorrentSession::Impl::inspect_source(const engine::records::TorrentSource& source,
                                                                            std::stop_token stop) {
+  if (stopped) return std::unexpected(torrent_error("the torrent session has stopped"));
   if (const auto* file = std::get_if<engine::records::torrent_source::File>(&source)) {
     return resolved_of_bytes({reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()});
   }
@@ -154,6 +155,7 @@ std::expected<std::string, TorrentError> TorrentSession::add_torrent(
     const engine::records::TorrentSource& source, const std::filesystem::path& folder,
     std::optional<std::vector<std::uint64_t>> chosen_files, bool paused, std::stop_token stop) {
   auto& s = *impl_;
+  if (s.stopped) return std::unexpected(torrent_error("the torrent session has stopped"));
   auto resolved = s.resolve_source(source, stop);
   if (!resolved) return std::unexpected(resolved.error());
   if (stop.stop_requested()) return std::unexpected(torrent_error("torrent was not added"));
@@ -207,6 +209,7 @@ std::expected<std::string, TorrentError> TorrentSession::add_torrent(
     }
     std::lock_guard lock(s.scratch_mutex);
     if (s.scratches.contains(info.info_hash)) continue;
+    if (s.stopped) return std::unexpected(torrent_error("the torrent session has stopped"));
     handle = s.engine->add_torrent(std::move(params), ec);
     break;
   }

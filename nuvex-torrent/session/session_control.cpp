@@ -210,6 +210,7 @@ std::expected<void, TorrentError> TorrentSession::resume(std::string_view info_h
 std::expected<void, TorrentError> TorrentSession::remove(std::string_view info_hash, bool delete_files) {
   auto hash = parse_info_hash(info_hash);
   if (!hash) return std::unexpected(hash.error());
+  if (impl_->stopped) return std::unexpected(torrent_error("the torrent session has stopped"));
   auto handle = impl_->find(info_hash);
   if (!handle.is_valid() || impl_->is_scratch(hash->hex())) return std::unexpected(torrent_error("unknown torrent"));
   impl_->forget(hash->hex());

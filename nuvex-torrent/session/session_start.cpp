@@ -120,7 +120,7 @@ void TorrentSession::Impl::wake() {
 
 lt::torrent_handle TorrentSession::Impl::find(std::string_view info_hash) const {
   auto hash = parse_info_hash(info_hash);
-  if (!hash || !engine) return {};
+  if (!hash || !engine || stopped) return {};
   lt::sha1_hash id(reinterpret_cast<const char*>(hash->bytes.data()));
   try {
     return engine->find_torrent(id);
@@ -311,14 +311,13 @@ void TorrentSession::stop() {
     std::lock_guard lock(s.scratch_mutex);
     for (auto& [hash, scratch] : s.scratches) s.engine->remove_torrent(scratch.handle);
   }
-  std::vector<std::string> hashes;
-  {
-    std::lock_guard lock(s.state_mutex);
-    for (const auto& [hash, entry] : s.entries) hashes.push_back(hash);
-  }
-  for (const auto& hash : hashes) {
-    auto handle = s.find(hash);
-    if (handle.is_valid()) s.request_resume(handle);
+  for (const auto& handle : s.engine->get_torrents()) {
+    bool saved;
+    {
+      std::lock_guard lock(s.state_mutex);
+      saved = s.entries.contains(hex_of(handle));
+    }
+    if (saved) s.request_resume(handle);
   }
   // The alert loop writes the records; wait for them within the bound.
   auto deadline = std::chrono::steady_clock::now() + s.options.stop_bound;

@@ -49,3 +49,22 @@ TEST(SessionStart, AStateFolderThatCannotBeMadeIsAnError) {
 
 }  // namespace
 }  // namespace nuvex::torrent
+
+namespace nuvex::torrent {
+namespace {
+
+TEST(SessionStop, OperationsAfterTheStopFailOrGiveNothing) {
+  test::Downloader d;
+  ASSERT_TRUE(d.session);
+  d.session->stop();
+  auto bytes = testing::torrent::make_torrent({"f", {{{"f"}, "x"}}, true}).bytes;
+  EXPECT_EQ(d.session->add_torrent(test::file_source(bytes), d.out.path(), std::nullopt, false).error().text(),
+            "the torrent session has stopped");
+  EXPECT_FALSE(d.session->inspect(test::url_source("magnet:?xt=urn:btih:" + std::string(40, 'a'))));
+  EXPECT_FALSE(d.session->torrent_status(std::string(40, 'a')));
+  EXPECT_EQ(d.session->pause(std::string(40, 'a')).error().text(), "unknown torrent");
+  d.session->stop();
+}
+
+}  // namespace
+}  // namespace nuvex::torrent
