@@ -106,6 +106,12 @@ std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view inf
     auto st = handle.status(lt::torrent_handle::query_name);
     TorrentStatus out;
     out.state = state_of(st);
+    // Finished once the last blocks are in the files, not when the last piece passed its hash.
+    const bool written = !st.is_finished || impl_->is_flushed(hex_of(handle));
+    if (!written) {
+      st.is_finished = false;
+      if (out.state == TorrentState::Finished) out.state = TorrentState::Live;
+    }
     auto [downloaded, total] = chosen_figures(handle, st);
     out.downloaded = downloaded;
     out.total = total;
