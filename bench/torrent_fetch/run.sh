@@ -135,14 +135,17 @@ for name in "${tools[@]}"; do
   printf '| %s | %s s | %s s | %.2f | %.2f |\n' "$name" "$w" "$c" "$(echo "$w / $raw_wall" | bc -l)" "$(echo "$c / $raw_cpu" | bc -l)"
 done
 
-# The rate round: rate_seconds worth of bytes at the limit; the share of the limit achieved.
+# The rate round: rate_seconds worth of bytes at the limit; the share of the limit achieved from
+# the first byte on (the tool's last line), and over the whole process.
 rm -rf "$work/out-rate"; mkdir -p "$work/out-rate"
-/usr/bin/time -f '%e' -o "$work/time" "$tool" get "$work/rate.torrent" --out "$work/out-rate" --rate "$rate" 2>/dev/null
+/usr/bin/time -f '%e' -o "$work/time" "$tool" get "$work/rate.torrent" --out "$work/out-rate" --rate "$rate" 2>"$work/rate.log"
 wall=$(cat "$work/time")
 cmp -s "$work/out-rate/rate.bin" "$work/rate-src/rate.bin" || { echo "rate: the download differs" >&2; exit 1; }
+read -r moved seconds < <(sed -n 's/.*; \([0-9]*\) bytes in \([0-9.]*\) s after the first/\1 \2/p' "$work/rate.log")
 echo
-printf 'rate %s B/s: %s bytes in %s s = %.1f %% of the limit\n' "$rate" "$rate_bytes" "$wall" \
-  "$(echo "100 * $rate_bytes / $wall / $rate" | bc -l)"
+printf 'rate %s B/s: %s bytes in %s s after the first byte = %.1f %% of the limit (%.1f %% over the whole process, %s s)\n' \
+  "$rate" "$moved" "$seconds" "$(echo "100 * $moved / $seconds / $rate" | bc -l)" \
+  "$(echo "100 * $rate_bytes / $wall / $rate" | bc -l)" "$wall"
 
 echo
 "$piece_map" 1000000 160 200

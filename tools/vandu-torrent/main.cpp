@@ -139,14 +139,24 @@ int run_get(const std::string& text, const std::string& out, const std::string& 
   auto hash = s->session->add_torrent(*source, out, chosen, false);
   if (!hash) return std::fprintf(stderr, "vandu-torrent: %s\n", hash.error().text().c_str()), 1;
   auto last = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> first_byte;
+  std::uint64_t first_bytes = 0;
   while (g_signalled == 0) {
     auto status = s->session->torrent_status(*hash);
     if (!status) return std::fprintf(stderr, "vandu-torrent: the torrent is gone\n"), 1;
     if (status->state == torrent::TorrentState::Error) {
       return std::fprintf(stderr, "vandu-torrent: %s\n", status->error.value_or("error").c_str()), 1;
     }
+    if (!first_byte && status->downloaded > 0) {
+      first_byte = std::chrono::steady_clock::now();
+      first_bytes = status->downloaded;
+    }
     if (status->finished && status->state == torrent::TorrentState::Finished) {
-      std::fprintf(stderr, "done %s: %llu bytes\n", hash->c_str(), static_cast<unsigned long long>(status->downloaded));
+      // The rate from the first byte on, without the session's start and the metadata.
+      double seconds = first_byte ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *first_byte).count() : 0;
+      std::fprintf(stderr, "done %s: %llu bytes; %llu bytes in %.3f s after the first\n", hash->c_str(),
+                   static_cast<unsigned long long>(status->downloaded),
+                   static_cast<unsigned long long>(status->downloaded - first_bytes), seconds);
       break;
     }
     auto now = std::chrono::steady_clock::now();
