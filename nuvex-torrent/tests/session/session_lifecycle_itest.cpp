@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "nuvex-base/log/memory_sink.hpp"
 #include "support/swarm.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::torrent {
 namespace {
@@ -64,6 +67,35 @@ TEST(SessionStop, OperationsAfterTheStopFailOrGiveNothing) {
   EXPECT_FALSE(d.session->torrent_status(std::string(40, 'a')));
   EXPECT_EQ(d.session->pause(std::string(40, 'a')).error().text(), "unknown torrent");
   d.session->stop();
+}
+
+}  // namespace
+}  // namespace nuvex::torrent
+
+namespace nuvex::torrent {
+namespace {
+
+// A saved torrent whose files no longer read is skipped with a warning; the others come back as
+// they were (paused, into their folder).
+TEST(SavedState, AnUnreadableTorrentIsSkippedAndTheOthersComeBack) {
+  test::Downloader d;
+  ASSERT_TRUE(d.session);
+  auto one = testing::torrent::make_torrent({"one", {{{"one"}, "1111"}}, true});
+  auto two = testing::torrent::make_torrent({"two", {{{"two"}, "2222"}}, true});
+  ASSERT_TRUE(d.session->add_torrent(test::file_source(one.bytes), d.out.path(), std::nullopt, true));
+  ASSERT_TRUE(d.session->add_torrent(test::file_source(two.bytes), d.out.path(), std::nullopt, true));
+  d.session->stop();
+  ASSERT_TRUE(std::filesystem::exists(d.state / (one.info_hash + ".bitv")));
+  ASSERT_TRUE(testing::fixtures::write_text_file(d.state / (one.info_hash + ".bitv"), "garbage"));
+  ASSERT_TRUE(testing::fixtures::write_text_file(d.state / (one.info_hash + ".torrent"), "garbage"));
+  log::CapturedLog captured;
+  d.restart();
+  ASSERT_TRUE(d.session);
+  EXPECT_FALSE(d.session->torrent_status(one.info_hash));
+  auto status = d.session->torrent_status(two.info_hash);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->state, TorrentState::Paused);
+  EXPECT_TRUE(captured.contains("skipped a saved torrent whose metainfo does not read"));
 }
 
 }  // namespace
