@@ -30,6 +30,8 @@ find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # the logind sleep inhibitor that keeps the computer awake while downloads run
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+# BitTorrent: only nuvex-torrent's .cpp files include its headers (scripts/check-includes).
+find_package(LibtorrentRasterbar 2.0 REQUIRED)
 # nlohmann-json: the test launchers' and a benchmark's reference reader (testing/ and bench/ are
 # built in every preset, the fuzz one too).
 find_package(nlohmann_json 3 REQUIRED)

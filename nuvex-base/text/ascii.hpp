@@ -14,4 +14,7 @@ std::string ascii_upper(std::string_view text);
 // Whether two texts are equal when ASCII letter case is ignored; other bytes compare exactly.
 bool ascii_iequal(std::string_view a, std::string_view b);
 
+// The value of a hexadecimal digit in either case (0 to 15), or -1 for any other character.
+int hex_digit_value(char c);
+
 }  // namespace nuvex::text

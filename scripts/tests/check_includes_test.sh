@@ -64,6 +64,24 @@ expect facade_reaches_engine 1 \
 tree facade_includes_store "nuvex-core/manager/core/core.hpp=nuvex-core/store/store.hpp" >/dev/null
 expect facade_includes_store 1 "nuvex-core/manager/core/core.hpp: reaches nuvex-core/store/store.hpp"
 
+# engine CASE FILE: a tree whose FILE includes a BitTorrent engine header.
+engine_tree() {
+  mkdir -p "$work/$1/$(dirname "$2")"
+  printf '#include <libtorrent/session.hpp>\n' >>"$work/$1/$2"
+}
+engine_tree torrent_engine_in_its_library nuvex-torrent/session/session_start.cpp
+engine_tree torrent_engine_in_its_library nuvex-torrent/session/detail/session_impl.hpp
+expect torrent_engine_in_its_library 0
+engine_tree torrent_engine_in_a_public_header nuvex-torrent/session/torrent_session.hpp
+expect torrent_engine_in_a_public_header 1 "nuvex-torrent/session/torrent_session.hpp:1: the BitTorrent engine's header outside nuvex-torrent's sources"
+engine_tree torrent_engine_in_the_core nuvex-core/manager/jobs/torrent_job.cpp
+expect torrent_engine_in_the_core 1 "the BitTorrent engine's header outside nuvex-torrent's sources"
+
+tree torrent_test_support "testing/torrent/local_seed.hpp=nuvex-torrent/session/torrent_session.hpp" >/dev/null
+expect torrent_test_support 0
+tree torrent_in_other_test_support "testing/fixtures/seed.hpp=nuvex-torrent/session/torrent_session.hpp" >/dev/null
+expect torrent_in_other_test_support 1 "testing may not include nuvex-torrent"
+
 tree core_members_in_the_manager \
   "nuvex-core/manager/capture/add_url.cpp=nuvex-core/manager/core/detail/core_members.hpp" \
   "nuvex-core/tests/manager/core/item_updates_test.cpp=nuvex-core/manager/core/detail/core_members.hpp" \

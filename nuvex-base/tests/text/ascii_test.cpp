@@ -11,6 +11,14 @@ TEST(Ascii, ChangesOnlyAsciiLetters) {
   EXPECT_EQ(ascii_upper(""), "");
 }
 
+TEST(Ascii, HexDigitValuesInEitherCase) {
+  EXPECT_EQ(hex_digit_value('0'), 0);
+  EXPECT_EQ(hex_digit_value('9'), 9);
+  EXPECT_EQ(hex_digit_value('a'), 10);
+  EXPECT_EQ(hex_digit_value('F'), 15);
+  for (char c : {'g', 'G', ' ', '/', ':', '@', '`'}) EXPECT_EQ(hex_digit_value(c), -1) << c;
+}
+
 TEST(Ascii, EqualIgnoringCaseComparesOtherBytesExactly) {
   EXPECT_TRUE(ascii_iequal("AppImage", "appimage"));
   EXPECT_TRUE(ascii_iequal("", ""));

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Torrent download benchmark on loopback: one seed (vandu-torrent seed) serves a file from tmpfs,
+# announced to a tracker stand-in (vandu-torrent tracker), and three downloaders fetch it in turn
+# into tmpfs: vandu-torrent get, a raw libtorrent session with the same settings (raw_session.py,
+# Debian's python3-libtorrent) and transmission-cli (DHT, local discovery and port mapping off).
+# Whole-process wall time and CPU time (user + system) from GNU time; every download is compared
+# with the seeded file. Then a rate round (vandu-torrent get --rate over about 20 s) and the piece
+# map of 10^6 pieces (bench-torrent-piece-map).
+# Targets: wall <= 1.1 x and CPU <= 1.2 x the raw session's; the rate holds at 90-105 %; the
+# piece map under 5 ms. Run by hand; never part of scripts/test.
+#
+#   bench/torrent_fetch/run.sh [--size-mib 1024] [--rounds 3] [--build build/default]
+#       [--rate 4194304] [--rate-seconds 20]
+set -euo pipefail
+
+size_mib=1024
+rounds=3
+build="build/default"
+rate=4194304
+rate_seconds=20
+# transmission-cli is given this long, then counted as not finished: Transmission 3.00 refuses
+# peers on 127.0.0.0/8 (its "martian" address test), so on loopback it never connects.
+transmission_bound=30
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --size-mib) size_mib="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    --rate) rate="$2"; shift 2 ;;
+    --rate-seconds) rate_seconds="$2"; shift 2 ;;
+    --transmission-bound) transmission_bound="$2"; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+tool="$repo/$build/tools/vandu-torrent/vandu-torrent"
+piece_map="$repo/$build/bench/torrent_fetch/bench-torrent-piece-map"
+raw="$repo/bench/torrent_fetch/raw_session.py"
+for t in "$tool" "$piece_map" transmission-cli /usr/bin/time /usr/bin/python3 cmp; do
+  command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
+done
+
+work="$(mktemp -d /dev/shm/vandu-torrent-bench.XXXXXX)"
+echo "work folder $work" >&2
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[[ -n "${KEEP_WORK:-}" ]] && trap - EXIT
+
+mkdir -p "$work/src" "$work/rate-src"
+head -c "$((size_mib * 1048576))" /dev/urandom >"$work/src/data.bin"
+rate_bytes=$((rate * rate_seconds))
+head -c "$rate_bytes" /dev/urandom >"$work/rate-src/rate.bin"
+
+"$tool" tracker >"$work/tracker.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/tracker.out" ]] && break; sleep 0.1; done
+announce="$(head -1 "$work/tracker.out")"
+"$tool" make "$work/src/data.bin" --out "$work/data.torrent" --tracker "$announce" --piece-size 1048576 >/dev/null
+"$tool" make "$work/rate-src/rate.bin" --out "$work/rate.torrent" --tracker "$announce" --piece-size 262144 >/dev/null
+
+start_seed() {  # torrent from log
+  "$tool" seed "$1" --from "$2" >"$3" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 600); do grep -q '^seeding' "$3" && return 0; sleep 0.1; done
+  echo "the seed of $1 did not start: $(cat "$3")" >&2
+  exit 1
+}
+start_seed "$work/data.torrent" "$work/src" "$work/seed.log"
+start_seed "$work/rate.torrent" "$work/rate-src" "$work/rate-seed.log"
+
+# transmission-cli's settings: loopback, no DHT, local discovery, port mapping or uTP; it keeps
+# seeding when done, so its finish script ends it.
+mkdir -p "$work/tr-config"
+cat >"$work/tr-config/settings.json" <<JSON
+{"dht-enabled": false, "lpd-enabled": false, "pex-enabled": false, "port-forwarding-enabled": false,
+ "utp-enabled": false, "bind-address-ipv4": "127.0.0.1", "peer-port-random-on-start": true,
+ "speed-limit-down-enabled": false, "speed-limit-up-enabled": false, "encryption": 0}
+JSON
+printf '#!/bin/sh\nkill -INT $PPID\n' >"$work/tr-done.sh"
+chmod +x "$work/tr-done.sh"
+
+run_tool() {  # name out
+  local name=$1 out=$2
+  case "$name" in
+    vandu) "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
+    raw) /usr/bin/python3 "$raw" "$work/data.torrent" "$out" ;;
+    transmission) rm -rf "$work/tr-config/resume" "$work/tr-config/torrents"
+      timeout "$transmission_bound" transmission-cli -g "$work/tr-config" -w "$out" -f "$work/tr-done.sh" \
+        "$work/data.torrent" >"$work/tr.log" 2>&1 || true ;;
+  esac
+}
+
+declare -A walls cpus
+tools=(vandu raw transmission)
+for round in $(seq "$rounds"); do
+  for i in "${!tools[@]}"; do
+    name=${tools[$(((i + round - 1) % ${#tools[@]}))]}
+    out="$work/out-$name"
+    rm -rf "$out"; mkdir -p "$out"
+    /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$(declare -f run_tool); tool='$tool' raw='$raw' work='$work' run_tool $name '$out'"
+    read -r wall user sys <"$work/time"
+    if ! cmp -s "$out/data.bin" "$work/src/data.bin"; then
+      if [[ $name == transmission ]]; then
+        echo "round $round transmission: not finished within ${transmission_bound} s ($(tr '\r' '\n' <"$work/tr.log" | grep Progress | tail -1))"
+        rm -rf "$out"
+        continue
+      fi
+      echo "$name: the download differs from the seeded file" >&2
+      exit 1
+    fi
+    cpu=$(echo "$user + $sys" | bc)
+    walls[$name]+="$wall "
+    cpus[$name]+="$cpu "
+    echo "round $round $name: wall $wall s, CPU $cpu s"
+    rm -rf "$out"
+  done
+done
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+raw_wall=$(echo "${walls[raw]}" | median)
+raw_cpu=$(echo "${cpus[raw]}" | median)
+echo
+echo "| tool | wall | CPU | wall / raw | CPU / raw |"
+echo "|---|---|---|---|---|"
+for name in "${tools[@]}"; do
+  [[ -n "${walls[$name]:-}" ]] || { echo "| $name | did not finish | | | |"; continue; }
+  w=$(echo "${walls[$name]}" | median)
+  c=$(echo "${cpus[$name]}" | median)
+  printf '| %s | %s s | %s s | %.2f | %.2f |\n' "$name" "$w" "$c" "$(echo "$w / $raw_wall" | bc -l)" "$(echo "$c / $raw_cpu" | bc -l)"
+done
+
+# The rate round: rate_seconds worth of bytes at the limit; the share of the limit achieved from
+# the first byte on (the tool's last line), and over the whole process.
+rm -rf "$work/out-rate"; mkdir -p "$work/out-rate"
+/usr/bin/time -f '%e' -o "$work/time" "$tool" get "$work/rate.torrent" --out "$work/out-rate" --rate "$rate" 2>"$work/rate.log"
+wall=$(cat "$work/time")
+cmp -s "$work/out-rate/rate.bin" "$work/rate-src/rate.bin" || { echo "rate: the download differs" >&2; exit 1; }
+read -r moved seconds < <(sed -n 's/.*; \([0-9]*\) bytes in \([0-9.]*\) s after the first/\1 \2/p' "$work/rate.log")
+echo
+printf 'rate %s B/s: %s bytes in %s s after the first byte = %.1f %% of the limit (%.1f %% over the whole process, %s s)\n' \
+  "$rate" "$moved" "$seconds" "$(echo "100 * $moved / $seconds / $rate" | bc -l)" \
+  "$(echo "100 * $rate_bytes / $wall / $rate" | bc -l)" "$wall"
+
+echo
+"$piece_map" 1000000 160 200
