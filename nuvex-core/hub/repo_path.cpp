@@ -32,14 +32,23 @@ std::optional<std::string_view> holding_folder_name(std::string_view path) {
   return file_name_of(path.substr(0, slash));
 }
 
-std::string file_extension_lower(std::string_view path) {
+namespace {
+
+std::string_view extension_of(std::string_view path) {
   std::string_view name = file_name_of(path);
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  return text::ascii_lower(name.substr(dot + 1));
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-bool is_gguf_file(std::string_view path) { return file_extension_lower(path) == "gguf"; }
+}  // namespace
+
+std::string file_extension_lower(std::string_view path) { return text::ascii_lower(extension_of(path)); }
+
+bool has_extension(std::string_view path, std::string_view lower) {
+  return text::ascii_iequal(extension_of(path), lower);
+}
+
+bool is_gguf_file(std::string_view path) { return has_extension(path, "gguf"); }
 
 bool is_other_format_file(std::string_view path) {
   const std::string lower = text::ascii_lower(path);

@@ -16,6 +16,8 @@ std::optional<std::string_view> holding_folder_name(std::string_view path);
 // The text after the file name's last ".", ASCII lower case; empty when the name has no "." or
 // ends with one.
 std::string file_extension_lower(std::string_view path);
+// Whether `file_extension_lower` of the path is `lower` (given in lower case), without a copy.
+bool has_extension(std::string_view path, std::string_view lower);
 
 bool is_gguf_file(std::string_view path);
 

@@ -20,19 +20,30 @@ constexpr std::array<std::string_view, 16> kRecommendedLabels = {
     "Q4_K_M", "UD-Q4_K_XL", "Q4_K_XL", "Q4_K_S", "IQ4_XS",     "IQ4_NL", "Q4_0", "MXFP4",
     "MXFP4_MOE", "Q5_K_M", "UD-Q5_K_XL", "Q5_K_S", "Q6_K", "UD-Q6_K_XL", "Q8_0", "UD-Q8_K_XL"};
 
-bool is_weight_file(const std::string& extension) {
+// Both take `file_extension_lower` of a path (short: no allocation).
+bool is_weight_extension(const std::string& extension) {
   return extension == "safetensors" || extension == "bin" || extension == "pt" || extension == "pth";
 }
 
-bool is_pytorch_file(const std::string& extension) {
+bool is_pytorch_extension(const std::string& extension) {
   return extension == "pt" || extension == "bin" || extension == "pth" || extension == "ckpt";
+}
+
+// Whether the file name holds "mmproj" in any ASCII letter case: a vision projector.
+bool is_projector(std::string_view path) {
+  constexpr std::string_view kMark = "mmproj";
+  const std::string_view name = file_name_of(path);
+  for (std::size_t i = 0; i + kMark.size() <= name.size(); ++i) {
+    if (text::ascii_iequal(name.substr(i, kMark.size()), kMark)) return true;
+  }
+  return false;
 }
 
 bool treated_as_gguf(std::span<const RepoFile> files) {
   bool any_gguf = false;
   for (const RepoFile& file : files) {
     const std::string extension = file_extension_lower(file.path);
-    if (is_weight_file(extension) && file.size > kLargeFileLimit) return false;
+    if (file.size > kLargeFileLimit && is_weight_extension(extension)) return false;
     any_gguf = any_gguf || extension == "gguf";
   }
   return any_gguf;
@@ -51,7 +62,7 @@ Suggestion gguf_suggestion(std::span<const RepoFile> files) {
   FileGroups groups;
   for (const RepoFile& file : files) {
     if (!is_gguf_file(file.path)) continue;
-    if (text::ascii_lower(file_name_of(file.path)).find("mmproj") != std::string::npos) {
+    if (is_projector(file.path)) {
       projectors.push_back(file.path);
       continue;
     }
@@ -106,14 +117,14 @@ Suggestion other_model_suggestion(std::span<const RepoFile> files) {
   bool has_safetensors = false;
   for (const RepoFile& file : files) {
     paths.insert(file.path);
-    has_safetensors = has_safetensors || file_extension_lower(file.path) == "safetensors";
+    has_safetensors = has_safetensors || has_extension(file.path, "safetensors");
   }
   Suggestion out;
   for (const RepoFile& file : files) {
     if (file.path == ".gitattributes" || is_other_format_file(file.path)) continue;
     const std::string extension = file_extension_lower(file.path);
     if (extension == "gguf") continue;
-    if (has_safetensors && is_pytorch_file(extension) &&
+    if (has_safetensors && is_pytorch_extension(extension) &&
         (file.size > kLargeFileLimit || file_name_of(file.path).starts_with("pytorch_model"))) {
       continue;
     }
