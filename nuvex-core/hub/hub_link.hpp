@@ -3,11 +3,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
+
+#include "nuvex-base/json/enumeration.hpp"
 
 namespace nuvex::core::hub {
 
 enum class RepoKind { model, dataset };
+constexpr auto json_enum(std::type_identity<RepoKind>) {
+  return json::enumeration<RepoKind>("RepoKind", {{RepoKind::model, "model"}, {RepoKind::dataset, "dataset"}});
+}
 
 // One repository: "owner/name", and from a folder link its revision and folder.
 struct HubRef {

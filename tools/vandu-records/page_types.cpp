@@ -2,6 +2,9 @@
 
 #include "app/commands/dispatcher.hpp"
 #include "nuvex-base/json/shape.hpp"
+#include "nuvex-core/hub/hub_token.hpp"
+#include "nuvex-core/hub/repo_file.hpp"
+#include "nuvex-core/hub/suggestion.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
@@ -22,12 +25,17 @@ constexpr std::string_view kHead =
     "export type JsonValue = null | boolean | number | string | JsonValue[] | JsonObject;\n"
     "export type JsonObject = { [key: string]: JsonValue };\n";
 
-// The records the pages meet that no command names: the core event envelope and the argument
-// records read from inside argument objects.
+// The records the pages meet that no command names: the core event envelope, the argument
+// records read from inside argument objects, and the model hub's records (a repository's files,
+// the suggested choice, where the token was found).
 void enter_page_records(json::shape::Catalog& c) {
   json::shape::describe<core::manager::core::CoreEvent>(c);
   json::shape::describe<core::manager::capture::StartMode>(c);
   json::shape::describe<core::manager::core::ItemPatch>(c);  // update_item reads its patch itself
+  json::shape::describe<core::hub::RepoKind>(c);
+  json::shape::describe<core::hub::RepoFile>(c);
+  json::shape::describe<core::hub::Suggestion>(c);
+  json::shape::describe<core::hub::TokenSource>(c);
 }
 
 // The item status groups of the status table (nuvex-core/manager/items/item_status.hpp), each

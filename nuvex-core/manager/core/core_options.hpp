@@ -65,9 +65,10 @@ struct CoreOptions {
   ClipboardWatcherFactory clipboard_watcher;
   // The engine's TLS policy; none: the engine's own builder.
   engine::core::Engine::TlsBuild tls_build;
-  // The user's folders the desktop's trash is found by (`platform::move_to_trash`), where deleted
-  // finished files go while the trash is in use; none: the process environment.
-  std::shared_ptr<const platform::Environment> trash_environment;
+  // The user's variables and folders: the desktop's trash is found by them
+  // (`platform::move_to_trash`), where deleted finished files go while the trash is in use, and
+  // the model hub's endpoint and token are read from them; none: the process environment.
+  std::shared_ptr<const platform::Environment> user_environment;
   // Keeps the computer awake while jobs run; none: the system's (a logind inhibitor).
   std::shared_ptr<platform::KeepAwake> keep_awake;
   // The engine's source kinds with their transfers; none: the program's (HTTP(S) and FTP(S)).

@@ -77,7 +77,7 @@ std::vector<std::string> Core::items_without_trash(const std::vector<std::string
   std::vector<std::string> lacking;
   for (const std::string& id : ids) {
     std::optional<store::DownloadItem> item = this->item(id);
-    if (item && placement::file_lacks_trash(*item, m_->trash_environment())) lacking.push_back(id);
+    if (item && placement::file_lacks_trash(*item, m_->user_environment())) lacking.push_back(id);
   }
   return lacking;
 }
@@ -100,7 +100,7 @@ std::expected<void, std::string> Core::delete_items(const std::vector<std::strin
     // A torrent's removal from its session waits for the torrent session; none runs yet, and a
     // deletion never starts one.
     if (delete_files && use_trash) {
-      placement::trash_item_files(*item, m_->trash_environment(), static_cast<std::time_t>(unix_now_ms() / 1000));
+      placement::trash_item_files(*item, m_->user_environment(), static_cast<std::time_t>(unix_now_ms() / 1000));
     } else if (delete_files) {
       placement::remove_item_files(*item);
     } else if (!into_trash && item->status != store::DownloadStatus::completed) {

@@ -178,7 +178,7 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       finished_rx_(std::move(parts.finished.second)),
       clipboard_factory_(std::move(parts.clipboard_factory)),
       keep_awake_(std::move(parts.keep_awake)),
-      trash_environment_(std::move(parts.trash_environment)),
+      user_environment_(std::move(parts.user_environment)),
       sources_(std::move(parts.sources)),
       clock_(parts.clock) {}
 
@@ -264,7 +264,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.protection,
                         options.download_dir,
                         options.keep_awake ? std::move(options.keep_awake) : platform::system_keep_awake(),
-                        options.trash_environment ? std::move(options.trash_environment)
+                        options.user_environment ? std::move(options.user_environment)
                                                   : std::make_shared<platform::ProcessEnvironment>(),
                         options.sources ? std::move(*options.sources) : engine::transfer::engine_source_kinds(),
                         options.steady_clock,

@@ -21,7 +21,7 @@ namespace nuvex::core::manager::core {
 std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_engine_job(const store::DownloadItem& item,
                                                                                         bool stream,
                                                                                         std::uint64_t generation) {
-  auto request = jobs::rebuild_engine_request(item, core_.settings());
+  auto request = jobs::rebuild_engine_request(item, core_.settings(), user_environment());
   if (!request) return std::unexpected(request.error());
 
   std::error_code ec;

@@ -14,7 +14,8 @@ namespace nuvex::core::manager::jobs {
 namespace records = engine::records;
 
 std::expected<records::DownloadRequest, StartError> rebuild_engine_request(const store::DownloadItem& item,
-                                                                           const settings::Settings& settings) {
+                                                                           const settings::Settings& settings,
+                                                                           const platform::Environment& env) {
   if (!item.request) return std::unexpected(StartError{"missing request", std::nullopt});
   auto read = json::read_value<records::DownloadRequest>(*item.request);
   if (!read) return std::unexpected(StartError{"invalid stored request", read.error().message()});
@@ -37,7 +38,7 @@ std::expected<records::DownloadRequest, StartError> rebuild_engine_request(const
   }
   // "Verify checksums when known" off: a known checksum is not checked, so it cannot fail the file.
   if (!settings.downloads.verify_checksums) request.checksum.reset();
-  auto authorised = apply_hub_auth(std::move(request), settings);
+  auto authorised = apply_hub_auth(std::move(request), settings, env);
   if (!authorised) return std::unexpected(StartError{authorised.error().message, std::nullopt});
   request = std::move(*authorised);
   if (!request.user_agent && !settings.connection.user_agent.empty()) {

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 
+#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/download_item.hpp"
@@ -21,9 +22,10 @@ namespace nuvex::core::manager::jobs {
 // HTTP version; the item's checksum text when it reads; the model-hub step; the settings' user
 // agent when the request has none; the relay item id. "missing request" without one; "invalid
 // stored request" (caused by the reader's message) when it does not read; the model-hub step's
-// error.
-std::expected<engine::records::DownloadRequest, StartError> rebuild_engine_request(const store::DownloadItem& item,
-                                                                                   const settings::Settings& settings);
+// error. The model-hub step reads its variables and token files through `env`.
+std::expected<engine::records::DownloadRequest, StartError> rebuild_engine_request(
+    const store::DownloadItem& item, const settings::Settings& settings,
+    const platform::Environment& env = platform::ProcessEnvironment());
 
 // The stream job's request from the rebuilt one: address, headers, cookies, referrer, user agent,
 // proxy, destination, connections, retries and speed limit; the format by the item's kind; remux

@@ -3,6 +3,7 @@
 #include <expected>
 #include <string>
 
+#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-engine/records/download_request.hpp"
 
@@ -14,10 +15,14 @@ struct HubAuthError {
   bool operator==(const HubAuthError&) const = default;
 };
 
-// The model-hub authorisation step every request built from a captured or stored request passes
-// through before it reaches the engine. Model-hub downloads are not part of the program yet, so
-// the request passes unchanged; callers treat a failure as the end of their start.
-std::expected<engine::records::DownloadRequest, HubAuthError> apply_hub_auth(engine::records::DownloadRequest request,
-                                                                             const settings::Settings& settings);
+// The model-hub step every request built from a captured or stored request passes through before
+// it reaches the engine: a download of a hub file ("/resolve/") gains "Authorization: Bearer
+// <token>" at the end of its headers when a token is found (`hub::hub_download_authorization`).
+// The engine's fetcher drops that header for every other origin, so the storage host a hub link
+// redirects to never sees it. It does not fail today; callers treat a failure as the end of their
+// start.
+std::expected<engine::records::DownloadRequest, HubAuthError> apply_hub_auth(
+    engine::records::DownloadRequest request, const settings::Settings& settings,
+    const platform::Environment& env = platform::ProcessEnvironment());
 
 }  // namespace nuvex::core::manager::jobs

@@ -451,6 +451,31 @@ export interface ItemPatch {
   password?: string;
 }
 
+export const RepoKindNames = ["model", "dataset"] as const;
+export type RepoKind = (typeof RepoKindNames)[number];
+
+export interface RepoFile {
+  path: string;
+  size: number;  // u64
+  sha256: string | null;
+}
+
+export interface Suggestion {
+  variants: QuantVariant[];
+  variant: string | null;
+  extras: string[];
+  files: string[];
+}
+
+export interface QuantVariant {
+  label: string;
+  files: string[];
+  size: number;  // u64
+}
+
+export const TokenSourceNames = ["settings", "environment", "login"] as const;
+export type TokenSource = (typeof TokenSourceNames)[number];
+
 export interface StreamArgs {
   stream: SniffedStream;
   pageUrl: string | null;

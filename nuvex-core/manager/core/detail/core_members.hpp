@@ -108,7 +108,7 @@ struct CoreParts {
   std::shared_ptr<const platform::DataProtection> protection;
   settings::DownloadDirSource download_dir;
   std::shared_ptr<platform::KeepAwake> keep_awake;
-  std::shared_ptr<const platform::Environment> trash_environment;
+  std::shared_ptr<const platform::Environment> user_environment;
   engine::core::SourceKindRegistry sources;
   const concurrency::Clock* clock = &concurrency::steady_clock();
   LocalClock local_clock;
@@ -261,7 +261,7 @@ struct CoreMembers {
   void pause_for_trash(std::string_view id);
   void stop_for_removal(std::string_view id);
   std::expected<void, std::string> remove_item_for_good(std::string_view id);
-  const platform::Environment& trash_environment() const { return *trash_environment_; }
+  const platform::Environment& user_environment() const { return *user_environment_; }
   // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);
@@ -305,7 +305,7 @@ struct CoreMembers {
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;
   std::shared_ptr<platform::KeepAwake> keep_awake_;
-  std::shared_ptr<const platform::Environment> trash_environment_;  // finds the desktop's trash
+  std::shared_ptr<const platform::Environment> user_environment_;  // the trash's folders, the hub's variables
   engine::core::SourceKindRegistry sources_;
   std::mutex keep_awake_mutex_;             // "keep-awake lock", taken before the state lock
   const concurrency::Clock* clock_;         // the Core's monotonic clock (the shutdown's wait, the tasks)

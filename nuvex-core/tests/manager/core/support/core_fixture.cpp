@@ -28,7 +28,7 @@ CoreOptions CoreHome::options() const {
   o.wake_timers = wake_timers;
   auto trash_env = std::make_shared<platform::FakeEnvironment>();
   trash_env->set("XDG_DATA_HOME", (dir.path() / "xdg-data").string());
-  o.trash_environment = std::move(trash_env);
+  o.user_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
   return o;
 }
