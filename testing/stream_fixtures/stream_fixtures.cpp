@@ -86,6 +86,10 @@ std::expected<void, std::string> build(const fs::path& root) {
 
 }  // namespace
 
+std::expected<void, std::string> run_ffmpeg(const fs::path& folder, const std::vector<std::string>& args) {
+  return run_in(folder, join({args}));
+}
+
 bool ffmpeg_available() {
   static const bool available = [] {
     auto result = launchers::run_command({"ffmpeg", "-hide_banner", "-version"}, std::chrono::seconds(60));
