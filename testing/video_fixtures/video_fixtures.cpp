@@ -142,7 +142,7 @@ std::string json_ld_page(std::string_view origin) {
 )";
 }
 
-std::expected<VideoSite, launchers::LaunchError> serve_video_fixtures() {
+std::expected<std::unique_ptr<VideoSite>, launchers::LaunchError> serve_video_fixtures() {
   auto root = video_fixtures();
   if (!root) return std::unexpected(launchers::LaunchError::failure(root.error()));
   auto dir = fixtures::TempDir::create("video-site");
@@ -152,9 +152,9 @@ std::expected<VideoSite, launchers::LaunchError> serve_video_fixtures() {
   if (ec) return std::unexpected(launchers::LaunchError::failure("cannot copy the video fixtures: " + ec.message()));
   auto nginx = launchers::Nginx::start({.root = dir->path(), .limit_rate = 32 * 1024, .tls = false});
   if (!nginx) return std::unexpected(nginx.error());
-  VideoSite site{std::move(*dir), std::move(*nginx), ""};
-  site.origin = "http://127.0.0.1:" + std::to_string(site.nginx->port());
-  if (!write_file(site.dir / "json_ld.html", json_ld_page(site.origin))) {
+  auto site = std::make_unique<VideoSite>(VideoSite{std::move(*dir), std::move(*nginx), ""});
+  site->origin = "http://127.0.0.1:" + std::to_string(site->nginx->port());
+  if (!write_file(site->dir / "json_ld.html", json_ld_page(site->origin))) {
     return std::unexpected(launchers::LaunchError::failure("cannot write json_ld.html"));
   }
   return site;

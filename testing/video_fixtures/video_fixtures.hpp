@@ -38,6 +38,6 @@ struct VideoSite {
   std::string url(std::string_view path) const { return origin + "/" + std::string(path); }
 };
 
-std::expected<VideoSite, launchers::LaunchError> serve_video_fixtures();
+std::expected<std::unique_ptr<VideoSite>, launchers::LaunchError> serve_video_fixtures();
 
 }  // namespace nuvex::testing::video_fixtures

@@ -13,7 +13,7 @@ int main() {
     std::fprintf(stderr, "vandu-video-pages: %s\n", site.error().message.c_str());
     return 1;
   }
-  std::printf("origin %s\n", site->origin.c_str());
+  std::printf("origin %s\n", (*site)->origin.c_str());
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {
