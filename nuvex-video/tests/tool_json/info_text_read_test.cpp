@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"bad_escape_in_a_field", R"({"description":"a\x"})", "invalid escape at line 1 column 19"},
         TextCase{"number_beyond_a_float", R"({"duration":1e999})", "number out of range at line 1 column 17"},
         TextCase{"bad_json_under_an_unknown_key", R"({"zzz":[1,]})", "trailing comma at line 1 column 11"},
+        TextCase{"text_ends_in_a_skipped_list", R"({"zzz":[)", "EOF while parsing a list at line 1 column 8"},
+        TextCase{"text_ends_in_a_field_list", R"({"formats":[)", "EOF while parsing a list at line 1 column 12"},
         TextCase{"description_127_levels", R"({"description":)" + lists(127) + "}", "recursion limit exceeded at line 1 column 143"},
         TextCase{"unknown_key_200_levels_in_an_entry", R"({"entries":[{"extra":)" + lists(200) + "}]}",
                  "recursion limit exceeded at line 1 column 147"},
