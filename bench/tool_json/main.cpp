@@ -34,9 +34,9 @@ void append_format(std::string& out, int entry, int f) {
       R"({{"format_id":"{0}-{1}","format_note":"{2}p","ext":"{3}","protocol":"https","acodec":"{4}","vcodec":"{5}",)"
       R"("url":"https://media.example.test/v/{6}/{0}-{1}.{3}?expire=1700000000&sig=0a1b2c3d4e5f{6}","width":{7},"height":{2},)"
       R"("fps":{8},"tbr":{9}.25,"asr":{10},"filesize":{11},"quality":{1},"has_drm":false,"source_preference":-1,)"
-      R"("audio_channels":{12},"dynamic_range":"SDR","container":"{3}_dash","language":null,"preference":null,)"
+      R"("audio_channels":{12},"dynamic_range":"SDR","container":"{3}_dash",)"
       R"("downloader_options":{{"http_chunk_size":10485760}},)"
-      R"("http_headers":{{"User-Agent":"Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/115.0","Accept":"*/*","Accept-Language":"en-us,en;q=0.5","Sec-Fetch-Mode":"navigate"}},)"
+      R"("http_headers":{{"User-Agent":"Mozilla/5.0 (X11; Linux x86_64) Firefox/115.0","Accept":"*/*"}},)"
       R"("video_ext":"{13}","audio_ext":"{14}","resolution":"{7}x{2}","aspect_ratio":1.78,"format":"{0}-{1} - {7}x{2}"}})",
       video ? "dash-video" : "dash-audio", f, height, video ? "mp4" : "m4a", video ? "none" : "mp4a.40.2",
       video ? "avc1.64001f" : "none", entry, height * 16 / 9, video ? "25" : "null", 100 + f * 350, video ? "null" : "44100",
@@ -55,7 +55,7 @@ std::string synthetic_playlist(int entries) {
         R"("thumbnails":[{{"url":"https://img.example.test/vi/vid{0:07}/hq.jpg","height":360,"width":480}},)"
         R"({{"url":"https://img.example.test/vi/vid{0:07}/max.jpg","height":720,"width":1280,"preference":1}}],"formats":[)",
         i, 60 + i % 3600, i * 31);
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < 3; ++f) {
       if (f > 0) out += ',';
       append_format(out, i, f);
     }

@@ -25,6 +25,12 @@ json::Result<T> take_record(json::Value&& v) {
   return out;
 }
 
+// Appends the element as a record of kind T, unless T's reader refuses it.
+template <typename T>
+void add_record(std::vector<T>& out, json::Value&& element) {
+  if (auto r = T::deserialize(std::move(element))) out.push_back(std::move(*r));
+}
+
 // A list's elements that read as records of kind T, in order; an element refused by T's reader
 // is dropped. Anything but a list gives the empty list.
 template <typename T>
@@ -32,7 +38,7 @@ std::vector<T> record_list(json::Value&& v) {
   std::vector<T> out;
   if (auto* list = v.as_array()) {
     for (auto& element : *list) {
-      if (auto r = T::deserialize(std::move(element))) out.push_back(std::move(*r));
+      add_record(out, std::move(element));
       element = json::Value();  // give the element's nodes back now, not with the whole list
     }
   }
@@ -78,8 +84,37 @@ struct HeaderMapCodec : RuleCodec<HeaderMap, &header_map> {
   static json::Status write(json::Output& out, const HeaderMap& v) { return json::Codec<HeaderMap>::write(out, v); }
 };
 
+// A list rule whose elements are converted one by one as the list is read (`add` appends what an
+// element gives): the result, the errors and their positions are those of reading the whole list
+// first and converting it, but only one element's tree is held at a time. Anything but a list is
+// read whole (so checked and counted) and gives the empty list.
+template <typename T, void (*add)(std::vector<T>&, json::Value&&)>
+struct ElementwiseListCodec {
+  static json::Status read(json::Input& in, std::vector<T>& out) {
+    auto token = in.peek();
+    if (!token) return std::unexpected(std::move(token).error());
+    std::vector<T> items;
+    if (*token != json::Token::array) {
+      NUVEX_JSON_TRY(in.tree());
+      out = std::move(items);
+      return {};
+    }
+    NUVEX_JSON_TRY(in.begin_array());
+    for (;;) {
+      auto more = in.element();
+      if (!more) return std::unexpected(std::move(more).error());
+      if (!*more) break;
+      auto element = in.tree();
+      if (!element) return std::unexpected(std::move(element).error());
+      add(items, std::move(*element));
+    }
+    out = std::move(items);
+    return {};
+  }
+};
+
 template <typename T>
-struct RecordListCodec : RuleCodec<std::vector<T>, &record_list<T>> {
+struct RecordListCodec : ElementwiseListCodec<T, &add_record<T>> {
   static json::Status write(json::Output& out, const std::vector<T>& v) {
     out.begin_array();
     for (const T& e : v) NUVEX_JSON_TRY(json::Codec<T>::write(out, e));

@@ -13,11 +13,15 @@ SubtitleMap subtitle_map(json::Value&& v) {
   return out;
 }
 
+void add_entry(std::vector<RawInfo>& out, json::Value&& element) {
+  if (element.is_object()) out.push_back(info_record_from_value(std::move(element)));
+}
+
 std::vector<RawInfo> entry_list(json::Value&& v) {
   std::vector<RawInfo> out;
   if (auto* list = v.as_array()) {
     for (auto& element : *list) {
-      if (element.is_object()) out.push_back(info_record_from_value(std::move(element)));
+      add_entry(out, std::move(element));
       element = json::Value();  // give the entry's nodes back now, not with the whole list
     }
   }

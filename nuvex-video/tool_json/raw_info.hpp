@@ -36,12 +36,14 @@ SubtitleMap subtitle_map(json::Value&& v);
 // A list's object elements, each read by info_record_from_value; every other element (lists
 // included) dropped. Anything but a list: no entries.
 std::vector<RawInfo> entry_list(json::Value&& v);
+// Appends the element as an entry when it is an object.
+void add_entry(std::vector<RawInfo>& out, json::Value&& element);
 
 struct SubtitleMapCodec : RuleCodec<SubtitleMap, &subtitle_map> {
   static json::Status write(json::Output& out, const SubtitleMap& v);
 };
 
-struct EntryListCodec : RuleCodec<std::vector<RawInfo>, &entry_list> {
+struct EntryListCodec : ElementwiseListCodec<RawInfo, &add_entry> {
   static json::Status write(json::Output& out, const std::vector<RawInfo>& v);
 };
 

@@ -123,6 +123,21 @@ TEST(InfoEntries, KeepsObjectsInOrderAndDropsTheRest) {
   EXPECT_EQ(r->entries[1].id, "b");
 }
 
+TEST(InfoEntries, ValueFormsOfTheListRulesAgreeWithTheReader) {
+  auto tree = json::parse(R"([null,1,"x",true,[],["a","b"],{},{"id":"b","formats":[5,{"format_id":"f"},"g"]}])");
+  ASSERT_TRUE(tree.has_value());
+  auto entries = entry_list(std::move(*tree));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], RawInfo{});
+  EXPECT_EQ(entries[1].id, "b");
+  ASSERT_EQ(entries[1].formats.size(), 1u);
+  auto formats = json::parse(R"([{"format_id":"a"},5,{"format_id":"b"}])");
+  ASSERT_TRUE(formats.has_value());
+  EXPECT_EQ(record_list<RawFormat>(std::move(*formats)).size(), 2u);
+  EXPECT_TRUE(entry_list(json::Value(json::Object{})).empty());
+  EXPECT_TRUE(record_list<RawFormat>(json::Value(json::Object{})).empty());
+}
+
 TEST(InfoEntries, RepeatedKeyInAnEntryKeepsTheLaterValue) {
   auto r = info_record_from_text(R"({"entries":[{"id":"a","id":"b","Id":"c","Entries":[{}]}]})");
   ASSERT_TRUE(r.has_value()) << r.error().message();
