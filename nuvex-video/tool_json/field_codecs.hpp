@@ -31,18 +31,24 @@ void add_record(std::vector<T>& out, json::Value&& element) {
   if (auto r = T::deserialize(std::move(element))) out.push_back(std::move(*r));
 }
 
-// A list's elements that read as records of kind T, in order; an element refused by T's reader
-// is dropped. Anything but a list gives the empty list.
-template <typename T>
-std::vector<T> record_list(json::Value&& v) {
+// A list's elements, in order, each given to `add`; anything but a list gives the empty list.
+template <typename T, void (*add)(std::vector<T>&, json::Value&&)>
+std::vector<T> converted_list(json::Value&& v) {
   std::vector<T> out;
   if (auto* list = v.as_array()) {
     for (auto& element : *list) {
-      add_record(out, std::move(element));
+      add(out, std::move(element));
       element = json::Value();  // give the element's nodes back now, not with the whole list
     }
   }
   return out;
+}
+
+// A list's elements that read as records of kind T, in order; an element refused by T's reader
+// is dropped. Anything but a list gives the empty list.
+template <typename T>
+std::vector<T> record_list(json::Value&& v) {
+  return converted_list<T, &add_record<T>>(std::move(v));
 }
 
 // A rule `convert` (value -> M) on both roads of the record codec.

@@ -17,16 +17,7 @@ void add_entry(std::vector<RawInfo>& out, json::Value&& element) {
   if (element.is_object()) out.push_back(info_record_from_value(std::move(element)));
 }
 
-std::vector<RawInfo> entry_list(json::Value&& v) {
-  std::vector<RawInfo> out;
-  if (auto* list = v.as_array()) {
-    for (auto& element : *list) {
-      add_entry(out, std::move(element));
-      element = json::Value();  // give the entry's nodes back now, not with the whole list
-    }
-  }
-  return out;
-}
+std::vector<RawInfo> entry_list(json::Value&& v) { return converted_list<RawInfo, &add_entry>(std::move(v)); }
 
 json::Status SubtitleMapCodec::write(json::Output& out, const SubtitleMap& v) {
   out.begin_object();

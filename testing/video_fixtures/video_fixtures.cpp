@@ -1,12 +1,10 @@
 #include "testing/video_fixtures/video_fixtures.hpp"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/cached_folder.hpp"
 #include "testing/stream_fixtures/stream_fixtures.hpp"
 
 namespace nuvex::testing::video_fixtures {
@@ -107,21 +105,7 @@ std::expected<void, std::string> build(const fs::path& root) {
 }  // namespace
 
 std::expected<fs::path, std::string> video_fixtures() {
-  const fs::path root = fixtures::fixture_cache_dir() / "video-pages-v1";
-  std::error_code ec;
-  if (!fs::exists(root / "dash" / "manifest.mpd", ec)) {
-    const fs::path tmp = root.string() + ".tmp-" + std::to_string(::getpid());
-    fs::remove_all(tmp, ec);
-    if (auto built = build(tmp); !built) {
-      fs::remove_all(tmp, ec);
-      return std::unexpected(built.error());
-    }
-    fs::rename(tmp, root, ec);
-    // Another process may have placed its copy first: keep that one.
-    if (ec) fs::remove_all(tmp, ec);
-    if (!fs::exists(root / "dash" / "manifest.mpd")) return std::unexpected("cannot place " + root.string());
-  }
-  return root;
+  return fixtures::cached_folder("video-pages-v1", fs::path("dash") / "manifest.mpd", build);
 }
 
 std::string json_ld_page(std::string_view origin) {
