@@ -4,7 +4,8 @@
 // text into a value tree, in the same run. Each read runs in a child process of its own, so its
 // peak resident memory is its own (wait4); the text is made before the children are forked and
 // counts in both. Prints one line per round, the medians, and the ratios record / tree (targets:
-// wall at most 1.2, peak memory at most 1.0); exits 1 when a target is missed.
+// wall at most 1.2, peak memory at most 1.0; the CPU time of each child is shown beside its wall
+// time, for a loaded machine); exits 1 when a target is missed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +67,8 @@ std::string synthetic_playlist(int entries) {
 }
 
 struct Measure {
-  double seconds = 0;
+  double seconds = 0;      // wall, of the read alone
+  double cpu_seconds = 0;  // user and system time of the whole child (its start included)
   long peak_kib = 0;
 };
 
@@ -96,6 +98,8 @@ Measure in_child(Work work) {
     std::exit(2);
   }
   m.peak_kib = usage.ru_maxrss;
+  m.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return m;
 }
 
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
   std::printf("dump: %d entries, %.1f MB\n", entries, static_cast<double>(text.size()) / 1e6);
 
   const Measure idle = in_child([&] { return !text.empty() && text[text.size() / 2] != '\0'; });
-  std::vector<double> tree_s, record_s, tree_kib, record_kib;
+  std::vector<double> tree_s, record_s, tree_cpu, record_cpu, tree_kib, record_kib;
   for (int r = 0; r < rounds; ++r) {
     // Alternate which goes first, so neither always meets a warmer machine.
     auto tree = [&] { return in_child([&] { return json::parse(text).has_value(); }); };
@@ -131,8 +135,10 @@ int main(int argc, char** argv) {
       i = record();
       t = tree();
     }
-    std::printf("round %d: json::parse %.1f ms %ld KiB, info_record_from_text %.1f ms %ld KiB\n", r + 1, t.seconds * 1e3,
-                t.peak_kib, i.seconds * 1e3, i.peak_kib);
+    std::printf("round %d: json::parse %.1f ms (CPU %.1f ms) %ld KiB, info_record_from_text %.1f ms (CPU %.1f ms) %ld KiB\n", r + 1,
+                t.seconds * 1e3, t.cpu_seconds * 1e3, t.peak_kib, i.seconds * 1e3, i.cpu_seconds * 1e3, i.peak_kib);
+    tree_cpu.push_back(t.cpu_seconds);
+    record_cpu.push_back(i.cpu_seconds);
     tree_s.push_back(t.seconds);
     record_s.push_back(i.seconds);
     tree_kib.push_back(static_cast<double>(t.peak_kib));
@@ -144,7 +150,8 @@ int main(int argc, char** argv) {
   const double work_ratio = (median(record_kib) - idle_kib) / (median(tree_kib) - idle_kib);
   std::printf("median: json::parse %.1f ms %.0f KiB, info_record_from_text %.1f ms %.0f KiB (the text alone: %.0f KiB)\n",
               median(tree_s) * 1e3, median(tree_kib), median(record_s) * 1e3, median(record_kib), idle_kib);
-  std::printf("ratios record / tree: wall %.2f (target <= 1.2), peak memory %.2f (target <= 1.0), memory beyond the text %.2f\n",
-              wall_ratio, peak_ratio, work_ratio);
+  std::printf("ratios record / tree: wall %.2f (target <= 1.2), peak memory %.2f (target <= 1.0), memory beyond the text %.2f, "
+              "CPU %.2f\n",
+              wall_ratio, peak_ratio, work_ratio, median(record_cpu) / median(tree_cpu));
   return wall_ratio <= 1.2 && peak_ratio <= 1.0 ? 0 : 1;
 }
