@@ -23,7 +23,10 @@ struct RawChapter {
 constexpr auto json_record(std::type_identity<RawChapter>) {
   using json::field;
   using R = RawChapter;
-  return json::record<R>("RawChapter", field<LenientNumberCodec>("start_time", &R::start_time), field<LenientNumberCodec>("end_time", &R::end_time), field<LenientTextCodec>("title", &R::title))
+  return json::record<R>("RawChapter",
+                         field<LenientNumberCodec>("start_time", &R::start_time),
+                         field<LenientNumberCodec>("end_time", &R::end_time),
+                         field<LenientTextCodec>("title", &R::title))
       .defaulted();
 }
 

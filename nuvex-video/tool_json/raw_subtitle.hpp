@@ -24,7 +24,11 @@ struct RawSubtitle {
 constexpr auto json_record(std::type_identity<RawSubtitle>) {
   using json::field;
   using R = RawSubtitle;
-  return json::record<R>("RawSubtitle", field<LenientTextCodec>("ext", &R::ext), field<LenientTextCodec>("url", &R::url), field<LenientTextCodec>("name", &R::name), field<LenientTextCodec>("protocol", &R::protocol))
+  return json::record<R>("RawSubtitle",
+                         field<LenientTextCodec>("ext", &R::ext),
+                         field<LenientTextCodec>("url", &R::url),
+                         field<LenientTextCodec>("name", &R::name),
+                         field<LenientTextCodec>("protocol", &R::protocol))
       .defaulted();
 }
 

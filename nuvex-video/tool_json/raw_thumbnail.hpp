@@ -24,7 +24,11 @@ struct RawThumbnail {
 constexpr auto json_record(std::type_identity<RawThumbnail>) {
   using json::field;
   using R = RawThumbnail;
-  return json::record<R>("RawThumbnail", field<LenientTextCodec>("url", &R::url), field<LenientNumberCodec>("width", &R::width), field<LenientNumberCodec>("height", &R::height), field<LenientNumberCodec>("preference", &R::preference))
+  return json::record<R>("RawThumbnail",
+                         field<LenientTextCodec>("url", &R::url),
+                         field<LenientNumberCodec>("width", &R::width),
+                         field<LenientNumberCodec>("height", &R::height),
+                         field<LenientNumberCodec>("preference", &R::preference))
       .defaulted();
 }
 
