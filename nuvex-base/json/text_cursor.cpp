@@ -313,6 +313,8 @@ Status TextCursor::skip_value() {
         bump();
         if (peek_token() == ']') {
           bump();
+        } else if (at_end()) {
+          return std::unexpected(error_ahead("EOF while parsing a list"));
         } else {
           open.push_back(false);
           done_value = false;

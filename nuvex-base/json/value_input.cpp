@@ -39,7 +39,11 @@ Result<Number> ValueInput::number() {
   return Number(*v->as_f64());
 }
 
-Result<std::string> ValueInput::string() { return *take()->as_string(); }
+Result<std::string> ValueInput::string() {
+  const Value* v = take();
+  if (take_over_) return std::move(*const_cast<Value*>(v)->as_string());
+  return *v->as_string();
+}
 
 Status ValueInput::begin_array() {
   Frame f;
@@ -117,7 +121,9 @@ Result<Value> ValueInput::tree() {
     next_entries_ = nullptr;
     return Value(std::move(o));
   }
-  return *take();
+  const Value* v = take();
+  if (take_over_) return std::move(*const_cast<Value*>(v));
+  return *v;
 }
 
 }  // namespace nuvex::json

@@ -17,7 +17,13 @@ using Entries = std::vector<std::pair<std::string, Value>>;
 // read; then every refusal carries the text position `at`.
 class ValueInput final : public Input {
  public:
+  // Marks a tree whose content the read may take over.
+  struct TakeOver {};
+
   explicit ValueInput(const Value& root, std::optional<Position> at = std::nullopt) : next_(&root), at_(at) {}
+  // Reads `root` and moves its texts and subtrees into the record (string() and tree() take them),
+  // so the tree is left hollow: for a tree that is read once and dropped.
+  ValueInput(Value& root, TakeOver) : next_(&root), take_over_(true) {}
   // Presents `entries` as one object.
   explicit ValueInput(const Entries& entries, std::optional<Position> at = std::nullopt) : next_entries_(&entries), at_(at) {}
 
@@ -52,6 +58,7 @@ class ValueInput final : public Input {
   const Entries* next_entries_ = nullptr;
   std::vector<Frame> frames_;
   std::optional<Position> at_;
+  bool take_over_ = false;  // the root was given as a tree to take over: its nodes may be moved from
 };
 
 }  // namespace nuvex::json

@@ -1,12 +1,10 @@
 #include "testing/stream_fixtures/stream_fixtures.hpp"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/cached_folder.hpp"
 #include "testing/launchers/child_process.hpp"
 
 namespace nuvex::testing::stream_fixtures {
@@ -86,6 +84,10 @@ std::expected<void, std::string> build(const fs::path& root) {
 
 }  // namespace
 
+std::expected<void, std::string> run_ffmpeg(const fs::path& folder, const std::vector<std::string>& args) {
+  return run_in(folder, join({args}));
+}
+
 bool ffmpeg_available() {
   static const bool available = [] {
     auto result = launchers::run_command({"ffmpeg", "-hide_banner", "-version"}, std::chrono::seconds(60));
@@ -95,21 +97,9 @@ bool ffmpeg_available() {
 }
 
 std::expected<StreamFixtures, std::string> stream_fixtures() {
-  const fs::path root = fixtures::fixture_cache_dir() / "streams-v2";
-  std::error_code ec;
-  if (!fs::exists(root / "dash_av" / "manifest.mpd", ec)) {
-    const fs::path tmp = root.string() + ".tmp-" + std::to_string(::getpid());
-    fs::remove_all(tmp, ec);
-    if (auto built = build(tmp); !built) {
-      fs::remove_all(tmp, ec);
-      return std::unexpected(built.error());
-    }
-    fs::rename(tmp, root, ec);
-    // Another process may have placed its copy first: keep that one.
-    if (ec) fs::remove_all(tmp, ec);
-    if (!fs::exists(root / "dash_av" / "manifest.mpd")) return std::unexpected("cannot place " + root.string());
-  }
-  return StreamFixtures{root, kKey};
+  auto root = fixtures::cached_folder("streams-v2", fs::path("dash_av") / "manifest.mpd", build);
+  if (!root) return std::unexpected(root.error());
+  return StreamFixtures{*root, kKey};
 }
 
 }  // namespace nuvex::testing::stream_fixtures

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // HLS and DASH streams made by Debian's ffmpeg from its test pattern, for tests that plan,
 // fetch and join real segments. Built once per machine (cached beside the content files, in a
@@ -26,6 +27,10 @@ struct StreamFixtures {
 
 // Whether an ffmpeg program is on PATH (tests skip without it).
 bool ffmpeg_available();
+
+// Runs ffmpeg quietly (no prompt, files overwritten) with `args` in `folder`, which it makes first;
+// the failure gives the command and ffmpeg's output. For other fixture builders.
+std::expected<void, std::string> run_ffmpeg(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 // The streams, built on first use; the failure says which ffmpeg run failed and its output.
 std::expected<StreamFixtures, std::string> stream_fixtures();

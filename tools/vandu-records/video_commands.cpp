@@ -1,8 +1,10 @@
-// Video records: probe results, quality choices, output options and media descriptions.
+// Video records: probe results, quality choices, output options and media descriptions; and the
+// video tool's info record (`yt-dlp -J`) as the tolerant reader takes it.
 #include "nuvex-video/records/media_info.hpp"
 #include "nuvex-video/records/output_options.hpp"
 #include "nuvex-video/records/probe.hpp"
 #include "nuvex-video/records/request_context.hpp"
+#include "nuvex-video/tool_json/raw_info.hpp"
 #include "tools/vandu-records/record_entry.hpp"
 
 namespace nuvex::tools::records {
@@ -30,6 +32,7 @@ constexpr RecordEntry kVideoEntries[] = {
     record_entry<v::OutputOptions>("OutputOptions"),
     record_entry<v::RequestContext>("RequestContext"),
     record_entry<v::MediaInfo>("MediaInfo"),
+    record_entry<video::tool_json::RawInfo>("RawInfo"),
 };
 
 }  // namespace

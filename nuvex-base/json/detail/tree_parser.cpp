@@ -16,7 +16,9 @@ Result<Value> parse_tree(TextCursor& cur) {
     case '[': {
       if (auto st = cur.enter(); !st) return std::unexpected(st.error());
       Array a;
-      if (cur.peek_token() == ']') {
+      const int first = cur.peek_token();
+      if (first == -1) return std::unexpected(cur.error_ahead("EOF while parsing a list"));
+      if (first == ']') {
         cur.bump();
       } else {
         for (;;) {

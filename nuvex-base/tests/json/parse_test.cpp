@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"bare_minus", "-", "EOF while parsing a value at line 1 column 1", false},
         ParseCase{"dot_no_digits", "[1.]", "invalid number at line 1 column 4", false},
         ParseCase{"eof_in_list", "[1", "EOF while parsing a list at line 1 column 2", false},
+        ParseCase{"eof_after_open_bracket", "[ ", "EOF while parsing a list at line 1 column 2", false},
+        ParseCase{"eof_after_comma_in_list", "[1,", "EOF while parsing a value at line 1 column 3", false},
         ParseCase{"eof_in_object", R"({"a":1)", "EOF while parsing an object at line 1 column 6", false},
         ParseCase{"eof_in_string", R"(["ab)", "EOF while parsing a string at line 1 column 4", false},
         ParseCase{"missing_colon", R"({"a" 1})", "expected `:` at line 1 column 6", false},
