@@ -28,7 +28,16 @@ void detail::CoreMembers::handle_job_finished(JobFinished finished) {
     std::optional<jobs::JobSlot> removed;  // released after the lock, with the job handle it holds
     std::lock_guard lock(state_mutex_);
     removed = state_.jobs.take(id, finished.generation);
+    ++ends_being_recorded_;
   }
+  // Told once the item holds the end and its row is written, on every path out.
+  struct Recorded {
+    CoreMembers& members;
+    ~Recorded() {
+      std::lock_guard lock(members.state_mutex_);
+      --members.ends_being_recorded_;
+    }
+  } recorded{*this};
   update_keep_awake();
 
   if (auto* paused = std::get_if<job_end::Paused>(&finished.end)) {

@@ -30,11 +30,12 @@ void Core::shutdown() {
   checkpoint_jobs();
   // 3. Every job is asked to pause; its end stores the paused item with its resume state.
   pause_items(running);
-  // 4. Their ends, for at most 20 sleeps of 100 ms; jobs still running then are left running.
+  // 4. Their ends, recorded on their items, for at most 20 sleeps of 100 ms; jobs still running
+  // then are left running.
   for (int look = 0; look < kEndLooks; ++look) {
     {
       std::lock_guard lock(m_->state_mutex_);
-      if (m_->state_.jobs.empty()) break;
+      if (m_->state_.jobs.empty() && m_->ends_being_recorded_ == 0) break;
     }
     concurrency::sleep_for(*m_->clock_, kEndLookPause, std::stop_token{});
   }

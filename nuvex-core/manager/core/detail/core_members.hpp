@@ -283,6 +283,9 @@ struct CoreMembers {
 
   mutable std::mutex state_mutex_;  // the state lock
   CoreState state_;
+  // Job ends taken from the jobs table whose item is not yet recorded (under the state lock): the
+  // shutdown waits for them too, so it never returns between a job's removal and its paused row.
+  std::size_t ends_being_recorded_ = 0;
 
   mutable std::mutex finished_rx_mutex_;  // "job-finished receiver lock"
   std::optional<concurrency::Receiver<JobFinished>> finished_rx_;
