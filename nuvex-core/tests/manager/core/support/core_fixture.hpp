@@ -89,7 +89,7 @@ struct CoreHome {
   std::shared_ptr<platform::RecordingWakeTimers> wake_timers = std::make_shared<platform::RecordingWakeTimers>();
   std::shared_ptr<WallClock> wall = std::make_shared<WallClock>();
   // Last, so it goes first: the home's Cores have ended before anything else of it goes.
-  CoreEnds ends;
+  CoreEnds ends{};
 
   static CoreHome make();
   // The desktop's trash of its Cores is the home's own: "xdg-data/Trash" in `dir`.
