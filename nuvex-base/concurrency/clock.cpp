@@ -15,8 +15,10 @@ bool SteadyClock::wait_until_impl(std::unique_lock<std::mutex>& lock, std::condi
 }
 
 const Clock& steady_clock() {
-  static const SteadyClock clock;
-  return clock;
+  // Never destroyed: a detached task may read it while the process ends, after the statics'
+  // destructors have run.
+  static const SteadyClock* const clock = new SteadyClock;
+  return *clock;
 }
 
 ManualClock::ManualClock() : now_(time_point(std::chrono::hours(1))) {}

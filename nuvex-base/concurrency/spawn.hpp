@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "nuvex-base/concurrency/oneshot.hpp"
+#include "nuvex-base/concurrency/task_threads.hpp"
 
 namespace nuvex::concurrency {
 
@@ -72,20 +73,28 @@ void run_task(const std::string& name, const std::string& target, Body& body,
 
 // Runs `f` on a new detached thread called `name`. Anything `f` throws is caught, logged under
 // `target` and delivered to the result as a TaskFailure; nothing escapes the thread. Dropping the
-// result is fine: the task runs on and its outcome is discarded. Fails when the system cannot
-// start a thread.
+// result is fine: the task runs on and its outcome is discarded. The end of the process joins the
+// task once it has ended (task_threads.hpp). Fails when the system cannot start a thread.
 template <typename F>
 auto spawn_detached(std::string name, std::string_view target, F&& f)
     -> std::expected<TaskResult<std::invoke_result_t<std::decay_t<F>>>, TaskFailure> {
   using R = std::invoke_result_t<std::decay_t<F>>;
   auto [sender, receiver] = make_oneshot<std::expected<R, TaskFailure>>();
+  const detail::TaskThreadId id = detail::reserve_task_thread();
   try {
-    std::thread thread([name, target = std::string(target), body = std::forward<F>(f),
+    std::thread thread([id, name, target = std::string(target), body = std::forward<F>(f),
                         sender = std::move(sender)]() mutable noexcept {
-      detail::run_task<R>(name, target, body, sender);
+      {
+        // What the task holds goes before its end is told.
+        auto held_body = std::move(body);
+        auto held_sender = std::move(sender);
+        detail::run_task<R>(name, target, held_body, held_sender);
+      }
+      detail::task_thread_ended(id);
     });
-    thread.detach();
+    detail::keep_task_thread(id, std::move(thread));
   } catch (const std::exception& e) {
+    detail::forget_task_thread(id);
     return std::unexpected(TaskFailure{"cannot start thread " + name + ": " + e.what()});
   }
   return TaskResult<R>(std::move(receiver));

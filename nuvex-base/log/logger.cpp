@@ -22,9 +22,11 @@ struct State {
   }
 };
 
+// Never destroyed: a detached task may log while the process ends, after the statics'
+// destructors have run.
 State& state() {
-  static State s;
-  return s;
+  static State* const s = new State;
+  return *s;
 }
 
 }  // namespace

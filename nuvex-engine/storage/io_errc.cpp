@@ -22,8 +22,10 @@ class IoCategory final : public std::error_category {
 }  // namespace
 
 const std::error_category& io_category() {
-  static const IoCategory category;
-  return category;
+  // Never destroyed, like the standard categories: a job thread may make an error while the
+  // process ends.
+  static const IoCategory* const category = new IoCategory;
+  return *category;
 }
 
 }  // namespace nuvex::engine::storage

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "app/commands/app_handle.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -24,13 +24,17 @@ struct CoreApp {
 
   std::filesystem::path data() const { return dir.path() / "data"; }
 
-  // The Core's background tasks (a capture's probe, a torrent hand-off) hold it while they run:
-  // wait, with a bound, until they have let go, so none runs on into the end of the process.
+  // The Core's background tasks (a capture's probe, a torrent hand-off, the end waiter of a
+  // download still retrying) hold it while they run, so the last of them may end it. As the
+  // program does, the Core is shut down (its downloads paused), and its end is awaited (at most
+  // 30 s), so that it never runs on into the removal of the folder or the end of the process.
   ~CoreApp() {
     app.reset();
-    for (int waited = 0; core && core.use_count() > 1 && waited < 3000; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!core) return;
+    core->shutdown();
+    const core::manager::core::CoreEnd end = core->end();
+    core.reset();
+    (void)end.wait_for(std::chrono::seconds(30));
   }
 
   // `local_clock` stands in for the wall clock the scheduler reads (the system's when empty).

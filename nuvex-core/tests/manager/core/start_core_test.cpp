@@ -30,10 +30,13 @@ unsigned mode_of(const std::filesystem::path& path) {
   return st.st_mode & 0777;
 }
 
-std::shared_ptr<Core> started(const CoreOptions& options) {
+// A Core started in the home, which awaits its end when it goes.
+std::shared_ptr<Core> started(const CoreHome& home, const CoreOptions& options) {
   auto core = start_core(options);
   EXPECT_TRUE(core.has_value()) << core.error();
-  return core ? *core : nullptr;
+  if (!core) return nullptr;
+  home.ends.watch(**core);
+  return *core;
 }
 
 store::DownloadItem stored_item(std::string id, store::DownloadStatus status, std::int64_t added_at = 1) {
@@ -50,7 +53,7 @@ store::DownloadItem stored_item(std::string id, store::DownloadStatus status, st
 
 TEST(StartCore, NewDataFolderIsLaidOutAndSeeded) {
   CoreHome home = CoreHome::make();
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   EXPECT_EQ(mode_of(home.data), 0700u);
   EXPECT_TRUE(std::filesystem::is_directory(home.data / "logs"));
@@ -83,7 +86,7 @@ TEST(StartCore, NewDataFolderIsLaidOutAndSeeded) {
 // Two Cores on one folder would run the same downloads into the same part files.
 TEST(StartCore, ASecondCoreOnTheSameDataFolderIsRefusedUntilTheFirstHasGone) {
   CoreHome home = CoreHome::make();
-  auto first = started(home.options());
+  auto first = started(home, home.options());
   ASSERT_TRUE(first);
 
   auto second = start_core(home.options());
@@ -95,7 +98,7 @@ TEST(StartCore, ASecondCoreOnTheSameDataFolderIsRefusedUntilTheFirstHasGone) {
 
   first->shutdown();
   ASSERT_TRUE(testing::let_core_end(first));
-  auto third = started(home.options());
+  auto third = started(home, home.options());
   EXPECT_TRUE(third);
 }
 
@@ -109,7 +112,7 @@ TEST(StartCore, UserQueuesOnlyGetNoMainQueueAndEmptyCategoriesAreSeeded) {
     store::Store store = home.open_store();
     ASSERT_TRUE(store.upsert_queue(mine).has_value());
   }
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   EXPECT_EQ(core->queues(), std::vector<store::Queue>{mine});
   EXPECT_EQ(core->store().load_queues().value(), std::vector<store::Queue>{mine});
@@ -132,7 +135,7 @@ TEST(StartCore, InterruptedItemsArePausedInMemoryAndInTheStore) {
       ASSERT_TRUE(store.upsert_download(stored_item("i" + std::to_string(i), cases[i].stored)).has_value());
     }
   }
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   auto reread = core->store().load_downloads();
   ASSERT_TRUE(reread.has_value());
@@ -156,7 +159,7 @@ TEST(StartCore, UnreadableSettingsRowGivesDefaultsAndIsKeptWithAWarning) {
     ASSERT_TRUE(store.put_setting("settings", broken).has_value());
   }
   log::CapturedLog captured;
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   EXPECT_EQ(core->settings(), settings::Settings::defaults(home.options().download_dir));
   EXPECT_EQ(core->store().get_setting("settings").value(), broken);
@@ -172,7 +175,7 @@ TEST(StartCore, AWrongTypedSettingDefaultsAloneAndTheRowIsKeptWithAWarning) {
     ASSERT_TRUE(store.put_setting("settings", partly).has_value());
   }
   log::CapturedLog captured;
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   settings::Settings defaults = settings::Settings::defaults(home.options().download_dir);
   EXPECT_TRUE(core->settings().general.start_minimized);
@@ -214,7 +217,7 @@ TEST(StartCore, ADamagedDatabaseIsNamedAndRecoveredOnRequest) {
   auto recovered = recover_data_folder_database(home.data, home.protection, std::chrono::system_clock::now());
   ASSERT_TRUE(recovered.has_value()) << recovered.error();
   EXPECT_NE(recovered->find("The damaged database was kept as " + db.string() + ".damaged-"), std::string::npos) << *recovered;
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   const std::size_t listed = core->bootstrap().items.size();
   EXPECT_GT(listed, static_cast<std::size_t>(kItems / 2));
@@ -234,7 +237,7 @@ TEST(StartCore, ExtensionRecordsAreRead) {
   ASSERT_TRUE(write_text_file(home.data / "extension-version", " 2.4.1 \nnormal\n").has_value());
   ASSERT_TRUE(write_text_file(home.data / "extension-seen", "+42\n").has_value());
   ASSERT_TRUE(write_text_file(home.data / "extension-browsers.json", R"({"chrome": 17, "firefox": -1})").has_value());
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   EXPECT_EQ(core->extension_version(), "2.4.1");
   EXPECT_EQ(core->extension_install_type(), "normal");
@@ -244,7 +247,7 @@ TEST(StartCore, ExtensionRecordsAreRead) {
 
 TEST(StartCore, MissingExtensionRecordsGiveEmptyValues) {
   CoreHome home = CoreHome::make();
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   EXPECT_EQ(core->extension_version(), std::nullopt);
   EXPECT_EQ(core->extension_install_type(), std::nullopt);
@@ -265,7 +268,7 @@ TEST(StartCore, SwitchesOffStartNeitherEndpointNorWatcher) {
     ++watcher_calls;
     return std::make_shared<std::atomic<bool>>(false);
   };
-  auto core = started(options);
+  auto core = started(home, options);
   ASSERT_TRUE(core);
   EXPECT_EQ(endpoint_calls, 0);
   EXPECT_EQ(watcher_calls, 0);
@@ -291,7 +294,7 @@ TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
     seen = core;
     return std::make_shared<std::atomic<bool>>(false);
   };
-  auto core = started(options);
+  auto core = started(home, options);
   ASSERT_TRUE(core);
   ASSERT_TRUE(port.has_value());
   EXPECT_EQ(core->ipc_port(), port);
@@ -308,7 +311,7 @@ TEST(StartCore, FailedEndpointIsLoggedAndTheStartGoesOn) {
     return std::expected<endpoint::IpcServer, std::string>(std::unexpected("bind: refused"));
   };
   log::CapturedLog captured;
-  auto core = started(options);
+  auto core = started(home, options);
   ASSERT_TRUE(core);
   EXPECT_EQ(core->ipc_port(), std::nullopt);
   EXPECT_TRUE(captured.contains("browser IPC unavailable: bind: refused"));

@@ -49,7 +49,19 @@ std::shared_ptr<Core> CoreHome::start_with(const std::vector<store::DownloadItem
   }
   auto core = start_core(options());
   if (!core) throw std::runtime_error(core.error());
+  ends.watch(**core);
   return *core;
+}
+
+CoreEnds::~CoreEnds() {
+  if (!ends_) return;  // moved from
+  std::lock_guard lock(ends_->first);
+  for (const CoreEnd& end : ends_->second) (void)end.wait_for(std::chrono::seconds(30));
+}
+
+void CoreEnds::watch(const Core& core) const {
+  std::lock_guard lock(ends_->first);
+  ends_->second.push_back(core.end());
 }
 
 bool let_core_end(std::shared_ptr<Core>& core) {

@@ -15,6 +15,7 @@
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/store/store.hpp"
@@ -60,6 +61,21 @@ class WallClock {
 // clock, each has made its first pass.
 inline constexpr std::size_t kClockTasks = 3;
 
+// The ends of the Cores a home started: awaited (at most 30 s each) when the home goes, before
+// its folder is removed, since a start task can hold a Core a moment after the test let go.
+class CoreEnds {
+ public:
+  CoreEnds() = default;
+  CoreEnds(CoreEnds&&) = default;
+  CoreEnds& operator=(CoreEnds&&) = default;
+  ~CoreEnds();
+  void watch(const Core& core) const;
+
+ private:
+  std::shared_ptr<std::pair<std::mutex, std::vector<CoreEnd>>> ends_ =
+      std::make_shared<std::pair<std::mutex, std::vector<CoreEnd>>>();
+};
+
 // A temporary home for one Core: its data folder "data", a key for the store's secrets, and
 // options that never reach the network or the machine's folders.
 struct CoreHome {
@@ -72,6 +88,8 @@ struct CoreHome {
   std::shared_ptr<platform::RecordingPower> power = std::make_shared<platform::RecordingPower>();
   std::shared_ptr<platform::RecordingWakeTimers> wake_timers = std::make_shared<platform::RecordingWakeTimers>();
   std::shared_ptr<WallClock> wall = std::make_shared<WallClock>();
+  // Last, so it goes first: the home's Cores have ended before anything else of it goes.
+  CoreEnds ends{};
 
   static CoreHome make();
   // The desktop's trash of its Cores is the home's own: "xdg-data/Trash" in `dir`.
@@ -79,7 +97,7 @@ struct CoreHome {
   std::filesystem::path desktop_trash() const { return dir.path() / "xdg-data/Trash"; }
   // The store of the data folder, opened before (or without) a Core.
   store::Store open_store() const;
-  // Stores the items, then starts a Core on the folder.
+  // Stores the items, then starts a Core on the folder; the home awaits its end when it goes.
   std::shared_ptr<Core> start_with(const std::vector<store::DownloadItem>& items) const;
 };
 

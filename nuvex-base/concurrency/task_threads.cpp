@@ -1,0 +1,137 @@
+#include "nuvex-base/concurrency/task_threads.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace nuvex::concurrency::detail {
+
+namespace {
+
+// How long the end of the process waits for tasks still working.
+constexpr auto kExitGrace = std::chrono::seconds(5);
+
+struct TaskThread {
+  std::optional<std::thread> thread;  // none until the spawner has handed it over
+  bool ended = false;
+};
+
+struct TaskThreads {
+  std::mutex mutex;  // "task threads lock"
+  std::condition_variable ended_changed;
+  std::map<TaskThreadId, TaskThread> threads;
+  TaskThreadId next = 1;
+  // The process that made the table: a forked child has none of these threads.
+  pid_t owner = ::getpid();
+};
+
+void join_at_exit();
+
+// Never destroyed: tasks reach it until the process ends.
+TaskThreads& table() {
+  static TaskThreads* const threads = [] {
+    auto* made = new TaskThreads;
+    std::atexit(join_at_exit);
+    return made;
+  }();
+  return *threads;
+}
+
+// Takes out the ended tasks whose threads have been handed over (`lock` held).
+std::vector<std::thread> take_ended(TaskThreads& t) {
+  std::vector<std::thread> ended;
+  for (auto it = t.threads.begin(); it != t.threads.end();) {
+    if (it->second.ended && it->second.thread) {
+      ended.push_back(std::move(*it->second.thread));
+      it = t.threads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return ended;
+}
+
+void join_all(std::vector<std::thread>& threads) {
+  for (std::thread& thread : threads) {
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();  // the process ends from this task
+    } else if (thread.joinable()) {
+      thread.join();
+    }
+  }
+}
+
+void join_at_exit() {
+  TaskThreads& t = table();
+  if (::getpid() != t.owner) return;
+  std::vector<std::thread> ended;
+  {
+    std::unique_lock lock(t.mutex);
+    const auto self = std::this_thread::get_id();
+    t.ended_changed.wait_for(lock, kExitGrace, [&] {
+      for (const auto& [id, task] : t.threads) {
+        if (!task.ended && !(task.thread && task.thread->get_id() == self)) return false;
+      }
+      return true;
+    });
+    ended = take_ended(t);
+    // Those still working run on; their threads are let go so that nothing joins them.
+    for (auto& [id, task] : t.threads) {
+      if (task.thread && task.thread->joinable()) task.thread->detach();
+    }
+    t.threads.clear();
+  }
+  join_all(ended);
+}
+
+}  // namespace
+
+TaskThreadId reserve_task_thread() {
+  TaskThreads& t = table();
+  std::vector<std::thread> ended;
+  TaskThreadId id = 0;
+  {
+    std::lock_guard lock(t.mutex);
+    ended = take_ended(t);
+    id = t.next++;
+    t.threads.emplace(id, TaskThread{});
+  }
+  join_all(ended);
+  return id;
+}
+
+void keep_task_thread(TaskThreadId id, std::thread thread) {
+  TaskThreads& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.threads.find(id);
+  if (it == t.threads.end()) {
+    thread.detach();  // the process has already let its tasks go
+    return;
+  }
+  it->second.thread = std::move(thread);
+}
+
+void forget_task_thread(TaskThreadId id) {
+  TaskThreads& t = table();
+  std::lock_guard lock(t.mutex);
+  t.threads.erase(id);
+}
+
+void task_thread_ended(TaskThreadId id) noexcept {
+  TaskThreads& t = table();
+  {
+    std::lock_guard lock(t.mutex);
+    auto it = t.threads.find(id);
+    if (it == t.threads.end()) return;
+    it->second.ended = true;
+  }
+  t.ended_changed.notify_all();
+}
+
+}  // namespace nuvex::concurrency::detail
