@@ -99,16 +99,18 @@ void expect_sound_database(const fs::path& db, const std::set<std::string>& ids)
   }
 }
 
-// The bytes the rows count as kept: a completed file whole, else what its resume state has done.
+// The bytes the rows count as kept: a completed file whole (also one whose row says it is being
+// finished), else what its resume state has done.
 std::uint64_t stored_bytes(const fs::path& db) {
   testing::RawSql sql(db);
-  std::uint64_t kept = static_cast<std::uint64_t>(
-      std::max(0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE status='completed'")));
+  constexpr std::string_view kWhole = "status IN ('completed','processing')";
+  std::uint64_t kept = static_cast<std::uint64_t>(std::max(
+      0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE " + std::string(kWhole))));
   for (int row = 0;; ++row) {
-    auto text = sql.text("SELECT resume FROM downloads WHERE status!='completed' ORDER BY id LIMIT 1 OFFSET " +
-                         std::to_string(row));
+    auto text = sql.text("SELECT resume FROM downloads WHERE NOT " + std::string(kWhole) +
+                         " ORDER BY id LIMIT 1 OFFSET " + std::to_string(row));
     if (!text) {
-      if (sql.number("SELECT count(*) FROM downloads WHERE status!='completed'") <= row) break;
+      if (sql.number("SELECT count(*) FROM downloads WHERE NOT " + std::string(kWhole)) <= row) break;
       continue;
     }
     auto value = json::parse(*text);
@@ -168,6 +170,20 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
 
   std::set<std::string> ids;
   std::map<std::string, int> moments;  // how many kills came at each kind of moment
+  const fs::path access_log = nginx.folder() / "access.log";
+  // What each kill cost: the bytes nginx sent in its round less the bytes the rows gained. nginx
+  // logs a request when its connection ends, so a round's sending is read once the next run
+  // answers (the killed connections have ended by then); the last reading comes after the end.
+  std::vector<std::int64_t> costs;
+  std::uint64_t sent_before = 0;
+  std::uint64_t kept_before = 0;
+  std::uint64_t kept_at_kill = 0;
+  const auto count_cost = [&](std::uint64_t sent_now) {
+    costs.push_back(static_cast<std::int64_t>(sent_now - sent_before) -
+                    (static_cast<std::int64_t>(kept_at_kill) - static_cast<std::int64_t>(kept_before)));
+    sent_before = sent_now;
+    kept_before = kept_at_kill;
+  };
   for (int round = 0; round <= *kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // The rest at full speed: the harness of the last run opens connections of its own.
@@ -177,6 +193,10 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     }
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started());
+    if (round > 0) {
+      ASSERT_TRUE(run.ask("settings", 30s));
+      count_cost(bytes_sent(access_log));
+    }
     if (round == 0) {
       auto updated = run.ask("update_settings " + std::string(kOneConnection), 30s);
       ASSERT_TRUE(updated);
@@ -220,10 +240,9 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     // A shutdown that finished first ends the harness on its own.
     EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << "exit " << code.value_or(-1);
     expect_sound_database(db, ids);
-    // What the server sent against what the rows keep: the gap is what the next runs fetch again.
-    const fs::path access_log = nginx.folder() / "access.log";
-    std::cout << "round " << round << ": moment " << kind << " count " << count << ", sent "
-              << bytes_sent(access_log) << ", kept " << stored_bytes(db) << std::endl;
+    kept_at_kill = stored_bytes(db);
+    std::cout << "round " << round << ": moment " << kind << " count " << count << ", kept " << kept_at_kill
+              << std::endl;
   }
 
   // Every file whole under its own name, nothing beside it.
@@ -247,7 +266,6 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
   }
 
   // nginx writes a request's line when its connection closes: the harness has ended, so all are.
-  const fs::path access_log = nginx.folder() / "access.log";
   std::uint64_t sent = 0;
   (void)fixtures::eventually([&] { return (sent = bytes_sent(access_log)) >= total; }, 30s);
   const std::uint64_t refetched = sent > total ? sent - total : 0;
@@ -259,6 +277,26 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
             << " %), " << seconds.count() << " s" << std::endl;
   EXPECT_GE(sent, total);
   EXPECT_LT(share, 0.10);
+
+  // Each kill costs about a checkpoint period of the running downloads' transfer at most: its
+  // median at most 2 s of the three downloads' rate, all of them together at most a quarter of
+  // what was fetched until the last run.
+  if (costs.empty()) return;
+  std::vector<std::int64_t> sorted = costs;
+  std::sort(sorted.begin(), sorted.end());
+  const std::int64_t median = sorted[sorted.size() / 2];
+  // A round's reading may hold bytes of the one before (a request logged late), so the rounds
+  // together are their sum, not the sum of their positive parts.
+  std::int64_t lost = 0;
+  for (std::int64_t cost : costs) lost += cost;
+  lost = std::max<std::int64_t>(lost, 0);
+  const double lost_share = sent_before > 0 ? static_cast<double>(lost) / static_cast<double>(sent_before) : 0.0;
+  constexpr std::int64_t kTwoSeconds = 2 * 3 * static_cast<std::int64_t>(kRate);
+  std::cout << "crash costs per kill (bytes): " << ::testing::PrintToString(costs) << "; median " << median << " ("
+            << static_cast<double>(median) / (3.0 * kRate) << " s of the three downloads' rate), together " << lost
+            << " of " << sent_before << " fetched before the last run (" << lost_share * 100.0 << " %)" << std::endl;
+  EXPECT_LE(median, kTwoSeconds);
+  EXPECT_LE(lost_share, 0.25);
 }
 
 }  // namespace
