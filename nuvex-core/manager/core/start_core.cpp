@@ -147,6 +147,12 @@ std::optional<JobFinished> finished_in_place(const store::DownloadItem& item, bo
                                                     whole(state->part_path)) {
     return std::nullopt;
   }
+  // A stream's work folder, whose output was in place before the run could remove it.
+  if (auto state = jobs::stored_resume_state(item); state && state->media && !state->media->work_dir.empty()) {
+    std::error_code removed;
+    std::filesystem::remove_all(state->media->work_dir, removed);
+    if (removed) log::warn(kLogTarget, "work folder not removed", {{"id", item.id}, {"error", removed.message()}});
+  }
   if (server_time) stamp_again(item, path);
   return JobFinished{item.id, job_end::Completed{std::move(path), *item.size}, kNoJob};
 }
