@@ -28,6 +28,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
+#include "support/crash_campaign.hpp"
 #include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -55,23 +56,6 @@ constexpr std::string_view kOneConnection = R"({"downloads":{"defaultConnections
 
 std::string file_name(int index) { return "f" + std::to_string(100 + index).substr(1) + ".bin"; }
 std::uint64_t file_size(int index) { return (8ULL + static_cast<std::uint64_t>(index * 7 % 9)) * 1024 * 1024; }
-
-std::uint64_t seed_of_run() {
-  if (const char* given = std::getenv("VANDU_CRASH_SEED"); given != nullptr && *given != '\0') {
-    return std::strtoull(given, nullptr, 10);
-  }
-  return std::random_device{}();
-}
-
-// The number of kills: VANDU_CRASH_ROUNDS when set, else kKills; none when it is not a count.
-std::optional<int> kills_of_run() {
-  const char* given = std::getenv("VANDU_CRASH_ROUNDS");
-  if (given == nullptr || *given == '\0') return kKills;
-  char* end = nullptr;
-  const long count = std::strtol(given, &end, 10);
-  if (*end != '\0' || count < 0 || count > 1000) return std::nullopt;
-  return static_cast<int>(count);
-}
 
 // The body bytes nginx sent for the requests under /slow/.
 std::uint64_t bytes_sent(const fs::path& access_log) {
@@ -124,15 +108,6 @@ std::uint64_t stored_bytes(const fs::path& db) {
   return kept;
 }
 
-long long completed_count(const fs::path& db) {
-  testing::RawSql sql(db);
-  return sql.number("SELECT count(*) FROM downloads WHERE status='completed'");
-}
-
-bool is_event(std::string_view line, std::string_view type) {
-  return line.starts_with("{\"type\":\"" + std::string(type) + "\"");
-}
-
 // Waits for the `count`-th line the predicate accepts; false when the run ends first.
 bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string_view)>& accept) {
   for (int seen = 0; seen < count; ++seen) {
@@ -143,9 +118,9 @@ bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string
 
 TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehind) {
   if (!fs::exists(testing::core_harness_path())) GTEST_SKIP() << "vandu-core-harness is not built";
-  const std::optional<int> kills = kills_of_run();
+  const std::optional<int> kills = testing::count_from_environment("VANDU_CRASH_ROUNDS", kKills);
   ASSERT_TRUE(kills) << "VANDU_CRASH_ROUNDS is not a count of kills: " << std::getenv("VANDU_CRASH_ROUNDS");
-  const std::uint64_t seed = seed_of_run();
+  const std::uint64_t seed = testing::crash_seed();
   std::cout << "crash seed " << seed << " (VANDU_CRASH_SEED=" << seed << " repeats it), " << *kills << " kills"
             << std::endl;
   SCOPED_TRACE("VANDU_CRASH_SEED=" + std::to_string(seed));
@@ -215,8 +190,8 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
       auto finished = run.ask("wait_for queueFinished 600", 610s);
       ASSERT_TRUE(finished);
       EXPECT_NE(finished->find(R"("ok":true)"), std::string::npos) << *finished;
-      EXPECT_TRUE(fixtures::eventually([&] { return completed_count(db) == kItems; }, 30s))
-          << completed_count(db) << " of " << kItems << " completed";
+      EXPECT_TRUE(fixtures::eventually([&] { return testing::completed_count(db) == kItems; }, 30s))
+          << testing::completed_count(db) << " of " << kItems << " completed";
       EXPECT_EQ(run.quit(), 0);
       break;
     }
@@ -225,16 +200,16 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     const int count = 1 + static_cast<int>(random() % 24);
     if (kind == 0) {
       moments["progress"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "progress"); });
     } else if (kind == 1) {
       moments["item change"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "itemUpdated"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "itemUpdated"); });
     } else {
       moments["shutdown"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "progress"); });
       ASSERT_TRUE(run.send("shutdown"));
       (void)pass_lines(run, static_cast<int>(random() % 4),
-                       [](std::string_view line) { return is_event(line, "itemUpdated"); });
+                       [](std::string_view line) { return testing::is_event(line, "itemUpdated"); });
     }
     const auto code = run.kill_now();
     // A shutdown that finished first ends the harness on its own.
