@@ -63,11 +63,11 @@ std::optional<placement::PendingMove> file_move(const store::DownloadItem& item,
     if (!engine::naming::is_plain_component(item.file_name)) return std::nullopt;
     const fs::path old_path = item.save_dir / item.file_name;
     if (!examinable(old_path) || placement::same_path(old_path, target)) return std::nullopt;
-    return placement::PendingMove{item.id, old_path, target, target};
+    return placement::PendingMove{.id = item.id, .from = old_path, .to = target, .target = target};
   }
   auto part = jobs::part_file_move(item, target, part_suffix);
   if (!part || !examinable(part->from)) return std::nullopt;
-  return placement::PendingMove{item.id, part->from, part->to, target};
+  return placement::PendingMove{.id = item.id, .from = part->from, .to = part->to, .target = target};
 }
 
 // Moves the file, its move recorded in the data folder until the row follows, so a process killed

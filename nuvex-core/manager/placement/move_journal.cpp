@@ -71,6 +71,10 @@ std::vector<PendingMove> pending_moves(const fs::path& data_dir) {
     std::ifstream in(it->path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto move = json::read_text<PendingMove>(text);
+    if (move && move->version > kMoveJournalVersion) {
+      log::warn(kJournalLogTarget, "left move of a newer form kept", {{"path", it->path().string()}});
+      continue;
+    }
     if (move && move->id + ".json" == it->path().filename().string()) {
       out.push_back(std::move(*move));
       continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -13,7 +14,11 @@
 // entry goes once the item's row names the file's new place. A start settles every entry left.
 namespace nuvex::core::manager::placement {
 
+// The entries' form; an entry of a newer one is left alone.
+inline constexpr std::uint32_t kMoveJournalVersion = 1;
+
 struct PendingMove {
+  std::uint32_t version = kMoveJournalVersion;
   std::string id;                // the item's
   std::filesystem::path from;    // the file that moves (the finished file or the part file)
   std::filesystem::path to;      // where it goes
@@ -23,7 +28,7 @@ struct PendingMove {
 constexpr auto json_record(std::type_identity<PendingMove>) {
   using json::field;
   using M = PendingMove;
-  return json::record<M>("PendingMove", field("id", &M::id), field("from", &M::from), field("to", &M::to),
+  return json::record<M>("PendingMove", field("version", &M::version), field("id", &M::id), field("from", &M::from), field("to", &M::to),
                          field("target", &M::target));
 }
 
@@ -33,7 +38,8 @@ inline constexpr std::string_view kMovesFolder = "moves";
 std::expected<void, std::string> begin_move(const std::filesystem::path& data_dir, const PendingMove& move);
 // Drops the item's entry; a failure is logged.
 void end_move(const std::filesystem::path& data_dir, const std::string& id);
-// Every entry left, in no particular order; an entry that does not read is logged and dropped.
+// Every entry left, in no particular order; an entry that does not read is logged and dropped, one
+// of a newer form logged and kept.
 std::vector<PendingMove> pending_moves(const std::filesystem::path& data_dir);
 
 // What a left entry found on disk.

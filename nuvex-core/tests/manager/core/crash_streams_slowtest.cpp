@@ -37,7 +37,7 @@ constexpr int kStreams = 20;
 constexpr int kSegments = 12;
 // Segments large enough for nginx to throttle them (it sends a small response at once).
 constexpr std::uint64_t kSegmentSize = 256 * 1024;
-constexpr std::size_t kStreamRate = 64 * 1024;  // bytes a second per connection
+constexpr std::size_t kStreamRate = 48 * 1024;  // bytes a second per connection
 // One segment worker a stream, and no ffmpeg: the output is the stream's segments one after another.
 constexpr std::string_view kSettings = R"({"downloads":{"defaultConnections":1},"video":{"ffmpegPath":"/nonexistent/ffmpeg"}})";
 
@@ -119,12 +119,14 @@ TEST(CrashStreams, TwentyStreamsKilledAtRandomEndWholeFromTheirStoredSegments) {
       EXPECT_EQ(run.quit(), 0);
       break;
     }
-    // The moment: the n-th progress pass (segments flowing) or the n-th item change (starts).
+    // The moment: the n-th progress pass (segments flowing) or the n-th item change (starts,
+    // first answers, finishes). A pass comes every 250 ms while a stream runs, so a look that waits
+    // 5 s finds none left to come.
     const bool progress = random() % 3 != 0;
-    const int count = 1 + static_cast<int>(random() % (progress ? 16 : 30));
+    const int count = 1 + static_cast<int>(random() % (progress ? 16 : 20));
     for (int seen = 0; seen < count; ++seen) {
       if (!run.next_line([&](std::string_view line) { return testing::is_event(line, progress ? "progress" : "itemUpdated"); },
-                         20s)) {
+                         5s)) {
         break;
       }
     }

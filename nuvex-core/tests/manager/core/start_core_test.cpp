@@ -375,9 +375,10 @@ TEST(StartCore, AMoveTheLastRunLeftEndsWhereTheFileIsWhole) {
     ASSERT_TRUE(store.upsert_download(moved).has_value());
     ASSERT_TRUE(store.upsert_download(copying).has_value());
   }
-  ASSERT_TRUE(placement::begin_move(home.data, {"moved", old_dir / "moved.bin", new_dir / "moved.bin", new_dir / "moved.bin"}));
-  ASSERT_TRUE(placement::begin_move(home.data, {"copying", old_dir / "copying.bin.vandupart",
-                                                new_dir / "copying.bin.vandupart", new_dir / "copying.bin"}));
+  ASSERT_TRUE(placement::begin_move(home.data, {.id = "moved", .from = old_dir / "moved.bin", .to = new_dir / "moved.bin",
+                                                .target = new_dir / "moved.bin"}));
+  ASSERT_TRUE(placement::begin_move(home.data, {.id = "copying", .from = old_dir / "copying.bin.vandupart",
+                                                .to = new_dir / "copying.bin.vandupart", .target = new_dir / "copying.bin"}));
 
   auto core = started(home.options());
   ASSERT_TRUE(core);

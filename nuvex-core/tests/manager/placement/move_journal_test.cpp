@@ -49,7 +49,7 @@ class Settle : public ::testing::TestWithParam<LeftMove> {};
 TEST_P(Settle, TheWholeFileWinsAndNoTemporaryFileStays) {
   const LeftMove& c = GetParam();
   auto dir = test::temp_dir("left-move");
-  const PendingMove move{"a", dir / "old" / "film.mkv", dir / "new" / "film.mkv", dir / "new" / "film.mkv"};
+  const PendingMove move{.id = "a", .from = dir / "old" / "film.mkv", .to = dir / "new" / "film.mkv", .target = dir / "new" / "film.mkv"};
   fs::create_directories(move.to.parent_path());
   if (c.source) write(move.from, "the whole film");
   if (c.target) write(move.to, "the whole film");
@@ -74,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Kills, Settle, ::testing::ValuesIn(kLeft), [](const aut
 TEST(MoveJournal, AnEntryIsKeptUntilItsMoveEndsAndAnUnreadableOneIsDropped) {
   auto dir = test::temp_dir("move-journal");
   const fs::path data = dir.path() / "data";
-  const PendingMove move{"a1", "/old/f.bin.vandupart", "/new/f.bin.vandupart", "/new/f.bin"};
+  const PendingMove move{.id = "a1", .from = "/old/f.bin.vandupart", .to = "/new/f.bin.vandupart", .target = "/new/f.bin"};
   ASSERT_TRUE(begin_move(data, move));
   EXPECT_EQ((fs::status(data / kMovesFolder / "a1.json").permissions() & fs::perms::all),
             fs::perms::owner_read | fs::perms::owner_write);
   write(data / kMovesFolder / "b2.json", "{\"id\":");
+  write(data / kMovesFolder / "c3.json", R"({"version":2,"id":"c3","from":"/a","to":"/b","target":"/b"})");
   const auto left = pending_moves(data);
   ASSERT_EQ(left.size(), 1U);
   EXPECT_EQ(left[0].id, "a1");
@@ -86,6 +87,7 @@ TEST(MoveJournal, AnEntryIsKeptUntilItsMoveEndsAndAnUnreadableOneIsDropped) {
   EXPECT_EQ(left[0].to, move.to);
   EXPECT_EQ(left[0].target, move.target);
   EXPECT_FALSE(test::present(data / kMovesFolder / "b2.json"));
+  EXPECT_TRUE(test::present(data / kMovesFolder / "c3.json"));  // a newer form is left to its program
   end_move(data, "a1");
   EXPECT_TRUE(pending_moves(data).empty());
 }
