@@ -50,6 +50,14 @@ void checkpoint_tick(QueueHome& q) {
   ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
 }
 
+// The held job of item "a", started after the Core's first checkpoint (which found no job).
+void start_held_job(QueueHome& q) {
+  q.start({testing::held_item("a", q.home.dir.path())});
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
+  q.core->start_items({"a"});
+  ASSERT_TRUE(q.held.wait_started(1));
+}
+
 TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
@@ -63,10 +71,7 @@ TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
 
 TEST(CheckpointJobs, TheTaskStoresARunningJobsStateOncePerPeriod) {
   QueueHome q;
-  q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the first checkpoint ran, with no job
-  q.core->start_items({"a"});
-  ASSERT_TRUE(q.held.wait_started(1));
+  ASSERT_NO_FATAL_FAILURE(start_held_job(q));
   EXPECT_EQ(stored_checkpoints(q, "a"), std::nullopt);
   checkpoint_tick(q);
   EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1}));
@@ -81,10 +86,7 @@ TEST(CheckpointJobs, TheTaskStoresARunningJobsStateOncePerPeriod) {
 // tick of the task, not at the Core's next period (a kill then cost up to 4 s of its transfer).
 TEST(CheckpointJobs, AJobsFirstBytesAreStoredWithinATickAndItsStatesComeEveryPeriod) {
   QueueHome q;
-  q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the first checkpoint ran, with no job
-  q.core->start_items({"a"});
-  ASSERT_TRUE(q.held.wait_started(1));
+  ASSERT_NO_FATAL_FAILURE(start_held_job(q));
   const std::string url = "https://example.test/a.mpd";
   // A quarter second a step (the progress pass's period), so the pass that copies the job's bytes
   // into its item runs before the checkpoint tick that follows it.

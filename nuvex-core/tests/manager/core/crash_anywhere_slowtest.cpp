@@ -221,24 +221,7 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
   }
 
   // Every file whole under its own name, nothing beside it.
-  std::map<std::string, fs::path> found;
-  std::vector<std::string> stray;
-  for (const auto& entry : fs::recursive_directory_iterator(work->path() / "dl")) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (digests.count(name) == 0 || found.count(name) != 0) {
-      stray.push_back(entry.path().string());
-    } else {
-      found[name] = entry.path();
-    }
-  }
-  EXPECT_TRUE(stray.empty()) << ::testing::PrintToString(stray);
-  for (const auto& [name, digest] : digests) {
-    ASSERT_EQ(found.count(name), 1U) << name << " is missing";
-    auto sha = fixtures::sha256_file_hex(found[name]);
-    ASSERT_TRUE(sha) << sha.error();
-    EXPECT_EQ(*sha, digest) << name;
-  }
+  testing::expect_whole_files_only(work->path() / "dl", digests);
 
   // nginx writes a request's line when its connection closes: the harness has ended, so all are.
   std::uint64_t sent = 0;

@@ -139,27 +139,7 @@ TEST(CrashStreams, TwentyStreamsKilledAtRandomEndWholeFromTheirStoredSegments) {
   }
 
   // Every output whole under its own name; no work folder, part file or stray file beside them.
-  std::map<std::string, fs::path> found;
-  std::vector<std::string> stray;
-  for (const auto& entry : fs::recursive_directory_iterator(work->path() / "dl")) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      if (name.find(".vandupart") != std::string::npos) stray.push_back(entry.path().string());
-      continue;
-    }
-    if (digests.count(name) == 0 || found.count(name) != 0) {
-      stray.push_back(entry.path().string());
-    } else {
-      found[name] = entry.path();
-    }
-  }
-  EXPECT_TRUE(stray.empty()) << ::testing::PrintToString(stray);
-  for (const auto& [name, digest] : digests) {
-    ASSERT_EQ(found.count(name), 1U) << name << " is missing";
-    auto sha = fixtures::sha256_file_hex(found[name]);
-    ASSERT_TRUE(sha) << sha.error();
-    EXPECT_EQ(*sha, digest) << name;
-  }
+  testing::expect_whole_files_only(work->path() / "dl", digests);
 }
 
 }  // namespace

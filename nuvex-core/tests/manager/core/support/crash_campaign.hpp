@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +15,9 @@ std::uint64_t crash_seed();
 std::optional<int> count_from_environment(const char* name, int fallback);
 // The items the database counts as completed.
 long long completed_count(const std::filesystem::path& db);
+// Checks (with gtest) that `dl` holds each file of `digests` (file name to SHA-256) once, whole,
+// and nothing else: no other file, no part file, no stream work folder.
+void expect_whole_files_only(const std::filesystem::path& dl, const std::map<std::string, std::string>& digests);
 // Whether a harness line is a core event of the type.
 bool is_event(std::string_view line, std::string_view type);
 
