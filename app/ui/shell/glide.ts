@@ -5,8 +5,12 @@
 
 import { useRef } from 'react';
 
-/** The least step, in percent of the bar or ring, that glides (about a pixel of a list's bar). */
-export const GLIDE_STEP_PCT = 0.5;
+/**
+ * The least step, in percent of the bar or ring, that glides: about one and a half pixels of the
+ * list's bar and of the pulse ring. Downloads that arrive in bursts (a server's rate limit) make
+ * steps of half a percent often, and at 0.5 the pulse window drew its glides most of the time.
+ */
+export const GLIDE_STEP_PCT = 1;
 
 /** Whether a move from `from` to `to` percent glides. */
 export const glides = (from: number, to: number): boolean => Math.abs(to - from) >= GLIDE_STEP_PCT;
