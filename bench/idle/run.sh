@@ -10,7 +10,10 @@
 # Usage: bench/idle/run.sh [--build build/default] [--seconds 60] [--warmup 20]
 #          [--scenarios "empty items downloads"] [--programs "vandu uget"] [--compositing off|on]
 #          [--items 10000] [--downloads 20] [--rate 500k] [--shots DIR] [--keep DIR] [--vandu PROGRAM]
+#          [--pages DIR]
 # `--vandu PROGRAM` measures that program instead of the build's (a copy kept for a comparison).
+# `--pages DIR` gives Vandu's window the pages built in DIR (a test build's `--pages`), not those
+# compiled in: a change of the pages measured without building the program again.
 # `--shots DIR` keeps a screenshot of each display at the end of its window (xwd, ImageMagick).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,10 +31,12 @@ rate=500k
 keep=""
 shots=""
 vandu=""
+pages=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --vandu) vandu=$(realpath "$2"); shift 2 ;;
+    --pages) pages=(--pages "$(realpath "$2")"); shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
     --scenarios) scenarios=$2; shift 2 ;;
@@ -177,7 +182,7 @@ for scenario in $scenarios; do
       uget/downloads) uget_seed "$dir" "$downloads" "$base" queued "$downloads" ;;
     esac
     case "$program" in
-      vandu) start_on_own_display "$dir" "$vandu"; name=$vandu ;;
+      vandu) start_on_own_display "$dir" "$vandu" "${pages[@]}"; name=$vandu ;;
       uget) start_on_own_display "$dir" uget-gtk; name=uget-gtk ;;
     esac
     pid=$(program_pid "$run_pid" "$name")

@@ -3,7 +3,8 @@
 // glass look's canvas light drifts at "High" on a hardware renderer while the window is shown and
 // focused, stands still while it is unfocused and goes on when it has the focus again; the status
 // bar's and the banner's polls ask nothing while the page is hidden and ask at once when it is
-// shown again. The adapter is the page's WebGL renderer, named by a start-up script. Writes
+// shown again; the pulse window's live ring breathes on a hardware renderer and stands still on a
+// software one. The adapter is the page's WebGL renderer, named by a start-up script. Writes
 // e2e/screenshots/idle-*.png (not committed).
 
 import { mkdirSync } from 'node:fs';
@@ -12,6 +13,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { beforeAll, describe, expect, test } from 'vitest';
 import { mockCalls, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
+import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
 
 // (`window.__vanduGraphics` is declared by graphics.e2e.ts.)
@@ -149,6 +151,29 @@ describe('the canvas light at "High" on a hardware renderer', () => {
 
     await tell(page, 'visible');
     await expect.poll(() => driftState(page)).toBe('running');
+    await page.context().close();
+  });
+});
+
+describe("the pulse window's live ring", () => {
+  // A download the mock's ticker keeps running.
+  const running = { ...sampleItems(1)[0]!, id: 'p', fileName: 'pulse.iso', size: 4_000_000_000, downloaded: 0, status: 'downloading' as const, finishedAt: null };
+  async function openPulse(renderer: string, storage: Record<string, string> = {}): Promise<Page> {
+    const context = await suite.browser.browser.newContext({ viewport: { width: 460, height: 300 }, colorScheme: 'dark' });
+    await withRenderer(context, renderer);
+    const page = await openPage(suite.browser, suite.origin, '#pulse', { shown: '.pulse-ring.is-live', setup: { items: [running] }, storage, context });
+    await expect.poll(() => page.evaluate(() => window.__vanduGraphics!.store.getState().gpu.accelerated)).toBe(renderer === HARDWARE);
+    return page;
+  }
+
+  test.each([
+    ['a hardware renderer at "High"', HARDWARE, { 'vandu.gfx.v1': HIGH_BY_HAND }, ['pulse-breathe', 'pulse-arrow']],
+    ['llvmpipe at its level', LLVMPIPE, {}, []],
+    ['llvmpipe at "High" chosen by hand', LLVMPIPE, { 'vandu.gfx.v1': HIGH_BY_HAND }, []],
+    ['a hardware renderer at "Performance" chosen by hand', HARDWARE, { 'vandu.gfx.v1': JSON.stringify({ quality: 'performance' }) }, []],
+  ])('on %s', async (_why, renderer, storage, loops) => {
+    const page = await openPulse(renderer, storage);
+    await expect.poll(async () => (await runningEndless(page)).sort()).toEqual([...loops].sort());
     await page.context().close();
   });
 });

@@ -116,14 +116,14 @@ test('a row turning completed from another status is highlighted for 1400 ms; ne
   vi.useRealTimers();
 });
 
-test('a bar glides over a step of half a percent or more and moves at once over a smaller one', () => {
+test('a bar glides over a step of one percent or more and moves at once over a smaller one', () => {
   act(() => {
     itemStore.setState({ items: { i1: item(1) }, progress: { i1: progress(1, 100) }, settings: null, view: { kind: 'all' }, search: '' });
   });
   const view = render(<DownloadTable />);
   const fill = () => view.container.querySelector('[data-row-id="i1"] .bar__fill')!;
   // Sizes of 1000 bytes: a byte is 0.1 % of the bar.
-  for (const [downloaded, glides] of [[104, false], [110, true], [111, false], [500, true]] as const) {
+  for (const [downloaded, glides] of [[104, false], [110, false], [120, true], [121, false], [500, true]] as const) {
     act(() => itemStore.getState().handleCoreEvent({ type: 'progress', payload: [progress(1, downloaded)] }));
     expect([downloaded, fill().classList.contains('bar__fill--glide')]).toEqual([downloaded, glides]);
     expect(parseFloat((fill() as HTMLElement).style.transform.slice('scaleX('.length))).toBeCloseTo(downloaded / 1000, 9);

@@ -8,6 +8,7 @@ import {
   describeStatus, formatDate, formatEta, formatPercent, formatSize, formatSpeed,
   itemProgress, itemSubtitle, sizeText, t, translatedName, NO_VALUE, type MediaView,
 } from '../../texts';
+import { glides } from '../../shell/glide';
 import { IsolatedText } from '../../shell/IsolatedText';
 import { ItemTile } from '../../shell/ItemTile';
 import type { ColumnKey } from './columns';
@@ -22,12 +23,6 @@ export type CellProps = {
   categories: readonly Category[];
 };
 
-/**
- * The least step, in percent of the bar, that the progress bar glides over (about a pixel of the
- * default column). A smaller step is drawn at once: a transition over a fraction of a pixel shows
- * nothing, yet sends three events through the page and keeps the page's frames busy.
- */
-export const GLIDE_STEP_PCT = 0.5;
 
 function NameCell({ item, compact, categories }: CellProps) {
   const subtitle = compact ? '' : itemSubtitle({ ...item, media: item.media as MediaView | null }, categories);
@@ -75,7 +70,9 @@ function ProgressCell({ item, live, before, compact, statusShown }: CellProps) {
   const size = compact ? '' : sizeText(p);
   const indeterminate = status.status === 'processing';
   const value = p.pct ?? 0;
-  const glide = !indeterminate && Math.abs(value - (itemProgress(item, before).pct ?? 0)) >= GLIDE_STEP_PCT;
+  // A bar's transition also sends three events through the page: one more reason to glide only
+  // over a step that shows.
+  const glide = !indeterminate && glides(itemProgress(item, before).pct ?? 0, value);
   return (
     <div className="cell-progress">
       <div className="cell-progress__top">

@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
 import { itemStore } from '../../shell/stores/item_store';
@@ -50,5 +50,23 @@ describe('pulse card', () => {
     expect(screen.getByText('45%')).toBeTruthy();
     expect(screen.getByLabelText('Pause')).toBeTruthy();
     expect(screen.getByLabelText('Dismiss')).toBeTruthy();
+  });
+});
+
+describe('pulse card glides', () => {
+  it('its ring and bar glide over a step of one percent or more and move at once over a smaller one', () => {
+    const { container } = show(item('downloading', 1_000), { speed: 100 });
+    const gliding = () => [
+      container.querySelector('.pulse-ring')!.classList.contains('is-gliding'),
+      container.querySelector('.pulse-card__bar')!.classList.contains('is-gliding'),
+    ];
+    expect(gliding()).toEqual([false, false]);
+    // Sizes of 10,000 bytes: 100 bytes are 1 % of the ring and the bar.
+    for (const [downloaded, glides] of [[1_050, false], [1_150, true], [1_160, false], [5_000, true]] as const) {
+      act(() => itemStore.getState().handleCoreEvent({
+        type: 'progress', payload: [{ id: 'a', status: 'downloading', downloaded, size: 10_000, speed: 100, etaSecs: null, connections: 1, detail: null }],
+      }));
+      expect([downloaded, ...gliding()]).toEqual([downloaded, glides, glides]);
+    }
   });
 });

@@ -8,6 +8,7 @@ import { relaySavedText, relaySplitTooltip, speedValueText, useRelayDownloads, u
 import { useItem, useProgress } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { NO_VALUE, formatEta, formatSize, formatSpeed, inlineValue, itemProgress, t } from '../../texts';
+import { useGlide } from '../../shell/glide';
 import { IsolatedText } from '../../shell/IsolatedText';
 import { cardLook, savedFolder, statusOf, type CardLook, type PulseCard } from './pulse_cards';
 
@@ -18,8 +19,10 @@ function Ring({ look, pct, size, live, paused }: { look: CardLook; pct: number; 
   const full = 2 * Math.PI * r;
   const filled = look === 'done' || look === 'final' ? 100 : look === 'failed' ? pct : pct;
   const glyph = look === 'done' ? 'check' : look === 'failed' ? 'x' : 'arrow-down';
+  const glide = useGlide(filled);
   return (
-    <span className={`pulse-ring pulse-ring--${look}${live ? ' is-live' : ''}${paused ? ' is-paused' : ''}`} style={{ width: size, height: size }}
+    <span className={`pulse-ring pulse-ring--${look}${live ? ' is-live' : ''}${paused ? ' is-paused' : ''}${glide ? ' is-gliding' : ''}`}
+      style={{ width: size, height: size }}
       data-ring={Math.floor(filled)}>
       <svg viewBox="0 0 46 46" width={size} height={size} aria-hidden="true">
         <circle className="pulse-ring__track" cx="23" cy="23" r={r} />
@@ -29,6 +32,11 @@ function Ring({ look, pct, size, live, paused }: { look: CardLook; pct: number; 
       <span className="pulse-ring__glyph"><Icon name={glyph} size={size > 42 ? 18 : 15} /></span>
     </span>
   );
+}
+
+function Bar({ pct }: { pct: number }) {
+  const glide = useGlide(pct);
+  return <div className={glide ? 'pulse-card__bar is-gliding' : 'pulse-card__bar'}><span style={{ width: `${pct}%` }} /></div>;
 }
 
 interface Shape {
@@ -111,7 +119,7 @@ export function FullCard({ card, expanded, handlers, stacked }: { card: PulseCar
           <div className="pulse-card__title"><IsolatedText text={title} /></div>
           <div className="pulse-card__sub">{look === 'failed' ? <IsolatedText text={sub} /> : sub}</div>
           {running ? (
-            <div className="pulse-card__bar"><span style={{ width: `${look === 'final' ? 100 : pct}%` }} /></div>
+            <Bar pct={look === 'final' ? 100 : pct} />
           ) : null}
         </div>
         {running ? (
