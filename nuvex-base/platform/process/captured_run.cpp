@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <chrono>
 
-#include "nuvex-base/platform/detail/spawn.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
 
 namespace nuvex::platform {
 namespace {
 
-using detail::Fd;
+
 
 // How often the deadline is looked at while nothing happens: the clock may be a test's.
 constexpr int kDeadlineCheckMs = 50;
@@ -59,7 +59,7 @@ Fd open_pidfd(pid_t pid) {
 std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process, const CaptureOptions& options) {
   const auto& clock = *options.clock;
   const auto deadline = options.time_limit ? std::optional(clock.now() + *options.time_limit) : std::nullopt;
-  auto spawned = detail::spawn(process, detail::Streams::captured);
+  auto spawned = spawn(process, Streams::captured);
   if (!spawned) return std::unexpected(spawned.error());
   const pid_t pid = spawned->pid;
 
@@ -103,7 +103,7 @@ std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process
   for (auto& stream : streams) {
     if (stream.fd) stream.drain();
   }
-  run.status = detail::exit_status_of(wait_status);
+  run.status = exit_status_of(wait_status);
   return run;
 }
 
