@@ -2,18 +2,15 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
 
+#include "nuvex-base/platform/process/wait_descriptors.hpp"
 #include "nuvex-video/process/detail/process_tree.hpp"
 
 namespace nuvex::video::process {
@@ -22,15 +19,6 @@ namespace {
 using platform::Fd;
 
 std::error_code last_error() { return {errno, std::system_category()}; }
-
-Fd open_pidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-  if (fd >= 0) return Fd(static_cast<int>(fd));
-#endif
-  (void)pid;
-  return Fd();
-}
 
 // Appends what the pipe holds now; false once it has ended (or failed: the bytes so far stay).
 bool drain(Fd& pipe, std::string& kept) {
@@ -69,7 +57,7 @@ std::expected<std::optional<platform::ExitStatus>, std::error_code> peek_exit(pi
 
 ToolProcess::ToolProcess(platform::Spawned spawned, bool group)
     : pid_(spawned.pid), group_(group), out_(std::move(spawned.out)), err_(std::move(spawned.err)),
-      exited_(open_pidfd(spawned.pid)) {}
+      exited_(platform::open_pidfd(spawned.pid)) {}
 
 ToolProcess::ToolProcess(ToolProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), group_(other.group_), reaped_(std::exchange(other.reaped_, true)),
@@ -91,14 +79,7 @@ ToolProcess& ToolProcess::operator=(ToolProcess&& other) noexcept {
 ToolProcess::~ToolProcess() { kill_tree(); }
 
 std::expected<ToolOutput, ToolWaitError> ToolProcess::wait_with_output(std::stop_token stop) {
-  const Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  std::optional<std::stop_callback<std::function<void()>>> on_stop;
-  if (wake) {
-    on_stop.emplace(stop, std::function<void()>([fd = wake.get()] {
-                      const std::uint64_t one = 1;
-                      (void)!::write(fd, &one, sizeof one);
-                    }));
-  }
+  const platform::StopWake wake(stop);
   ToolOutput output;
   for (;;) {
     if (stop.stop_requested()) return std::unexpected(ToolWaitError{true, {}});

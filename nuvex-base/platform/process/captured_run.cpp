@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <chrono>
 
 #include "nuvex-base/platform/process/spawn.hpp"
+#include "nuvex-base/platform/process/wait_descriptors.hpp"
 
 namespace nuvex::platform {
 namespace {
@@ -43,16 +43,6 @@ struct Stream {
     }
   }
 };
-
-// A descriptor that becomes readable when the child exits; none on kernels without pidfd.
-Fd open_pidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-  if (fd >= 0) return Fd(static_cast<int>(fd));
-#endif
-  (void)pid;
-  return Fd();
-}
 
 }  // namespace
 

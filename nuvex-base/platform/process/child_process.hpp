@@ -24,7 +24,7 @@ struct ProcessSpec {
   ProcessGrouping grouping = ProcessGrouping::own_group;
   bool search_path = false;  // look a bare program name up in PATH
   // Set in the child on top of the program's own environment (a name given here replaces it).
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment{};
   // The child is killed (SIGKILL) when the thread that started it ends, also when the program
   // dies. That thread must then be the one that waits for the child.
   bool dies_with_spawner = false;

@@ -3,19 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <utility>
 
 #include "nuvex-base/platform/process/spawn.hpp"
+#include "nuvex-base/platform/process/wait_descriptors.hpp"
 
 namespace nuvex::engine::media {
 
@@ -55,16 +51,8 @@ std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& 
     return status;
   };
 
-  Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  std::optional<std::stop_callback<std::function<void()>>> on_stop;
-  if (wake.get() >= 0) {
-    const int fd = wake.get();
-    on_stop.emplace(stop, std::function<void()>([fd] {
-                      const std::uint64_t one = 1;
-                      (void)!::write(fd, &one, sizeof one);
-                    }));
-  }
+  const platform::StopWake wake(stop);
+  const Fd exited = platform::open_pidfd(pid);
 
   ChildEnd end;
   bool err_open = capture_stderr;
