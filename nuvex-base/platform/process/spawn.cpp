@@ -29,9 +29,11 @@ std::vector<std::string> exec_candidates(const ProcessSpec& process) {
   std::size_t start = 0;
   for (;;) {
     const auto end = folders.find(':', start);
-    std::string folder(folders.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (folder.empty()) folder = ".";
-    candidates.push_back(folder + "/" + program);
+    const auto folder = folders.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    // An empty entry is the current folder.
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
+    candidate.append("/").append(program);
+    candidates.push_back(std::move(candidate));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -48,7 +50,11 @@ std::vector<std::string> child_environment(const ProcessSpec& process) {
     for (const auto& [added, value] : process.environment) replaced = replaced || added == name;
     if (!replaced) entries.emplace_back(text);
   }
-  for (const auto& [name, value] : process.environment) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : process.environment) {
+    std::string entry = name;
+    entry.append("=").append(value);
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
