@@ -75,6 +75,16 @@ std::expected<void, int> make_pipe(Fd& read_end, Fd& write_end) {
   return {};
 }
 
+// Puts `fd` at `target` for the exec (dup2 clears close-on-exec on the copy, but leaves a
+// descriptor that already is the target as it was).
+void place_stream(int fd, int target) noexcept {
+  if (fd == target) {
+    ::fcntl(target, F_SETFD, 0);
+  } else {
+    ::dup2(fd, target);
+  }
+}
+
 // In the forked child, before exec: only async-signal-safe calls.
 [[noreturn]] void become_child(const ProcessSpec& process, pid_t parent, int null_fd, int out_fd, int err_fd,
                                int report_fd, std::vector<char*>& argv, std::vector<char*>& envp,
@@ -89,9 +99,9 @@ std::expected<void, int> make_pipe(Fd& read_end, Fd& write_end) {
     // The spawner may have gone before the death signal was set.
     if (::getppid() != parent) ::_exit(127);
   }
-  ::dup2(null_fd, STDIN_FILENO);
-  ::dup2(out_fd, STDOUT_FILENO);
-  ::dup2(err_fd, STDERR_FILENO);
+  place_stream(null_fd, STDIN_FILENO);
+  place_stream(out_fd, STDOUT_FILENO);
+  place_stream(err_fd, STDERR_FILENO);
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) {
