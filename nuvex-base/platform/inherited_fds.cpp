@@ -11,10 +11,6 @@ void keep_from_children(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
-int close_inherited_in_child(posix_spawn_file_actions_t& actions) {
-  return ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-}
-
 void close_inherited_at_exec() noexcept {
   (void)::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <spawn.h>
-
 // What the program's children inherit. Every descriptor the program makes itself is close-on-exec
 // where it is made (O_CLOEXEC, SOCK_CLOEXEC, pipe2). These cover descriptors a library made
 // without it, and the children the program starts itself, so that a child (the video tool, a
@@ -10,10 +8,6 @@ namespace nuvex::platform {
 
 // Marks a descriptor that a library opened as close-on-exec.
 void keep_from_children(int fd);
-
-// Adds to a posix_spawn's file actions the closing of every descriptor above standard error in
-// the child. Returns 0 or the error number.
-int close_inherited_in_child(posix_spawn_file_actions_t& actions);
 
 // In a forked child before exec: every descriptor above standard error closes at exec.
 // Async-signal-safe.

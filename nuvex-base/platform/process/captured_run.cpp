@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +9,13 @@
 #include <cerrno>
 #include <chrono>
 
-#include "nuvex-base/platform/detail/spawn.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
+#include "nuvex-base/platform/process/wait_descriptors.hpp"
 
 namespace nuvex::platform {
 namespace {
 
-using detail::Fd;
+
 
 // How often the deadline is looked at while nothing happens: the clock may be a test's.
 constexpr int kDeadlineCheckMs = 50;
@@ -44,22 +44,12 @@ struct Stream {
   }
 };
 
-// A descriptor that becomes readable when the child exits; none on kernels without pidfd.
-Fd open_pidfd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
-  if (fd >= 0) return Fd(static_cast<int>(fd));
-#endif
-  (void)pid;
-  return Fd();
-}
-
 }  // namespace
 
 std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process, const CaptureOptions& options) {
   const auto& clock = *options.clock;
   const auto deadline = options.time_limit ? std::optional(clock.now() + *options.time_limit) : std::nullopt;
-  auto spawned = detail::spawn(process, detail::Streams::captured);
+  auto spawned = spawn(process, Streams::captured);
   if (!spawned) return std::unexpected(spawned.error());
   const pid_t pid = spawned->pid;
 
@@ -103,7 +93,7 @@ std::expected<CapturedRun, ProcessError> run_captured(const ProcessSpec& process
   for (auto& stream : streams) {
     if (stream.fd) stream.drain();
   }
-  run.status = detail::exit_status_of(wait_status);
+  run.status = exit_status_of(wait_status);
   return run;
 }
 

@@ -4,6 +4,12 @@
 
 namespace nuvex::platform {
 
+int ExitStatus::shell_code() const {
+  if (code) return *code;
+  if (signal) return 128 + *signal;
+  return -1;
+}
+
 std::string ExitStatus::text() const {
   if (code) return "exit code: " + std::to_string(*code);
   if (signal) return "signal: " + std::to_string(*signal);

@@ -6,7 +6,7 @@
 
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-base/platform/detail/spawn.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
 
 namespace nuvex::platform {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::string_view kTarget = "nuvex_base::platform::process";
 }
 
 std::expected<void, ProcessError> start_detached(const ProcessSpec& process) {
-  auto spawned = detail::spawn(process, detail::Streams::null);
+  auto spawned = spawn(process, Streams::null);
   if (!spawned) return std::unexpected(spawned.error());
   const pid_t pid = spawned->pid;
   auto reaper = concurrency::spawn_detached("nuvex-reaper", kTarget, [pid] {

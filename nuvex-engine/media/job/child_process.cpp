@@ -3,20 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <utility>
 
-#include "nuvex-base/platform/inherited_fds.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
+#include "nuvex-base/platform/process/wait_descriptors.hpp"
 
 namespace nuvex::engine::media {
 
@@ -24,27 +19,7 @@ namespace {
 
 constexpr std::size_t kStderrKept = 64 * 1024;
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    reset(std::exchange(o.fd_, -1));
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-std::string system_text(int error) { return std::strerror(error); }
+using platform::Fd;
 
 void keep_tail(std::string& kept, const char* data, std::size_t n) {
   kept.append(data, n);
@@ -60,39 +35,13 @@ std::string exit_status_text(const ChildEnd& end) {
 std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& argv, bool capture_stderr,
                                                 std::stop_token stop) {
   if (argv.empty()) return std::unexpected(ChildFailure{false, "no program"});
-  // Everything the child needs is made before the fork: it may only make async-signal-safe calls.
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  Fd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
-  if (null.get() < 0) return std::unexpected(ChildFailure{false, system_text(errno)});
-  int err_pipe[2];
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return std::unexpected(ChildFailure{false, system_text(errno)});
-  Fd err_read(err_pipe[0]), err_write(err_pipe[1]);
-  int exec_pipe[2];
-  if (::pipe2(exec_pipe, O_CLOEXEC) != 0) return std::unexpected(ChildFailure{false, system_text(errno)});
-  Fd exec_read(exec_pipe[0]), exec_write(exec_pipe[1]);
-  const pid_t parent = ::getpid();
-
-  const pid_t pid = ::fork();
-  if (pid < 0) return std::unexpected(ChildFailure{false, system_text(errno)});
-  if (pid == 0) {
-    // The child: its own group, killed when the thread that forked it ends.
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    ::dup2(null.get(), STDIN_FILENO);
-    ::dup2(null.get(), STDOUT_FILENO);
-    ::dup2(capture_stderr ? err_write.get() : null.get(), STDERR_FILENO);
-    platform::close_inherited_at_exec();
-    ::execvp(args[0], args.data());
-    const int error = errno;
-    (void)!::write(exec_write.get(), &error, sizeof error);
-    ::_exit(127);
-  }
-  ::setpgid(pid, pid);  // also from here, so the group exists before any kill
-  err_write.reset();
-  exec_write.reset();
+  platform::ProcessSpec process{argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end())};
+  process.search_path = true;
+  process.dies_with_spawner = true;
+  auto spawned = platform::spawn(process, capture_stderr ? platform::Streams::error_captured : platform::Streams::null);
+  if (!spawned) return std::unexpected(ChildFailure{false, std::strerror(spawned.error().error)});
+  const pid_t pid = spawned->pid;
+  Fd err_read = std::move(spawned->err);
 
   auto reap = [pid](bool kill_first) {
     if (kill_first) ::kill(-pid, SIGKILL);
@@ -102,26 +51,8 @@ std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& 
     return status;
   };
 
-  int exec_error = 0;
-  ssize_t got;
-  do {
-    got = ::read(exec_read.get(), &exec_error, sizeof exec_error);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    reap(false);
-    return std::unexpected(ChildFailure{false, system_text(exec_error)});
-  }
-
-  Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  std::optional<std::stop_callback<std::function<void()>>> on_stop;
-  if (wake.get() >= 0) {
-    const int fd = wake.get();
-    on_stop.emplace(stop, std::function<void()>([fd] {
-                      const std::uint64_t one = 1;
-                      (void)!::write(fd, &one, sizeof one);
-                    }));
-  }
+  const platform::StopWake wake(stop);
+  const Fd exited = platform::open_pidfd(pid);
 
   ChildEnd end;
   bool err_open = capture_stderr;
@@ -141,7 +72,7 @@ std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& 
       const ssize_t n = ::read(err_read.get(), buffer, sizeof buffer);
       if (n > 0) {
         keep_tail(end.stderr, buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         err_open = false;
       }
       continue;
@@ -151,8 +82,7 @@ std::expected<ChildEnd, ChildFailure> run_child(const std::vector<std::string>& 
       // Anything the child left in its group goes with it; the group is still ours until the reap.
       ::kill(-pid, SIGKILL);
       const int status = reap(false);
-      // What the child wrote last is still in the pipe.
-      if (err_open) ::fcntl(err_read.get(), F_SETFL, O_NONBLOCK);
+      // What the child wrote last is still in the pipe (its read end does not block).
       while (err_open) {
         char buffer[4096];
         const ssize_t n = ::read(err_read.get(), buffer, sizeof buffer);
