@@ -18,7 +18,12 @@
 namespace nuvex::app::gtk {
 namespace {
 constexpr std::string_view kLogTarget = "VANDU::windows";
+
+// The window manager shows the title in the pages' language (English before they report one).
+void set_native_title(GtkWindow* window, std::string_view english) {
+  gtk_window_set_title(window, shell::translate_ui_text(english).c_str());
 }
+}  // namespace
 
 WindowShape main_window_shape() {
   const shell::WindowKindRow& row = shell::kMainWindowKind;
@@ -52,8 +57,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   self->window_ = GTK_WINDOW(window);
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&self->window_));
-  // The window manager shows the title in the pages' language (English before they report one).
-  gtk_window_set_title(self->window_, shell::translate_ui_text(shape.title).c_str());
+  set_native_title(self->window_, shape.title);
   gtk_window_set_default_size(self->window_, shape.width, shape.height);
   gtk_window_set_decorated(self->window_, shape.decorated ? TRUE : FALSE);
   if (!shape.resizable) {
@@ -397,6 +401,10 @@ std::expected<void, std::string> WebWindow::request_close() {
 
 void WebWindow::destroy() {
   request([](GtkWindow* w) { gtk_widget_destroy(GTK_WIDGET(w)); });
+}
+
+void WebWindow::relabel() {
+  request([title = shape_.title](GtkWindow* w) { set_native_title(w, title); });
 }
 
 void WebWindow::on_window_destroyed(GtkWidget*, gpointer self) {

@@ -84,6 +84,7 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   void start_dragging() override;
   std::expected<void, std::string> request_close() override;
   void destroy() override;
+  void relabel() override;
 
   // Called on the main thread once the GTK window is destroyed.
   void on_destroyed(std::function<void(const std::string& label)> gone) { on_destroyed_ = std::move(gone); }

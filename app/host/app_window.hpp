@@ -86,6 +86,8 @@ class AppWindow {
   virtual std::expected<void, std::string> request_close() = 0;
   // Removes the window without a close request.
   virtual void destroy() = 0;
+  // Sets the native title again, in the language the native texts now use.
+  virtual void relabel() = 0;
 };
 
 }  // namespace nuvex::app::host

@@ -109,6 +109,7 @@ class RecordingWindow final : public AppWindow, public std::enable_shared_from_t
     return {};
   }
   void destroy() override { destroy_now(true); }
+  void relabel() override { change("relabel", [](State&) {}); }
 
   // For the host: called once the window is gone from it.
   void on_gone(std::function<void(const std::string&)> gone) { on_gone_ = std::move(gone); }

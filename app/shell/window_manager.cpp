@@ -243,6 +243,12 @@ std::size_t WindowManager::count_kind_windows(std::string_view kind) {
   return count;
 }
 
+void WindowManager::relabel_windows() {
+  for (const auto& label : host().window_labels()) {
+    if (auto window = host().window(label)) window->relabel();
+  }
+}
+
 void WindowManager::start_show_check(std::shared_ptr<host::AppWindow> window, std::string label, bool skip) {
   if (skip) return;
   auto done = std::make_shared<std::atomic<bool>>(false);

@@ -109,6 +109,8 @@ class WindowManager {
   void close_progress_window(std::string_view id);
   // The windows of `kind` with an id ("kind-..."), built or being built.
   std::size_t count_kind_windows(std::string_view kind);
+  // Sets every open window's title again, in the language the native texts now use.
+  void relabel_windows();
 
   // The claim on a label to build its window; none when its window exists (it is brought up) or
   // is being built by another caller.

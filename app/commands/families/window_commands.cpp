@@ -72,7 +72,10 @@ Handled<bool> main_window_starts_visible(CommandContext& c, const NoArgs&) {
 }
 
 Handled<NoValue> set_ui_language(CommandContext& c, const LanguageArgs& a) {
-  if (shell::store_ui_language(a.language)) c.app.relabel_tray_menu();
+  if (shell::store_ui_language(a.language)) {
+    c.app.relabel_tray_menu();
+    c.app.windows().relabel_windows();
+  }
   return NoValue{};
 }
 

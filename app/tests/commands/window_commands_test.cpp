@@ -78,13 +78,18 @@ TEST(WindowCommands, TheMainWindowStartsVisibleByTheLaunchTheFirstShowAndTheSett
   }
 }
 
-TEST(WindowCommands, ANewLanguageRelabelsTheTrayOnce) {
+TEST(WindowCommands, ANewLanguageRelabelsTheTrayAndTheOpenWindowsOnce) {
   auto app = std::make_shared<HeadlessApp>();
+  EXPECT_EQ(json_of(call(app, "open_window", R"({"kind":"addurl"})")), "null");
+  auto addurl = app->window_host().recorded("addurl");
+  ASSERT_TRUE(addurl);
   EXPECT_EQ(json_of(call(app, "set_ui_language", R"({"language":""})")), "null");
   EXPECT_EQ(app->tray_relabels(), 0) << "the stored language starts empty";
+  EXPECT_EQ(addurl->count("relabel"), 0U);
   EXPECT_EQ(json_of(call(app, "set_ui_language", R"({"language":"de"})")), "null");
   EXPECT_EQ(json_of(call(app, "set_ui_language", R"({"language":"de"})")), "null");
   EXPECT_EQ(app->tray_relabels(), 1);
+  EXPECT_EQ(addurl->count("relabel"), 1U);
   EXPECT_EQ(shell::translate_ui_text("Pause all"), "Alle pausieren");
   shell::store_ui_language("");
 }

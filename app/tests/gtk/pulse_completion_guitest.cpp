@@ -150,18 +150,17 @@ class FreshProfileShell : public ::testing::Test {
 
 // A running download opens the pulse window, whose page sizes and shows it although its view,
 // hidden until then, has drawn no frame; the window, showing, then takes the completion's place
-// and the completion is notified once.
-// Disabled: the hidden pulse page has its card, and each window command it needs answers (a show
-// asked by hand maps the window), but its own measure-and-show step does not reach the show, so
-// the window stays unshown; what holds the step back is not found.
-TEST_F(FreshProfileShell, DISABLED_ThePulseWindowShowsItselfWhileADownloadRunsAndTakesTheCompletionsPlace) {
+// and the completion is notified once. Every request stalls until the test lets the download end:
+// a download that finished while the page was still loading would give it no card to show.
+TEST_F(FreshProfileShell, ThePulseWindowShowsItselfWhileADownloadRunsAndTakesTheCompletionsPlace) {
   auto server = http::ScriptedServer::serving("/running.bin", http::Content::of(std::string(64 * 1024, 'r')));
-  server->script("/running.bin", {http::Reply().stall_after(1024)});
+  server->script("/running.bin", {}, http::Reply().stall_after(1024));
   start_download(*server, "/running.bin");
   ASSERT_TRUE(server->wait_for_stalls(1));
   ASSERT_TRUE(spin_until([&] { return host_.window("pulse") != nullptr; })) << "the shell opened the pulse window";
   EXPECT_TRUE(spin_until([&] { return showing("pulse"); })) << "the pulse page showed its window";
 
+  server->script("/running.bin", {}, http::Reply());
   server->release_stalls();  // the download resumes from where it was cut and completes
   ASSERT_TRUE(completion_notified("running.bin"));
   EXPECT_EQ(windows_.pulse_seen_showing.load(), std::optional<bool>(true));

@@ -256,5 +256,36 @@ TEST_F(WindowManagerGui, ACaptureWindowStaysInFrontOfTheMainWindowMappedAfterIt)
   g_source_remove(tick);
 }
 
+// A language the pages pick retitles the windows already open, hidden or shown, and a window
+// opened afterwards starts in it; going back to the system's language (English here) retitles
+// them again.
+TEST_F(WindowManagerGui, ANewLanguageRetitlesTheOpenWindows) {
+  ASSERT_TRUE(manager_.open_kind_window("addurl", std::nullopt));
+  ASSERT_TRUE(manager_.open_kind_window("capture", "c1"));
+  auto addurl = web("addurl");
+  auto capture = web("capture-c1");
+  ASSERT_TRUE(addurl && capture);
+  gtk_widget_show(GTK_WIDGET(capture->gtk_window()));
+  auto titles = [&] {
+    return std::string(gtk_window_get_title(addurl->gtk_window())) + " | " +
+           gtk_window_get_title(capture->gtk_window());
+  };
+  ASSERT_EQ(titles(), "Add URL | Download File");
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(addurl->view()); }));
+
+  auto pick = [&](const std::string& language) {
+    return testing::run_async(addurl->view(), "return invoke('set_ui_language', {language: '" + language +
+                                                  "'}).then(() => 'ok', (e) => 'error: ' + e);");
+  };
+  ASSERT_EQ(pick("de"), "ok");
+  EXPECT_TRUE(spin_until([&] { return titles() == "URL hinzufügen | Datei herunterladen"; })) << titles();
+  ASSERT_TRUE(manager_.open_kind_window("capture", "c2"));
+  EXPECT_STREQ(gtk_window_get_title(web("capture-c2")->gtk_window()), "Datei herunterladen");
+
+  ASSERT_EQ(pick(""), "ok");
+  EXPECT_TRUE(spin_until([&] { return titles() == "Add URL | Download File"; })) << titles();
+  EXPECT_STREQ(gtk_window_get_title(web("capture-c2")->gtk_window()), "Download File");
+}
+
 }  // namespace
 }  // namespace nuvex::app::gtk

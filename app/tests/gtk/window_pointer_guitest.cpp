@@ -172,10 +172,7 @@ TEST_F(PointerOnWindows, AClickOnADragAreaLeavesTheWindowWhereItIs) {
 }
 
 // A press followed by motion moves the window with the pointer, from the press's place.
-// Disabled: about one run in five the window manager never takes the move (the window stays at its
-// place while the pointer goes on), so this is not yet a test that holds on a busy machine; the
-// cause, GTK's hand-over of the pointer grab or the test's timing, is not found.
-TEST_F(PointerOnWindows, DISABLED_APressThenMotionOnADragAreaMovesTheWindow) {
+TEST_F(PointerOnWindows, APressThenMotionOnADragAreaMovesTheWindow) {
   const auto [x0, y0] = origin();
   move_pointer(display_, x0 + 600, y0 + 300);
   press_button(display_, 1, true);
@@ -187,30 +184,43 @@ TEST_F(PointerOnWindows, DISABLED_APressThenMotionOnADragAreaMovesTheWindow) {
   press_button(display_, 1, false);
 }
 
-// The undecorated main window has a resize border: a press on its right edge or its bottom-right
-// corner and motion resize it, and each grip shows a resize cursor. Maximised, it has none.
+// The undecorated main window has a resize border: a press on an edge or a corner and motion
+// resize it from that side (the left and top ones move its origin with the pointer), and each grip
+// shows a resize cursor. Maximised, it has none.
 TEST_F(PointerOnWindows, TheMainWindowResizesFromItsEdgesAndCorners) {
   struct Case {
     const char* name;
-    int dx, dy;      // where the press is, from the bottom-right corner of the client area
-    int grow_width;  // how far the pointer goes right and down
-    int grow_height;
+    double at_x, at_y;     // where the press is, as a share of the client area's width and height
+    int inset_x, inset_y;  // and how far in from there
+    int move_x, move_y;    // how far the pointer goes
+    int grow_width, grow_height;
+    int shift_x, shift_y;  // how far the window's origin goes
   };
   const Case cases[] = {
-      {"right edge", -2, -300, 100, 0},
-      {"bottom-right corner", -2, -2, 50, 40},
+      {"right edge", 1, 0.5, -2, 0, 100, 0, 100, 0, 0, 0},
+      {"bottom-right corner", 1, 1, -2, -2, 50, 40, 50, 40, 0, 0},
+      {"bottom edge", 0.5, 1, 0, -2, 0, 60, 0, 60, 0, 0},
+      {"left edge", 0, 0.5, 2, 0, -80, 0, 80, 0, -80, 0},
+      {"top edge", 0.5, 0, 0, 2, 0, -50, 0, 50, 0, -50},
   };
+  // Away from the screen's edges, so that it can grow left and up.
+  gtk_window_move(GTK_WINDOW(widget_), 300, 200);
+  ASSERT_TRUE(ticking([&] { return origin() == std::pair{300, 200}; }))
+      << "at " << origin().first << "," << origin().second;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto [w0, h0] = size();
     const auto [x0, y0] = origin();
-    const int px = x0 + w0 + c.dx;
-    const int py = y0 + h0 + c.dy;
+    const int px = x0 + static_cast<int>(c.at_x * w0) + c.inset_x;
+    const int py = y0 + static_cast<int>(c.at_y * h0) + c.inset_y;
     move_pointer(display_, px, py);
     press_button(display_, 1, true);
-    EXPECT_TRUE(drag_to(px + c.grow_width, py + c.grow_height, [&] { return size() != std::pair{w0, h0}; },
-                        [&] { return size() == std::pair{w0 + c.grow_width, h0 + c.grow_height}; }))
-        << size().first << " x " << size().second << " from " << w0 << " x " << h0;
+    const std::pair want_size{w0 + c.grow_width, h0 + c.grow_height};
+    const std::pair want_origin{x0 + c.shift_x, y0 + c.shift_y};
+    EXPECT_TRUE(drag_to(px + c.move_x, py + c.move_y, [&] { return size() != std::pair{w0, h0}; },
+                        [&] { return size() == want_size && origin() == want_origin; }))
+        << size().first << " x " << size().second << " at " << origin().first << "," << origin().second << " from "
+        << w0 << " x " << h0 << " at " << x0 << "," << y0;
     press_button(display_, 1, false);
     EXPECT_EQ(host_presses_, 0) << "the border's press is not the page's";
     // The grips take the window's new size on a later frame: the next press waits for it, so it

@@ -81,13 +81,13 @@ describe('the Appearance & performance page', () => {
     }, saver);
     await expect.poll(() => page.locator('.gfx-now').getAttribute('data-level')).toBe('saver');
     // The base and the badge read together: the adapter probe may still change the base.
-    const names = { high: 'High', balanced: 'Balanced', performance: 'Performance', saver: 'Battery saver' };
+    const names = { high: 'High', balanced: 'Balanced', performance: 'Performance', saver: 'Power saver' };
     await expect.poll(() => page.evaluate(() => {
       const base = window.__vanduGraphics!.store.getState().base;
       return { base, badge: document.querySelector('.gfx-now .sbadge--warn')?.textContent };
     }).then(({ base, badge }) => badge === `Lowered from ${names[base]}`)).toBe(true);
     expect(await page.locator('.gfx-now__reason').textContent()).toBe('Power saver is on');
-    expect(await page.locator('.gfx-facts__row', { hasText: 'Power' }).locator('dd').textContent()).toBe('On battery · 64% · Battery saver on');
+    expect(await page.locator('.gfx-facts__row', { hasText: 'Power' }).locator('dd').textContent()).toBe('On battery · 64% · Power saver on');
     expect(await page.evaluate(() => document.documentElement.dataset.gfx)).toBe('saver');
     await page.screenshot({ path: join(shots, 'graphics-lowered.png') });
     await page.context().close();

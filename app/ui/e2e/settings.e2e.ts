@@ -126,8 +126,7 @@ describe('Appearance', () => {
     expect(await page.evaluate(() => window.localStorage.getItem('vandu.uiStyle'))).toBe('classic');
     await expect.poll(() => style(second)).toBe('classic');
     expect(await page.getByRole('tab', { name: 'Classic' }).getAttribute('aria-selected')).toBe('true');
-    expect(await page.locator('.srow', { hasText: 'Interface' }).locator('.srow__t2').first().textContent())
-      .toBe('The classic Vandu interface, without the glass layer');
+    await expect.poll(() => page.getByRole('switch', { name: 'Liquid glass' }).count()).toBe(0);
     await page.getByRole('button', { name: 'Light' }).click();
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe('light');
     await page.screenshot({ path: join(shots, 'settings-appearance-classic-light.png') });

@@ -91,7 +91,7 @@ function familySteps(browser: string, folder: string | null): Step[] {
       {t('Copy & open {browser}', { browser: name })}
     </button>
   );
-  const folderBody = tRich('Paste the path into the folder field of the window that opens and press {button}.', { button: <b>{t('Select Folder')}</b> });
+  const folderBody = t('In the window that opens, press Ctrl+L, paste the path and press Enter.');
   const openBody = tRich('The button copies {address} and opens {browser}.', { address: <code className="bsteps__code">{address}</code>, browser: name });
   if (browserFamily(browser) === 'firefox') {
     const load = t('Load Temporary Add-on…');

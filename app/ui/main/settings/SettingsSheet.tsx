@@ -35,6 +35,12 @@ export function SettingsSheet({ section }: { section?: string }) {
   const body = useRef<HTMLDivElement>(null);
   const scrolled = useRef('');
 
+  // Each section opens at its top (a search's first hit is scrolled to after this).
+  useLayoutEffect(() => {
+    const column = body.current?.closest('.scontent');
+    if (column) column.scrollTop = 0;
+  }, [current]);
+
   useLayoutEffect(() => {
     if (!body.current) return;
     const first = markHits(body.current, query);

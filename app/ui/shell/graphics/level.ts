@@ -19,7 +19,7 @@ export const LEVEL_TABLE: Readonly<Record<Level, { name: string; description: st
     blur: 0.42, reflection: 0.5,
   },
   saver: {
-    name: markText('Battery saver'), description: markText('No background blur or decorative animation; downloads and Relay unaffected'),
+    name: markText('Power saver'), description: markText('No background blur or decorative animation; downloads and Relay unaffected'),
     blur: 0, reflection: 0,
   },
 };

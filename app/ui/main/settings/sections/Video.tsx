@@ -50,7 +50,7 @@ export function VideoSection({ settings }: SectionData) {
         <SwitchRow title={t('Accelerate with Vandu’s engine')} hint={t('Multi-connection download of direct formats, then merge with ffmpeg')}
           checked={v.accelerate} onChange={(accelerate) => set({ accelerate })} />
         <SettingRow title={t('Cookies from browser')}
-          hint={t('Needed for age-restricted or members-only videos. Close Chrome or Edge first, or use Firefox.')}>
+          hint={t('Needed for age-restricted or members-only videos. Sign in to the site in that browser first.')}>
           <Select value={v.cookiesFromBrowser} options={cookies} width={140} label={t('Cookies from browser')}
             onChange={(cookiesFromBrowser) => set({ cookiesFromBrowser })} />
         </SettingRow>

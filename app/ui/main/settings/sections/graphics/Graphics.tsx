@@ -13,12 +13,10 @@ import { save, type SectionData } from '../../section_data';
 import { gfxFacts } from './gfx_facts';
 import './graphics.css';
 
+// Automatic, then the levels richest first, each by its name.
 const QUALITIES: readonly { value: Quality; label: string }[] = [
   { value: 'auto', label: markText('Automatic') },
-  { value: 'high', label: markText('High') },
-  { value: 'balanced', label: markText('Balanced') },
-  { value: 'performance', label: markText('Performance') },
-  { value: 'saver', label: markText('Battery saver') },
+  ...(['high', 'balanced', 'performance', 'saver'] as const).map((level) => ({ value: level, label: LEVEL_TABLE[level].name })),
 ];
 
 type Intensity = 'blur' | 'reflection' | 'animation';
@@ -88,13 +86,13 @@ export function GraphicsSection({ settings }: SectionData) {
         </SettingRow>
         <SwitchRow title={t('Automatic adjustment')} hint={t('Lighter effects while your PC is busy')}
           checked={prefs.autoAdjust} onChange={(autoAdjust) => setPrefs({ autoAdjust })} />
-        <SwitchRow title={t('Battery saver integration')} hint={t('Lightest effects on battery saver or low battery')}
+        <SwitchRow title={t('Follow power saver')} hint={t('Lightest effects in power saver mode or on low battery')}
           checked={prefs.batteryIntegration} onChange={(batteryIntegration) => setPrefs({ batteryIntegration })} />
       </SettingsGroup>
       <SettingsGroup title={t('Effects')}>
         {EFFECTS.map((effect) => (
           <SettingRow key={effect.key} title={t(effect.title)}
-            hint={level === 'saver' && effect.key !== 'animation' ? t('Off while the Battery saver profile is active') : t(effect.hint)}>
+            hint={level === 'saver' && effect.key !== 'animation' ? t('Off while the Power saver profile is active') : t(effect.hint)}>
             <div className="gfx-slider">
               <Slider value={prefs[effect.key]} min={0} max={INTENSITY_MAX} step={0.05} label={t(effect.title)}
                 onChange={(value) => setPrefs({ [effect.key]: value })} />

@@ -22,7 +22,7 @@ describe('the graphics facts', () => {
     ['no profile', null, 'Not reported'],
     ['power unknown', { ...base, onAc: null }, 'Not reported'],
     ['a desktop', base, 'Plugged in (no battery)'],
-    ['a laptop on battery with the saver', { ...base, onAc: false, hasBattery: true, batteryPercent: 54, batterySaver: true }, 'On battery · 54% · Battery saver on'],
+    ['a laptop on battery with the saver', { ...base, onAc: false, hasBattery: true, batteryPercent: 54, batterySaver: true }, 'On battery · 54% · Power saver on'],
     ['a laptop plugged in, percent unknown', { ...base, hasBattery: true }, 'Plugged in'],
   ] as const)('%s', (_name, profile, text) => {
     expect(powerText(profile)).toBe(text);

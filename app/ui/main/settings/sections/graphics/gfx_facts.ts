@@ -21,7 +21,7 @@ export function powerText(p: SystemProfile | null): string {
   if (p.hasBattery) {
     let text = p.onAc ? t('Plugged in') : t('On battery');
     if (p.batteryPercent !== null) text += `${DOT}${p.batteryPercent}%`;
-    if (p.batterySaver) text += `${DOT}${t('Battery saver on')}`;
+    if (p.batterySaver) text += `${DOT}${t('Power saver on')}`;
     return text;
   }
   return t('Plugged in (no battery)');
