@@ -383,7 +383,7 @@ TEST(StartCore, AMoveTheLastRunLeftEndsWhereTheFileIsWhole) {
   ASSERT_TRUE(placement::begin_move(home.data, {.id = "copying", .from = old_dir / "copying.bin.vandupart",
                                                 .to = new_dir / "copying.bin.vandupart", .target = new_dir / "copying.bin"}));
 
-  auto core = started(home.options());
+  auto core = started(home, home.options());
   ASSERT_TRUE(core);
   ASSERT_TRUE(core->item("moved"));
   EXPECT_EQ(core->item("moved")->save_dir, new_dir);

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using testing::QueueHome;
 namespace fixtures = nuvex::testing::fixtures;
 
-system_clock::time_point at(year_month_day date, nanoseconds time_of_day) {
+system_clock::time_point instant_at(year_month_day date, nanoseconds time_of_day) {
   return std::get<platform::local::Unique>(platform::resolve_local({date, time_of_day})).instant;
 }
 
@@ -64,10 +64,10 @@ class WakeAndPreview : public ::testing::Test {
 TEST_F(WakeAndPreview, TimersRingHalfAMinuteBeforeExistingStartsWithinTwoWeeks) {
   // 28 March 2026, noon: tomorrow 02:30 does not exist in Berlin (the clocks skip 02:00-03:00).
   constexpr year_month_day saturday{year{2026}, month{3}, day{28}};
-  start_at(at(saturday, 12h), {waking("seven", "07:00"), waking("gap", "02:30"),
+  start_at(instant_at(saturday, 12h), {waking("seven", "07:00"), waking("gap", "02:30"),
                                waking("far", "10:00", "2026-04-17")});
   q->core->arm_wake_timers();
-  const platform::WakeTimes expected{{"seven", unix_of(at(year{2026} / 3 / 29, 6h + 59min + 30s))}};
+  const platform::WakeTimes expected{{"seven", unix_of(instant_at(year{2026} / 3 / 29, 6h + 59min + 30s))}};
   EXPECT_EQ(q->home.wake_timers->current(), expected);
 
   const auto runs = q->core->next_schedule_runs();
@@ -81,7 +81,7 @@ TEST_F(WakeAndPreview, TimersRingHalfAMinuteBeforeExistingStartsWithinTwoWeeks) 
 
 TEST_F(WakeAndPreview, AnEditedOrDisabledScheduleKeepsNoOldTimer) {
   constexpr year_month_day friday{year{2026}, month{10}, day{16}};
-  start_at(at(friday, 12h), {waking("a", "07:00"), waking("b", "08:00")});
+  start_at(instant_at(friday, 12h), {waking("a", "07:00"), waking("b", "08:00")});
   q->core->arm_wake_timers();
   ASSERT_EQ(q->home.wake_timers->current().size(), 2U);
   store::Queue a = waking("a", "09:00");
@@ -90,7 +90,7 @@ TEST_F(WakeAndPreview, AnEditedOrDisabledScheduleKeepsNoOldTimer) {
   b.schedule.enabled = false;
   q->core->upsert_queue(b);
   q->core->arm_wake_timers();
-  const platform::WakeTimes expected{{"a", unix_of(at(year{2026} / 10 / 17, 8h + 59min + 30s))}};
+  const platform::WakeTimes expected{{"a", unix_of(instant_at(year{2026} / 10 / 17, 8h + 59min + 30s))}};
   EXPECT_EQ(q->home.wake_timers->current(), expected);
 }
 
