@@ -26,12 +26,10 @@ std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine,
                                           const concurrency::Clock& clock = concurrency::steady_clock(),
                                           OutputHooks hooks = {});
 
-// An HLS or DASH stream download (job kind media); `hooks` as for a download, the work folder
-// standing for the part file.
+// An HLS or DASH stream download (job kind media).
 std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                        StreamJobRequest request, std::optional<records::ResumeState> saved,
                                        std::vector<std::shared_ptr<Limiter>> limiters,
-                                       const concurrency::Clock& clock = concurrency::steady_clock(),
-                                       OutputHooks hooks = {});
+                                       const concurrency::Clock& clock = concurrency::steady_clock());
 
 }  // namespace nuvex::engine::core
