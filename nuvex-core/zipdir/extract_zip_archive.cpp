@@ -86,18 +86,7 @@ std::expected<void, ExtractError> write_file_entry(ez::FileSource& source, const
   Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return {};  // the name exists already, or is not allowed here
   int write_error = 0;
-  auto read = ez::read_entry(source, entry, [&](std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        write_error = n < 0 ? errno : EIO;
-        return false;
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-  });
+  auto read = ez::read_entry_into(source, entry, file.get(), write_error);
   if (!read) return std::unexpected(read_failure(read.error(), source, write_error));
   if (auto mode = ez::unix_mode(entry); mode && ::fchmod(file.get(), *mode & 0777) != 0) {
     return std::unexpected(ExtractError{"set the file's mode", {system_text(errno)}});

@@ -1,6 +1,9 @@
 #include "nuvex-engine/zipdir/entry_reader.hpp"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +66,22 @@ std::expected<void, EntryReadError> read_entry(ByteSource& source, const ZipEntr
   }
   if (auto done = decoder.finish(); !done) return std::unexpected(done.error());
   return {};
+}
+
+std::expected<void, EntryReadError> read_entry_into(ByteSource& source, const ZipEntry& entry, int fd, int& write_error) {
+  write_error = 0;
+  return read_entry(source, entry, [&](std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        write_error = n < 0 ? errno : EIO;
+        return false;
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+  });
 }
 
 }  // namespace nuvex::engine::zipdir

@@ -40,4 +40,9 @@ std::optional<EntryError> entry_refusal(const ZipEntry& entry);
 // up to the failure.
 std::expected<void, EntryReadError> read_entry(ByteSource& source, const ZipEntry& entry, const EntrySink& sink);
 
+// `read_entry` into the descriptor `fd`: every byte written (an interrupted write is retried). A
+// failed write ends the read as SinkFailed with its errno (EIO for a write of nothing) in
+// `write_error`.
+std::expected<void, EntryReadError> read_entry_into(ByteSource& source, const ZipEntry& entry, int fd, int& write_error);
+
 }  // namespace nuvex::engine::zipdir

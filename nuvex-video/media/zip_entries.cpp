@@ -48,18 +48,7 @@ std::expected<std::filesystem::path, VideoError> write_staged(ez::FileSource& so
   platform::Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) return std::unexpected(VideoError::io(errno));
   int write_error = 0;
-  auto read = ez::read_entry(source, entry, [&](std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        write_error = n < 0 ? errno : EIO;
-        return false;
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-  });
+  auto read = ez::read_entry_into(source, entry, file.get(), write_error);
   if (!read) {
     const ez::EntryReadError& failure = read.error();
     if (const auto* refused = std::get_if<ez::EntryError>(&failure)) return std::unexpected(archive_error(ez::error_text(*refused)));
