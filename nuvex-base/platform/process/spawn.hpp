@@ -49,8 +49,8 @@ enum class Streams {
 // Starts the process (fork and exec): stdin on /dev/null; stdout and stderr as `streams` says
 // (read ends close-on-exec and non-blocking); its group or session; an empty signal mask and
 // default signal actions; no descriptor of the program's beyond the three; the environment with
-// the spec's additions; the death signal when `dies_with_spawner`. A program that cannot be
-// executed (missing, no permission) is the error, with the exec's errno.
+// `environment`'s variables added; the death signal when `dies_with_spawner`. A program that
+// cannot be executed (missing, no permission) is the error, with the exec's errno.
 std::expected<Spawned, ProcessError> spawn(const ProcessSpec& process, Streams streams);
 
 // The status waitpid reported, as an ExitStatus.
