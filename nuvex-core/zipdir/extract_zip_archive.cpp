@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/manager/placement/free_space.hpp"
@@ -32,27 +33,6 @@ std::string system_text(int error) { return std::error_code(error, std::generic_
 ExtractError with_cause(std::string message, const std::error_code& cause) {
   return ExtractError{std::move(message), {cause.message()}};
 }
-
-// A descriptor closed with the object.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; the close's error.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The entry's failure as the user reads it; the source's and the sink's errors are theirs.
 ExtractError read_failure(const ez::EntryReadError& failure, const ez::FileSource& source, int write_error) {
@@ -83,7 +63,7 @@ std::expected<void, ExtractError> write_file_entry(ez::FileSource& source, const
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return std::unexpected(with_cause("create the folder", ec));
-  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  platform::Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return {};  // the name exists already, or is not allowed here
   int write_error = 0;
   auto read = ez::read_entry_into(source, entry, file.get(), write_error);
@@ -91,7 +71,7 @@ std::expected<void, ExtractError> write_file_entry(ez::FileSource& source, const
   if (auto mode = ez::unix_mode(entry); mode && ::fchmod(file.get(), *mode & 0777) != 0) {
     return std::unexpected(ExtractError{"set the file's mode", {system_text(errno)}});
   }
-  if (int closed = file.close(); closed != 0) return std::unexpected(ExtractError{"write the file", {system_text(closed)}});
+  if (::close(file.release()) != 0) return std::unexpected(ExtractError{"write the file", {system_text(errno)}});
   return {};
 }
 
@@ -128,7 +108,7 @@ std::string extract_folder_name(const fs::path& zip) {
 }
 
 std::expected<fs::path, ExtractError> extract_zip_archive(const fs::path& zip, const ExtractOptions& options) {
-  Fd file(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::Fd file(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(ExtractError{"open the ZIP", {system_text(errno)}});
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return std::unexpected(ExtractError{"open the ZIP", {system_text(errno)}});
