@@ -68,7 +68,9 @@ TEST_P(ZipListing, ListsOrRefusesAsTheArchiveDeserves) {
   std::vector<std::string> names;
   for (const ZipEntry& e : *listed) names.push_back(e.name);
   EXPECT_EQ(names, c.names);
-  if (c.reads != 0) EXPECT_EQ(tally.reads, c.reads);
+  if (c.reads != 0) {
+    EXPECT_EQ(tally.reads, c.reads);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ZipListing, ::testing::ValuesIn(kListingCases));

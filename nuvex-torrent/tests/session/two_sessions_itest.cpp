@@ -266,7 +266,10 @@ TEST(TwoSessions, APrivateTorrentGetsNoExtraTrackers) {
   auto extra = *tt::TrackerStandIn::start();
   tt::TorrentContent one{"p.bin", {{{"p.bin"}, noise(1000, 4)}}, true};
   for (bool private_flag : {true, false}) {
-    auto made = tt::make_torrent(one, {.trackers = {own->announce_url()}, .private_flag = private_flag});
+    tt::MakeTorrentOptions options;
+    options.trackers = {own->announce_url()};
+    options.private_flag = private_flag;
+    auto made = tt::make_torrent(one, options);
     Downloader d;
     d.session->set_trackers({extra->announce_url()});
     auto hash = d.session->add_torrent(file_source(made.bytes), d.out.path(), std::nullopt, true);

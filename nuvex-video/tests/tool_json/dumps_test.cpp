@@ -29,7 +29,9 @@ RawInfo read_dump(std::string_view name) {
   if (!r) return {};
   auto tree = json::parse(text);
   EXPECT_TRUE(tree.has_value()) << name;
-  if (tree) EXPECT_EQ(info_record_from_value(std::move(*tree)), *r) << name << " reads differently from its tree";
+  if (tree) {
+    EXPECT_EQ(info_record_from_value(std::move(*tree)), *r) << name << " reads differently from its tree";
+  }
   return std::move(*r);
 }
 

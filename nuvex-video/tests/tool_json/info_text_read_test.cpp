@@ -99,7 +99,10 @@ TEST(InfoText, ListFormFillsFieldsInOrder) {
   ASSERT_TRUE(r.has_value()) << r.error().message();
   EXPECT_EQ(r->type, "video");
   EXPECT_EQ(r->id, "abc");
-  EXPECT_EQ(*r, (RawInfo{.type = "video", .id = "abc"}));
+  RawInfo expected;
+  expected.type = "video";
+  expected.id = "abc";
+  EXPECT_EQ(*r, expected);
   EXPECT_EQ(info_record_from_text("[]"), RawInfo{});
   EXPECT_EQ(info_record_from_text("{}"), RawInfo{});
 }
