@@ -77,13 +77,18 @@ std::expected<std::shared_ptr<SegmentWriter>, std::error_code> SegmentWriter::sp
   auto body = std::make_shared<detail::WriterThread>(shared, std::move(file), std::move(table), std::move(budget),
                                                      detail::WriterSettings{writer->budget_, options.coalescing},
                                                      clock);
+  const auto place = concurrency::detail::reserve_task_thread();
+  writer->exit_place_ = place;
   try {
-    std::thread thread([body] {
+    std::thread thread([body, place]() mutable {
       pthread_setname_np(pthread_self(), "nuvex-writer");
       body->run();
+      body.reset();  // the file and the table go before the process may count this thread ended
+      concurrency::detail::task_thread_ended(place);
     });
     (void)writer->thread_.with([&](std::thread& slot) { slot = std::move(thread); });
   } catch (const std::system_error& e) {
+    concurrency::detail::forget_task_thread(place);
     return std::unexpected(e.code());
   }
   return writer;
@@ -91,10 +96,14 @@ std::expected<std::shared_ptr<SegmentWriter>, std::error_code> SegmentWriter::sp
 
 SegmentWriter::~SegmentWriter() {
   empty_sender_slot();
-  // A thread still running ends by itself once the last sender is gone.
-  (void)thread_.with([](std::thread& t) {
-    if (t.joinable()) t.detach();
-  });
+  // A thread still running ends by itself once the last sender is gone; the process joins it.
+  std::thread thread;
+  (void)thread_.with([&](std::thread& slot) { thread = std::move(slot); });
+  if (thread.joinable()) {
+    concurrency::detail::keep_task_thread(exit_place_, std::move(thread));
+  } else {
+    concurrency::detail::forget_task_thread(exit_place_);
+  }
 }
 
 Result<std::optional<BudgetPermit>> SegmentWriter::reserve(std::uint64_t length, std::stop_token stop) const {
@@ -194,7 +203,10 @@ void SegmentWriter::empty_sender_slot() {
 void SegmentWriter::join_thread() {
   std::thread thread;
   (void)thread_.with([&](std::thread& slot) { thread = std::move(slot); });
-  if (thread.joinable()) thread.join();
+  if (thread.joinable()) {
+    thread.join();
+    concurrency::detail::forget_task_thread(exit_place_);
+  }
 }
 
 EngineError SegmentWriter::gone_error() const { return error().value_or(writer_stopped()); }

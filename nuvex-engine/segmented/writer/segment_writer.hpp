@@ -11,6 +11,7 @@
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/concurrency/task_threads.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
 #include "nuvex-engine/segmented/block.hpp"
 #include "nuvex-engine/records/guarded.hpp"
@@ -125,6 +126,9 @@ class SegmentWriter {
   alignas(64) std::atomic<bool> open_{true};
   records::Guarded<bool> sender_slot_{"writer tx lock", true};
   records::Guarded<std::thread> thread_{"writer thread lock"};
+  // The thread's place among the threads the process joins at its end (a writer dropped unclosed
+  // hands its thread over there instead of letting it run past the process's statics).
+  concurrency::detail::TaskThreadId exit_place_ = 0;
 };
 
 }  // namespace nuvex::engine::segmented
