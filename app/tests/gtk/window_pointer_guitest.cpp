@@ -64,6 +64,8 @@ class PointerOnWindows : public ::testing::Test {
                        ++*static_cast<int*>(presses);
                        return FALSE;
                      }), &host_presses_);
+    // Taken by the window manager (put into its frame): before that, nothing moves or resizes it.
+    ASSERT_TRUE(ticking([&] { return managed(); })) << "openbox did not take the window";
     // Placed by the window manager: the place it gave stays until the window is moved.
     ASSERT_TRUE(ticking([&] { return origin() != std::pair{0, 0} || settled_++ > 10; }));
   }
@@ -88,6 +90,19 @@ class PointerOnWindows : public ::testing::Test {
     const bool held = spin_until(done, std::chrono::seconds(20));
     g_source_remove(tick);
     return held;
+  }
+
+  // Whether the window manager has put the window into a frame of its own.
+  bool managed() const {
+    GdkWindow* gdk = gtk_widget_get_window(widget_);
+    if (!gdk) return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    return parent != root;
   }
 
   // The client area's top-left in root coordinates.
@@ -136,18 +151,27 @@ class PointerOnWindows : public ::testing::Test {
   int settled_ = 0;
   int host_presses_ = 0;  // the presses the view got from GTK
 
-  // Moves the pointer to (x, y), by small steps toward it until `begun` (the window manager's move
-  // or resize starts once it has handled the request, at a moment the test cannot see, and then
-  // follows the next motion), then holds it there until `done`.
+  // Moves the pointer to (x, y), a small step toward it each 20 ms until `begun` (the window
+  // manager's move or resize starts once it has handled the request, at a moment the test cannot
+  // see, and then follows the next motion), then holds it there until `done`. One step a tick, as
+  // a hand moves: a step in every turn of the loop would keep the loop busy with its own motion
+  // events, and GTK hands a held motion on only when the loop has time for its frame.
   bool drag_to(int x, int y, const std::function<bool()>& begun, const std::function<bool()>& done) {
-    int round = 0;
-    if (!ticking([&] {
-          const int back = 10 - (round++ % 10);
-          move_pointer(display_, x - back, y - back);
-          return begun();
-        })) {
-      return false;
-    }
+    struct Steps {
+      GdkDisplay* display;
+      int x;
+      int y;
+      int round = 0;
+    } steps{display_, x, y};
+    const guint mover = g_timeout_add(20, [](gpointer data) -> gboolean {
+      auto* s = static_cast<Steps*>(data);
+      const int back = 10 - (s->round++ % 10);
+      move_pointer(s->display, s->x - back, s->y - back);
+      return G_SOURCE_CONTINUE;
+    }, &steps);
+    const bool started = spin_until(begun, std::chrono::seconds(20));
+    g_source_remove(mover);
+    if (!started) return false;
     move_pointer(display_, x, y);
     return ticking(done);
   }
@@ -172,9 +196,7 @@ TEST_F(PointerOnWindows, AClickOnADragAreaLeavesTheWindowWhereItIs) {
 }
 
 // A press followed by motion moves the window with the pointer, from the press's place.
-// Disabled: it failed once in about 115 runs (the window manager never took the move) and the
-// cause is not found; a test that can fail on a busy machine would block every landing.
-TEST_F(PointerOnWindows, DISABLED_APressThenMotionOnADragAreaMovesTheWindow) {
+TEST_F(PointerOnWindows, APressThenMotionOnADragAreaMovesTheWindow) {
   const auto [x0, y0] = origin();
   move_pointer(display_, x0 + 600, y0 + 300);
   press_button(display_, 1, true);
