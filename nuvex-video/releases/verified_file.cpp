@@ -1,6 +1,7 @@
 #include "nuvex-video/releases/verified_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -47,6 +48,13 @@ std::expected<VerifiedFile, std::error_code> VerifiedFile::create(const std::fil
   state->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (state->fd < 0) return std::unexpected(last_error());
   state->path = path;
+  // A file that was there keeps its mode through O_TRUNC: new bytes must not inherit an old x bit.
+  if (::fchmod(state->fd, 0600) != 0) {
+    const std::error_code error = last_error();
+    state->close_fd();
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+  }
   state->digest.reset(EVP_MD_CTX_new());
   if (!state->digest || EVP_DigestInit_ex(state->digest.get(), EVP_sha256(), nullptr) != 1) {
     state->close_fd();
