@@ -2,7 +2,8 @@
 # Verified tool download benchmark: nginx serves a file over https on loopback from a tmpfs, and
 # `vandu-video-tools fetch` (download, SHA-256 while streaming, fsync, digest check, move into
 # place) runs against `curl -o` followed by `sha256sum` in the same run, alternating, for several
-# rounds. Whole-process wall time, CPU time (user + system) and peak memory come from GNU time;
+# rounds; `curl -o` followed by `openssl dgst -sha256` (which, unlike coreutils, uses the CPU's
+# SHA instructions, as the product's OpenSSL does) runs beside them as the fairer measure. Whole-process wall time, CPU time (user + system) and peak memory come from GNU time;
 # the script prints each round, then the medians and the ratios vandu / (curl + sha256sum). Run by
 # hand; never part of scripts/test.
 #
@@ -77,18 +78,23 @@ for round in $(seq "$rounds"); do
     sh "$dir/tls/cert.pem" "$dir/out/curl.bin" "$url")
   got="$(sha256sum "$dir/out/curl.bin" | cut -d' ' -f1)"
   [[ "$got" == "$want_sha" ]] || { echo "curl: wrong bytes in round $round" >&2; exit 1; }
-  echo "$vw $vc $vm $cw $cc $cm" >> "$results"
-  printf 'round %d: vandu %6.2f s wall %6.2f s cpu %7d KiB | curl+sha256sum %6.2f s wall %6.2f s cpu %7d KiB\n' \
-    "$round" "$vw" "$vc" "$vm" "$cw" "$cc" "$cm"
+  rm -f "$dir/out/"*
+  read -r ow oc om < <(measure sh -c 'curl -s --noproxy "*" --cacert "$1" -o "$2" "$3" && openssl dgst -sha256 "$2"' \
+    sh "$dir/tls/cert.pem" "$dir/out/curl.bin" "$url")
+  echo "$vw $vc $vm $cw $cc $cm $ow $oc $om" >> "$results"
+  printf 'round %d: vandu %5.2f s wall %5.2f s cpu %6d KiB | curl+sha256sum %5.2f s %5.2f s %6d KiB | curl+openssl %5.2f s %5.2f s %6d KiB\n' \
+    "$round" "$vw" "$vc" "$vm" "$cw" "$cc" "$cm" "$ow" "$oc" "$om"
 done
 
 python3 - "$results" "$size_mib" <<'PY'
 import statistics, sys
 rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
 size = float(sys.argv[2]) * 1024 * 1024
-vw, vc, vm, cw, cc, cm = [statistics.median(c) for c in zip(*rows)]
+vw, vc, vm, cw, cc, cm, ow, oc, om = [statistics.median(c) for c in zip(*rows)]
 print(f"median of {len(rows)} rounds, {sys.argv[2]} MiB over loopback https")
 print(f"  vandu-video-tools fetch: {vw:.2f} s wall ({size / vw / 1e6:.0f} MB/s), {vc:.2f} s cpu, {vm / 1024:.1f} MiB peak")
 print(f"  curl -o + sha256sum:     {cw:.2f} s wall ({size / cw / 1e6:.0f} MB/s), {cc:.2f} s cpu, {cm / 1024:.1f} MiB peak")
-print(f"  ratio: wall {vw / cw:.2f}, cpu {vc / cc if cc else float('nan'):.2f}")
+print(f"  curl -o + openssl dgst:   {ow:.2f} s wall ({size / ow / 1e6:.0f} MB/s), {oc:.2f} s cpu, {om / 1024:.1f} MiB peak")
+print(f"  ratio to curl + sha256sum: wall {vw / cw:.2f}, cpu {vc / cc if cc else float('nan'):.2f}")
+print(f"  ratio to curl + openssl:   wall {vw / ow:.2f}, cpu {vc / oc if oc else float('nan'):.2f}")
 PY
