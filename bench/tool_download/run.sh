@@ -2,10 +2,10 @@
 # Verified tool download benchmark: nginx serves a file over https on loopback from a tmpfs, and
 # `vandu-video-tools fetch` (download, SHA-256 while streaming, fsync, digest check, move into
 # place) runs against `curl -o` followed by `sha256sum` in the same run, alternating, for several
-# rounds; `curl -o` followed by `openssl dgst -sha256` (which, unlike coreutils, uses the CPU's
-# SHA instructions, as the product's OpenSSL does) runs beside them as the fairer measure. Whole-process wall time, CPU time (user + system) and peak memory come from GNU time;
-# the script prints each round, then the medians and the ratios vandu / (curl + sha256sum). Run by
-# hand; never part of scripts/test.
+# rounds; `curl -o` followed by `openssl dgst -sha256` (which, unlike coreutils, uses the CPU's SHA
+# instructions, as the product's OpenSSL does) runs beside them as the fairer measure. Whole-process
+# wall time, CPU time (user + system) and peak memory come from GNU time; the script prints each
+# round, then the medians and the ratios. Run by hand; never part of scripts/test.
 #
 #   bench/tool_download/run.sh [--size-mib 1024] [--rounds 3] [--build build/default] [--work /dev/shm]
 set -euo pipefail
@@ -58,13 +58,7 @@ start_bench_nginx "$dir/nginx" "$port" "" "    listen 127.0.0.1:$tls_port ssl;
     location / { }"
 url="https://127.0.0.1:$tls_port/file.bin"
 
-# Runs one command line under GNU time; prints "wall cpu peak_kib".
-measure() {
-  local stats="$dir/stats"
-  /usr/bin/time -f "%e %U %S %M" -o "$stats" "$@" >/dev/null 2>"$dir/stderr" || { cat "$dir/stderr" >&2; exit 1; }
-  read -r wall user sys peak < "$stats"
-  echo "$wall $(python3 -c "print(round($user + $sys, 2))") $peak"
-}
+measure() { measure_process "$dir" "$@"; }
 
 results="$dir/results"
 : > "$results"
