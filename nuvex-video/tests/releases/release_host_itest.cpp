@@ -177,6 +177,16 @@ TEST_F(ReleaseHostTest, AHostThatCannotBeReachedIsNamed) {
   EXPECT_NE(failed.error().message().find("127.0.0.1"), std::string::npos) << failed.error().message();
 }
 
+TEST_F(ReleaseHostTest, AnUntrustedCertificateIsRefused) {
+  host_->publish("o/n", "t1", {});
+  auto system_roots = tools_http_clients(std::nullopt, with_release_host({}, host_->base(), std::nullopt).value());
+  ASSERT_TRUE(system_roots.has_value());
+  auto refused = latest_release_tag(*system_roots, "o/n");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().is<VideoError::Http>());
+  EXPECT_NE(refused.error().message().find("is not trusted"), std::string::npos) << refused.error().message();
+}
+
 TEST(ToolSources, OnlyAnHttpsHostIsTaken) {
   EXPECT_EQ(ToolSources{}.release_host, "https://github.com");
   EXPECT_EQ(with_release_host({}, "https://127.0.0.1:8443/", std::nullopt).value().release_host,
