@@ -162,6 +162,14 @@ TEST_F(VerifiedDownloadTest, AStopEndsAStalledDownloadAndLeavesThePartForTheClea
   host_->release_stalls();
 }
 
+TEST_F(VerifiedDownloadTest, AnAddressEndingInASlashNamesNoFileInAMismatch) {
+  host_->host().serve("/o/n/releases/download/t/", testing::http_server::Content::of("abc"));
+  const std::string url = host_->host().url("/o/n/releases/download/t/");
+  auto refused = download_verified(clients_->download, url, dest(), digest_, ToolKind::yt_dlp, sink_);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "checksum mismatch for : expected " + digest_ + ", got " + sha256_of("abc"));
+}
+
 TEST_F(VerifiedDownloadTest, AnEmptyBodyVerifiesOnlyAgainstTheEmptyDigest) {
   host_->publish("o/n", "t", {{"empty", ""}});
   const std::string url = host_->download_url("o/n", "t", "empty");
