@@ -56,6 +56,18 @@ vandu_fetch_program() {
   printf '%s\n' "$program"
 }
 
+# measure_process FOLDER COMMAND...: runs the command under GNU time (its output dropped, its
+# errors kept in FOLDER/stderr and shown when it fails, which ends the script) and prints
+# "wall cpu peak_kib", cpu being user + system seconds.
+measure_process() {
+  local folder="$1"
+  shift
+  local stats="$folder/stats" wall user sys peak
+  /usr/bin/time -f "%e %U %S %M" -o "$stats" "$@" >/dev/null 2>"$folder/stderr" || { cat "$folder/stderr" >&2; exit 1; }
+  read -r wall user sys peak < "$stats"
+  echo "$wall $(python3 -c "print(round($user + $sys, 2))") $peak"
+}
+
 # Exits with a message naming the first of the given programs that is not installed.
 require_tools() {
   local tool

@@ -47,13 +47,7 @@ start_bench_nginx "$dir/nginx" "$port" "" "    root $dir/www;
     location / { }"
 url="http://127.0.0.1:$port/file.bin"
 
-# Runs one download under GNU time; prints "wall cpu peak_kib".
-measure() {
-  local stats="$dir/stats"
-  /usr/bin/time -f "%e %U %S %M" -o "$stats" "$@" >/dev/null 2>"$dir/stderr" || { cat "$dir/stderr" >&2; exit 1; }
-  read -r wall user sys peak < "$stats"
-  echo "$wall $(python3 -c "print(round($user + $sys, 2))") $peak"
-}
+measure() { measure_process "$dir" "$@"; }
 
 results="$dir/results"
 : > "$results"

@@ -21,6 +21,10 @@ struct ClientSettings {
   std::chrono::nanoseconds read_timeout = std::chrono::seconds(30);
   std::size_t max_idle_per_host = 1;  // 0 counts as 1
   records::HttpPreference http = records::HttpPreference::Http1Only;
+  // Redirects followed, at most 10; off, a redirect answer with its Location reaches the caller.
+  bool follow_redirects = true;
+  // Only https addresses, redirect targets included (clients whose answers decide what runs).
+  bool https_only = false;
   bool operator==(const ClientSettings&) const = default;
 };
 

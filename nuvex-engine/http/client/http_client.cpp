@@ -67,6 +67,8 @@ std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& s
   core->connect_timeout_ms = millis(settings.connect_timeout);
   core->read_timeout = settings.read_timeout;
   core->max_idle = std::max<std::size_t>(settings.max_idle_per_host, 1);
+  core->follow_redirects = settings.follow_redirects;
+  core->https_only = settings.https_only;
   if (settings.tls.ca_file) {
     // A CA file that cannot be read fails every exchange the same way: say so before the first.
     if (auto unreadable = unreadable_ca_file(*settings.tls.ca_file)) return std::unexpected(*unreadable);

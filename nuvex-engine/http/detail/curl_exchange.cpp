@@ -84,7 +84,8 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   if (request.build_error) return request.build_error;
   const auto target = url::Url::parse(request.url);
   if (!target) return address_error(url::reason(target.error()), request.url);
-  if (!core::source_kind(core::SourceKindId::Http).serves(target->scheme())) {
+  if (!core::source_kind(core::SourceKindId::Http).serves(target->scheme()) ||
+      (core->https_only && target->scheme() != "https")) {
     return address_error("URL scheme is not allowed", request.url);
   }
   if (target->hostname().empty()) return address_error("URL without a host", request.url);
@@ -120,9 +121,10 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, href.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  const char* protocols = core->https_only ? "https" : "http,https";
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, core->follow_redirects ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
@@ -353,7 +355,7 @@ void CurlExchange::on_header_line(std::string_view line) {
   if (line.empty()) {
     if (block_status >= 100 && block_status < 200) {
       block_headers.clear();
-    } else if (is_followed_redirect(block_status) && block_headers.contains("location")) {
+    } else if (core->follow_redirects && is_followed_redirect(block_status) && block_headers.contains("location")) {
       redirect_seen = true;
       block_headers.clear();
     } else {

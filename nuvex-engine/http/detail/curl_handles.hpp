@@ -39,6 +39,8 @@ struct ClientCore {
   std::optional<std::string> proxy_username;
   std::optional<std::string> proxy_password;
   std::size_t max_idle = 1;
+  bool follow_redirects = true;
+  bool https_only = false;
 
   // Takes an idle slot or makes a new one; null when libcurl cannot make one.
   std::unique_ptr<Slot> take_slot();

@@ -1,0 +1,90 @@
+// vandu-video-tools: the video tools' release host client from the command line.
+//
+//   vandu-video-tools latest REPO                            prints the tag of REPO's latest release
+//   vandu-video-tools fetch URL --sha256 HEX --out FILE      downloads URL beside FILE, keeps it
+//                                                            only when its SHA-256 is HEX and moves
+//                                                            it onto FILE (mode 0755)
+// Both take --release-host URL (default https://github.com; a fetch URL that starts with "/" is
+// taken on it), --ca FILE (roots in place of the system's), --proxy URL and, for fetch,
+// --progress (reports on standard error). Exits 1 with the error's text on standard error.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "nuvex-video/releases/release_tag.hpp"
+#include "nuvex-video/releases/tool_clients.hpp"
+#include "nuvex-video/releases/verified_download.hpp"
+#include "nuvex-video/tools/replace_path.hpp"
+#include "nuvex-video/tools/staging_path.hpp"
+
+namespace {
+
+using namespace nuvex::video;
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "vandu-video-tools: %s\n", text.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The video tools' release host client: latest tags and verified downloads"};
+  app.require_subcommand(1);
+  std::string host = std::string(releases::kReleaseHostBase);
+  std::optional<std::string> ca;
+  std::optional<std::string> proxy;
+  app.add_option("--release-host", host, "the release host, an https scheme and host");
+  app.add_option("--ca", ca, "a PEM file of roots trusted in place of the system's");
+  app.add_option("--proxy", proxy, "an http, https, socks5 or socks5h proxy URL");
+
+  std::string repo;
+  auto* latest = app.add_subcommand("latest", "print the tag of a repository's latest release");
+  latest->add_option("repo", repo, "owner/name")->required();
+
+  std::string url;
+  std::string sha256;
+  std::string out;
+  bool progress = false;
+  auto* fetch = app.add_subcommand("fetch", "download a release file and keep it only when its SHA-256 matches");
+  fetch->add_option("url", url, "the file's https address, or a path on the release host")->required();
+  fetch->add_option("--sha256", sha256, "the expected digest, 64 hexadecimal digits")->required();
+  fetch->add_option("--out", out, "where the verified file goes")->required();
+  fetch->add_flag("--progress", progress, "print each progress report on standard error");
+  latest->fallthrough();
+  fetch->fallthrough();
+  CLI11_PARSE(app, argc, argv);
+
+  auto sources = releases::with_release_host(releases::ToolSources{}, host,
+                                             ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);
+  if (!sources) return fail(sources.error());
+  auto clients = releases::tools_http_clients(proxy, *sources);
+  if (!clients) return fail(clients.error().message());
+
+  if (latest->parsed()) {
+    auto tag = releases::latest_release_tag(*clients, repo);
+    if (!tag) return fail(tag.error().message());
+    std::printf("%s\n", tag->c_str());
+    return 0;
+  }
+
+  if (url.starts_with('/')) url = clients->release_host + url;
+  const std::filesystem::path target = std::filesystem::absolute(out);
+  const std::filesystem::path staged = tools::staging_path(target.parent_path(), target.filename().string());
+  const tools::ToolProgressSink report = [&](const tools::ToolProgress& p) {
+    if (progress) std::fprintf(stderr, "%s\n", (p.total ? fmt::format("{} / {}", p.downloaded, *p.total)
+                                                       : fmt::format("{}", p.downloaded)).c_str());
+  };
+  auto done = releases::download_verified(clients->download, url, staged, sha256, tools::ToolKind::yt_dlp, report);
+  if (!done) return fail(done.error().message());
+  if (auto moved = tools::replace_path(staged, target); !moved) {
+    std::filesystem::remove(staged);
+    return fail(fmt::format("cannot move the file onto {}: {}", target.string(), moved.error().message()));
+  }
+  std::printf("%s\n", target.string().c_str());
+  return 0;
+}
