@@ -56,7 +56,7 @@ void forward_core_events(host::PageEvents& pages, std::weak_ptr<mc::Core> core,
 
 CoreEventForwarder::CoreEventForwarder(host::PageEvents& pages, const std::shared_ptr<mc::Core>& core,
                                        CoreEventReaction react)
-    : thread_([&pages, weak = std::weak_ptr<mc::Core>(core), events = core->subscribe(), react = std::move(react),
+    : thread_([&pages, weak = std::weak_ptr<mc::Core>(core), events = core->subscribe_from_start(), react = std::move(react),
                ended = ended_](std::stop_token stop) mutable {
         pthread_setname_np(pthread_self(), "vandu-events");
         forward_core_events(pages, std::move(weak), std::move(events), react, stop);

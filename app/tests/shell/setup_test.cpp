@@ -124,6 +124,33 @@ TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
   EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
 }
 
+// An event the Core sends while the program is still setting up (a browser's capture through the
+// endpoint, which serves from the Core's start on) reaches the pages once the forwarder runs.
+TEST(SetupApp, AnEventFromTheCoresStartReachesThePages) {
+  ShellHome home;
+  host::PageEvents pages(home.host);
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+    std::lock_guard lock(mutex);
+    seen.push_back(name + " " + *payload);
+  });
+  auto context = home.context();
+  context.pages = &pages;
+  context.start_core = [&home] {
+    auto core = mc::start_core(home.options());
+    if (core) (*core)->emit(mc::event::ShowMain{});
+    return core;
+  };
+  ASSERT_TRUE(setup_app(context, true).has_value());
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
+    std::lock_guard lock(mutex);
+    return !seen.empty();
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
+}
+
 TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {
   struct Case {
     const char* name;

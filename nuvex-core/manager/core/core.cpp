@@ -35,6 +35,14 @@ void Core::emit(CoreEvent event) const { m_->events_.send(std::move(event)); }
 
 concurrency::BroadcastReceiver<CoreEvent> Core::subscribe() const { return m_->events_.subscribe(); }
 
+concurrency::BroadcastReceiver<CoreEvent> Core::subscribe_from_start() const {
+  std::lock_guard lock(m_->start_listener_mutex_);
+  if (!m_->start_listener_) return m_->events_.subscribe();
+  auto listener = std::move(*m_->start_listener_);
+  m_->start_listener_.reset();
+  return listener;
+}
+
 capture::CaptureFlow& Core::capture() const { return *m_->capture_; }
 
 const concurrency::Clock& Core::clock() const { return *m_->clock_; }

@@ -105,6 +105,10 @@ class Core : public std::enable_shared_from_this<Core> {
   void emit(CoreEvent event) const;
   // A listener that sees every event emitted from now on.
   concurrency::BroadcastReceiver<CoreEvent> subscribe() const;
+  // For the program's one reactor: the first call gives a listener subscribed before the Core
+  // began its work, so it also sees what came while the program was still setting up (a browser's
+  // capture through the endpoint, a resumed download's state); later calls subscribe from now on.
+  concurrency::BroadcastReceiver<CoreEvent> subscribe_from_start() const;
 
   std::optional<store::DownloadItem> item(std::string_view id) const;
   // The ids of the items `pick` accepts, in map order, copied under the state lock and released

@@ -279,6 +279,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.link_check_limit,
                         std::move(*data_folder_lock)}));
   detail::CoreMembers& m = detail::members(*core);
+  m.start_listener_ = m.events_.subscribe();
   m.apply_settings();
   m.spawn_background();
   for (JobFinished& finished : items->settle) (void)m.finished_sender().send(std::move(finished));

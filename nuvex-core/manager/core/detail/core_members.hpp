@@ -276,6 +276,9 @@ struct CoreMembers {
   platform::FolderLock data_folder_lock_;
   std::filesystem::path data_dir_;
   concurrency::BroadcastSender<CoreEvent> events_;
+  // Subscribed before the Core's work begins, until the program's reactor takes it.
+  mutable std::mutex start_listener_mutex_;  // "start listener lock"
+  mutable std::optional<concurrency::BroadcastReceiver<CoreEvent>> start_listener_;
   std::shared_ptr<engine::core::Engine> engine_;
   std::shared_ptr<VideoTools> video_tools_;
   concurrency::Sender<JobFinished> finished_tx_;
