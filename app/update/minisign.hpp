@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Minisign public keys and signatures, and their check in prehashed mode (Ed25519 over the
+// BLAKE2b-512 hash of the file), over libsodium.
+namespace nuvex::app::update {
+
+inline constexpr std::string_view kInvalidEncodingText = "Invalid encoding in minisign data";
+inline constexpr std::string_view kUnsupportedAlgorithmText = "This signature algorithm is not supported by this implementation";
+
+using KeyId = std::array<std::uint8_t, 8>;
+
+struct MinisignPublicKey {
+  KeyId key_id{};
+  std::array<std::uint8_t, 32> key{};
+};
+
+struct MinisignSignature {
+  bool prehashed = false;  // "ED"; "Ed" is a legacy signature over the file itself
+  KeyId key_id{};
+  std::array<std::uint8_t, 64> signature{};
+  std::string trusted_comment;  // the third line after "trusted comment: "
+  std::array<std::uint8_t, 64> global_signature{};
+};
+
+// Standard base64 with canonical "=" padding; none for anything else (white space included).
+std::optional<std::string> decode_base64_strict(std::string_view text);
+
+// A public key file's text: an untrusted comment line, then the base64 of "Ed", the key id and
+// the key. Lines end in LF or CRLF. Refusals: kInvalidEncodingText, kUnsupportedAlgorithmText.
+std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view text);
+
+// A signature file's four lines: an untrusted comment, the base64 of the algorithm, key id and
+// signature (74 bytes), "trusted comment: " and the comment, the base64 of the global signature
+// (64 bytes). Refusals: kInvalidEncodingText, kUnsupportedAlgorithmText.
+std::expected<MinisignSignature, std::string> parse_minisign_signature(std::string_view text);
+
+// Whether the signature is a prehashed one by this key over these bytes and its trusted comment.
+// Legacy signatures are refused.
+bool minisign_verify_prehashed(const MinisignPublicKey& key, const MinisignSignature& signature,
+                               std::span<const std::uint8_t> bytes);
+
+}  // namespace nuvex::app::update
