@@ -52,6 +52,19 @@ std::unexpected<std::string> invalid() { return std::unexpected(std::string(kInv
 
 }  // namespace
 
+std::string encode_base64(std::string_view bytes) {
+  if (sodium_init() < 0) return {};
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();  // the closing NUL
+  return out;
+}
+
+std::string minisign_text_as_base64(const std::string& content) {
+  return content.starts_with("untrusted comment:") ? encode_base64(content) : content;
+}
+
 std::optional<std::string> decode_base64_strict(std::string_view text) {
   if (sodium_init() < 0) return std::nullopt;
   std::string out(text.size() / 4 * 3 + 3, '\0');

@@ -30,6 +30,12 @@ struct MinisignSignature {
   std::array<std::uint8_t, 64> global_signature{};
 };
 
+// Standard base64 with "=" padding.
+std::string encode_base64(std::string_view bytes);
+// A key or signature file's text ("untrusted comment: ...") as the base64 the program is given;
+// any other text is taken for that base64 already and left as it is.
+std::string minisign_text_as_base64(const std::string& content);
+
 // Standard base64 with canonical "=" padding; none for anything else (white space included).
 std::optional<std::string> decode_base64_strict(std::string_view text);
 

@@ -15,9 +15,9 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
-#include <sodium.h>
 
 #include "app/update/install_kind.hpp"
+#include "app/update/minisign.hpp"
 #include "app/update/update_feed.hpp"
 #include "app/update/update_releases.hpp"
 #include "app/update/update_signature.hpp"
@@ -38,16 +38,6 @@ int fail(const std::string& text) {
 int print(const std::string& text) {
   std::printf("%s\n", text.c_str());
   return 0;
-}
-
-// A minisign file's text as the base64 the program is given; base64 already is left as it is.
-std::string as_base64(const std::string& content) {
-  if (!content.starts_with("untrusted comment:")) return content;
-  std::string out(sodium_base64_encoded_len(content.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the closing NUL
-  return out;
 }
 
 int resolve(const std::string& text) {
@@ -79,10 +69,10 @@ int verify(const std::string& file, const std::string& signature_file, const std
   } else {
     auto content = platform::read_whole_file(key_file);
     if (!content) return fail(key_file + ": cannot be read");
-    key = as_base64(*content);
+    key = up::minisign_text_as_base64(*content);
   }
   const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-  auto checked = up::verify_with_key(key, view, as_base64(*signature), name);
+  auto checked = up::verify_with_key(key, view, up::minisign_text_as_base64(*signature), name);
   if (!checked) return fail(checked.error());
   return print("ok");
 }

@@ -139,6 +139,18 @@ TEST(UpdateSignature, TheBuiltInKeyIsAMinisignKeyOf152Characters) {
             "signature: Invalid encoding in minisign data");
 }
 
+#ifdef VANDU_TEST_BRIDGE
+TEST(UpdateSignature, ATestBridgeRunTrustsTheKeyItWasGiven) {
+  KEYS_OR_SKIP(keys);
+  Signed s;
+  const std::string signature = keys.sign(s.file);
+  EXPECT_EQ(error_of(verify_update_signature(bytes_of(s.package), signature, "setup.run")), kSignatureInvalidText);
+  set_test_update_key(keys.public_key());
+  EXPECT_EQ(error_of(verify_update_signature(bytes_of(s.package), signature, "setup.run")), "(passed)");
+  set_test_update_key(std::string(detail::built_in_update_key()));
+}
+#endif
+
 TEST(InstallKind, OnlyABundleOrSetupCopyWithoutPortableMarkerUpdatesItself) {
   TempDir dir = TempDir::create("install").value();
   std::filesystem::create_directories(dir / "file" / "bin");

@@ -1,6 +1,7 @@
 #include "support/minisign_keys.hpp"
 
-#include <sodium.h>
+#include "app/update/minisign.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,13 +21,7 @@ void run(const std::string& command) {
 
 }  // namespace
 
-std::string base64_of(std::string_view bytes) {
-  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);  // the closing NUL
-  return out;
-}
+std::string base64_of(std::string_view bytes) { return encode_base64(bytes); }
 
 std::optional<MinisignKeys> MinisignKeys::make() {
   if (::access("/usr/bin/minisign", X_OK) != 0) return std::nullopt;
