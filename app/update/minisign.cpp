@@ -1,8 +1,12 @@
 #include "app/update/minisign.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -111,13 +115,42 @@ std::expected<MinisignSignature, std::string> parse_minisign_signature(std::stri
   return signature;
 }
 
-bool minisign_verify_prehashed(const MinisignPublicKey& key, const MinisignSignature& signature,
-                               std::span<const std::uint8_t> bytes) {
+Prehash prehash(std::span<const std::uint8_t> bytes) {
+  Prehash hash{};
+  static_assert(crypto_generichash_BYTES_MAX == std::tuple_size_v<Prehash>);
+  if (sodium_init() >= 0) crypto_generichash(hash.data(), hash.size(), bytes.data(), bytes.size(), nullptr, 0);
+  return hash;
+}
+
+std::expected<Prehash, std::string> prehash_file(const std::filesystem::path& file) {
+  auto failed = [&file](int error) { return std::unexpected(file.string() + ": " + std::strerror(error)); };
+  if (sodium_init() < 0) return failed(ENOSYS);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<unsigned char> block(1 << 20);
+  while (true) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(errno);
+    }
+    if (n == 0) break;
+    crypto_generichash_update(&state, block.data(), static_cast<unsigned long long>(n));
+  }
+  Prehash hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return hash;
+}
+
+bool minisign_verify_prehashed(const MinisignPublicKey& key, const MinisignSignature& signature, const Prehash& hash) {
   if (sodium_init() < 0) return false;
   if (signature.key_id != key.key_id || !signature.prehashed) return false;
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
-  static_assert(crypto_generichash_BYTES_MAX == 64);
-  if (crypto_generichash(hash.data(), hash.size(), bytes.data(), bytes.size(), nullptr, 0) != 0) return false;
   if (crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data()) != 0) return false;
   std::vector<std::uint8_t> global;
   global.reserve(signature.signature.size() + signature.trusted_comment.size());

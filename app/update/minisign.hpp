@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,9 +49,14 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
 // (64 bytes). Refusals: kInvalidEncodingText, kUnsupportedAlgorithmText.
 std::expected<MinisignSignature, std::string> parse_minisign_signature(std::string_view text);
 
-// Whether the signature is a prehashed one by this key over these bytes and its trusted comment.
-// Legacy signatures are refused.
-bool minisign_verify_prehashed(const MinisignPublicKey& key, const MinisignSignature& signature,
-                               std::span<const std::uint8_t> bytes);
+// The BLAKE2b-512 hash a prehashed signature covers.
+using Prehash = std::array<std::uint8_t, 64>;
+Prehash prehash(std::span<const std::uint8_t> bytes);
+// The same of a file, read in blocks; a read failure gives "<path>: <system text>".
+std::expected<Prehash, std::string> prehash_file(const std::filesystem::path& file);
+
+// Whether the signature is a prehashed one by this key over the hashed bytes and its trusted
+// comment. Legacy signatures are refused.
+bool minisign_verify_prehashed(const MinisignPublicKey& key, const MinisignSignature& signature, const Prehash& hash);
 
 }  // namespace nuvex::app::update

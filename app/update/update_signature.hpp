@@ -1,6 +1,8 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +23,19 @@ inline constexpr std::string_view kSignedNameMismatchText =
 std::expected<void, std::string> verify_with_key(std::string_view key, std::span<const std::uint8_t> bytes,
                                                  std::string_view signature, std::string_view name);
 
+// The same check of a file, hashed as it is read (the package read back from disk): a read
+// failure, after the signature has been read, gives "<path>: <system text>".
+std::expected<void, std::string> verify_file_with_key(std::string_view key, const std::filesystem::path& file,
+                                                      std::string_view signature, std::string_view name);
+
 // The key this program trusts: the build's constant, or the one a test-bridge run was given.
 std::string update_public_key();
 
-// The check with update_public_key().
+// The checks with update_public_key().
 std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> bytes,
                                                          std::string_view signature, std::string_view name);
+std::expected<void, std::string> verify_update_file(const std::filesystem::path& file, std::string_view signature,
+                                                    std::string_view name);
 
 // Test-bridge builds only (`--update-key FILE`): trust this key (the base64 text) instead of the
 // built-in one. Defined only where VANDU_TEST_BRIDGE is, so a released build cannot link a call.

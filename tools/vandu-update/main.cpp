@@ -59,8 +59,6 @@ int list(const std::string& feed, const std::string& ca) {
 }
 
 int verify(const std::string& file, const std::string& signature_file, const std::string& name, const std::string& key_file) {
-  auto bytes = platform::read_whole_file(file);
-  if (!bytes) return fail(file + ": cannot be read");
   auto signature = platform::read_whole_file(signature_file);
   if (!signature) return fail(signature_file + ": cannot be read");
   std::string key;
@@ -71,8 +69,7 @@ int verify(const std::string& file, const std::string& signature_file, const std
     if (!content) return fail(key_file + ": cannot be read");
     key = up::minisign_text_as_base64(*content);
   }
-  const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-  auto checked = up::verify_with_key(key, view, up::minisign_text_as_base64(*signature), name);
+  auto checked = up::verify_file_with_key(key, file, up::minisign_text_as_base64(*signature), name);
   if (!checked) return fail(checked.error());
   return print("ok");
 }

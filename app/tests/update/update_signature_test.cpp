@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstring>
+
 #include "app/update/detail/built_in_key.hpp"
 #include "app/update/install_kind.hpp"
 #include "support/minisign_keys.hpp"
@@ -40,6 +42,10 @@ TEST(UpdateSignature, APrehashedSignatureOfTheKeyPassesAndAnythingElseDoesNot) {
   Signed s;
   const std::string good = keys.sign(s.file);
   EXPECT_EQ(error_of(verify_with_key(keys.public_key(), bytes_of(s.package), good, "setup.run")), "(passed)");
+
+  EXPECT_EQ(error_of(verify_file_with_key(keys.public_key(), s.file, good, "setup.run")), "(passed)");
+  EXPECT_EQ(error_of(verify_file_with_key(keys.public_key(), s.dir / "gone.run", good, "setup.run")),
+            (s.dir / "gone.run").string() + ": " + std::strerror(ENOENT));
 
   std::string flipped = s.package;
   flipped[3] ^= 0x01;
