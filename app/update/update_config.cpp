@@ -2,7 +2,6 @@
 
 #include "app/update/update_log.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-base/platform/detail/atomic_file_with.hpp"
 #include "nuvex-base/platform/whole_file.hpp"
 
 namespace nuvex::app::update {
@@ -25,17 +24,15 @@ std::string update_config_text(const UpdateConfig& config) {
   return text ? std::move(*text) : std::string();
 }
 
-void save_update_config_with(const platform::detail::FileCalls& calls, const std::filesystem::path& file,
-                             const UpdateConfig& config) {
+void save_update_config_with(AtomicTextWrite write, const std::filesystem::path& file, const UpdateConfig& config) {
   const std::string text = update_config_text(config);
-  const platform::AtomicWriteOptions options{.temp_path = file.parent_path() / kUpdatesTempName};
-  auto written = platform::detail::write_file_atomic_with(calls, file, std::as_bytes(std::span(text.data(), text.size())),
-                                                          0600, options);
+  const platform::AtomicWriteOptions options{.temp_path = file.parent_path() / kUpdatesTempName, .skip_unchanged = false};
+  auto written = write(file, text, 0600, options);
   if (!written) log::warn(kLogTarget, "cannot save the update state: " + written.error().message());
 }
 
 void save_update_config(const std::filesystem::path& file, const UpdateConfig& config) {
-  save_update_config_with(platform::detail::system_file_calls(), file, config);
+  save_update_config_with(static_cast<AtomicTextWrite>(&platform::write_file_atomic), file, config);
 }
 
 void push_update_history(UpdateConfig& config, json::Value entry) {

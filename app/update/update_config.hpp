@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
-
-namespace nuvex::platform::detail {
-struct FileCalls;
-}
+#include "nuvex-base/platform/atomic_file.hpp"
 
 // The self-updater's whole persistent state: `updates.json` in the data folder.
 namespace nuvex::app::update {
@@ -59,9 +56,10 @@ std::string update_config_text(const UpdateConfig& config);
 // Writes the record through `updates.json.tmp`, renamed over the file; a failure keeps the old
 // file and is only logged (the callers go on as if it had been saved).
 void save_update_config(const std::filesystem::path& file, const UpdateConfig& config);
-// The same over given system calls (tests fail the rename).
-void save_update_config_with(const platform::detail::FileCalls& calls, const std::filesystem::path& file,
-                             const UpdateConfig& config);
+// The same through a given writer (tests fail the rename).
+using AtomicTextWrite = std::expected<platform::AtomicWriteResult, platform::AtomicWriteError> (*)(
+    const std::filesystem::path& path, std::string_view text, mode_t mode, const platform::AtomicWriteOptions& options);
+void save_update_config_with(AtomicTextWrite write, const std::filesystem::path& file, const UpdateConfig& config);
 
 // Appends one entry and drops the oldest beyond 50.
 void push_update_history(UpdateConfig& config, json::Value entry);

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "nuvex-base/json/parse.hpp"
-#include "nuvex-base/platform/detail/file_calls.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::update {
@@ -99,17 +98,20 @@ TEST(UpdateConfig, TheFiftyFirstEntryDropsTheOldest) {
   EXPECT_EQ(config.history.back(), json::Value(50));
 }
 
-int failing_rename(const char*, const char*) {
-  errno = EXDEV;
-  return -1;
+// Writes the temporary sibling, then fails where the rename would come.
+std::expected<platform::AtomicWriteResult, platform::AtomicWriteError> failing_rename(
+    const std::filesystem::path& path, std::string_view text, mode_t, const platform::AtomicWriteOptions& options) {
+  (void)write_text_file(options.temp_path, text);
+  return std::unexpected(platform::AtomicWriteError{.step = platform::AtomicWriteStep::rename,
+                                                    .file = options.temp_path,
+                                                    .target = path,
+                                                    .code = std::make_error_code(std::errc::cross_device_link)});
 }
 
 TEST(UpdateConfig, AFailedRenameKeepsTheOldFile) {
   ConfigDir d;
   ASSERT_TRUE(write_text_file(d.file, R"({"channel":"developer"})"));
-  platform::detail::FileCalls calls = platform::detail::system_file_calls();
-  calls.rename = failing_rename;
-  save_update_config_with(calls, d.file, UpdateConfig{});
+  save_update_config_with(failing_rename, d.file, UpdateConfig{});
   EXPECT_EQ(text_or_empty(d.file), R"({"channel":"developer"})");
   EXPECT_EQ(load_update_config(d.file).channel, "developer");
 }
