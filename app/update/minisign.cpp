@@ -1,14 +1,12 @@
 #include "app/update/minisign.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
+
+#include "nuvex-base/platform/whole_file.hpp"
 
 namespace nuvex::app::update {
 
@@ -123,26 +121,14 @@ Prehash prehash(std::span<const std::uint8_t> bytes) {
 }
 
 std::expected<Prehash, std::string> prehash_file(const std::filesystem::path& file) {
-  auto failed = [&file](int error) { return std::unexpected(file.string() + ": " + std::strerror(error)); };
-  if (sodium_init() < 0) return failed(ENOSYS);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  if (sodium_init() < 0) return std::unexpected(file.string() + ": cannot start libsodium");
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<unsigned char> block(1 << 20);
-  while (true) {
-    const ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
-    }
-    if (n == 0) break;
-    crypto_generichash_update(&state, block.data(), static_cast<unsigned long long>(n));
-  }
+  auto read = platform::read_file_blocks(file, 1 << 20, [&state](std::string_view block) {
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    return true;
+  });
+  if (!read) return std::unexpected(file.string() + ": " + read.error().message());
   Prehash hash{};
   crypto_generichash_final(&state, hash.data(), hash.size());
   return hash;

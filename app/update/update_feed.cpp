@@ -1,12 +1,8 @@
 #include "app/update/update_feed.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "app/update/detail/feed_http.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-base/url/file_path.hpp"
 
@@ -38,25 +34,16 @@ std::expected<std::string, std::string> read_local(const LocalFeed& feed, std::s
     return std::unexpected(std::string(kOutsideFolderText));
   }
   const std::filesystem::path file = feed.folder / std::string(name);
-  auto failed = [&file](int error) { return std::unexpected(file.string() + ": " + std::strerror(error)); };
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   std::string bytes;
-  char block[64 * 1024];
-  while (true) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
-    }
-    if (n == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(n) > options.limit) return std::unexpected(file.string() + ": too large");
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
+  bool too_large = false;
+  auto read = platform::read_file_blocks(file, 64 * 1024, [&](std::string_view block) {
+    too_large = bytes.size() + block.size() > options.limit;
+    if (!too_large) bytes.append(block);
+    return !too_large;
+  });
+  if (!read) return std::unexpected(file.string() + ": " + read.error().message());
+  if (too_large) return std::unexpected(file.string() + ": too large");
+  return bytes;
 }
 
 }  // namespace
