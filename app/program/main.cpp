@@ -51,6 +51,9 @@
 #include "app/shell/window_state_file.hpp"
 #ifdef VANDU_TEST_BRIDGE
 #include "app/testbridge/test_bridge.hpp"
+#include "app/update/minisign.hpp"
+#include "app/update/update_signature.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #endif
 #include "nuvex-base/log/file_sink.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -439,6 +442,15 @@ int main(int argc, char** argv) {
 
 #ifdef VANDU_TEST_BRIDGE
   if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
+    // Update packages of the tests' own feeds are signed with the tests' own key.
+    if (auto key_file = nuvex::app::testbridge::test_bridge_update_key_flag(program->args)) {
+      auto key = platform::read_whole_file(*key_file);
+      if (!key) {
+        std::fprintf(stderr, "vandu: --update-key %s: cannot be read\n", key_file->c_str());
+        end_process(kFailedStart);
+      }
+      nuvex::app::update::set_test_update_key(nuvex::app::update::minisign_text_as_base64(*key));
+    }
     nuvex::app::testbridge::TestBridgeRun run;
     run.address = *address;
     run.files = [bundle = std::make_shared<gtk::PageBundle>(std::move(*program->pages))](

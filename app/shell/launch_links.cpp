@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "nuvex-base/text/ascii.hpp"
-#include "nuvex-base/url/percent_encoding.hpp"
+#include "nuvex-base/url/file_path.hpp"
 #include "nuvex-base/url/url.hpp"
 
 namespace nuvex::app::shell {
@@ -30,20 +30,8 @@ bool is_launch_link(std::string_view argument) {
 std::optional<std::string> file_url_to_path(std::string_view argument) {
   if (argument.size() <= 6 || !argument.starts_with(kFileScheme)) return std::nullopt;
   auto parsed = url::Url::parse(argument);
-  if (!parsed || parsed->scheme() != "file" || parsed->has_opaque_path()) return std::nullopt;
-  // The parser already turns "localhost" into the empty host; any other host is another machine.
-  const std::string host = parsed->hostname();
-  if (!host.empty() && host != "localhost") return std::nullopt;
-  std::string path;
-  for (const std::string& segment : parsed->path_segments()) {
-    std::string decoded = url::percent_decode(segment);
-    // A decoded "/" would add a folder the address did not have; a NUL would cut the path short.
-    if (decoded.find('/') != std::string::npos || decoded.find('\0') != std::string::npos) return std::nullopt;
-    path += '/';
-    path += decoded;
-  }
-  if (path.empty()) return std::nullopt;
-  return path;
+  if (!parsed) return std::nullopt;
+  return url::file_url_path(*parsed);
 }
 
 std::vector<std::string> collect_launch_links(std::span<const std::string> args) {

@@ -51,6 +51,12 @@ bool test_bridge_endpoint_flag(const std::vector<std::string>& args) {
   return std::ranges::find(args, std::string_view("--test-bridge-endpoint")) != args.end();
 }
 
+std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::string>& args) {
+  auto flag = std::ranges::find(args, std::string_view("--update-key"));
+  if (flag == args.end() || std::next(flag) == args.end()) return std::nullopt;
+  return *std::next(flag);
+}
+
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {
   auto colon = address.rfind(':');
   if (colon == std::string::npos || colon == 0) return std::unexpected("not HOST:PORT: " + address);

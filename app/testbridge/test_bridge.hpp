@@ -22,6 +22,10 @@ std::optional<std::string> test_bridge_flag(const std::vector<std::string>& args
 // endpoint (and writes ipc.json) as the desktop does, for the browser extension through its host.
 bool test_bridge_endpoint_flag(const std::vector<std::string>& args);
 
+// The FILE of `--update-key FILE`: the public key the run checks update packages against instead
+// of the built-in one (a minisign .pub file or its base64). Test-bridge runs only.
+std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::string>& args);
+
 // Splits "HOST:PORT" (PORT 0 to 65535).
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address);
 

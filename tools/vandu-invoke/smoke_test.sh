@@ -1,7 +1,8 @@
 #!/bin/sh
 # vandu-invoke end to end: bootstrap answers the version, an unknown name gets the bridge's
 # answer, an unbuilt command refuses, a sound file comes back as count and digest, a three-line
-# text list imports its two links and exports them, and the main queue cannot be deleted.
+# text list imports its two links and exports them, the main queue cannot be deleted, and the
+# update state refuses a channel name in the wrong case and answers its defaults.
 set -eu
 invoke="$1"
 work=$(mktemp -d)
@@ -17,6 +18,8 @@ out=$(XDG_STATE_HOME="$work/state" "$invoke" --data-dir "$work/D" --download-dir
 {"cmd":"import_list","args":{"path":"$work/list.txt"}}
 {"cmd":"export_list","args":{"path":"$work/list.json"}}
 {"cmd":"delete_queue","args":{"id":"main"}}
+{"cmd":"set_update_config","args":{"channel":"Stable"}}
+{"cmd":"update_config"}
 EOT
 )
 line() { printf '%s\n' "$out" | sed -n "$1p"; }
@@ -36,3 +39,6 @@ digest=$(sha256sum "$work/done.wav" | cut -d' ' -f1)
 [ "$(line 7)" = '{"ok":true,"value":null}' ] || { echo "unexpected export reply: $(line 7)"; exit 1; }
 [ "$(grep -c '"url"' "$work/list.json")" = 2 ] || { echo "the export does not hold the two downloads"; cat "$work/list.json"; exit 1; }
 [ "$(line 8)" = '{"ok":false,"error":"The main queue cannot be deleted"}' ] || { echo "unexpected: $(line 8)"; exit 1; }
+[ "$(line 9)" = '{"ok":false,"error":"Unknown update channel"}' ] || { echo "unexpected: $(line 9)"; exit 1; }
+[ "$(line 10)" = '{"ok":true,"value":{"canInstall":false,"channel":"stable","current":"1.0.9","devFeed":"","history":[],"lastError":null,"stableFeed":""}}' ] || { echo "unexpected: $(line 10)"; exit 1; }
+[ ! -e "$work/D/updates.json" ] || { echo "a refused change wrote updates.json"; exit 1; }

@@ -1,9 +1,16 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/records/update_config_view.hpp"
 #include "app/records/update_info.hpp"
+#include "app/update/install_kind.hpp"
+#include "app/update/update_config.hpp"
+#include "app/update/update_feed.hpp"
+#include "app/update/update_releases.hpp"
+#include "nuvex-base/text/white_space.hpp"
+#include "nuvex-core/manager/core/bootstrap.hpp"
 
-// Self-update and its configuration file. Not in this build: each command reads its arguments
-// and refuses; `set_update_config` gets its body with the owner of that file.
+// Self-update: its state file in the data folder and the channel's feed. `install_update` is not
+// in this build: it reads its arguments and refuses.
 namespace nuvex::app::commands {
 
 namespace {
@@ -26,12 +33,67 @@ constexpr auto json_record(std::type_identity<VersionArgs>) {
   return json::record<VersionArgs>("VersionArgs", json::field("version", &VersionArgs::version));
 }
 
+std::filesystem::path config_file(const CommandContext& c) { return update::update_config_path(c.core->data_dir()); }
+
+update::RunningBuild running_build() {
+  return update::RunningBuild{std::string(core::manager::core::kAppVersion), update::detect_install_kind()};
+}
+
+Handled<records::UpdateConfigView> update_config(CommandContext& c, const NoArgs&) {
+  update::UpdateConfig config = update::load_update_config(config_file(c));
+  const update::RunningBuild running = running_build();
+  return records::UpdateConfigView{.can_install = running.can_install,
+                                   .channel = std::move(config.channel),
+                                   .current = running.version,
+                                   .dev_feed = std::move(config.dev_feed),
+                                   .history = std::move(config.history),
+                                   .last_error = std::move(config.last_error),
+                                   .stable_feed = std::move(config.stable_feed)};
+}
+
+// A given feed is stored trimmed; a non-blank one must resolve first.
+std::expected<void, std::string> take_feed(const std::optional<std::string>& given, std::string& stored) {
+  if (!given) return {};
+  const std::string_view trimmed = text::trim(*given);
+  if (!trimmed.empty()) {
+    if (auto feed = update::resolve_update_feed(trimmed); !feed) return std::unexpected(std::move(feed.error()));
+  }
+  stored = std::string(trimmed);
+  return {};
+}
+
+// Channel, stable feed, developer feed, in that order; the first refusal saves nothing. A
+// success clears the last installation error, whatever it carried.
+Handled<NoValue> set_update_config(CommandContext& c, const SetUpdateConfigArgs& a) {
+  const std::filesystem::path file = config_file(c);
+  update::UpdateConfig config = update::load_update_config(file);
+  if (a.channel) {
+    if (*a.channel != update::kStableChannel && *a.channel != update::kDeveloperChannel) {
+      return std::unexpected(std::string("Unknown update channel"));
+    }
+    config.channel = *a.channel;
+  }
+  if (auto taken = take_feed(a.stable_feed, config.stable_feed); !taken) return std::unexpected(std::move(taken.error()));
+  if (auto taken = take_feed(a.dev_feed, config.dev_feed); !taken) return std::unexpected(std::move(taken.error()));
+  config.last_error.reset();
+  update::save_update_config(file, config);
+  return NoValue{};
+}
+
+Handled<std::optional<records::UpdateInfo>> check_update(CommandContext& c, const NoArgs&) {
+  return update::check_update(update::load_update_config(config_file(c)), running_build());
+}
+
+Handled<std::vector<records::UpdateInfo>> list_updates(CommandContext& c, const NoArgs&) {
+  return update::list_updates(update::load_update_config(config_file(c)), running_build());
+}
+
 constexpr CommandDescriptor kUpdateCommands[] = {
-    unavailable<SetUpdateConfigArgs>("set_update_config", Runs::sync),
-    unavailable<NoArgs, std::optional<records::UpdateInfo>>("check_update"),
-    unavailable<NoArgs, std::vector<records::UpdateInfo>>("list_updates"),
+    command<&set_update_config>("set_update_config", Runs::sync),
+    command<&check_update>("check_update", Runs::async),
+    command<&list_updates>("list_updates", Runs::async),
     unavailable<VersionArgs>("install_update"),
-    unavailable("update_config", Runs::sync),
+    command<&update_config>("update_config", Runs::sync),
 };
 
 }  // namespace

@@ -66,10 +66,10 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
   const Case cases[] = {
       {"hf_search", R"({"query":"llama"})", "hf_search is not available in this build"},
       {"hf_search", R"({})", "invalid args `query` for command `hf_search`: missing field `query`"},
-      {"set_update_config", R"({})", "set_update_config is not available in this build"},
-      {"set_update_config", R"({"channel":null,"devFeed":"x"})", "set_update_config is not available in this build"},
-      {"set_update_config", R"({"channel":5})",
-       "invalid args `channel` for command `set_update_config`: invalid type: integer `5`, expected a string"},
+      {"install_update", R"({})", "install_update is not available in this build"},
+      {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
+      {"install_update", R"({"version":5})",
+       "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string"},
       {"extract_zip_file", R"({"id":"x","index":-1,"dir":"/d"})",
        "invalid args `index` for command `extract_zip_file`: invalid value: integer `-1`, expected usize"},
   };

@@ -649,6 +649,16 @@ export interface SystemProfile {
   batterySaver: boolean | null;
 }
 
+export interface UpdateConfigView {
+  canInstall: boolean;
+  channel: string;
+  current: string;
+  devFeed: string;
+  history: JsonValue[];
+  lastError: string | null;
+  stableFeed: string;
+}
+
 export type ToolUpdate =
   | ({ status: "upToDate" } & ToolUpToDate)
   | ({ status: "notManaged" } & ToolNotManaged)
@@ -1250,7 +1260,7 @@ export interface Commands {
       stableFeed?: string | null;
       devFeed?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   show_main: {
     args: Record<string, never>;
@@ -1316,7 +1326,7 @@ export interface Commands {
   };
   update_config: {
     args: Record<string, never>;
-    result: unknown;
+    result: UpdateConfigView;
   };
   update_item: {
     args: {

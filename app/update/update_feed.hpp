@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "nuvex-base/url/url.hpp"
+
+// Where a channel's releases are: an HTTPS folder or a local one, and reading one file of it.
+namespace nuvex::app::update {
+
+inline constexpr std::string_view kNoFeedText = "No update feed is configured for this channel (Settings \u203a Updates).";
+inline constexpr std::string_view kFeedNeedsHttpsText = "Update feeds must use HTTPS (or a local folder).";
+inline constexpr std::string_view kDownloadNeedsHttpsText = "Update downloads must use HTTPS.";
+inline constexpr std::string_view kOutsideFolderText = "The update manifest names a file outside its folder.";
+
+// An HTTPS address whose path ends in "/": the base that file names resolve against.
+struct RemoteFeed {
+  url::Url base;
+};
+// A folder on a local drive or a network share.
+struct LocalFeed {
+  std::filesystem::path folder;
+};
+struct UpdateFeed : std::variant<RemoteFeed, LocalFeed> {
+  using variant::variant;
+};
+
+// The feed a channel's text names. Spaces around it go; empty gives kNoFeedText; "http:" gives
+// kFeedNeedsHttpsText; a "file:" address becomes its path unchanged ("bad file: feed" when it has
+// none); an "https:" address loses a last segment ending in ".json" and gains a closing "/"; any
+// other text is a path, and a path to a ".json" file gives its folder.
+std::expected<UpdateFeed, std::string> resolve_update_feed(std::string_view text);
+
+// How much one read may bring.
+inline constexpr std::size_t kManifestLimit = std::size_t{1} << 20;  // latest.json, releases.json
+inline constexpr std::size_t kPackageLimit = std::size_t{1} << 30;   // an installer package
+
+struct FeedReadOptions {
+  // Bytes beyond this fail the read with "<address>: too large".
+  std::size_t limit = kManifestLimit;
+  // Tests: the CA file that HTTPS servers are checked against instead of the system's store.
+  std::filesystem::path ca_file;
+};
+
+// The bytes of one file of the feed. A local name holding "/", "\" or ".." gives
+// kOutsideFolderText, an unreadable file "<path>: <system text>". A remote name is resolved
+// against the base and fetched over HTTPS only, redirects too (kDownloadNeedsHttpsText), by a
+// client of its own: "<address>: <client text>" for a transport failure, "<address>: HTTP 404"
+// for a status outside 2xx.
+std::expected<std::string, std::string> read_feed_file(const UpdateFeed& feed, std::string_view name,
+                                                       const FeedReadOptions& options = {});
+
+}  // namespace nuvex::app::update
