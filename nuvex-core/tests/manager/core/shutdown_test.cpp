@@ -11,6 +11,7 @@
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core {
 namespace {
@@ -91,7 +92,12 @@ TEST(Shutdown, NothingStartsOnceItHasBegun) {
   ASSERT_TRUE(q.held.wait_started(1));
   const std::size_t idle_waiters = q.clock.blocked();
   auto done = std::async(std::launch::async, [&] { q.core->shutdown(); });
-  ASSERT_TRUE(step_through(q, done, idle_waiters));  // the job pauses at once
+  // The job pauses at once, and its end is recorded without the clock moving: its paused row is
+  // waited for before the shutdown's sleeps pass, which a loaded machine could otherwise let pass
+  // before the job's thread has run.
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually(
+      [&] { return q.core->item("a")->status == DownloadStatus::paused; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(step_through(q, done, idle_waiters));
   EXPECT_EQ(q.core->item("a")->status, DownloadStatus::paused);
   // The pump, the scheduler's tick and item starts launch nothing: the items wait, queued.
   q.core->pump_queues();
