@@ -101,54 +101,38 @@ TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
 }
 
 // With the pages' events, setup starts the forwarder on the Core it started: the Core's events
-// reach every page as "core".
+// reach every page as "core", also one sent while the program was still setting up (a browser's
+// capture through the endpoint, which serves from the Core's start on).
 TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
-  ShellHome home;
-  host::PageEvents pages(home.host);
-  std::mutex mutex;
-  std::vector<std::string> seen;
-  pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+  for (const bool during_start : {false, true}) {
+    SCOPED_TRACE(during_start ? "sent during the start" : "sent after the setup");
+    ShellHome home;
+    host::PageEvents pages(home.host);
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+      std::lock_guard lock(mutex);
+      seen.push_back(name + " " + *payload);
+    });
+    auto context = home.context();
+    context.pages = &pages;
+    if (during_start) {
+      context.start_core = [&home] {
+        auto core = mc::start_core(home.options());
+        if (core) (*core)->emit(mc::event::ShowMain{});
+        return core;
+      };
+    }
+    ASSERT_TRUE(setup_app(context, true).has_value());
+    ASSERT_NE(context.forwarder, nullptr);
+    if (!during_start) home.managed.core()->emit(mc::event::ShowMain{});
+    ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
+      std::lock_guard lock(mutex);
+      return !seen.empty();
+    }));
     std::lock_guard lock(mutex);
-    seen.push_back(name + " " + *payload);
-  });
-  auto context = home.context();
-  context.pages = &pages;
-  ASSERT_TRUE(setup_app(context, true).has_value());
-  ASSERT_NE(context.forwarder, nullptr);
-  home.managed.core()->emit(mc::event::ShowMain{});
-  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
-    std::lock_guard lock(mutex);
-    return !seen.empty();
-  }));
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
-}
-
-// An event the Core sends while the program is still setting up (a browser's capture through the
-// endpoint, which serves from the Core's start on) reaches the pages once the forwarder runs.
-TEST(SetupApp, AnEventFromTheCoresStartReachesThePages) {
-  ShellHome home;
-  host::PageEvents pages(home.host);
-  std::mutex mutex;
-  std::vector<std::string> seen;
-  pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
-    std::lock_guard lock(mutex);
-    seen.push_back(name + " " + *payload);
-  });
-  auto context = home.context();
-  context.pages = &pages;
-  context.start_core = [&home] {
-    auto core = mc::start_core(home.options());
-    if (core) (*core)->emit(mc::event::ShowMain{});
-    return core;
-  };
-  ASSERT_TRUE(setup_app(context, true).has_value());
-  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
-    std::lock_guard lock(mutex);
-    return !seen.empty();
-  }));
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
+    EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
+  }
 }
 
 TEST(SetupApp, TheHiddenStartCasesOfTheMainWindow) {
