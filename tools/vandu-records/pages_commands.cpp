@@ -9,7 +9,7 @@
 
 #include "app/integration/integration_status.hpp"
 #include "app/records/add_url_args.hpp"
-#include "app/records/tool_status.hpp"
+#include "nuvex-video/tools/tool_update.hpp"
 #include "app/records/update_info.hpp"
 #include "nuvex-base/platform/system_profile.hpp"
 #include "nuvex-core/capture/sniffed_stream.hpp"
@@ -64,10 +64,10 @@ constexpr RecordEntry kPagesEntries[] = {
     record_entry<app::integration::IntegrationStatus>("IntegrationStatus"),
     record_entry<native_host::registration::BrowserStatus>("BrowserIntegrationRow"),
     record_entry<native_host::registration::Browser>("BrowserKind"),
-    record_entry<app::records::ToolsStatus>("ToolsStatus"),
-    record_entry<app::records::ToolInfo>("ToolInfo"),
-    record_entry<app::records::ToolSource>("ToolSource"),
-    record_entry<app::records::ToolUpdate>("ToolUpdate"),
+    record_entry<video::tools::ToolsStatus>("ToolsStatus"),
+    record_entry<video::tools::ToolInfo>("ToolInfo"),
+    record_entry<video::tools::ToolSource>("ToolSource"),
+    record_entry<video::tools::ToolUpdate>("ToolUpdate"),
     record_entry<app::records::UpdateInfo>("UpdateInfo"),
     record_entry<platform::SystemProfile>("SystemProfile"),
 };

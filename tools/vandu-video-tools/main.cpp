@@ -1,10 +1,14 @@
-// vandu-video-tools: the video tools' release host client from the command line.
+// vandu-video-tools: the video tools service and the release host client from the command line.
 //
+//   vandu-video-tools status [--tools-dir D] [--ytdlp P] [--ffmpeg P]
+//       the status of yt-dlp, ffmpeg, ffprobe and deno as the tools window reads it (JSON, two-space
+//       indent): the managed copies in D (default: "tools" in the data folder), the custom yt-dlp
+//       and ffmpeg paths P, then PATH; each found tool is run once for its version.
 //   vandu-video-tools latest REPO                            prints the tag of REPO's latest release
 //   vandu-video-tools fetch URL --sha256 HEX --out FILE      downloads URL beside FILE, keeps it
 //                                                            only when its SHA-256 is HEX and moves
 //                                                            it onto FILE (mode 0755)
-// Both take --release-host URL (default https://github.com; a fetch URL that starts with "/" is
+// latest and fetch take --release-host URL (default https://github.com; a fetch URL that starts with "/" is
 // taken on it), --ca FILE (roots in place of the system's), --proxy URL and, for fetch,
 // --progress (reports on standard error). Exits 1 with the error's text on standard error.
 #include <cstdio>
@@ -15,9 +19,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/data_folder.hpp"
+#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/releases/release_tag.hpp"
 #include "nuvex-video/releases/tool_clients.hpp"
 #include "nuvex-video/releases/verified_download.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 
@@ -30,10 +38,27 @@ int fail(const std::string& text) {
   return 1;
 }
 
+int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
+                 const std::optional<std::string>& ffmpeg) {
+  if (tools_dir.empty()) {
+    const nuvex::platform::ProcessEnvironment env;
+    tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
+  }
+  tools::VideoConfig config;
+  if (ytdlp) config.ytdlp_path = *ytdlp;
+  if (ffmpeg) config.ffmpeg_path = *ffmpeg;
+  auto service = service::VideoTools::create(tools_dir, std::move(config));
+  // In the record's own order: ytDlp, ffmpeg, ffprobe, deno, each tool, path, version, source, message.
+  auto text = nuvex::json::write_pretty_text(service->status());
+  if (!text) return fail(text.error().message());
+  std::printf("%s\n", text->c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"The video tools' release host client: latest tags and verified downloads"};
+  CLI::App app{"The video tools: where each one is found, latest release tags and verified downloads"};
   app.require_subcommand(1);
   std::string host = std::string(releases::kReleaseHostBase);
   std::optional<std::string> ca;
@@ -55,9 +80,17 @@ int main(int argc, char** argv) {
   fetch->add_option("--sha256", sha256, "the expected digest, 64 hexadecimal digits")->required();
   fetch->add_option("--out", out, "where the verified file goes")->required();
   fetch->add_flag("--progress", progress, "print each progress report on standard error");
+  std::string tools_dir;
+  std::optional<std::string> ytdlp;
+  std::optional<std::string> ffmpeg;
+  auto* status = app.add_subcommand("status", "print the status of the four tools as JSON");
+  status->add_option("--tools-dir", tools_dir, "the folder of the managed copies (default: the data folder's tools)");
+  status->add_option("--ytdlp", ytdlp, "a custom yt-dlp: the program or its folder");
+  status->add_option("--ffmpeg", ffmpeg, "a custom ffmpeg: the program or its folder (ffprobe beside it)");
   latest->fallthrough();
   fetch->fallthrough();
   CLI11_PARSE(app, argc, argv);
+  if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
 
   auto sources = releases::with_release_host(releases::ToolSources{}, host,
                                              ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);

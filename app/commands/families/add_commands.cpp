@@ -2,7 +2,7 @@
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
-#include "app/records/tool_status.hpp"
+#include "nuvex-video/tools/tool_status.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -64,8 +64,8 @@ constexpr CommandDescriptor kAddCommands[] = {
     unavailable<ObjectArgs>("hf_add"),
     unavailable<PathsArgs>("media_inspect"),
     unavailable<RequestArgs>("media_start"),
-    unavailable<NoArgs, records::ToolsStatus>("tool_status"),
-    unavailable<NoArgs, records::ToolsStatus>("ensure_tools"),
+    unavailable<NoArgs, video::tools::ToolsStatus>("tool_status"),
+    unavailable<NoArgs, video::tools::ToolsStatus>("ensure_tools"),
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/integration/extension_dir.hpp"
 #include "app/integration/integration.hpp"
 #include "app/integration/integration_status.hpp"
-#include "app/records/tool_status.hpp"
+#include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
@@ -68,10 +68,10 @@ Handled<std::optional<std::string>> extension_folder(CommandContext& c, const Fi
 }
 
 // The tool update, or the failure with each of its causes after ": ".
-Handled<records::ToolUpdate> update_ytdlp(CommandContext& c, const NoArgs&) {
+Handled<video::tools::ToolUpdate> update_ytdlp(CommandContext& c, const NoArgs&) {
   auto update = mc::update_ytdlp(*c.core);
   if (!update) return std::unexpected(update.error().chained());
-  auto record = json::read_value<records::ToolUpdate>(*update);
+  auto record = json::read_value<video::tools::ToolUpdate>(*update);
   if (!record) return std::unexpected(record.error().message());
   return std::move(*record);
 }

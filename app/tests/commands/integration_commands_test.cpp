@@ -11,7 +11,6 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-native-host/registration/browser_folders.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
@@ -176,11 +175,10 @@ TEST(ExtensionFolderCommands, AnswerNullWithoutAnExtensionFolderAndItsSubfolders
   EXPECT_TRUE(error_of(call(app.app, "extension_folder", "{}")).starts_with("invalid args `firefox`"));
 }
 
-// Video tools whose update answers as the test says.
-class ScriptedTools final : public mc::VideoTools, public mc::YtDlpUpdater {
+// A yt-dlp update that answers as the test says.
+class ScriptedUpdater final : public mc::YtDlpUpdater {
  public:
-  explicit ScriptedTools(std::expected<json::Value, mc::ToolFailure> update) : update_(std::move(update)) {}
-  std::vector<mc::ToolStatus> status() override { return {}; }
+  explicit ScriptedUpdater(std::expected<json::Value, mc::ToolFailure> update) : update_(std::move(update)) {}
   std::expected<json::Value, mc::ToolFailure> update_ytdlp() override { return update_; }
 
  private:
@@ -189,7 +187,7 @@ class ScriptedTools final : public mc::VideoTools, public mc::YtDlpUpdater {
 
 CoreApp tools_app(std::expected<json::Value, mc::ToolFailure> update) {
   return CoreApp::make_with([&](mc::CoreOptions& options) {
-    options.video_tools = [update](const fs::path&) { return std::make_shared<ScriptedTools>(update); };
+    options.ytdlp_updater = std::make_shared<ScriptedUpdater>(update);
   });
 }
 

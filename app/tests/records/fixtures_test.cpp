@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/integration/integration_status.hpp"
-#include "app/records/tool_status.hpp"
+#include "nuvex-video/tools/tool_update.hpp"
 #include "app/records/update_info.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/platform/system_profile.hpp"
@@ -90,8 +90,8 @@ constexpr RecordKind kKinds[] = {
     {"StartMode", &round_trip<m::capture::StartMode>},
     {"NextRuns", &round_trip<NextRuns>},
     {"IntegrationStatus", &round_trip<integration::IntegrationStatus>},
-    {"ToolsStatus", &round_trip<ToolsStatus>},
-    {"ToolUpdate", &round_trip<ToolUpdate>},
+    {"ToolsStatus", &round_trip<video::tools::ToolsStatus>},
+    {"ToolUpdate", &round_trip<video::tools::ToolUpdate>},
     {"UpdateInfo", &round_trip<UpdateInfo>},
     {"SystemProfile", &round_trip<platform::SystemProfile>},
 };
@@ -156,7 +156,7 @@ TEST(ContractFixtures, IntegrationStatusListsTheElevenBrowsersInTheFixedOrder) {
 }
 
 TEST(ContractFixtures, EveryToolUpdateVariantHasOne) {
-  for (std::string_view name : json::UnionCodec<ToolUpdate>::names) {
+  for (std::string_view name : json::UnionCodec<video::tools::ToolUpdate>::names) {
     SCOPED_TRACE(std::string(name));
     EXPECT_TRUE(std::filesystem::exists(kFixtures / ("ToolUpdate." + std::string(name) + ".json")));
   }

@@ -5,7 +5,8 @@
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/jobs/video_config_from_settings.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-core/manager/settings/live_settings.hpp"
 
@@ -141,6 +142,7 @@ void detail::CoreMembers::apply_settings() {
   settings::Settings current = core_.settings();
   engine_->global_limiter()->set_limit(current.downloads.speed_limiter_enabled ? current.downloads.speed_limit : 0);
   sync_engine_config();
+  video_tools_->set_config(jobs::video_config_from_settings(current));
 }
 
 void detail::CoreMembers::sync_engine_config() {
@@ -151,7 +153,7 @@ void detail::CoreMembers::sync_engine_config() {
 
 void detail::CoreMembers::refresh_tools() {
   std::lock_guard refresh(tools_refresh_mutex_);
-  std::optional<std::filesystem::path> found = ffmpeg_path_of(video_tools_->status());
+  std::optional<std::filesystem::path> found = video_tools_->status(tools_stop_.get_token()).ffmpeg.path;
   {
     std::lock_guard lock(ffmpeg_mutex_);
     ffmpeg_ = std::move(found);

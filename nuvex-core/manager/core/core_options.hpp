@@ -18,15 +18,28 @@
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
+#include "nuvex-video/tools/video_config.hpp"
 
 // What a program, a test or a benchmark gives `start_core` (core.hpp).
 namespace nuvex::core::manager::core {
 
 class Core;
+class YtDlpUpdater;
+}  // namespace nuvex::core::manager::core
+
+namespace nuvex::video::service {
+class VideoTools;
+}
+
+namespace nuvex::core::manager::core {
+
+// Makes the video tools for the `tools` folder of the data folder, with the configuration built
+// from the settings.
+using VideoToolsFactory = std::function<std::shared_ptr<video::service::VideoTools>(
+    const std::filesystem::path& tools_dir, video::tools::VideoConfig config)>;
 
 // The stop flag of a running clipboard watcher; the watcher ends once it reads true.
 using ClipboardStop = std::shared_ptr<std::atomic<bool>>;
@@ -58,7 +71,10 @@ struct CoreOptions {
   std::shared_ptr<const platform::DataProtection> protection;
   const concurrency::Clock* steady_clock = &concurrency::steady_clock();
   LocalClock local_clock = [] { return std::chrono::system_clock::now(); };
-  VideoToolsFactory video_tools = no_video_tools;
+  // None: the real video tools, which find the tools on the PATH of `user_environment`.
+  VideoToolsFactory video_tools;
+  // Brings the managed yt-dlp up to date; none: "not available in this build".
+  std::shared_ptr<YtDlpUpdater> ytdlp_updater;
   // Asked only when `serve_endpoint` is on; none: the endpoint is reported unavailable.
   EndpointStarter start_endpoint = start_loopback_endpoint;
   // Asked only when `watch_clipboard` is on; none: no watcher runs.
@@ -67,7 +83,8 @@ struct CoreOptions {
   engine::core::Engine::TlsBuild tls_build;
   // The user's variables and folders: the desktop's trash is found by them
   // (`platform::move_to_trash`), where deleted finished files go while the trash is in use, and
-  // the model hub's endpoint and token are read from them; none: the process environment.
+  // the model hub's endpoint and token are read from them, and the video tools' PATH; none: the
+  // process environment.
   std::shared_ptr<const platform::Environment> user_environment;
   // Keeps the computer awake while jobs run; none: the system's (a logind inhibitor).
   std::shared_ptr<platform::KeepAwake> keep_awake;

@@ -26,6 +26,8 @@ void Core::shutdown() {
     running.reserve(m_->state_.jobs.size());
     for (const auto& [id, slot] : m_->state_.jobs) running.push_back(id);
   }
+  // A check of the video tools still running ends: its version probes are killed.
+  m_->tools_stop_.request_stop();
   // 2. The jobs still run: their resume states and progress are stored first.
   checkpoint_jobs();
   // 3. Every job is asked to pause; its end stores the paused item with its resume state.

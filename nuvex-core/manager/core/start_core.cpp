@@ -19,7 +19,8 @@
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-core/manager/jobs/video_config_from_settings.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
@@ -172,6 +173,7 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       events_(concurrency::make_broadcast<CoreEvent>(kEventSlots).first),
       engine_(std::move(parts.engine)),
       video_tools_(std::move(parts.video_tools)),
+      ytdlp_updater_(std::move(parts.ytdlp_updater)),
       finished_tx_(std::move(parts.finished.first)),
       store_(std::move(parts.store)),
       state_(std::move(parts.state)),
@@ -243,8 +245,13 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   engine::core::Engine::TlsBuild tls = options.tls_build ? options.tls_build : engine::http::engine_tls_build();
   auto engine =
       engine::core::Engine::create(jobs::engine_config_from_settings(*loaded_settings), std::move(tls), *options.steady_clock);
-  auto video_tools = options.video_tools ? options.video_tools(options.data_dir / "tools")
-                                         : no_video_tools(options.data_dir / "tools");
+  if (!options.user_environment) options.user_environment = std::make_shared<platform::ProcessEnvironment>();
+  video::tools::VideoConfig video_config = jobs::video_config_from_settings(*loaded_settings);
+  auto video_tools = options.video_tools
+                         ? options.video_tools(options.data_dir / "tools", std::move(video_config))
+                         : video::service::VideoTools::create(options.data_dir / "tools", std::move(video_config),
+                                                              {.environment = options.user_environment,
+                                                               .clock = options.steady_clock});
 
   detail::CoreState state;
   state.categories = std::move(*categories);
@@ -256,6 +263,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
       detail::CoreParts{options.data_dir,
                         std::move(engine),
                         std::move(video_tools),
+                        std::move(options.ytdlp_updater),
                         std::move(*store),
                         std::move(state),
                         std::move(*loaded_settings),

@@ -2,7 +2,6 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -16,11 +15,10 @@ std::string ToolFailure::chained() const {
   return text;
 }
 
-std::expected<std::vector<ToolStatus>, std::string> ensure_tools(Core&) { return std::unexpected(kNotAvailable); }
+std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core&) { return std::unexpected(kNotAvailable); }
 
 std::expected<json::Value, ToolFailure> update_ytdlp(Core& core) {
-  if (auto* updater = dynamic_cast<YtDlpUpdater*>(detail::members(core).video_tools().get()))
-    return updater->update_ytdlp();
+  if (const auto& updater = detail::members(core).ytdlp_updater()) return updater->update_ytdlp();
   return std::unexpected(ToolFailure{kNotAvailable, {}});
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "nuvex-base/json/value.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
+#include "nuvex-video/tools/tool_status.hpp"
 
 // Making the video tools ready: installing what is missing and updating the video tool. The tool
 // installer brings the real work; until then both fail with "not available in this build".
@@ -32,10 +32,10 @@ class YtDlpUpdater {
 };
 
 // Installs or updates yt-dlp, deno, ffmpeg and ffprobe in the `tools` folder; the tools' status.
-std::expected<std::vector<ToolStatus>, std::string> ensure_tools(Core& core);
+std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core);
 
 // Updates the managed yt-dlp to the newest release of the configured channel, through the Core's
-// video tools when they are a `YtDlpUpdater`: the tool update's JSON, or the failure with its
+// `YtDlpUpdater` of its options: the tool update's JSON, or the failure with its
 // causes.
 std::expected<json::Value, ToolFailure> update_ytdlp(Core& core);
 

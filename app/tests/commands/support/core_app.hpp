@@ -12,6 +12,7 @@
 #include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::commands::testing {
@@ -54,6 +55,11 @@ struct CoreApp {
     options.data_dir = dir->path() / "data";
     options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
     options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+    // Its video tools search an unset PATH, so no test runs the machine's own tools unasked.
+    options.video_tools = [](const std::filesystem::path& tools_dir, video::tools::VideoConfig config) {
+      return video::service::VideoTools::create(tools_dir, std::move(config),
+                                                {.environment = std::make_shared<platform::FakeEnvironment>()});
+    };
     change(options);
     auto core = core::manager::core::start_core(std::move(options));
     if (!core) throw std::runtime_error(core.error());

@@ -551,7 +551,7 @@ export interface ToolsStatus {
 
 export interface ToolInfo {
   tool: string;
-  path: string | null;
+  path: string | null;  // path
   version: string | null;
   source: ToolSource;
   message: string | null;

@@ -39,7 +39,6 @@
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/manager/items/item_table.hpp"
 #include "nuvex-core/manager/jobs/job_table.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
@@ -55,6 +54,10 @@
 
 namespace nuvex::torrent {
 class TorrentSession;
+}
+
+namespace nuvex::video::service {
+class VideoTools;
 }
 
 namespace nuvex::core::manager::live_settings {
@@ -99,7 +102,8 @@ struct CoreState {
 struct CoreParts {
   std::filesystem::path data_dir;
   std::shared_ptr<engine::core::Engine> engine;
-  std::shared_ptr<VideoTools> video_tools;
+  std::shared_ptr<video::service::VideoTools> video_tools;
+  std::shared_ptr<YtDlpUpdater> ytdlp_updater;
   store::Store store;
   CoreState state;
   settings::Settings settings;
@@ -129,7 +133,8 @@ struct CoreMembers {
   CoreMembers(const CoreMembers&) = delete;
   CoreMembers& operator=(const CoreMembers&) = delete;
 
-  const std::shared_ptr<VideoTools>& video_tools() const { return video_tools_; }
+  const std::shared_ptr<video::service::VideoTools>& video_tools() const { return video_tools_; }
+  const std::shared_ptr<YtDlpUpdater>& ytdlp_updater() const { return ytdlp_updater_; }
   // The shutdown's endpoint step: takes the endpoint out under its lock and stops it there;
   // "ipc.json" goes when it still holds this run's token. Nothing to do when none runs.
   void stop_endpoint();
@@ -138,13 +143,16 @@ struct CoreMembers {
   // Starts a clipboard watcher; one already running is told to stop.
   void start_clipboard_watcher();
 
-  // Pushes the current settings into the engine: the global limiter (`speedLimit` while
-  // `speedLimiterEnabled`, else none), then the engine configuration.
+  // Pushes the current settings into the running parts: the engine's global limiter
+  // (`speedLimit` while `speedLimiterEnabled`, else none) and configuration, then the video
+  // tools' configuration.
   void apply_settings();
   // The engine configuration from the current settings; a blank ffmpeg setting takes the ffmpeg
   // the tools check found.
   void sync_engine_config();
-  // Asks the video tools where ffmpeg is now, keeps that location and re-syncs the engine.
+  // Asks the video tools for the status of the four tools (their versions read, or cached),
+  // keeps where ffmpeg is now and re-syncs the engine. The shutdown ends a version probe still
+  // running (the location is still taken).
   void refresh_tools();
 
   // The receiving side of the job-finished channel, once (the job-finished loop takes it).
@@ -280,7 +288,8 @@ struct CoreMembers {
   mutable std::mutex start_listener_mutex_;  // "start listener lock"
   mutable std::optional<concurrency::BroadcastReceiver<CoreEvent>> start_listener_;
   std::shared_ptr<engine::core::Engine> engine_;
-  std::shared_ptr<VideoTools> video_tools_;
+  std::shared_ptr<video::service::VideoTools> video_tools_;
+  std::shared_ptr<YtDlpUpdater> ytdlp_updater_;
   concurrency::Sender<JobFinished> finished_tx_;
   store::Store store_;
 
@@ -305,6 +314,7 @@ struct CoreMembers {
   std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
+  std::stop_source tools_stop_;  // raised by the shutdown: a version probe still running ends
   std::unique_ptr<presence::ExtensionPresence> presence_;
   std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
   std::unique_ptr<live_settings::LiveSettings> settings_;

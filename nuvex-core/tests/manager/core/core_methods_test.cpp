@@ -22,7 +22,6 @@ namespace nuvex::core::manager::core {
 namespace {
 
 using testing::CoreHome;
-using testing::FakeVideoTools;
 using presence::ExtensionVersion;
 using presence::parse_extension_seen;
 using presence::read_extension_browsers;
@@ -181,80 +180,6 @@ TEST(ExtensionBrowsers, AnInvalidFileGivesAnEmptyMap) {
     ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(dir / "extension-browsers.json", text).has_value());
     EXPECT_TRUE(read_extension_browsers(dir.path()).empty()) << text;
   }
-}
-
-// A Core whose stored settings name `ffmpeg_setting`, with tools the test controls.
-struct ToolsHome {
-  CoreHome home = CoreHome::make();
-  std::shared_ptr<FakeVideoTools> tools = std::make_shared<FakeVideoTools>();
-  std::shared_ptr<Core> core;
-
-  explicit ToolsHome(std::string ffmpeg_setting) {
-    settings::Settings s = settings::Settings::defaults(home.options().download_dir);
-    s.video.ffmpeg_path = std::move(ffmpeg_setting);
-    {
-      store::Store store = home.open_store();
-      auto text = settings::to_stored_text(s, *home.protection);
-      EXPECT_TRUE(text.has_value());
-      EXPECT_TRUE(store.put_setting("settings", text.value_or("")).has_value());
-    }
-    CoreOptions options = home.options();
-    options.video_tools = [this](const std::filesystem::path&) { return tools; };
-    core = started(options);
-  }
-  std::optional<std::filesystem::path> engine_ffmpeg() const { return core->engine()->config()->ffmpeg_path; }
-};
-
-struct FfmpegCase {
-  const char* name;
-  const char* setting;
-  std::optional<std::filesystem::path> found;
-  std::optional<std::filesystem::path> engine;
-};
-
-class EngineFfmpeg : public ::testing::TestWithParam<FfmpegCase> {};
-
-TEST_P(EngineFfmpeg, SettingWinsOverTheFoundOne) {
-  ToolsHome t(GetParam().setting);
-  ASSERT_TRUE(t.core);
-  t.tools->set_ffmpeg(GetParam().found);
-  detail::members(*t.core).refresh_tools();
-  detail::members(*t.core).sync_engine_config();
-  EXPECT_EQ(t.engine_ffmpeg(), GetParam().engine);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, EngineFfmpeg,
-    ::testing::Values(FfmpegCase{"BlankWithFound", "", "/usr/bin/ffmpeg", "/usr/bin/ffmpeg"},
-                      FfmpegCase{"BlankWithNone", "  ", std::nullopt, std::nullopt},
-                      FfmpegCase{"TrimmedSetting", " /x/ffmpeg ", std::nullopt, "/x/ffmpeg"},
-                      FfmpegCase{"SettingOverFound", " /x/ffmpeg ", "/usr/bin/ffmpeg", "/x/ffmpeg"}),
-    [](const ::testing::TestParamInfo<FfmpegCase>& info) { return std::string(info.param.name); });
-
-TEST(RefreshTools, SetsThenClearsTheLocation) {
-  ToolsHome t("");
-  ASSERT_TRUE(t.core);
-  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::nullopt);
-  t.tools->set_ffmpeg("/opt/ffmpeg");
-  detail::members(*t.core).refresh_tools();
-  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::filesystem::path("/opt/ffmpeg"));
-  EXPECT_EQ(t.engine_ffmpeg(), std::filesystem::path("/opt/ffmpeg"));
-  t.tools->set_ffmpeg(std::nullopt);
-  detail::members(*t.core).refresh_tools();
-  EXPECT_EQ(detail::members(*t.core).ffmpeg_location(), std::nullopt);
-  EXPECT_EQ(t.engine_ffmpeg(), std::nullopt);
-}
-
-TEST(RefreshTools, RunsOnceAtStart) {
-  CoreHome home = CoreHome::make();
-  auto tools = std::make_shared<FakeVideoTools>();
-  tools->set_ffmpeg("/opt/ffmpeg");
-  CoreOptions options = home.options();
-  options.video_tools = [&](const std::filesystem::path&) { return tools; };
-  auto core = started(options);
-  ASSERT_TRUE(core);
-  EXPECT_TRUE(nuvex::testing::fixtures::eventually(
-      [&] { return detail::members(*core).ffmpeg_location() == std::filesystem::path("/opt/ffmpeg"); }));
 }
 
 TEST(ApplySettings, GlobalLimitFollowsTheLimiterSwitch) {

@@ -11,6 +11,7 @@
 #include "nuvex-core/manager/jobs/checksum_text.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/proxy_from_settings.hpp"
+#include "nuvex-core/manager/jobs/video_config_from_settings.hpp"
 #include "support/settings_fixture.hpp"
 
 namespace nuvex::core::manager::jobs {
@@ -225,6 +226,93 @@ INSTANTIATE_TEST_SUITE_P(
         ChecksumCase{"bare_non_hex", "not a checksum", std::nullopt},
         ChecksumCase{"second_colon_in_value", "md5:ab:cd", std::nullopt},
         ChecksumCase{"empty_text", "", std::nullopt}));
+
+
+// One settings change and the video tools' configuration it must give.
+struct VideoConfigCase {
+  const char* name;
+  std::function<void(settings::Settings&)> change;
+  std::function<void(video::tools::VideoConfig&)> expect;  // applied to the defaults' configuration
+};
+void PrintTo(const VideoConfigCase& c, std::ostream* os) { *os << c.name; }
+
+class VideoConfigFromSettings : public ::testing::TestWithParam<VideoConfigCase> {};
+
+TEST_P(VideoConfigFromSettings, FollowsTheTable) {
+  auto s = test::default_settings();
+  GetParam().change(s);
+  video::tools::VideoConfig expected;
+  GetParam().expect(expected);
+  EXPECT_EQ(video_config_from_settings(s), expected);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, VideoConfigFromSettings,
+    ::testing::Values(
+        VideoConfigCase{"defaults_switches_on_8_fragments", [](Settings&) {},
+                        [](video::tools::VideoConfig& c) {
+                          EXPECT_TRUE(c.extra_args.empty());
+                          EXPECT_EQ(c.deno_path, std::nullopt);
+                          EXPECT_EQ(c.user_agent, std::nullopt);
+                          EXPECT_TRUE(c.ytdlp_nightly && c.use_system_ffmpeg && c.remove_stream_files);
+                          EXPECT_EQ(c.concurrent_fragments, 8);
+                        }},
+        VideoConfigCase{"paths_trimmed",
+                        [](Settings& s) {
+                          s.video.ytdlp_path = " /opt/yt-dlp ";
+                          s.video.ffmpeg_path = "\t/opt/ff\n";
+                        },
+                        [](video::tools::VideoConfig& c) {
+                          c.ytdlp_path = "/opt/yt-dlp";
+                          c.ffmpeg_path = "/opt/ff";
+                        }},
+        VideoConfigCase{"blank_paths_are_none",
+                        [](Settings& s) {
+                          s.video.ytdlp_path = "   ";
+                          s.video.ffmpeg_path = "";
+                        },
+                        [](video::tools::VideoConfig&) {}},
+        VideoConfigCase{"browser_and_codec_as_typed",
+                        [](Settings& s) {
+                          s.video.cookies_from_browser = " firefox ";
+                          s.video.preferred_codec = "av1";
+                        },
+                        [](video::tools::VideoConfig& c) {
+                          c.cookies_from_browser = " firefox ";
+                          c.preferred_codec = "av1";
+                        }},
+        VideoConfigCase{"http_proxy_url_without_login",
+                        [](Settings& s) {
+                          s.proxy = {.mode = ProxyMode::http, .address = " 10.0.0.5:3128 ", .username = "u",
+                                     .password = "secret", .bypass = {}};
+                        },
+                        [](video::tools::VideoConfig& c) { c.proxy = "http://10.0.0.5:3128"; }},
+        VideoConfigCase{"socks5_proxy_url_without_login",
+                        [](Settings& s) {
+                          s.proxy = {.mode = ProxyMode::socks5, .address = "127.0.0.1:1080", .username = "u",
+                                     .password = "p", .bypass = {}};
+                        },
+                        [](video::tools::VideoConfig& c) { c.proxy = "socks5h://127.0.0.1:1080"; }},
+        VideoConfigCase{"system_proxy_is_none",
+                        [](Settings& s) {
+                          s.proxy = {.mode = ProxyMode::system, .address = "10.0.0.5:3128", .username = "",
+                                     .password = "", .bypass = {}};
+                        },
+                        [](video::tools::VideoConfig&) {}},
+        VideoConfigCase{"http_with_blank_address_is_the_system_proxy_so_none",
+                        [](Settings& s) {
+                          s.proxy = {.mode = ProxyMode::http, .address = " ", .username = "", .password = "",
+                                     .bypass = {}};
+                        },
+                        [](video::tools::VideoConfig&) {}},
+        VideoConfigCase{"no_proxy_is_none",
+                        [](Settings& s) {
+                          s.proxy = {.mode = ProxyMode::none, .address = "10.0.0.5:3128", .username = "",
+                                     .password = "", .bypass = {}};
+                        },
+                        [](video::tools::VideoConfig&) {}}),
+    [](const ::testing::TestParamInfo<VideoConfigCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nuvex::core::manager::jobs

@@ -15,6 +15,7 @@ CoreHome CoreHome::make() {
   auto key = platform::KeyFileProtection::open(dir->path() / "key");
   if (!key) throw std::runtime_error(key.error());
   std::filesystem::path data = dir->path() / "data";
+  std::filesystem::create_directories(dir->path() / "path");
   return CoreHome{std::move(*dir), std::make_shared<platform::KeyFileProtection>(std::move(*key)), data};
 }
 
@@ -28,6 +29,7 @@ CoreOptions CoreHome::options() const {
   o.wake_timers = wake_timers;
   auto trash_env = std::make_shared<platform::FakeEnvironment>();
   trash_env->set("XDG_DATA_HOME", (dir.path() / "xdg-data").string());
+  trash_env->set("PATH", path_folder().string());
   o.user_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
   return o;

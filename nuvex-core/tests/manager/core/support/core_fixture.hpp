@@ -17,28 +17,10 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
-#include "nuvex-core/manager/core/video_tools.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::core::manager::core::testing {
-
-// Video tools whose ffmpeg the test moves.
-class FakeVideoTools final : public VideoTools {
- public:
-  std::vector<ToolStatus> status() override {
-    std::lock_guard lock(mutex_);
-    return {{"yt-dlp", {}}, {"ffmpeg", ffmpeg_}, {"ffprobe", {}}, {"deno", {}}};
-  }
-  void set_ffmpeg(std::optional<std::filesystem::path> path) {
-    std::lock_guard lock(mutex_);
-    ffmpeg_ = std::move(path);
-  }
-
- private:
-  std::mutex mutex_;
-  std::optional<std::filesystem::path> ffmpeg_;
-};
 
 // The local clock of a Core, set by the test: it stands where it was set.
 class WallClock {
@@ -92,8 +74,11 @@ struct CoreHome {
   CoreEnds ends{};
 
   static CoreHome make();
-  // The desktop's trash of its Cores is the home's own: "xdg-data/Trash" in `dir`.
+  // The desktop's trash of its Cores is the home's own: "xdg-data/Trash" in `dir`; their video
+  // tools are found on a PATH of the single folder `path_folder()`, empty unless a test puts
+  // tools there, so no Core runs the machine's own.
   CoreOptions options() const;
+  std::filesystem::path path_folder() const { return dir.path() / "path"; }
   std::filesystem::path desktop_trash() const { return dir.path() / "xdg-data/Trash"; }
   // The store of the data folder, opened before (or without) a Core.
   store::Store open_store() const;

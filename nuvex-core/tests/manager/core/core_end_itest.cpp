@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_end.hpp"
 #include "support/core_fixture.hpp"
+#include "testing/fake_tools/fake_tool.hpp"
+#include "testing/fixtures/eventually.hpp"
 
 // A Core whose start task still holds it when the test lets go ends on that task's thread. When
 // the process ends meanwhile, the process waits for that end, so the Core never runs on into the
@@ -20,39 +23,37 @@ namespace {
 
 using testing::CoreHome;
 
-// Video tools whose status the tools check asks for waits until the gate opens.
-class HeldVideoTools final : public VideoTools {
- public:
-  std::vector<ToolStatus> status() override {
-    std::unique_lock lock(mutex_);
-    entered_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return opened_; });
-    return {{"yt-dlp", {}}, {"ffmpeg", {}}, {"ffprobe", {}}, {"deno", {}}};
-  }
-  bool wait_entered() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return entered_; });
-  }
-  void open() {
-    {
-      std::lock_guard lock(mutex_);
-      opened_ = true;
-    }
-    changed_.notify_all();
-  }
+// A yt-dlp on the Core's PATH whose version probe, which the tools check at start runs, waits
+// until the gate (a FIFO) is opened.
+struct HeldYtdlp {
+  std::filesystem::path folder;
+  std::filesystem::path gate = folder / "gate";
+  std::filesystem::path log = folder / "starts";
 
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  bool opened_ = false;
+  static HeldYtdlp in(const std::filesystem::path& folder) {
+    HeldYtdlp held{folder};
+    if (::mkfifo(held.gate.c_str(), 0600) != 0) std::abort();
+    if (!nuvex::testing::fake_tools::write_fake_tool(
+            folder / "yt-dlp", {.out = "2025.11.12\n", .start_log = held.log, .gate = held.gate}))
+      std::abort();
+    return held;
+  }
+  bool wait_entered() const {
+    return nuvex::testing::fixtures::eventually(
+        [&] { return nuvex::testing::fake_tools::starts(log) == 1; }, std::chrono::seconds(30));
+  }
+  void open() const {
+    const int fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)!::write(fd, "\n", 1);
+    ::close(fd);
+  }
 };
 
-std::shared_ptr<HeldVideoTools>* held_tools = nullptr;
+HeldYtdlp* held_tools = nullptr;
 std::optional<CoreEnd>* held_core_end = nullptr;
 
-void open_the_tools() { (*held_tools)->open(); }
+void open_the_tools() { held_tools->open(); }
 
 void look_at_the_core() {
   const char* line = (*held_core_end)->ended() ? "core ended\n" : "core works\n";
@@ -64,13 +65,11 @@ TEST(CoreEndDeathTest, ACoreHeldByItsStartTaskWhenTheProcessEndsEndsWholeBeforeT
   EXPECT_EXIT(
       {
         std::atexit(look_at_the_core);  // first, so it runs last
-        held_tools = new std::shared_ptr<HeldVideoTools>(std::make_shared<HeldVideoTools>());
         held_core_end = new std::optional<CoreEnd>();
         auto* home = new CoreHome(CoreHome::make());  // its folder stays: the Core works in it to its end
-        CoreOptions options = home->options();
-        options.video_tools = [](const std::filesystem::path&) { return *held_tools; };
-        auto core = start_core(options);
-        if (!core || !(*held_tools)->wait_entered()) std::abort();
+        held_tools = new HeldYtdlp(HeldYtdlp::in(home->path_folder()));
+        auto core = start_core(home->options());
+        if (!core || !held_tools->wait_entered()) std::abort();
         held_core_end->emplace((*core)->end());
         core->reset();  // the tools check holds the Core now
         std::atexit(open_the_tools);  // after the Core's tasks have started, so it runs before the wait

@@ -1,0 +1,39 @@
+#include "nuvex-video/service/version_cache.hpp"
+
+#include <sys/stat.h>
+
+namespace nuvex::video::service {
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                   static_cast<std::uint64_t>(st.st_size)};
+}
+
+std::string path_key(const std::filesystem::path& path) {
+  std::string key;
+  for (const std::filesystem::path& part : path) {
+    const std::string& text = part.native();
+    if (text.empty() || text == ".") continue;
+    if (!key.empty() && key.back() != '/') key += '/';
+    key += text;
+  }
+  return key;
+}
+
+std::optional<std::string> VersionCache::find(const std::filesystem::path& path, const FileStamp& stamp) const {
+  const std::string key = path_key(path);
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.stamp != stamp) return std::nullopt;
+  return it->second.version;
+}
+
+void VersionCache::store(const std::filesystem::path& path, const FileStamp& stamp, std::string version) {
+  std::string key = path_key(path);
+  std::lock_guard lock(mutex_);
+  entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(version)});
+}
+
+}  // namespace nuvex::video::service

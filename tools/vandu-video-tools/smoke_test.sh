@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# vandu-video-tools status on this machine (Debian's ffmpeg, ffprobe and yt-dlp on PATH, no deno)
+# and with a managed yt-dlp and a custom ffmpeg folder of fake programs.
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+expect() {  # expect NAME PATTERN TEXT
+  if ! grep -Eq "$2" <<<"$3"; then
+    echo "$1: no match for $2 in:"
+    printf '%s\n' "$3"
+    exit 1
+  fi
+}
+
+out=$(PATH=/usr/bin:/bin "$program" status --tools-dir "$work/tools")
+one_line=$(tr -d '\n ' <<<"$out")
+expect yt-dlp '"ytDlp":\{"tool":"ytDlp","path":"/usr/bin/yt-dlp","version":"2023\.03\.04","source":"system","message":null\}' "$one_line"
+expect ffmpeg '"ffmpeg":\{"tool":"ffmpeg","path":"/usr/bin/ffmpeg","version":"5\.1\.[0-9]+-0\+deb12u1","source":"system"' "$one_line"
+expect ffprobe '"ffprobe":\{"tool":"ffprobe","path":"/usr/bin/ffprobe","version":"5\.1\.[0-9]+-0\+deb12u1","source":"system"' "$one_line"
+expect deno '"deno":\{"tool":"deno","path":null,"version":null,"source":"missing","message":"notinstalled—neededbyyt-dlpforfullYouTubesupport"\}' "$one_line"
+
+mkdir -p "$work/tools" "$work/ff"
+printf '#!/bin/sh\necho 2025.11.12\n' >"$work/tools/yt-dlp"
+printf '#!/bin/sh\necho "ffmpeg version 7.1 Copyright"\n' >"$work/ff/ffmpeg"
+chmod 755 "$work/tools/yt-dlp" "$work/ff/ffmpeg"
+out=$(PATH=/usr/bin:/bin "$program" status --tools-dir "$work/tools" --ffmpeg "$work/ff" --ytdlp "$work/none")
+one_line=$(tr -d '\n ' <<<"$out")
+expect managed "\"ytDlp\":\{\"tool\":\"ytDlp\",\"path\":\"$work/tools/yt-dlp\",\"version\":\"2025\.11\.12\",\"source\":\"managed\",\"message\":\"custompath$work/nonenotfound;usingfallback\"\}" "$one_line"
+expect custom "\"ffmpeg\":\{\"tool\":\"ffmpeg\",\"path\":\"$work/ff/ffmpeg\",\"version\":\"7\.1\",\"source\":\"custom\",\"message\":null\}" "$one_line"
+expect fallback "\"ffprobe\":\{\"tool\":\"ffprobe\",\"path\":\"/usr/bin/ffprobe\",.*\"source\":\"system\",\"message\":\"custompath$work/ff/ffprobenotfound;usingfallback\"\}" "$one_line"
+echo "vandu-video-tools smoke: ok"
