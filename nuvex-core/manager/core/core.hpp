@@ -332,6 +332,11 @@ class Core : public std::enable_shared_from_this<Core> {
   // Stores every running job's resume state and the items changed since the last run, in one
   // transaction under the store lock ("checkpoint failed: <error>").
   void checkpoint_jobs();
+  // The same for the running jobs of `ids` alone, with the changed items only when `changed_rows`
+  // (the checkpoint task's paced run).
+  void checkpoint_jobs(const std::vector<std::string>& ids, bool changed_rows);
+  // The running jobs' item ids with their items' bytes now.
+  std::vector<std::pair<std::string, std::uint64_t>> running_bytes() const;
   // Brings the Core to a safe stop before the process ends: checkpoint, pause every job, wait up
   // to 20 x 100 ms (the Core's clock) for them to end, checkpoint again, stop the endpoint, let
   // the computer sleep and fold the database's log into its file. From its first step on nothing
