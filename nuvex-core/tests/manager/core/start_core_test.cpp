@@ -399,7 +399,9 @@ TEST(StartCore, AMoveTheLastRunLeftEndsWhereTheFileIsWhole) {
   auto rows = core->store().load_downloads();
   ASSERT_TRUE(rows);
   for (const auto& row : *rows) {
-    if (row.id == "moved") EXPECT_EQ(row.save_dir, new_dir);
+    if (row.id == "moved") {
+      EXPECT_EQ(row.save_dir, new_dir);
+    }
   }
 }
 
