@@ -365,6 +365,9 @@ class Core : public std::enable_shared_from_this<Core> {
   // Makes the wake timers the whole set of the queues' next starts (schedule::wake_times): one per
   // enabled, waking schedule, 30 s before its start; an edited, disabled or removed one loses its own.
   void arm_wake_timers();
+  // Whether the system lets this program set the wake timers (without the capability for them a
+  // schedule's `wake` cannot wake the computer).
+  bool wake_timers_allowed() const;
   // Each queue's id and next start as "%Y-%m-%d %H:%M", or none, in list order.
   std::vector<std::pair<std::string, std::optional<std::string>>> next_schedule_runs() const;
 

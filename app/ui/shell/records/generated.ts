@@ -1347,6 +1347,10 @@ export interface Commands {
     };
     result: Queue[];
   };
+  wake_timers_allowed: {
+    args: Record<string, never>;
+    result: boolean;
+  };
   zip_contents: {
     args: {
       id: string;
@@ -1475,6 +1479,7 @@ export const CommandNames = [
   "update_ytdlp",
   "upsert_category",
   "upsert_queue",
+  "wake_timers_allowed",
   "zip_contents",
 ] as const;
 export type CommandName = keyof Commands;
