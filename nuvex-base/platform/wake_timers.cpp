@@ -81,6 +81,13 @@ void WakeTimerSet::refused(const std::string& key, int error) {
   }
 }
 
+bool WakeTimerSet::allowed() const {
+  const int timer = calls_->create();
+  if (timer < 0) return false;
+  calls_->close(timer);
+  return true;
+}
+
 std::size_t WakeTimerSet::armed() const {
   std::lock_guard lock(mutex_);
   return timers_.size();
@@ -95,6 +102,16 @@ std::unique_ptr<WakeTimers> make_alarm_wake_timers() {
 void RecordingWakeTimers::arm_all(const WakeTimes& due) {
   std::lock_guard lock(mutex_);
   calls_.push_back(due);
+}
+
+bool RecordingWakeTimers::allowed() const {
+  std::lock_guard lock(mutex_);
+  return allowed_;
+}
+
+void RecordingWakeTimers::set_allowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  allowed_ = allowed;
 }
 
 std::vector<WakeTimes> RecordingWakeTimers::calls() const {

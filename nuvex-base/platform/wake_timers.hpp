@@ -20,6 +20,8 @@ class WakeTimers {
   // Makes `due` the whole set: each key keeps at most one timer, set to its time (a time already
   // past wakes at once); a key left out loses its timer. A timer the system refuses is skipped.
   virtual void arm_all(const WakeTimes& due) = 0;
+  // Whether the system lets this program set a wake timer now (asked anew each time).
+  virtual bool allowed() const = 0;
 };
 
 // The system's wake-capable alarms (timerfd on CLOCK_REALTIME_ALARM at an absolute time). They
@@ -30,6 +32,8 @@ std::unique_ptr<WakeTimers> make_alarm_wake_timers();
 class RecordingWakeTimers final : public WakeTimers {
  public:
   void arm_all(const WakeTimes& due) override;
+  bool allowed() const override;
+  void set_allowed(bool allowed);
   std::vector<WakeTimes> calls() const;
   // The set of the last call (empty before the first).
   WakeTimes current() const;
@@ -37,6 +41,7 @@ class RecordingWakeTimers final : public WakeTimers {
  private:
   mutable std::mutex mutex_;  // "recording wake timers lock"
   std::vector<WakeTimes> calls_;
+  bool allowed_ = true;
 };
 
 }  // namespace nuvex::platform

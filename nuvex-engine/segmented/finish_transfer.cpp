@@ -60,9 +60,12 @@ RunResult finish_complete(const FinishInputs& in) {
                                          std::to_string(**expected_total)));
   }
 
-  // The caller records the finish before the file moves, so a process killed from here on finds
-  // its record saying so (and the file under one of its two names).
-  if (in.finishing) in.finishing(in.final_path, length);
+  // The caller records the finish before the file moves, under the name the move will give it
+  // (a numbered one when the final name is taken), so a process killed from here on finds its
+  // record saying so and the file under one of the two names it knows.
+  const auto policy = in.request.destination.conflict;
+  const std::filesystem::path planned = storage::planned_final_path(in.final_path, policy);
+  if (in.finishing) in.finishing(planned, length);
 
   // The checksum is compared while the file is still under its part name: a file that fails it
   // never replaces an existing file at the final path.
@@ -76,8 +79,14 @@ RunResult finish_complete(const FinishInputs& in) {
   }
   observe(FinishStep::Checked, in.final_path);
 
-  auto placed = storage::move_into_place(in.part_path, in.final_path, in.request.destination.conflict);
+  auto placed = storage::move_into_place(
+      in.part_path, planned, policy == records::ConflictPolicy::Rename ? records::ConflictPolicy::Fail : policy);
+  if (!placed && policy == records::ConflictPolicy::Rename && placed.error().is(records::EngineErrorKind::FileExists)) {
+    placed = storage::move_into_place(in.part_path, in.final_path, policy);
+  }
   if (!placed) return failure(placed.error());
+  // Another program took the planned name meanwhile: the record follows the file.
+  if (*placed != planned && in.finishing) in.finishing(*placed, length);
   if (auto r = in.job.record_final_file(*placed, length); !r) return failure(r.error());
   observe(FinishStep::Moved, *placed);
 

@@ -81,7 +81,7 @@ class TrackWriter {
 
 std::expected<MediaTarget, records::EngineError> reserve_media_target(
     const std::filesystem::path& folder, std::string_view name, std::string_view suffix,
-    records::ConflictPolicy policy) {
+    records::ConflictPolicy policy, const BeforePartFile& before_create) {
   using records::ConflictPolicy;
   using records::EngineError;
   const std::string safe = naming::plain_component(name);
@@ -98,6 +98,7 @@ std::expected<MediaTarget, records::EngineError> reserve_media_target(
       }
     }
     std::filesystem::path work_dir = naming::os_string_concat(final_path, std::string(suffix) + ".d");
+    if (before_create) before_create(final_path, work_dir);
     if (::mkdir(work_dir.c_str(), 0777) == 0) {
       return MediaTarget{final_path, std::move(work_dir)};
     }

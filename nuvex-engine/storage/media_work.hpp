@@ -11,6 +11,7 @@
 
 #include "nuvex-engine/records/download_request.hpp"
 #include "nuvex-engine/records/engine_error.hpp"
+#include "nuvex-engine/storage/prepare_output.hpp"
 
 // The work folder of a stream download: one file per fetched segment, joined into one file per
 // track at the end.
@@ -28,10 +29,11 @@ struct MediaTarget {
 // overwrite (the file is replaced at the move). A candidate whose work folder exists always counts
 // as taken, so two downloads never share segment files: rename and overwrite go on to the next
 // free candidate, fail gives FileExists {work folder}. A resumed download keeps the work folder of
-// its saved state and does not come here.
+// its saved state and does not come here. `before_create` is called with the final path and the
+// work folder before each attempt at creating the folder.
 std::expected<MediaTarget, records::EngineError> reserve_media_target(
     const std::filesystem::path& folder, std::string_view name, std::string_view suffix,
-    records::ConflictPolicy policy);
+    records::ConflictPolicy policy, const BeforePartFile& before_create = {});
 
 // "seg-" + the index as at least six digits + ".bin" in the work folder (seg-000007.bin).
 std::filesystem::path segment_file_path(const std::filesystem::path& work_dir, std::uint64_t index);

@@ -62,6 +62,17 @@ std::expected<MoveOutcome, std::error_code> move_no_replace(const std::filesyste
   return outcome;
 }
 
+std::filesystem::path planned_final_path(const std::filesystem::path& final_path, records::ConflictPolicy policy) {
+  if (policy != records::ConflictPolicy::Rename) return final_path;
+  const std::string file_name = final_path.filename().string();
+  for (std::uint32_t n = 0; n <= naming::kNumberingBound; ++n) {
+    std::filesystem::path target =
+        n == 0 ? final_path : final_path.parent_path() / naming::numbered_candidate(file_name, n);
+    if (!naming::entry_exists(target)) return target;
+  }
+  return final_path;
+}
+
 std::expected<std::filesystem::path, records::EngineError> move_into_place(
     const std::filesystem::path& part_path, const std::filesystem::path& final_path,
     records::ConflictPolicy policy) {

@@ -25,6 +25,11 @@ std::expected<std::filesystem::path, records::EngineError> move_into_place(
     const std::filesystem::path& part_path, const std::filesystem::path& final_path,
     records::ConflictPolicy policy);
 
+// Where move_into_place would put a file at this moment: under rename the final name or its first
+// numbered candidate that is free, else the final path itself. A caller records it before the move,
+// so a process killed right after the move still finds the file under the name it recorded.
+std::filesystem::path planned_final_path(const std::filesystem::path& final_path, records::ConflictPolicy policy);
+
 // The same for the finished output of a stream download, failing with Io
 // "cannot move {output}: {error}".
 std::expected<std::filesystem::path, records::EngineError> move_media_output(

@@ -98,6 +98,10 @@ Handled<std::vector<std::pair<std::string, std::optional<std::string>>>> next_sc
   return c.core->next_schedule_runs();
 }
 
+// Whether the system lets this program set wake timers: the scheduler sheet says when a schedule's
+// "Wake the computer to start" cannot wake it.
+Handled<bool> wake_timers_allowed(CommandContext& c, const NoArgs&) { return c.core->wake_timers_allowed(); }
+
 // Whether a power countdown was waiting (it is ended).
 Handled<bool> cancel_post_action(CommandContext& c, const NoArgs&) { return c.core->cancel_post_action(); }
 
@@ -132,6 +136,7 @@ constexpr CommandDescriptor kQueueCommands[] = {
     command<&start_queue>("start_queue", Runs::async),
     command<&stop_queue>("stop_queue", Runs::async),
     command<&next_schedule_runs>("next_schedule_runs", Runs::async),
+    command<&wake_timers_allowed>("wake_timers_allowed", Runs::async),
     command<&cancel_post_action>("cancel_post_action", Runs::async),
     command<&upsert_category>("upsert_category", Runs::async),
     command<&delete_category>("delete_category", Runs::async),

@@ -23,7 +23,7 @@ std::shared_ptr<HeadlessApp> app_without_core() { return std::make_shared<Headle
 
 Handled<NoValue> throwing(CommandContext&, const NoArgs&) { throw std::runtime_error("body went wrong"); }
 
-TEST(CommandTable, Holds120UniqueNamesOf6To26BytesWith11Synchronous) {
+TEST(CommandTable, Holds121UniqueNamesOf6To26BytesWith11Synchronous) {
   std::set<std::string_view> names;
   std::set<std::string_view> sync;
   for (const CommandDescriptor* d : command_table()) {
@@ -32,8 +32,8 @@ TEST(CommandTable, Holds120UniqueNamesOf6To26BytesWith11Synchronous) {
     EXPECT_LE(d->name.size(), 26U) << d->name;
     if (d->runs == Runs::sync) sync.insert(d->name);
   }
-  EXPECT_EQ(command_table().size(), 120U);
-  EXPECT_EQ(names.size(), 120U);
+  EXPECT_EQ(command_table().size(), 121U);
+  EXPECT_EQ(names.size(), 121U);
   EXPECT_EQ(sync, (std::set<std::string_view>{"set_update_config", "app_run_id", "system_profile", "native_material",
                                               "media_plan", "media_jobs", "media_cancel", "media_clear",
                                               "account_profile", "relay_snapshot", "update_config"}));

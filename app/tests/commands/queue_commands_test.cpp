@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/wake_timers.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
@@ -148,6 +149,16 @@ TEST(QueueCommands, TheScheduleCommandsAnswerFromTheScheduler) {
   CoreApp c = CoreApp::make();
   EXPECT_EQ(json_of(call(c.app, "next_schedule_runs", "{}")), R"([["main",null]])");
   EXPECT_EQ(json_of(call(c.app, "cancel_post_action", "{}")), "false");  // no countdown waiting
+}
+
+// The sheet learns whether a schedule's wake can wake the computer from the Core's own wake timers.
+TEST(QueueCommands, WakeTimersAllowedAnswersWhatTheSystemLetsTheTimersDo) {
+  for (const bool allowed : {true, false}) {
+    auto timers = std::make_shared<platform::RecordingWakeTimers>();
+    timers->set_allowed(allowed);
+    CoreApp c = CoreApp::make_with([&](core::manager::core::CoreOptions& options) { options.wake_timers = timers; });
+    EXPECT_EQ(json_of(call(c.app, "wake_timers_allowed", "{}")), allowed ? "true" : "false");
+  }
 }
 
 // A daily 02:00 start seen from the minute before and from the minute itself (Berlin time).

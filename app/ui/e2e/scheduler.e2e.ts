@@ -1,7 +1,8 @@
 // The scheduler sheet in the built pages on the mock: a new queue, the repeat, start, stop and
 // finish rows, the speed limit as sent, the built-in queue, saving and deleting, the summaries of
-// the queue list, unsaved edits over "queuesChanged" and reordering the files. Writes
-// e2e/screenshots/scheduler-{schedule,files}.png (not committed).
+// the queue list, unsaved edits over "queuesChanged", reordering the files and the sentence shown
+// when no wake timer may be set. Writes e2e/screenshots/scheduler-{schedule,files,no-wake}.png
+// (not committed).
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -258,6 +259,24 @@ describe('the schedule tab', () => {
     expect(await dialog.locator('.sched-tab.is-dim').count()).toBe(1);
     await page.screenshot({ path: join(shots, 'scheduler-schedule.png') });
     await page.context().close();
+  });
+
+  test('where the back end may set no wake timer, the options say why waking cannot work; where it may, nothing is said', async () => {
+    const sentence = 'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). '
+      + 'The queue still starts at its time while the computer is awake.';
+    const refused = await open({ answer: { wake_timers_allowed: false } });
+    const dialog = await openSheet(refused, 'main');
+    await dialog.locator('.sched-note', { hasText: sentence }).waitFor();
+    expect(await sent(refused, 'wake_timers_allowed')).toHaveLength(1);
+    await refused.screenshot({ path: join(shots, 'scheduler-no-wake.png') });
+    await refused.context().close();
+
+    const allowed = await open();
+    const shown = await openSheet(allowed, 'main');
+    await expect.poll(() => sent(allowed, 'wake_timers_allowed')).toHaveLength(1);
+    await shown.getByText('Wake the computer to start').waitFor();
+    expect(await shown.locator('.sched-note').count()).toBe(0);
+    await allowed.context().close();
   });
 });
 

@@ -34,6 +34,8 @@ class WakeTimerSet final : public WakeTimers {
   WakeTimerSet& operator=(const WakeTimerSet&) = delete;
 
   void arm_all(const WakeTimes& due) override;
+  // A timer made and closed at once: whether the system makes one for this program.
+  bool allowed() const override;
   // How many timers are armed now.
   std::size_t armed() const;
 

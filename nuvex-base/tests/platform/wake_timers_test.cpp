@@ -65,6 +65,10 @@ TEST(WakeTimerSet, EachQueueKeepsOneTimerAndARemovedScheduleLosesItsOwn) {
     EXPECT_EQ(timers.armed(), 0U);
     EXPECT_TRUE(calls.open.empty());
     timers.arm_all({{"c", 3000}});
+    // Asking whether timers can be set makes one and closes it again, leaving c's alone.
+    EXPECT_TRUE(timers.allowed());
+    EXPECT_EQ(timers.armed(), 1U);
+    EXPECT_EQ(calls.open.size(), 1U);
   }
   EXPECT_TRUE(calls.open.empty()) << "the owner closes its timers when it goes";
 }
@@ -88,6 +92,9 @@ TEST(WakeTimerSet, TimersTheSystemRefusesAreSkipped) {
     }
   }
   EXPECT_EQ(warnings, 1);
+  // Asked whether timers can be set, it says no and keeps nothing open.
+  EXPECT_FALSE(refused.allowed());
+  EXPECT_TRUE(calls.open.empty());
 
   FakeCalls unset;
   unset.set_error = EINVAL;
@@ -102,6 +109,7 @@ TEST(WakeTimerSet, RealAlarmsArmOnlyWithTheWakeCapability) {
   const bool capable = probe >= 0;
   if (probe >= 0) ::close(probe);
   detail::WakeTimerSet timers(detail::alarm_timer_calls());
+  EXPECT_EQ(timers.allowed(), capable);
   timers.arm_all({{"main", static_cast<std::int64_t>(::time(nullptr)) + 3600}});
   EXPECT_EQ(timers.armed(), capable ? 1U : 0U);
   timers.arm_all({});

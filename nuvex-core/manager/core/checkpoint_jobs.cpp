@@ -49,11 +49,32 @@ std::optional<json::Value> resume_value(const jobs::RunningJob& job) {
 }  // namespace
 
 void Core::checkpoint_jobs() {
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, slot] : m_->state_.jobs) ids.push_back(id);
+  }
+  checkpoint_jobs(ids, true);
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> Core::running_bytes() const {
+  std::vector<std::pair<std::string, std::uint64_t>> out;
+  std::lock_guard lock(m_->state_mutex_);
+  for (const auto& [id, slot] : m_->state_.jobs) {
+    if (!slot.job) continue;  // still being launched
+    const store::DownloadItem* item = m_->state_.items.find(id);
+    out.emplace_back(id, item != nullptr ? item->downloaded : 0);
+  }
+  return out;
+}
+
+void Core::checkpoint_jobs(const std::vector<std::string>& ids, bool changed_rows) {
   std::vector<std::pair<std::string, jobs::RunningJob>> running;
   {
     std::lock_guard lock(m_->state_mutex_);
-    for (const auto& [id, slot] : m_->state_.jobs) {
-      if (slot.job) running.emplace_back(id, *slot.job);  // a slot without a job is still being launched
+    for (const std::string& id : ids) {
+      const jobs::JobSlot* slot = m_->state_.jobs.find(id);
+      if (slot != nullptr && slot->job) running.emplace_back(id, *slot->job);  // a slot without a job is still being launched
     }
   }
   // The jobs are asked without the state lock: each answer waits for its part file's flush.
@@ -61,6 +82,7 @@ void Core::checkpoint_jobs() {
   for (const auto& [id, job] : running) {
     if (auto value = resume_value(job)) values.emplace_back(id, std::move(*value));
   }
+  if (values.empty() && !changed_rows) return;
 
   // Under the store lock, so the rows keep the order of the item updates, and an item deleted for
   // good (its row removed under this lock) is never written back.
@@ -70,20 +92,20 @@ void Core::checkpoint_jobs() {
     std::lock_guard lock(m_->state_mutex_);
     // Ids marked after this wait for the next run. An item that got a new state is written too,
     // so a state never waits in memory for a progress pass that has not marked its item yet.
-    items::ItemIds ids = m_->state_.items.take_changed();
+    items::ItemIds written = changed_rows ? m_->state_.items.take_changed() : items::ItemIds{};
     for (auto& [id, value] : values) {
       store::DownloadItem* item = m_->state_.items.find(id);
       if (item == nullptr) continue;  // deleted meanwhile
       item->resume = std::move(value);
-      ids.insert(id);
+      written.insert(id);
     }
-    for (const std::string& id : ids) {
+    for (const std::string& id : written) {
       if (const store::DownloadItem* item = m_->state_.items.find(id)) copies.push_back(*item);
     }
   }
   if (copies.empty()) return;  // the store is not touched
-  if (auto written = store::upsert_download_rows(locked.db(), m_->store_.protection(), copies); !written) {
-    log::error(kLogTarget, "checkpoint failed: " + written.error().message());
+  if (auto stored = store::upsert_download_rows(locked.db(), m_->store_.protection(), copies); !stored) {
+    log::error(kLogTarget, "checkpoint failed: " + stored.error().message());
   }
 }
 

@@ -336,6 +336,11 @@ class Core : public std::enable_shared_from_this<Core> {
   // Stores every running job's resume state and the items changed since the last run, in one
   // transaction under the store lock ("checkpoint failed: <error>").
   void checkpoint_jobs();
+  // The same for the running jobs of `ids` alone, with the changed items only when `changed_rows`
+  // (the checkpoint task's paced run).
+  void checkpoint_jobs(const std::vector<std::string>& ids, bool changed_rows);
+  // The running jobs' item ids with their items' bytes now.
+  std::vector<std::pair<std::string, std::uint64_t>> running_bytes() const;
   // Brings the Core to a safe stop before the process ends: checkpoint, pause every job, wait up
   // to 20 x 100 ms (the Core's clock) for them to end, checkpoint again, stop the endpoint, let
   // the computer sleep and fold the database's log into its file. From its first step on nothing
@@ -364,6 +369,9 @@ class Core : public std::enable_shared_from_this<Core> {
   // Makes the wake timers the whole set of the queues' next starts (schedule::wake_times): one per
   // enabled, waking schedule, 30 s before its start; an edited, disabled or removed one loses its own.
   void arm_wake_timers();
+  // Whether the system lets this program set the wake timers (without the capability for them a
+  // schedule's `wake` cannot wake the computer).
+  bool wake_timers_allowed() const;
   // Each queue's id and next start as "%Y-%m-%d %H:%M", or none, in list order.
   std::vector<std::pair<std::string, std::optional<std::string>>> next_schedule_runs() const;
 

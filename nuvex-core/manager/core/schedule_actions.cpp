@@ -14,6 +14,8 @@ bool Core::cancel_post_action() { return m_->schedules_->cancel_post_action(); }
 
 void Core::arm_wake_timers() { m_->schedules_->arm_wake_timers(queues()); }
 
+bool Core::wake_timers_allowed() const { return m_->schedules_->wake_timers_allowed(); }
+
 std::vector<std::pair<std::string, std::optional<std::string>>> Core::next_schedule_runs() const {
   return m_->schedules_->next_runs(queues());
 }

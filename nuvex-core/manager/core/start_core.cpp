@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/actions/post_actions.hpp"
 #include "nuvex-core/manager/capture/capture_flow.hpp"
+#include "nuvex-core/antivirus/should_scan.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/data_folder.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
@@ -25,6 +27,8 @@
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
 #include "nuvex-core/manager/jobs/engine_request.hpp"
 #include "nuvex-core/manager/placement/builtin_categories.hpp"
+#include "nuvex-core/manager/placement/move_journal.hpp"
+#include "nuvex-core/manager/jobs/resume_relocation.hpp"
 #include "nuvex-core/manager/presence/extension_presence.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-core/manager/queues/queue_limiters.hpp"
@@ -33,6 +37,7 @@
 #include "nuvex-core/settings/stored_text.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "nuvex-engine/core/engine.hpp"
+#include "nuvex-engine/core/limits/config.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
@@ -133,9 +138,22 @@ std::optional<JobFinished> finished_in_place(const store::DownloadItem& item, bo
   if (!engine::naming::is_plain_component(item.file_name)) return std::nullopt;
   std::filesystem::path path = item.save_dir / item.file_name;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size != *item.size) return std::nullopt;
+  const auto whole = [&](const std::filesystem::path& file) {
+    return std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == *item.size && !ec;
+  };
+  if (!whole(path)) return std::nullopt;
+  // The whole part file still there: the move never came, and the file at the final name is
+  // another one (the one an overwrite would have replaced); the item resumes and finishes.
+  if (auto state = jobs::stored_resume_state(item); state && !state->media && state->part_path != path &&
+                                                    whole(state->part_path)) {
+    return std::nullopt;
+  }
+  // A stream's work folder, whose output was in place before the run could remove it.
+  if (auto state = jobs::stored_resume_state(item); state && state->media && !state->media->work_dir.empty()) {
+    std::error_code removed;
+    std::filesystem::remove_all(state->media->work_dir, removed);
+    if (removed) log::warn(kLogTarget, "work folder not removed", {{"id", item.id}, {"error", removed.message()}});
+  }
   if (server_time) stamp_again(item, path);
   return JobFinished{item.id, job_end::Completed{std::move(path), *item.size}, kNoJob};
 }
@@ -145,11 +163,36 @@ struct LoadedItems {
   std::vector<JobFinished> settle;  // ends for the job-finished loop once it runs
 };
 
+// The moves of items' files a previous run left half done, settled on disk; an item whose file
+// reached its new place follows it (its folder, name and stored resume state), in the store too.
+// An entry goes once its item is settled; a failed store write keeps it for the next start.
+Loaded<void> settle_left_moves(store::Store& store, const std::filesystem::path& data_dir,
+                               std::vector<store::DownloadItem>& items) {
+  for (const placement::PendingMove& move : placement::pending_moves(data_dir)) {
+    const placement::MoveSettled settled = placement::settle_move(move);
+    log::warn(kLogTarget, "a move the last run left was settled",
+              {{"id", move.id}, {"from", move.from.string()}, {"to", move.to.string()},
+               {"file", settled == placement::MoveSettled::moved     ? "moved"
+                        : settled == placement::MoveSettled::unmoved ? "where it was"
+                                                                     : "missing"}});
+    auto item = std::find_if(items.begin(), items.end(), [&](const store::DownloadItem& i) { return i.id == move.id; });
+    if (settled == placement::MoveSettled::moved && item != items.end()) {
+      item->save_dir = move.target.parent_path();
+      if (!item->file_name.empty()) item->file_name = move.target.filename().string();
+      jobs::set_stored_final_path(*item, move.target, engine::core::kDefaultPartSuffix);
+      if (auto put = store.upsert_download(*item); !put) return std::unexpected(put.error());
+    }
+    placement::end_move(data_dir, move.id);
+  }
+  return {};
+}
+
 // Every item by id; those a previous run left working are paused, in memory and in the store,
 // except a finished file left `processing`, which is settled by the job-finished loop.
-Loaded<LoadedItems> load_items(store::Store& store, bool server_time) {
+Loaded<LoadedItems> load_items(store::Store& store, const std::filesystem::path& data_dir, bool server_time) {
   auto loaded = store.load_downloads();
   if (!loaded) return std::unexpected(loaded.error());
+  if (auto settled = settle_left_moves(store, data_dir, *loaded); !settled) return std::unexpected(settled.error());
   LoadedItems out;
   for (store::DownloadItem& item : *loaded) {
     if (auto finished = finished_in_place(item, server_time)) {
@@ -239,7 +282,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   if (!categories) return std::unexpected(store_failure("read the categories", categories.error(), db));
   auto queues = load_queues(*store);
   if (!queues) return std::unexpected(store_failure("read the queues", queues.error(), db));
-  auto items = load_items(*store, loaded_settings->downloads.use_server_timestamp);
+  auto items = load_items(*store, options.data_dir, loaded_settings->downloads.use_server_timestamp);
   if (!items) return std::unexpected(store_failure("read the downloads", items.error(), db));
 
   engine::core::Engine::TlsBuild tls = options.tls_build ? options.tls_build : engine::http::engine_tls_build();
@@ -290,7 +333,17 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
   m.start_listener_ = m.events_.subscribe();
   m.apply_settings();
   m.spawn_background();
-  for (JobFinished& finished : items->settle) (void)m.finished_sender().send(std::move(finished));
+  // A file a previous run left finished is settled before anyone sees the Core, so the first
+  // bootstrap shows it completed, not busy with no job; only a scan (which may take minutes) is
+  // left to the job-finished loop, the item showing `processing` while it runs.
+  for (JobFinished& finished : items->settle) {
+    const auto& completed = std::get<job_end::Completed>(finished.end);
+    if (antivirus::should_scan(core->settings().antivirus, completed.path)) {
+      (void)m.finished_sender().send(std::move(finished));
+    } else {
+      m.settle_completed(finished.id, completed.path, completed.size);
+    }
+  }
 
   if (options.serve_endpoint) {
     auto server = options.start_endpoint

@@ -47,7 +47,7 @@ std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_eng
 
   std::shared_ptr<engine::core::JobHandle> job =
       stream ? engine::core::start_media(engine_, sources_, jobs::stream_request_from(*request, item), std::move(saved),
-                                         std::move(limiters))
+                                         std::move(limiters), concurrency::steady_clock(), output_hooks(item.id, generation))
              : engine::core::start_download(engine_, sources_, std::move(*request), std::move(saved),
                                             std::move(limiters), concurrency::steady_clock(), output_hooks(item.id, generation));
   auto entry = std::make_shared<jobs::EngineJobEntry>(job);

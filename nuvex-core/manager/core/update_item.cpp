@@ -9,6 +9,7 @@
 #include "nuvex-core/manager/jobs/resume_relocation.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/placement/move_file.hpp"
+#include "nuvex-core/manager/placement/move_journal.hpp"
 #include "nuvex-core/manager/placement/same_path.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 
@@ -54,19 +55,34 @@ fs::path relocated_path(const store::DownloadItem& item, const ItemPatch& patch)
 }
 
 // The disk side of a relocating patch, before the record changes: a completed item's file, or
-// the own part file of a stored resume state, moves to `target`. A file that is not there is
-// left to the record alone.
-std::expected<void, CoreError> relocate_files(const store::DownloadItem& item, const fs::path& target,
-                                              std::string_view part_suffix) {
+// the own part file of a stored resume state, moves to `target`. None when there is no file to
+// move (a file that is not there is left to the record alone).
+std::optional<placement::PendingMove> file_move(const store::DownloadItem& item, const fs::path& target,
+                                                std::string_view part_suffix) {
   if (item.status == store::DownloadStatus::completed) {
-    if (!engine::naming::is_plain_component(item.file_name)) return {};
+    if (!engine::naming::is_plain_component(item.file_name)) return std::nullopt;
     const fs::path old_path = item.save_dir / item.file_name;
-    if (!examinable(old_path) || placement::same_path(old_path, target)) return {};
-    return move_into_place(old_path, target);
+    if (!examinable(old_path) || placement::same_path(old_path, target)) return std::nullopt;
+    return placement::PendingMove{.id = item.id, .from = old_path, .to = target, .target = target};
   }
   auto part = jobs::part_file_move(item, target, part_suffix);
-  if (!part || !examinable(part->from)) return {};
-  return move_into_place(part->from, part->to);
+  if (!part || !examinable(part->from)) return std::nullopt;
+  return placement::PendingMove{.id = item.id, .from = part->from, .to = part->to, .target = target};
+}
+
+// Moves the file, its move recorded in the data folder until the row follows, so a process killed
+// meanwhile finds the file where it is whole at its next start. A taken place is refused before
+// anything is recorded.
+std::expected<void, CoreError> move_recorded(const fs::path& data_dir, const placement::PendingMove& move) {
+  if (examinable(move.to)) return std::unexpected(CoreError{move.to.string() + " already exists", std::nullopt});
+  if (auto begun = placement::begin_move(data_dir, move); !begun) {
+    return std::unexpected(CoreError{"record the move: " + begun.error(), std::nullopt});
+  }
+  if (auto moved = move_into_place(move.from, move.to); !moved) {
+    placement::end_move(data_dir, move.id);
+    return std::unexpected(moved.error());
+  }
+  return {};
 }
 
 }  // namespace
@@ -87,8 +103,10 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
 
   const std::string part_suffix = m_->engine_->config()->part_suffix;
   const fs::path target = relocated_path(*current, patch);
-  if (patch.relocating()) {
-    if (auto moved = relocate_files(*current, target, part_suffix); !moved) return std::unexpected(moved.error());
+  std::optional<placement::PendingMove> move;
+  if (patch.relocating()) move = file_move(*current, target, part_suffix);
+  if (move) {
+    if (auto moved = move_recorded(m_->data_dir_, *move); !moved) return std::unexpected(moved.error());
   }
 
   std::optional<store::DownloadItem> saved = m_->save_item(id, [&](store::DownloadItem& item) {
@@ -98,6 +116,7 @@ std::expected<store::DownloadItem, CoreError> Core::update_item(std::string_view
     if (!item.file_name.empty()) item.file_name = target.filename().string();
     jobs::set_stored_final_path(item, target, part_suffix);
   });
+  if (move) placement::end_move(m_->data_dir_, move->id);  // the row names the new place now
   if (!saved) return std::unexpected(CoreError{std::string(kUnknownItem), std::nullopt});
 
   // The controls neither wait nor take the state lock, so they are called under it.

@@ -44,6 +44,8 @@ class Schedules {
   bool cancel_post_action();
   // Makes the wake timers the whole set of the queues' next starts (wake_times).
   void arm_wake_timers(const std::vector<store::Queue>& queues);
+  // Whether the system lets the wake timers be set (platform::WakeTimers::allowed).
+  bool wake_timers_allowed() const { return wake_timers_->allowed(); }
   // Each queue's id and next start as "%Y-%m-%d %H:%M", or none, in list order.
   std::vector<std::pair<std::string, std::optional<std::string>>> next_runs(const std::vector<store::Queue>& queues) const;
 

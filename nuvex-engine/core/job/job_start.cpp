@@ -61,11 +61,11 @@ std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine,
 std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                        StreamJobRequest request, std::optional<records::ResumeState> saved,
                                        std::vector<std::shared_ptr<Limiter>> limiters,
-                                       const concurrency::Clock& clock) {
+                                       const concurrency::Clock& clock, OutputHooks hooks) {
   auto created = JobHandle::create(request.url, source_kind(SourceKindId::Stream).job_kind, request.speed_limit, clock);
   auto job = created.job;
   spawn_job(job, [run = StreamRun{std::move(request), std::move(saved), std::move(limiters), engine, job,
-                                  job->clock().now()},
+                                  job->clock().now(), std::move(hooks)},
                   commands = std::move(created.commands), registry]() mutable {
     run_media_job(std::move(run), std::move(commands), registry);
   });

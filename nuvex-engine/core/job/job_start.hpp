@@ -26,10 +26,12 @@ std::shared_ptr<JobHandle> start_download(const std::shared_ptr<Engine>& engine,
                                           const concurrency::Clock& clock = concurrency::steady_clock(),
                                           OutputHooks hooks = {});
 
-// An HLS or DASH stream download (job kind media).
+// An HLS or DASH stream download (job kind media); `hooks` as for a download, the work folder
+// standing for the part file.
 std::shared_ptr<JobHandle> start_media(const std::shared_ptr<Engine>& engine, const SourceKindRegistry& registry,
                                        StreamJobRequest request, std::optional<records::ResumeState> saved,
                                        std::vector<std::shared_ptr<Limiter>> limiters,
-                                       const concurrency::Clock& clock = concurrency::steady_clock());
+                                       const concurrency::Clock& clock = concurrency::steady_clock(),
+                                       OutputHooks hooks = {});
 
 }  // namespace nuvex::engine::core

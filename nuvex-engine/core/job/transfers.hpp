@@ -54,6 +54,7 @@ struct StreamRun {
   std::shared_ptr<Engine> engine;
   std::shared_ptr<JobHandle> job;
   concurrency::Clock::time_point started;
+  OutputHooks hooks;  // told of the work folder before it is made and of the output before it moves
 };
 
 // The stream job's result; `state` describes what is on disk (read only when the job failed).

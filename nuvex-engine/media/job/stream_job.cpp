@@ -65,14 +65,45 @@ struct Target {
   std::uint64_t stored = 0;
 };
 
+// The state of a work folder about to be made, nothing fetched yet: kept by the caller as the
+// download's resume state, it makes a start after a kill take that folder over under that name.
+records::ResumeState announced_state(const core::StreamJobRequest& request, const StreamPlan& plan,
+                                     const std::string& final_url) {
+  records::ResumeState state;
+  state.version = 1;
+  state.kind = records::ResumeKind::Media;
+  state.url = request.url;
+  state.final_url = final_url;
+  state.resumable = true;
+  records::MediaResumeState media;
+  media.kind = plan.kind == ManifestKind::Dash ? "dash" : "hls";
+  for (const TrackPlan& track : plan.tracks) {
+    media.tracks.push_back(track.label);
+    media.segment_counts.push_back(static_cast<std::uint32_t>(track.segments.size()));
+  }
+  state.media = std::move(media);
+  return state;
+}
+
 std::expected<Target, EngineError> fresh_target(const core::StreamJobRequest& request, const StreamPlan& plan,
-                                                const core::EngineConfig& config, std::string_view extension) {
+                                                const core::EngineConfig& config, std::string_view extension,
+                                                const core::OutputHooks& hooks, const std::string& final_url) {
   const std::string name = stream_file_name(request.destination.file_name, plan.base_name, extension);
   std::error_code ec;
   std::filesystem::create_directories(request.destination.dir, ec);
   if (ec) return std::unexpected(EngineError::from_io(ec, 0));
-  auto reserved =
-      storage::reserve_media_target(request.destination.dir, name, config.part_suffix, request.destination.conflict);
+  storage::BeforePartFile announce;
+  if (hooks.part_file) {
+    announce = [&](const std::filesystem::path& final_path, const std::filesystem::path& work_dir) {
+      records::ResumeState state = announced_state(request, plan, final_url);
+      state.part_path = work_dir;
+      state.final_path = final_path;
+      state.media->work_dir = work_dir;
+      hooks.part_file(state);
+    };
+  }
+  auto reserved = storage::reserve_media_target(request.destination.dir, name, config.part_suffix,
+                                                request.destination.conflict, announce);
   if (!reserved) return std::unexpected(reserved.error());
   std::uint64_t count = 0;
   for (const auto& t : plan.tracks) count += t.segments.size();
@@ -186,7 +217,7 @@ core::StreamResult download_stream(core::StreamRun run) {
     if (!restored) return failed(restored.error().error, restored.error().keep);
     target = Target{restored->final_path, restored->work_dir, std::move(restored->done), restored->stored_bytes};
   } else {
-    auto fresh = fresh_target(request, plan, *config, extension);
+    auto fresh = fresh_target(request, plan, *config, extension, run.hooks, planned->final_url.href());
     if (!fresh) return failed(fresh.error());
     target = std::move(*fresh);
   }
@@ -244,6 +275,15 @@ core::StreamResult download_stream(core::StreamRun run) {
   auto joined = storage::join_track_segments(tracks, target.work_dir);
   if (!joined) return failed(EngineError::from_io(joined.error(), 0), resume);
 
+  // The caller records the output's place before it moves there (and again should another
+  // program take that name meanwhile), so a process killed after the move finds it there.
+  const auto conflict = request.destination.conflict;
+  const std::filesystem::path planned_path = storage::planned_final_path(target.final_path, conflict);
+  const auto announce = [&](const std::filesystem::path& output, const std::filesystem::path& place) {
+    std::error_code size_ec;
+    const auto length = std::filesystem::file_size(output, size_ec);
+    if (run.hooks.finishing && !size_ec) run.hooks.finishing(place, length);
+  };
   core::FinishedDownload finished;
   if (ffmpeg) {
     std::filesystem::path output = target.final_path;
@@ -252,12 +292,16 @@ core::StreamResult download_stream(core::StreamRun run) {
     if (!remuxed) {
       return failed(remuxed.error().stopped ? core::stop_error(job.stop_reason()) : remuxed.error().error, resume);
     }
-    auto placed = storage::move_media_output(output, target.final_path, request.destination.conflict);
+    announce(output, planned_path);
+    auto placed = storage::move_media_output(output, planned_path, conflict);
     if (!placed) return failed(placed.error(), resume);
+    if (*placed != planned_path) announce(*placed, *placed);
     finished.final_path = *placed;
   } else {
-    auto placed = place_tracks(*joined, plan.tracks, target.final_path, request.destination.conflict);
+    if (!joined->empty()) announce(joined->front(), planned_path);
+    auto placed = place_tracks(*joined, plan.tracks, planned_path, conflict);
     if (!placed) return failed(placed.error(), resume);
+    if (placed->final_path != planned_path) announce(placed->final_path, placed->final_path);
     finished.final_path = placed->final_path;
     finished.extra_files = placed->extra_files;
     finished.note = std::string(request.remux ? kFfmpegNotFoundNote : kRemuxDisabledNote);

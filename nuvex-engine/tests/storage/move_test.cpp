@@ -156,3 +156,20 @@ TEST(MoveIntoPlace, RenameGivesUpAfterTheLastNumberedName) {
 
 }  // namespace
 }  // namespace nuvex::engine::storage
+
+namespace nuvex::engine::storage {
+namespace {
+
+// Where a finished file will go, known before it moves (its caller records it first).
+TEST(PlannedFinalPath, RenameNamesTheFirstFreeCandidateAndTheOthersTheFinalName) {
+  testing::TempFolder dir;
+  testing::write_text(dir / "report.pdf", "taken");
+  testing::write_text(dir / "report (1).pdf", "taken too");
+  EXPECT_EQ(planned_final_path(dir / "report.pdf", records::ConflictPolicy::Rename), dir / "report (2).pdf");
+  EXPECT_EQ(planned_final_path(dir / "free.pdf", records::ConflictPolicy::Rename), dir / "free.pdf");
+  EXPECT_EQ(planned_final_path(dir / "report.pdf", records::ConflictPolicy::Overwrite), dir / "report.pdf");
+  EXPECT_EQ(planned_final_path(dir / "report.pdf", records::ConflictPolicy::Fail), dir / "report.pdf");
+}
+
+}  // namespace
+}  // namespace nuvex::engine::storage

@@ -1,9 +1,11 @@
 // The schedule tab of the working copy: repeat, start, stop, how many at once, the queue's speed
 // limit, the options and the finish action. Shown dimmed while the schedule is off, still editable.
+// Where the system lets the program set no wake timer, the options say that waking cannot work.
 
-import type { ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { useStore } from 'zustand';
 import { Icon } from '../../assets/icons/Icon';
+import * as commands from '../../shell/bridge/commands';
 import { Segmented, SpeedField, Stepper } from '../../shell/controls';
 import { now } from '../../shell/clock';
 import type { Queue, Schedule } from '../../shell/records/generated';
@@ -59,7 +61,24 @@ function WhenField({ store, field, type, label, value, disabled, onValue }: {
   );
 }
 
+// Whether the back end can set wake timers, asked once when the tab opens; until it answers, or
+// when it cannot be asked, it counts as able (no sentence shown on a guess).
+function useWakeTimersAllowed() {
+  const [allowed, setAllowed] = useState(true);
+  useEffect(() => {
+    let current = true;
+    commands.wakeTimersAllowed().then((answer) => {
+      if (current) setAllowed(answer !== false);
+    }, () => {});
+    return () => {
+      current = false;
+    };
+  }, []);
+  return allowed;
+}
+
 export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queue }) {
+  const wakeAllowed = useWakeTimersAllowed();
   const s = copy.schedule;
   const edit = store.getState().edit;
   const schedule = (change: (old: Schedule) => Schedule) => edit((q) => ({ ...q, schedule: change(q.schedule) }));
@@ -117,6 +136,11 @@ export function ScheduleTab({ store, copy }: { store: SchedulerStore; copy: Queu
           </Check>
           <Check checked={s.wake} onChange={(wake) => schedule((old) => ({ ...old, wake }))}>{t('Wake the computer to start')}</Check>
         </span>
+        {wakeAllowed ? null : (
+          <p className="sched-note">
+            {t('Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.')}
+          </p>
+        )}
       </Row>
       <Row label={t('When finished')}>
         <span className="sched-finish" role="group" aria-label={t('When finished')}>

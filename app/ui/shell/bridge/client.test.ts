@@ -182,6 +182,7 @@ describe('wrappers', () => {
     ['startQueue', (c) => c.startQueue('q'), 'start_queue', { id: 'q' }],
     ['stopQueue', (c) => c.stopQueue('q'), 'stop_queue', { id: 'q' }],
     ['nextScheduleRuns', (c) => c.nextScheduleRuns(), 'next_schedule_runs', {}],
+    ['wakeTimersAllowed', (c) => c.wakeTimersAllowed(), 'wake_timers_allowed', {}],
     ['cancelPostAction', (c) => c.cancelPostAction(), 'cancel_post_action', {}],
     ['upsertCategory', (c) => c.upsertCategory(queue as never), 'upsert_category', { category: queue }],
     ['deleteCategory', (c) => c.deleteCategory('c'), 'delete_category', { id: 'c' }],

@@ -1357,6 +1357,10 @@ export interface Commands {
     };
     result: Queue[];
   };
+  wake_timers_allowed: {
+    args: Record<string, never>;
+    result: boolean;
+  };
   zip_contents: {
     args: {
       id: string;
@@ -1485,6 +1489,7 @@ export const CommandNames = [
   "update_ytdlp",
   "upsert_category",
   "upsert_queue",
+  "wake_timers_allowed",
   "zip_contents",
 ] as const;
 export type CommandName = keyof Commands;

@@ -832,6 +832,7 @@ export const ar: LanguageTable = {
   'Waiting': 'في الانتظار',
   'Waiting for the extension…': 'في انتظار الإضافة…',
   'Wake the computer to start': 'إيقاظ الكمبيوتر للبدء',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'يحتاج إيقاظ هذا الكمبيوتر إلى إذن لا يملكه Vandu (صلاحية CAP_WAKE_ALARM). تبدأ قائمة الانتظار في موعدها ما دام الكمبيوتر مستيقظًا.',
   'Watch the clipboard for links': 'مراقبة الحافظة بحثًا عن روابط',
   'We': 'أربعاء',
   'Weekdays': 'أيام الأسبوع',

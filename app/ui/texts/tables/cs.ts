@@ -832,6 +832,7 @@ export const cs: LanguageTable = {
   'Waiting': 'Čeká',
   'Waiting for the extension…': 'Čeká se na rozšíření…',
   'Wake the computer to start': 'Probudit počítač ke spuštění',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Probuzení tohoto počítače vyžaduje oprávnění, které Vandu nemá (schopnost CAP_WAKE_ALARM). Fronta se přesto spustí ve svůj čas, pokud je počítač vzhůru.',
   'Watch the clipboard for links': 'Sledovat odkazy ve schránce',
   'We': 'St',
   'Weekdays': 'Pracovní dny',

@@ -832,6 +832,7 @@ export const de: LanguageTable = {
   'Waiting': 'Wartend',
   'Waiting for the extension…': 'Warten auf die Erweiterung…',
   'Wake the computer to start': 'Computer zum Starten aufwecken',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Zum Aufwecken dieses Computers braucht Vandu eine Berechtigung, die es nicht hat (die Fähigkeit CAP_WAKE_ALARM). Die Warteschlange startet trotzdem zu ihrer Zeit, solange der Computer wach ist.',
   'Watch the clipboard for links': 'Zwischenablage auf Links überwachen',
   'We': 'Mi',
   'Weekdays': 'Wochentage',

@@ -832,6 +832,7 @@ export const es: LanguageTable = {
   'Waiting': 'En espera',
   'Waiting for the extension…': 'Esperando a la extensión…',
   'Wake the computer to start': 'Reactivar el equipo para empezar',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Reactivar este equipo requiere un permiso que Vandu no tiene (la capacidad CAP_WAKE_ALARM). La cola empieza igualmente a su hora mientras el equipo esté encendido.',
   'Watch the clipboard for links': 'Vigilar el portapapeles en busca de enlaces',
   'We': 'Mi',
   'Weekdays': 'Días de la semana',

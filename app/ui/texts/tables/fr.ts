@@ -832,6 +832,7 @@ export const fr: LanguageTable = {
   'Waiting': 'En attente',
   'Waiting for the extension…': 'En attente de l’extension…',
   'Wake the computer to start': 'Réveiller l’ordinateur pour démarrer',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Réveiller cet ordinateur demande une autorisation que Vandu n’a pas (la capacité CAP_WAKE_ALARM). La file d’attente démarre quand même à son heure tant que l’ordinateur est éveillé.',
   'Watch the clipboard for links': 'Surveiller les liens dans le presse-papiers',
   'We': 'Me',
   'Weekdays': 'Jours de la semaine',

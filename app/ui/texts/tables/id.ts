@@ -832,6 +832,7 @@ export const id: LanguageTable = {
   'Waiting': 'Menunggu',
   'Waiting for the extension…': 'Menunggu ekstensi…',
   'Wake the computer to start': 'Bangunkan komputer untuk memulai',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Membangunkan komputer ini memerlukan izin yang tidak dimiliki Vandu (kapabilitas CAP_WAKE_ALARM). Antrean tetap dimulai pada waktunya selama komputer menyala.',
   'Watch the clipboard for links': 'Pantau papan klip untuk tautan',
   'We': 'Rab',
   'Weekdays': 'Hari kerja',

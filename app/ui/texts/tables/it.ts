@@ -832,6 +832,7 @@ export const it: LanguageTable = {
   'Waiting': 'In attesa',
   'Waiting for the extension…': 'In attesa dell’estensione…',
   'Wake the computer to start': 'Riattiva il computer per avviare',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Per riattivare questo computer serve un permesso che Vandu non ha (la capacità CAP_WAKE_ALARM). La coda parte comunque alla sua ora finché il computer è attivo.',
   'Watch the clipboard for links': 'Controlla gli appunti alla ricerca di link',
   'We': 'Me',
   'Weekdays': 'Giorni feriali',

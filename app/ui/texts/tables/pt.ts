@@ -832,6 +832,7 @@ export const pt: LanguageTable = {
   'Waiting': 'Aguardando',
   'Waiting for the extension…': 'Aguardando a extensão…',
   'Wake the computer to start': 'Tirar o computador da suspensão para iniciar',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Tirar este computador da suspensão requer uma permissão que o Vandu não tem (a capacidade CAP_WAKE_ALARM). A fila começa mesmo assim na hora marcada enquanto o computador estiver ligado.',
   'Watch the clipboard for links': 'Monitorar links na área de transferência',
   'We': 'Qua',
   'Weekdays': 'Dias da semana',

@@ -832,6 +832,7 @@ export const ru: LanguageTable = {
   'Waiting': 'Ожидание',
   'Waiting for the extension…': 'Ожидание расширения…',
   'Wake the computer to start': 'Выводить компьютер из спящего режима для запуска',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Чтобы выводить этот компьютер из спящего режима, Vandu нужно разрешение, которого у него нет (возможность CAP_WAKE_ALARM). Очередь всё равно запустится в своё время, пока компьютер не спит.',
   'Watch the clipboard for links': 'Следить за ссылками в буфере обмена',
   'We': 'Ср',
   'Weekdays': 'Дни недели',

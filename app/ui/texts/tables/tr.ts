@@ -832,6 +832,7 @@ export const tr: LanguageTable = {
   'Waiting': 'Bekleyen',
   'Waiting for the extension…': 'Uzantı bekleniyor…',
   'Wake the computer to start': 'Başlatmak için bilgisayarı uyandır',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Bu bilgisayarı uyandırmak, Vandu’nun sahip olmadığı bir izin gerektirir (CAP_WAKE_ALARM yeteneği). Bilgisayar uyanıkken kuyruk yine de zamanında başlar.',
   'Watch the clipboard for links': 'Panodaki bağlantıları izle',
   'We': 'Çar',
   'Weekdays': 'Haftanın günleri',

@@ -832,6 +832,7 @@ export const vi: LanguageTable = {
   'Waiting': 'Đang chờ',
   'Waiting for the extension…': 'Đang chờ tiện ích…',
   'Wake the computer to start': 'Đánh thức máy tính để bắt đầu',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': 'Đánh thức máy tính này cần một quyền mà Vandu không có (khả năng CAP_WAKE_ALARM). Hàng đợi vẫn bắt đầu đúng giờ khi máy tính đang thức.',
   'Watch the clipboard for links': 'Theo dõi liên kết trong bảng tạm',
   'We': 'T4',
   'Weekdays': 'Ngày trong tuần',

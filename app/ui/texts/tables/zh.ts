@@ -832,6 +832,7 @@ export const zh: LanguageTable = {
   'Waiting': '等待中',
   'Waiting for the extension…': '正在等待扩展…',
   'Wake the computer to start': '唤醒计算机以开始',
+  'Waking this computer needs a permission Vandu does not have (the CAP_WAKE_ALARM capability). The queue still starts at its time while the computer is awake.': '唤醒这台计算机需要 Vandu 没有的权限（CAP_WAKE_ALARM 能力）。计算机处于唤醒状态时，队列仍会按时开始。',
   'Watch the clipboard for links': '监视剪贴板中的链接',
   'We': '周三',
   'Weekdays': '星期',

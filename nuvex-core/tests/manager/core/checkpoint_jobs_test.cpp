@@ -9,6 +9,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/core/checkpoint_pace.hpp"
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
@@ -49,6 +50,14 @@ void checkpoint_tick(QueueHome& q) {
   ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
 }
 
+// The held job of item "a", started after the Core's first checkpoint (which found no job).
+void start_held_job(QueueHome& q) {
+  q.start({testing::held_item("a", q.home.dir.path())});
+  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
+  q.core->start_items({"a"});
+  ASSERT_TRUE(q.held.wait_started(1));
+}
+
 TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
   QueueHome q;
   q.start({testing::held_item("a", q.home.dir.path())});
@@ -62,10 +71,7 @@ TEST(CheckpointJobs, WithNothingRunningAndNothingChangedNoRowIsWritten) {
 
 TEST(CheckpointJobs, TheTaskStoresARunningJobsStateOncePerPeriod) {
   QueueHome q;
-  q.start({testing::held_item("a", q.home.dir.path())});
-  ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));  // the first checkpoint ran, with no job
-  q.core->start_items({"a"});
-  ASSERT_TRUE(q.held.wait_started(1));
+  ASSERT_NO_FATAL_FAILURE(start_held_job(q));
   EXPECT_EQ(stored_checkpoints(q, "a"), std::nullopt);
   checkpoint_tick(q);
   EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1}));
@@ -74,6 +80,34 @@ TEST(CheckpointJobs, TheTaskStoresARunningJobsStateOncePerPeriod) {
   // The harness's command and the shutdown run it directly, besides the task.
   q.core->checkpoint_jobs();
   EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+// A job launched just after one of the Core's checkpoints: its first bytes are stored at the next
+// tick of the task, not at the Core's next period (a kill then cost up to 4 s of its transfer).
+TEST(CheckpointJobs, AJobsFirstBytesAreStoredWithinATickAndItsStatesComeEveryPeriod) {
+  QueueHome q;
+  ASSERT_NO_FATAL_FAILURE(start_held_job(q));
+  const std::string url = "https://example.test/a.mpd";
+  // A quarter second a step (the progress pass's period), so the pass that copies the job's bytes
+  // into its item runs before the checkpoint tick that follows it.
+  const auto step = [&] {
+    q.clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(q.clock.wait_blocked(testing::kClockTasks));
+  };
+  step();
+  step();  // 0.5 s: the task has seen the job, with no bytes yet
+  EXPECT_EQ(stored_checkpoints(q, "a"), std::nullopt);
+  q.held.set_downloaded(url, 64 * 1024);
+  step();  // 0.75 s: the progress pass copies the bytes into the item
+  step();  // 1 s: the task stores them
+  EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1}));
+  // Then one state a period, counted from that one.
+  for (int i = 0; i < 7; ++i) {
+    step();
+    EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1})) << i;
+  }
+  step();  // 3 s
+  EXPECT_EQ(stored_checkpoints(q, "a"), (std::vector<std::uint32_t>{1, 2}));
 }
 
 TEST(CheckpointJobs, AFailedWriteIsLoggedOncePerRunAndTheNextRunStoresTheLatestState) {

@@ -28,6 +28,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
+#include "support/crash_campaign.hpp"
 #include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
@@ -56,23 +57,6 @@ constexpr std::string_view kOneConnection = R"({"downloads":{"defaultConnections
 std::string file_name(int index) { return "f" + std::to_string(100 + index).substr(1) + ".bin"; }
 std::uint64_t file_size(int index) { return (8ULL + static_cast<std::uint64_t>(index * 7 % 9)) * 1024 * 1024; }
 
-std::uint64_t seed_of_run() {
-  if (const char* given = std::getenv("VANDU_CRASH_SEED"); given != nullptr && *given != '\0') {
-    return std::strtoull(given, nullptr, 10);
-  }
-  return std::random_device{}();
-}
-
-// The number of kills: VANDU_CRASH_ROUNDS when set, else kKills; none when it is not a count.
-std::optional<int> kills_of_run() {
-  const char* given = std::getenv("VANDU_CRASH_ROUNDS");
-  if (given == nullptr || *given == '\0') return kKills;
-  char* end = nullptr;
-  const long count = std::strtol(given, &end, 10);
-  if (*end != '\0' || count < 0 || count > 1000) return std::nullopt;
-  return static_cast<int>(count);
-}
-
 // The body bytes nginx sent for the requests under /slow/.
 std::uint64_t bytes_sent(const fs::path& access_log) {
   std::ifstream in(access_log, std::ios::binary);
@@ -99,16 +83,18 @@ void expect_sound_database(const fs::path& db, const std::set<std::string>& ids)
   }
 }
 
-// The bytes the rows count as kept: a completed file whole, else what its resume state has done.
+// The bytes the rows count as kept: a completed file whole (also one whose row says it is being
+// finished), else what its resume state has done.
 std::uint64_t stored_bytes(const fs::path& db) {
   testing::RawSql sql(db);
-  std::uint64_t kept = static_cast<std::uint64_t>(
-      std::max(0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE status='completed'")));
+  constexpr std::string_view kWhole = "status IN ('completed','processing')";
+  std::uint64_t kept = static_cast<std::uint64_t>(std::max(
+      0LL, sql.number("SELECT coalesce(sum(size),0) FROM downloads WHERE " + std::string(kWhole))));
   for (int row = 0;; ++row) {
-    auto text = sql.text("SELECT resume FROM downloads WHERE status!='completed' ORDER BY id LIMIT 1 OFFSET " +
-                         std::to_string(row));
+    auto text = sql.text("SELECT resume FROM downloads WHERE NOT " + std::string(kWhole) +
+                         " ORDER BY id LIMIT 1 OFFSET " + std::to_string(row));
     if (!text) {
-      if (sql.number("SELECT count(*) FROM downloads WHERE status!='completed'") <= row) break;
+      if (sql.number("SELECT count(*) FROM downloads WHERE NOT " + std::string(kWhole)) <= row) break;
       continue;
     }
     auto value = json::parse(*text);
@@ -122,15 +108,6 @@ std::uint64_t stored_bytes(const fs::path& db) {
   return kept;
 }
 
-long long completed_count(const fs::path& db) {
-  testing::RawSql sql(db);
-  return sql.number("SELECT count(*) FROM downloads WHERE status='completed'");
-}
-
-bool is_event(std::string_view line, std::string_view type) {
-  return line.starts_with("{\"type\":\"" + std::string(type) + "\"");
-}
-
 // Waits for the `count`-th line the predicate accepts; false when the run ends first.
 bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string_view)>& accept) {
   for (int seen = 0; seen < count; ++seen) {
@@ -141,9 +118,9 @@ bool pass_lines(HarnessRun& run, int count, const std::function<bool(std::string
 
 TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehind) {
   if (!fs::exists(testing::core_harness_path())) GTEST_SKIP() << "vandu-core-harness is not built";
-  const std::optional<int> kills = kills_of_run();
+  const std::optional<int> kills = testing::count_from_environment("VANDU_CRASH_ROUNDS", kKills);
   ASSERT_TRUE(kills) << "VANDU_CRASH_ROUNDS is not a count of kills: " << std::getenv("VANDU_CRASH_ROUNDS");
-  const std::uint64_t seed = seed_of_run();
+  const std::uint64_t seed = testing::crash_seed();
   std::cout << "crash seed " << seed << " (VANDU_CRASH_SEED=" << seed << " repeats it), " << *kills << " kills"
             << std::endl;
   SCOPED_TRACE("VANDU_CRASH_SEED=" + std::to_string(seed));
@@ -168,6 +145,20 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
 
   std::set<std::string> ids;
   std::map<std::string, int> moments;  // how many kills came at each kind of moment
+  const fs::path access_log = nginx.folder() / "access.log";
+  // What each kill cost: the bytes nginx sent in its round less the bytes the rows gained. nginx
+  // logs a request when its connection ends, so a round's sending is read once the next run
+  // answers (the killed connections have ended by then); the last reading comes after the end.
+  std::vector<std::int64_t> costs;
+  std::uint64_t sent_before = 0;
+  std::uint64_t kept_before = 0;
+  std::uint64_t kept_at_kill = 0;
+  const auto count_cost = [&](std::uint64_t sent_now) {
+    costs.push_back(static_cast<std::int64_t>(sent_now - sent_before) -
+                    (static_cast<std::int64_t>(kept_at_kill) - static_cast<std::int64_t>(kept_before)));
+    sent_before = sent_now;
+    kept_before = kept_at_kill;
+  };
   for (int round = 0; round <= *kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // The rest at full speed: the harness of the last run opens connections of its own.
@@ -177,6 +168,10 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     }
     HarnessRun run(work->path(), round);
     ASSERT_TRUE(run.started());
+    if (round > 0) {
+      ASSERT_TRUE(run.ask("settings", 30s));
+      count_cost(bytes_sent(access_log));
+    }
     if (round == 0) {
       auto updated = run.ask("update_settings " + std::string(kOneConnection), 30s);
       ASSERT_TRUE(updated);
@@ -195,8 +190,8 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
       auto finished = run.ask("wait_for queueFinished 600", 610s);
       ASSERT_TRUE(finished);
       EXPECT_NE(finished->find(R"("ok":true)"), std::string::npos) << *finished;
-      EXPECT_TRUE(fixtures::eventually([&] { return completed_count(db) == kItems; }, 30s))
-          << completed_count(db) << " of " << kItems << " completed";
+      EXPECT_TRUE(fixtures::eventually([&] { return testing::completed_count(db) == kItems; }, 30s))
+          << testing::completed_count(db) << " of " << kItems << " completed";
       EXPECT_EQ(run.quit(), 0);
       break;
     }
@@ -205,49 +200,30 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
     const int count = 1 + static_cast<int>(random() % 24);
     if (kind == 0) {
       moments["progress"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "progress"); });
     } else if (kind == 1) {
       moments["item change"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "itemUpdated"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "itemUpdated"); });
     } else {
       moments["shutdown"] += 1;
-      (void)pass_lines(run, count, [](std::string_view line) { return is_event(line, "progress"); });
+      (void)pass_lines(run, count, [](std::string_view line) { return testing::is_event(line, "progress"); });
       ASSERT_TRUE(run.send("shutdown"));
       (void)pass_lines(run, static_cast<int>(random() % 4),
-                       [](std::string_view line) { return is_event(line, "itemUpdated"); });
+                       [](std::string_view line) { return testing::is_event(line, "itemUpdated"); });
     }
     const auto code = run.kill_now();
     // A shutdown that finished first ends the harness on its own.
     EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << "exit " << code.value_or(-1);
     expect_sound_database(db, ids);
-    // What the server sent against what the rows keep: the gap is what the next runs fetch again.
-    const fs::path access_log = nginx.folder() / "access.log";
-    std::cout << "round " << round << ": moment " << kind << " count " << count << ", sent "
-              << bytes_sent(access_log) << ", kept " << stored_bytes(db) << std::endl;
+    kept_at_kill = stored_bytes(db);
+    std::cout << "round " << round << ": moment " << kind << " count " << count << ", kept " << kept_at_kill
+              << std::endl;
   }
 
   // Every file whole under its own name, nothing beside it.
-  std::map<std::string, fs::path> found;
-  std::vector<std::string> stray;
-  for (const auto& entry : fs::recursive_directory_iterator(work->path() / "dl")) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (digests.count(name) == 0 || found.count(name) != 0) {
-      stray.push_back(entry.path().string());
-    } else {
-      found[name] = entry.path();
-    }
-  }
-  EXPECT_TRUE(stray.empty()) << ::testing::PrintToString(stray);
-  for (const auto& [name, digest] : digests) {
-    ASSERT_EQ(found.count(name), 1U) << name << " is missing";
-    auto sha = fixtures::sha256_file_hex(found[name]);
-    ASSERT_TRUE(sha) << sha.error();
-    EXPECT_EQ(*sha, digest) << name;
-  }
+  testing::expect_whole_files_only(work->path() / "dl", digests);
 
   // nginx writes a request's line when its connection closes: the harness has ended, so all are.
-  const fs::path access_log = nginx.folder() / "access.log";
   std::uint64_t sent = 0;
   (void)fixtures::eventually([&] { return (sent = bytes_sent(access_log)) >= total; }, 30s);
   const std::uint64_t refetched = sent > total ? sent - total : 0;
@@ -259,6 +235,26 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
             << " %), " << seconds.count() << " s" << std::endl;
   EXPECT_GE(sent, total);
   EXPECT_LT(share, 0.10);
+
+  // Each kill costs about a checkpoint period of the running downloads' transfer at most: its
+  // median at most 2 s of the three downloads' rate, all of them together at most a quarter of
+  // what was fetched until the last run.
+  if (costs.empty()) return;
+  std::vector<std::int64_t> sorted = costs;
+  std::sort(sorted.begin(), sorted.end());
+  const std::int64_t median = sorted[sorted.size() / 2];
+  // A round's reading may hold bytes of the one before (a request logged late), so the rounds
+  // together are their sum, not the sum of their positive parts.
+  std::int64_t lost = 0;
+  for (std::int64_t cost : costs) lost += cost;
+  lost = std::max<std::int64_t>(lost, 0);
+  const double lost_share = sent_before > 0 ? static_cast<double>(lost) / static_cast<double>(sent_before) : 0.0;
+  constexpr std::int64_t kTwoSeconds = 2 * 3 * static_cast<std::int64_t>(kRate);
+  std::cout << "crash costs per kill (bytes): " << ::testing::PrintToString(costs) << "; median " << median << " ("
+            << static_cast<double>(median) / (3.0 * kRate) << " s of the three downloads' rate), together " << lost
+            << " of " << sent_before << " fetched before the last run (" << lost_share * 100.0 << " %)" << std::endl;
+  EXPECT_LE(median, kTwoSeconds);
+  EXPECT_LE(lost_share, 0.25);
 }
 
 }  // namespace

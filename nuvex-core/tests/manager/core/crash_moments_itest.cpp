@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,12 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
     // The file is still its part file: the item waits paused and finishes when started.
     EXPECT_NE(item->find(R"("status":"paused")"), std::string::npos) << *item;
     ASSERT_TRUE(run.ask("start_items " + id, 30s));
+  } else {
+    // The file is in place: the first answers already show it completed, never busy with no job.
+    EXPECT_NE(item->find(R"("status":"completed")"), std::string::npos) << *item;
+    auto bootstrap = run.ask("bootstrap", 30s);
+    ASSERT_TRUE(bootstrap);
+    EXPECT_EQ(bootstrap->find(R"("status":"processing")"), std::string::npos) << *bootstrap;
   }
   EXPECT_TRUE(fixtures::eventually([&] { return stored_status(db(), id) == "completed"; }, 60s))
       << "status " << stored_status(db(), id).value_or("none");
@@ -207,6 +214,46 @@ TEST_P(CrashWhileFinishing, TheItemComesBackCompletedWithOneFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CrashWhileFinishing, ::testing::Values("checked", "moved", "stamped"));
+
+// Its final name taken by another file while it downloads, the finish moves it to a numbered name
+// and is killed right after: the row named that name before the move, so the item comes back
+// completed there (it used to come back paused under the taken name and fetch the file again).
+TEST_F(CrashWhileFinishing, AFinishUnderANumberedNameKilledAfterItsMoveComesBackCompletedThere) {
+  std::string id;
+  fs::path other;
+  {
+    HarnessRun run(work(), 0, {"--hold-finish", "moved"});
+    ASSERT_TRUE(run.started());
+    auto added = add_item(run, url("/slow/big.bin"));
+    ASSERT_TRUE(added);
+    id = *added;
+    ASSERT_TRUE(run.send("start_items " + id));
+    ASSERT_TRUE(fixtures::eventually([&] { return part_file_under(downloads()).has_value(); }, 30s));
+    other = part_file_under(downloads())->parent_path() / "big.bin";
+    {
+      std::ofstream out(other, std::ios::binary);
+      out << "another file of the same name";
+    }
+    auto held = run.next_line([](std::string_view line) { return line.starts_with(R"({"held":"moved")"); }, 60s);
+    ASSERT_TRUE(held) << "the finish never reached its move";
+    EXPECT_NE(held->find("big (1).bin"), std::string::npos) << *held;
+    EXPECT_EQ(run.kill_now(), 128 + SIGKILL);
+  }
+
+  HarnessRun run(work(), 1);
+  ASSERT_TRUE(run.started());
+  auto item = run.ask("item " + id, 30s);
+  ASSERT_TRUE(item);
+  EXPECT_NE(item->find(R"("status":"completed")"), std::string::npos) << *item;
+  EXPECT_NE(item->find(R"("fileName":"big (1).bin")"), std::string::npos) << *item;
+  EXPECT_EQ(run.quit(), 0);
+  const auto files = files_under(downloads());
+  EXPECT_EQ(files.size(), 2U) << ::testing::PrintToString(files);
+  auto digest = fixtures::sha256_file_hex(other.parent_path() / "big (1).bin");
+  ASSERT_TRUE(digest) << digest.error();
+  EXPECT_EQ(*digest, content_.sha256);
+  EXPECT_EQ(fs::file_size(other), std::string_view("another file of the same name").size());
+}
 
 }  // namespace
 }  // namespace nuvex::core::manager::core

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "support/harness_run.hpp"
 #include "support/raw_sql.hpp"
 #include "testing/fixtures/content_file.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/launchers/gtest_skip.hpp"
@@ -62,7 +64,8 @@ std::uint64_t done_bytes(const ResumeState& state) {
   return left < kSize ? kSize - left : 0;
 }
 
-// The start of every range asked for in the access log from byte `from` on.
+// The start of every range asked for in the access log from byte `from` on. nginx writes a
+// request's line when the request ends (sent whole, or its connection closed by a kill).
 std::vector<std::uint64_t> range_starts(const fs::path& log, std::size_t from) {
   const std::string text = file_text(log);
   std::vector<std::uint64_t> starts;
@@ -74,8 +77,35 @@ std::vector<std::uint64_t> range_starts(const fs::path& log, std::size_t from) {
   return starts;
 }
 
+// The stored positions of `state`'s unfinished segments that no range in the log from `from` on
+// starts at.
+std::vector<std::uint64_t> positions_not_asked(const ResumeState& state, const fs::path& log, std::size_t from) {
+  const std::vector<std::uint64_t> starts = range_starts(log, from);
+  std::vector<std::uint64_t> missing;
+  for (const auto& segment : state.segments) {
+    if (segment.pos < segment.end && std::find(starts.begin(), starts.end(), segment.pos) == starts.end()) {
+      missing.push_back(segment.pos);
+    }
+  }
+  return missing;
+}
+
+// Whether `now` counts as done the byte at each position `before` resumed its unfinished
+// segments from: every one of them has been asked for and has brought bytes to the store.
+bool every_segment_moved(const ResumeState& before, const ResumeState& now) {
+  return std::all_of(before.segments.begin(), before.segments.end(), [&](const auto& resumed) {
+    return resumed.pos >= resumed.end ||
+           std::none_of(now.segments.begin(), now.segments.end(),
+                        [&](const auto& left) { return left.pos <= resumed.pos && resumed.pos < left.end; });
+  });
+}
+
 // A download is killed with SIGKILL ten times at random points; each restart finds it paused with
 // its last checkpoint, asks the server for exactly the stored positions and the file ends whole.
+// A run is killed once its store holds a checkpoint past a random target in which every resumed
+// segment has moved; the ranges it asked for are read from nginx's log after the kill (nginx logs
+// a request when it ends, so waiting for them before the kill would let the run fetch a whole
+// request's worth first, and ten such runs can fetch the whole file before the last kill).
 TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) {
   if (!fs::exists(kHarness)) GTEST_SKIP() << "vandu-core-harness is not built: " << kHarness;
   auto content = fixtures::content_file(kSize, 36);
@@ -117,25 +147,22 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
       EXPECT_NE(item->find(R"("status":"paused")"), std::string::npos) << *item;
     }
     ASSERT_TRUE(run.send("start_items " + id));
-    if (before) {
-      // Each unfinished segment is asked for again from its stored position.
-      for (const auto& segment : before->segments) {
-        if (segment.pos >= segment.end) continue;
-        EXPECT_TRUE(run.until(
-            [&] {
-              const auto starts = range_starts(access_log, log_from);
-              return std::find(starts.begin(), starts.end(), segment.pos) != starts.end();
-            },
-            std::chrono::seconds(30)))
-            << "round " << round << ": no range from " << segment.pos;
-      }
-    }
+    // Each unfinished segment was asked for again from its stored position; read once the run's
+    // requests have ended, so their lines are in the log.
+    const auto expect_resumed_ranges = [&] {
+      if (!before) return;
+      EXPECT_TRUE(fixtures::eventually([&] { return positions_not_asked(*before, access_log, log_from).empty(); },
+                                       std::chrono::seconds(30)))
+          << "round " << round << ": no range from "
+          << ::testing::PrintToString(positions_not_asked(*before, access_log, log_from));
+    };
     if (round == kResumeKills) {
       ASSERT_TRUE(run.send("wait_for completed 600"));
       auto completed = run.reply("wait_for", std::chrono::seconds(620));
       ASSERT_TRUE(completed);
       EXPECT_NE(completed->find(R"("ok":true)"), std::string::npos) << *completed;
       (void)run.quit();
+      expect_resumed_ranges();
       break;
     }
     // Killed once the store holds a checkpoint a random stretch past the one it resumed from (the
@@ -146,17 +173,32 @@ TEST(CrashResume, ADownloadKilledTenTimesResumesFromItsCheckpointsAndEndsWhole) 
     const std::uint64_t share = (kSize - base) / static_cast<std::uint64_t>(kResumeKills - round + 1);
     const std::uint64_t target = base + std::max<std::uint64_t>(4 * 1024 * 1024, share * (40 + random() % 31) / 100);
     ASSERT_LT(target, kSize) << "round " << round;
+    // The download's end: its row says it is being finished, or finished.
+    const auto ended = [&] {
+      const auto status = testing::RawSql(db).text("SELECT status FROM downloads WHERE id='" + id + "'");
+      return status == "processing" || status == "completed";
+    };
+    std::uint64_t stored = base;
     ASSERT_TRUE(run.until(
         [&] {
           auto state = stored_state(db, id);
-          return state && done_bytes(*state) >= target;
+          if (state) stored = done_bytes(*state);
+          return ended() ||
+                 (state && stored >= target && (!before || every_segment_moved(*before, *state)));
         },
         std::chrono::seconds(120)))
-        << "round " << round;
+        << "round " << round << ": " << stored << " B stored, target " << target << " B";
     EXPECT_EQ(run.kill_now(), 128 + SIGKILL);
+    // With checkpoints every 2 s, what is left after the target takes far longer to fetch than
+    // the store takes to pass it.
+    ASSERT_FALSE(ended()) << "round " << round << ": the download ended before its kill, with " << stored
+                          << " B stored (target " << target << " of " << kSize << " B)";
     auto after = stored_state(db, id);
     ASSERT_TRUE(after);
     for (const auto& segment : after->segments) EXPECT_GE(segment.pos, segment.start);
+    std::cout << "round " << round << ": resumed at " << base << " B, killed with " << done_bytes(*after)
+              << " B stored (target " << target << " B)" << std::endl;
+    expect_resumed_ranges();
   }
 
   std::optional<fs::path> file;

@@ -107,7 +107,8 @@ TEST_F(ItemStart, CompletedTrashedOrRunningItemsStartWithoutChange) {
   ASSERT_TRUE(detail::members(*core).start_item("run"));
   auto listener = core->subscribe();
   for (const char* id : {"run", "done", "trash"}) EXPECT_TRUE(detail::members(*core).start_item(id)) << id;
-  EXPECT_TRUE(testing::drain(listener).empty());
+  // The running job's progress pass (every 250 ms) may come meanwhile; the starts announce nothing.
+  for (const CoreEvent& event : testing::drain(listener)) EXPECT_EQ(event_type(event), "progress");
   EXPECT_FALSE(core->running_job("done"));
   EXPECT_FALSE(core->running_job("trash"));
   auto unknown = detail::members(*core).start_item("nope");

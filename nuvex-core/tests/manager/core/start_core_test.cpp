@@ -14,6 +14,8 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/data_folder.hpp"
+#include "nuvex-core/manager/placement/move_journal.hpp"
+#include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/store/store.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -333,6 +335,74 @@ TEST(StartCore, DatabaseThatIsAFolderFails) {
   auto core = start_core(home.options());
   ASSERT_FALSE(core.has_value());
   EXPECT_EQ(core.error().rfind("open database: ", 0), 0u) << core.error();
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::core
+
+namespace nuvex::core::manager::core {
+namespace {
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A run killed in the middle of moving items' files to another folder: the next start finds each
+// file where it is whole and the row follows it; the copy's temporary file is gone (both used to
+// stay: the row named the old place of a file that had moved, and the temporary file was never
+// removed).
+TEST(StartCore, AMoveTheLastRunLeftEndsWhereTheFileIsWhole) {
+  namespace fs = std::filesystem;
+  CoreHome home = CoreHome::make();
+  const fs::path old_dir = home.dir.path() / "old";
+  const fs::path new_dir = home.dir.path() / "new";
+  // A finished file whose copy came into place before its source was removed.
+  store::DownloadItem moved = stored_item("moved", store::DownloadStatus::completed);
+  moved.save_dir = old_dir;
+  write_file(old_dir / "moved.bin", "whole");
+  write_file(new_dir / "moved.bin", "whole");
+  // A paused download whose part file was being copied.
+  store::DownloadItem copying = stored_item("copying", store::DownloadStatus::paused);
+  copying.save_dir = old_dir;
+  const std::string state = R"({"version":1,"kind":"http","url":"https://example.test/copying","final_url":null,)"
+                            R"("part_path":")" + (old_dir / "copying.bin.vandupart").string() +
+                            R"(","final_path":")" + (old_dir / "copying.bin").string() +
+                            R"(","total_size":10,"etag":null,"last_modified":null,"resumable":true,)"
+                            R"("segments":[{"start":0,"pos":4,"end":10}],"media":null})";
+  copying.resume = json::parse(state).value();
+  write_file(old_dir / "copying.bin.vandupart", "half");
+  write_file(new_dir / ".vandu-move-Xy12Zw", "ha");
+  {
+    store::Store store = home.open_store();
+    ASSERT_TRUE(store.upsert_download(moved).has_value());
+    ASSERT_TRUE(store.upsert_download(copying).has_value());
+  }
+  ASSERT_TRUE(placement::begin_move(home.data, {.id = "moved", .from = old_dir / "moved.bin", .to = new_dir / "moved.bin",
+                                                .target = new_dir / "moved.bin"}));
+  ASSERT_TRUE(placement::begin_move(home.data, {.id = "copying", .from = old_dir / "copying.bin.vandupart",
+                                                .to = new_dir / "copying.bin.vandupart", .target = new_dir / "copying.bin"}));
+
+  auto core = started(home, home.options());
+  ASSERT_TRUE(core);
+  ASSERT_TRUE(core->item("moved"));
+  EXPECT_EQ(core->item("moved")->save_dir, new_dir);
+  EXPECT_FALSE(fs::exists(old_dir / "moved.bin"));
+  EXPECT_TRUE(fs::exists(new_dir / "moved.bin"));
+  ASSERT_TRUE(core->item("copying"));
+  EXPECT_EQ(core->item("copying")->save_dir, old_dir);
+  EXPECT_EQ(core->item("copying")->resume, copying.resume);
+  EXPECT_TRUE(fs::exists(old_dir / "copying.bin.vandupart"));
+  EXPECT_FALSE(fs::exists(new_dir / ".vandu-move-Xy12Zw"));
+  EXPECT_TRUE(placement::pending_moves(home.data).empty());
+  // The store says the same.
+  auto rows = core->store().load_downloads();
+  ASSERT_TRUE(rows);
+  for (const auto& row : *rows) {
+    if (row.id == "moved") {
+      EXPECT_EQ(row.save_dir, new_dir);
+    }
+  }
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ export function listCommands(s: MockState): CommandTable {
       return setRunning(a.id, true);
     },
     stop_queue: (a) => setRunning(a.id, false),
+    wake_timers_allowed: () => true,
     next_schedule_runs: () => s.queues.map((q) => [q.id, null]),
     cancel_post_action: () => false,
     upsert_category: (a) => {

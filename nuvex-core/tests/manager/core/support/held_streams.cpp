@@ -20,6 +20,7 @@ struct HeldStreams::State {
   std::set<std::string> running;
   std::set<std::string> released;
   std::map<std::string, std::vector<std::shared_ptr<ec::Limiter>>> limiters;
+  std::map<std::string, std::uint64_t> downloaded;
   bool ignore_pauses = false;
 };
 
@@ -28,8 +29,14 @@ namespace {
 // The job's resume state: one more completed segment per checkpoint.
 class CountingSource final : public ec::MediaSource {
  public:
-  explicit CountingSource(std::string url) : url_(std::move(url)) {}
-  ec::Result<ec::SourceProgress> progress() const override { return ec::SourceProgress{}; }
+  CountingSource(std::string url, std::shared_ptr<HeldStreams::State> state)
+      : url_(std::move(url)), state_(std::move(state)) {}
+  ec::Result<ec::SourceProgress> progress() const override {
+    ec::SourceProgress progress;
+    std::lock_guard lock(state_->mutex);
+    if (auto it = state_->downloaded.find(url_); it != state_->downloaded.end()) progress.downloaded = it->second;
+    return progress;
+  }
   ec::Result<std::optional<engine::records::ResumeState>> resume_state(const ec::JobMeta&) const override {
     std::lock_guard lock(mutex_);
     engine::records::ResumeState state;
@@ -50,6 +57,7 @@ class CountingSource final : public ec::MediaSource {
 
  private:
   std::string url_;
+  std::shared_ptr<HeldStreams::State> state_;
   mutable std::mutex mutex_;
   mutable std::uint32_t asked_ = 0;
 };
@@ -60,7 +68,7 @@ class HeldStream final : public ec::StreamJob {
 
   ec::StreamResult run(ec::StreamRun run) override {
     const std::string url = run.request.url;
-    (void)run.job->set_source(std::make_shared<CountingSource>(url));
+    (void)run.job->set_source(std::make_shared<CountingSource>(url, state_));
     std::unique_lock lock(state_->mutex);
     state_->started.push_back(url);
     state_->running.insert(url);
@@ -114,6 +122,11 @@ std::size_t HeldStreams::running() const {
 bool HeldStreams::wait_started(std::size_t n) const {
   // Only a hang takes a minute; a busy machine can keep a job's thread waiting for seconds.
   return nuvex::testing::fixtures::eventually([&] { return started().size() >= n; }, std::chrono::seconds(60));
+}
+
+void HeldStreams::set_downloaded(const std::string& url, std::uint64_t bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->downloaded[url] = bytes;
 }
 
 void HeldStreams::release(const std::string& url) {

@@ -30,6 +30,8 @@ class HeldStreams {
   std::size_t running() const;
   // Waits (60 s at most) until `n` jobs have started.
   bool wait_started(std::size_t n) const;
+  // The bytes the job of the address reports as downloaded from now on (none: 0).
+  void set_downloaded(const std::string& url, std::uint64_t bytes);
   // Ends the job of the address (failed).
   void release(const std::string& url);
   void release_all();
