@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/records/download_request.hpp"
@@ -21,6 +23,15 @@ struct ClientSettings {
   std::chrono::nanoseconds read_timeout = std::chrono::seconds(30);
   std::size_t max_idle_per_host = 1;  // 0 counts as 1
   records::HttpPreference http = records::HttpPreference::Http1Only;
+  // The whole exchange, from its start to the end of the body (connection, head and body
+  // together); none: no such limit, only the two above.
+  std::optional<std::chrono::nanoseconds> total_timeout;
+  // Keeps the cookies that responses set, in memory, and sends them back on the later requests of
+  // this client where the cookie rules allow (domain, path, secure, expiry).
+  bool cookie_store = false;
+  // Host names answered from this list instead of the resolver, as "host:port:address" (tests
+  // reach several named hosts on 127.0.0.1 this way).
+  std::vector<std::string> resolve;
   bool operator==(const ClientSettings&) const = default;
 };
 
