@@ -92,9 +92,16 @@ std::optional<url::Url> resolve(std::string_view value, const url::Url& base) {
 PageLinks extract_links(std::string_view html, const url::Url& page, bool include_embedded) {
   Picked picked;
   {
+    // No error records: gumbo copies the open elements into each, so a page of unclosed elements
+    // would cost memory by the square of its length.
+    static const GumboOptions options = [] {
+      GumboOptions o = kGumboDefaultOptions;
+      o.max_errors = 0;
+      return o;
+    }();
     std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()),
-        [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
+        gumbo_parse_with_options(&options, html.data(), html.size()),
+        [](GumboOutput* o) { gumbo_destroy_output(&options, o); });
     if (output) walk(output->document, picked);
   }
   url::Url base = page;

@@ -27,6 +27,16 @@ std::string locations(const Nginx::Options& options) {
          "    location /noranges/ { alias " + root + "/; max_ranges 0; }\n";
 }
 
+std::string with_places(std::string text, std::uint16_t port, const std::string& root) {
+  for (const auto& [place, value] : {std::pair<std::string_view, std::string>{"@PORT@", std::to_string(port)},
+                                     std::pair<std::string_view, std::string>{"@ROOT@", root}}) {
+    for (std::size_t at = text.find(place); at != std::string::npos; at = text.find(place, at + value.size())) {
+      text.replace(at, place.size(), value);
+    }
+  }
+  return text;
+}
+
 std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports, const Nginx::Options& options,
                    const tls::TestCa* ca) {
   const std::string folder = dir.path().string();
@@ -48,6 +58,9 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           "  log_format with_range '$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent "
           "\"$http_referer\" \"$http_user_agent\" range=\"$http_range\"';\n"
           "  access_log " + folder + "/access.log with_range;\n"
+          "  log_format with_headers 'host=\"$http_host\" request=\"$request\" cookie=\"$http_cookie\" "
+          "auth=\"$http_authorization\"';\n"
+          "  access_log " + folder + "/headers.log with_headers;\n"
           "  client_body_temp_path " + folder + "/client_body;\n"
           "  proxy_temp_path " + folder + "/proxy;\n"
           "  fastcgi_temp_path " + folder + "/fastcgi;\n"
@@ -71,6 +84,7 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
             rate_switch(dir) + locations(options) +
             "  }\n";
   }
+  text += with_places(options.extra_servers, ports.at(0), std::filesystem::absolute(options.root).string());
   text += "}\n";
   return text;
 }
