@@ -1,5 +1,6 @@
 #include "nuvex-core/manager/grab/grabbed_download.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "nuvex-base/json/records.hpp"
@@ -24,7 +25,12 @@ std::optional<std::filesystem::path> grabbed_folder(const std::string& file_url,
   if (!url->has_opaque_path()) {
     const auto& segments = url->path_segments();
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-      folder /= engine::naming::sanitize_file_name(text::to_valid_utf8(url::percent_decode(segments[i])));
+      // A decoded separator stays part of its segment's one folder ("2024%2F05" gives "2024_05"):
+      // the sanitizer alone would keep only what follows it.
+      std::string segment = text::to_valid_utf8(url::percent_decode(segments[i]));
+      std::replace(segment.begin(), segment.end(), '/', '_');
+      std::replace(segment.begin(), segment.end(), '\\', '_');
+      folder /= engine::naming::sanitize_file_name(segment);
     }
   }
   return folder;
