@@ -16,6 +16,7 @@ std::string index_page() {
 <a href="readme">readme</a> <a href="logout.zip">logout zip</a> <a href="logout.html">logout</a>
 <a href="gallery/index.php?id=2">gallery</a> <a href="sub/page1.html">sub</a>
 <a href="http://cdn.site.test:@PORT@/cdn.html">cdn</a> <a href="http://other.test:@PORT@/other.html">other</a>
+<a href="http://cdn.site.test:@PORT@/cdn.zip">cdn zip</a> <a href="http://other.test:@PORT@/o.zip">other zip</a>
 <a href="/away">away</a> <a href="/private/secret.html">secret</a> <a href="/members/index.html">members</a>
 <img src="logout.png">
 </body></html>)";

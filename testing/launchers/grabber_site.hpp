@@ -16,7 +16,7 @@ namespace nuvex::testing::launchers {
 // A small web site for the site grabber on nginx: three host names on one port, reached through
 // `hosts()` (a resolve list onto 127.0.0.1).
 //   www.site.test  /index.html links files (a.zip, report.PDF, report.zip, data.json, readme,
-//                  logout.zip; logout.png embedded), pages (gallery/index.php?id=2, sub/page1.html,
+//                  logout.zip, cdn.site.test's cdn.zip and other.test's o.zip; logout.png embedded), pages (gallery/index.php?id=2, sub/page1.html,
 //                  logout.html), cdn.site.test and other.test pages, /away (a redirect to
 //                  other.test) and /private/secret.html; /robots.txt disallows /private/ for "*";
 //                  /many/index.html links p1..p40.html; /types/ pages without a Content-Type, as
