@@ -118,14 +118,27 @@ class Crawl {
     if (!response) send(PageError{*login.form_url, "Login failed: " + http::error_chain_text(response.error())});
   }
 
-  std::vector<std::expected<FetchedPage, std::string>> fetch_batch(
-      const std::vector<std::pair<url::Url, std::uint32_t>>& batch) {
-    std::vector<std::expected<FetchedPage, std::string>> results(batch.size(), std::unexpected(std::string()));
+  // A fetched URL with, for a page, its links: reading them needs nothing of the crawl's state, so
+  // each fetch reads its own page's links at once, beside the others of the batch.
+  struct Fetched {
+    std::expected<FetchedPage, std::string> page = std::unexpected(std::string());
+    PageUrls links;
+  };
+
+  std::vector<Fetched> fetch_batch(const std::vector<std::pair<url::Url, std::uint32_t>>& batch) {
+    std::vector<Fetched> results(batch.size());
     auto fetch_one = [this, &batch, &results](std::size_t i) {
       try {
-        results[i] = fetch_page(*client_, page_request(*start_, config_.cookies, login_, batch[i].first));
+        Fetched& out = results[i];
+        out.page = fetch_page(*client_, page_request(*start_, config_.cookies, login_, batch[i].first));
+        if (out.page && out.page->text) {
+          if (auto final_url = url::Url::parse(out.page->final_url)) {
+            out.links = extract_link_urls(*out.page->text, *final_url, config_.include_embedded);
+          }
+          out.page->text->clear();  // the links are all a page is kept for
+        }
       } catch (const std::exception& e) {
-        results[i] = std::unexpected(std::string(e.what()));
+        results[i].page = std::unexpected(std::string(e.what()));
       }
     };
     if (batch.size() == 1) {
@@ -140,8 +153,9 @@ class Crawl {
     return results;
   }
 
-  void handle(const url::Url& queued, std::uint32_t depth, std::expected<FetchedPage, std::string> result) {
+  void handle(const url::Url& queued, std::uint32_t depth, Fetched fetched) {
     ++pages_;
+    auto& result = fetched.page;
     if (!result) return send(PageError{queued.href(), std::move(result.error())});
     FetchedPage& page = *result;
     auto final_url = url::Url::parse(page.final_url);
@@ -152,7 +166,7 @@ class Crawl {
       return send(FileFound{FoundFile{key, final_url ? found_file_name(*final_url) : std::string("download"), std::nullopt,
                                       page.content_type, start_->href(), depth}});
     }
-    if (final_url) handle_links(*final_url, depth, *page.text);
+    if (final_url) handle_links(*final_url, depth, std::move(fetched.links));
     send(PageVisited{queued.href(), depth, pages_, static_cast<std::uint32_t>(queue_.size())});
   }
 
@@ -169,28 +183,23 @@ class Crawl {
     return false;
   }
 
-  void handle_links(const url::Url& page, std::uint32_t depth, const std::string& text) {
-    PageLinks found = extract_links(text, page, config_.include_embedded);
-    std::vector<url::Url> candidates;
-    for (const std::string& media : found.media) {
-      if (auto parsed = url::Url::parse(media)) candidates.push_back(std::move(*parsed));
-    }
-    for (const std::string& link_text : found.links) {
+  void handle_links(const url::Url& page, std::uint32_t depth, PageUrls found) {
+    std::vector<url::Url> candidates = std::move(found.media);
+    for (url::Url& link : found.links) {
+      std::string link_text = link.href();
       if (excluded(link_text)) continue;
-      auto link = url::Url::parse(link_text);
-      if (!link) continue;
-      const std::string extension = url_extension(*link);
+      const std::string extension = url_extension(link);
       if (file_like(extension)) {
-        candidates.push_back(std::move(*link));
+        candidates.push_back(std::move(link));
         continue;
       }
       if (depth >= config_.depth) continue;
       if (!extension.empty() && !is_page_extension(extension)) continue;
-      if (!in_scope(config_.scope, *start_, *link)) continue;
+      if (!in_scope(config_.scope, *start_, link)) continue;
       if (visited_.contains(link_text)) continue;
-      if (!robots_allow(*link)) continue;
-      visited_.insert(link_text);
-      queue_.emplace_back(std::move(*link), depth + 1);
+      if (!robots_allow(link)) continue;
+      visited_.insert(std::move(link_text));
+      queue_.emplace_back(std::move(link), depth + 1);
     }
     const std::string referer = page.href();
     for (const url::Url& candidate : candidates) {

@@ -89,7 +89,7 @@ std::optional<url::Url> resolve(std::string_view value, const url::Url& base) {
 
 }  // namespace
 
-PageLinks extract_links(std::string_view html, const url::Url& page, bool include_embedded) {
+PageUrls extract_link_urls(std::string_view html, const url::Url& page, bool include_embedded) {
   Picked picked;
   {
     // No error records: gumbo copies the open elements into each, so a page of unclosed elements
@@ -109,13 +109,14 @@ PageLinks extract_links(std::string_view html, const url::Url& page, bool includ
     if (auto resolved = resolve(*picked.base, page)) base = std::move(*resolved);
   }
 
-  PageLinks out;
+  PageUrls out;
   for (const std::string& value : picked.links) {
     auto link = resolve(text::trim(value), base);
     if (!link) continue;
     const std::string& scheme = link->scheme();
     if (scheme != "http" && scheme != "https" && scheme != "ftp") continue;
-    out.links.push_back(link->href_without_fragment());
+    link->set_hash("");
+    out.links.push_back(std::move(*link));
   }
   if (!include_embedded) return out;
 
@@ -123,7 +124,7 @@ PageLinks extract_links(std::string_view html, const url::Url& page, bool includ
     auto media = resolve(text::trim(value), base);
     if (!media) continue;
     if (media->scheme() != "http" && media->scheme() != "https") continue;
-    out.media.push_back(media->href());
+    out.media.push_back(std::move(*media));
   }
   for (const std::string& srcset : picked.srcsets) {
     std::string_view rest = srcset;
@@ -133,12 +134,22 @@ PageLinks extract_links(std::string_view html, const url::Url& page, bool includ
       const auto words = text::split_at_white_space(piece);
       // A candidate's URL is the piece's first word ("photo.jpg 2x").
       if (!words.empty()) {
-        if (auto candidate = resolve(words.front(), base)) out.media.push_back(candidate->href());
+        if (auto candidate = resolve(words.front(), base)) out.media.push_back(std::move(*candidate));
       }
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
   }
+  return out;
+}
+
+PageLinks extract_links(std::string_view html, const url::Url& page, bool include_embedded) {
+  PageUrls urls = extract_link_urls(html, page, include_embedded);
+  PageLinks out;
+  out.links.reserve(urls.links.size());
+  for (const url::Url& link : urls.links) out.links.push_back(link.href());
+  out.media.reserve(urls.media.size());
+  for (const url::Url& media : urls.media) out.media.push_back(media.href());
   return out;
 }
 
