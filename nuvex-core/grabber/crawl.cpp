@@ -26,18 +26,10 @@ namespace {
 namespace http = engine::http;
 using namespace crawl_event;
 
-bool is_visible_ascii_or_tab(std::string_view value) {
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return false;
-  }
-  return true;
-}
-
 // The Content-Type in lower case; empty when missing, empty or holding other bytes.
 std::string lower_content_type(const http::HeaderMap& headers) {
   const std::string* value = headers.first("content-type");
-  if (value == nullptr || value->empty() || !is_visible_ascii_or_tab(*value)) return {};
+  if (value == nullptr || value->empty() || !is_visible_text(*value)) return {};
   return text::ascii_lower(*value);
 }
 
@@ -249,6 +241,14 @@ class Crawl {
 };
 
 }  // namespace
+
+bool is_visible_text(std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return false;
+  }
+  return true;
+}
 
 std::optional<Login> basic_login(const GrabberConfig& config) {
   if (!config.login || config.login->form_url || config.login->username.empty()) return std::nullopt;

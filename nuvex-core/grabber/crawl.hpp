@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nuvex-base/concurrency/channel.hpp"
@@ -52,6 +53,9 @@ struct FetchedPage {
   std::string content_type;
   std::optional<std::string> text;
 };
+
+// Whether a header value holds only visible ASCII and tabs (the form a Content-Type is read in).
+bool is_visible_text(std::string_view value);
 
 // The basic-authentication login of a project: its login without a form and with a user name.
 std::optional<Login> basic_login(const GrabberConfig& config);

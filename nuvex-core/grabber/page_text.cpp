@@ -6,16 +6,11 @@
 #include <climits>
 
 #include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/text/http_token.hpp"
 #include "nuvex-base/text/utf8.hpp"
 
 namespace nuvex::core::grabber {
 namespace {
-
-std::string_view trim_ows(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool is_utf8_name(std::string_view charset) {
   const std::string lower = text::ascii_lower(charset);
@@ -29,10 +24,10 @@ std::string content_type_charset(std::string_view content_type) {
   while (semicolon != std::string_view::npos) {
     std::string_view rest = content_type.substr(semicolon + 1);
     const std::size_t next = rest.find(';');
-    std::string_view parameter = trim_ows(rest.substr(0, next));
+    std::string_view parameter = text::trim_http_blanks(rest.substr(0, next));
     const std::size_t equals = parameter.find('=');
-    if (equals != std::string_view::npos && text::ascii_iequal(trim_ows(parameter.substr(0, equals)), "charset")) {
-      std::string_view value = trim_ows(parameter.substr(equals + 1));
+    if (equals != std::string_view::npos && text::ascii_iequal(text::trim_http_blanks(parameter.substr(0, equals)), "charset")) {
+      std::string_view value = text::trim_http_blanks(parameter.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
       return std::string(value);
     }

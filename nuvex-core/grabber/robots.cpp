@@ -3,15 +3,10 @@
 #include <optional>
 
 #include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/text/http_token.hpp"
 
 namespace nuvex::core::grabber {
 namespace {
-
-std::string_view trim_blank(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 // Whether the pattern matches the start of the path ("*" any run, a final "$" the end).
 bool matches(std::string_view pattern, std::string_view path) {
@@ -50,11 +45,12 @@ RobotsRules RobotsRules::parse(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(from, end - from);
     from = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string key = text::ascii_lower(trim_blank(line.substr(0, colon)));
-    const std::string_view value = trim_blank(line.substr(colon + 1));
+    const std::string key = text::ascii_lower(text::trim_http_blanks(line.substr(0, colon)));
+    const std::string_view value = text::trim_http_blanks(line.substr(colon + 1));
     if (key == "user-agent") {
       if (!in_agents) group_applies = false;
       in_agents = true;

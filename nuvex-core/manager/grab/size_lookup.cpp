@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "nuvex-base/text/decimal.hpp"
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/grabber/crawl.hpp"
 #include "nuvex-core/grabber/site.hpp"
@@ -11,19 +12,6 @@
 namespace nuvex::core::manager::grab {
 
 namespace http = engine::http;
-
-std::optional<std::uint64_t> content_length_size(std::string_view value) {
-  if (value.starts_with('+')) value.remove_prefix(1);
-  if (value.empty()) return std::nullopt;
-  std::uint64_t size = 0;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (size > (UINT64_MAX - digit) / 10) return std::nullopt;
-    size = size * 10 + digit;
-  }
-  return size;
-}
 
 grabber::FoundFile fetch_size(grabber::FoundFile file, const http::HttpClient& client, const std::string& cookies,
                               const std::optional<url::Url>& start) {
@@ -39,16 +27,9 @@ grabber::FoundFile fetch_size(grabber::FoundFile file, const http::HttpClient& c
   auto response = client.send(std::move(request));
   if (!response) return file;
   const std::string* length = response->headers().first("content-length");
-  file.size = length != nullptr ? content_length_size(*length) : std::nullopt;
+  file.size = length != nullptr ? text::parse_decimal(*length) : std::nullopt;
   const std::string* type = response->headers().first("content-type");
-  bool visible = type != nullptr;
-  if (type != nullptr) {
-    for (const char c : *type) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) visible = false;
-    }
-  }
-  file.mime = visible ? std::optional<std::string>(*type) : std::nullopt;
+  file.mime = type != nullptr && grabber::is_visible_text(*type) ? std::optional<std::string>(*type) : std::nullopt;
   return file;
 }
 

@@ -28,7 +28,4 @@ std::vector<grabber::FoundFile> fetch_sizes(std::vector<grabber::FoundFile> file
                                             const std::string& user_agent, const std::string& cookies,
                                             const std::vector<std::string>& hosts);
 
-// A Content-Length value as a size: digits with one optional leading "+", within 64 bits.
-std::optional<std::uint64_t> content_length_size(std::string_view value);
-
 }  // namespace nuvex::core::manager::grab

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "nuvex-base/text/decimal.hpp"
 #include "nuvex-core/manager/grab/grabbed_download.hpp"
 #include "nuvex-core/manager/grab/size_lookup.hpp"
 
@@ -45,12 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"unparsable", "not a url", path("/S"), true, path("/S")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The size lookups read Content-Length through parse_decimal: these are their rows.
 TEST(ContentLengthSize, DigitsWithOnePlusWithin64Bits) {
-  EXPECT_EQ(content_length_size("512"), 512u);
-  EXPECT_EQ(content_length_size("+42"), 42u);
-  EXPECT_EQ(content_length_size("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(text::parse_decimal("512"), 512u);
+  EXPECT_EQ(text::parse_decimal("+42"), 42u);
+  EXPECT_EQ(text::parse_decimal("18446744073709551615"), UINT64_MAX);
   for (const char* bad : {"-1", "4 2", "", "+", "++1", "18446744073709551616", " 1", "0x10"}) {
-    EXPECT_EQ(content_length_size(bad), std::nullopt) << bad;
+    EXPECT_EQ(text::parse_decimal(bad), std::nullopt) << bad;
   }
 }
 
