@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // Pages as text/html on a host name of their own (the launcher's default server types no html).
   const std::string site = "  server {\n    listen 127.0.0.1:@PORT@;\n    server_name bench.test;\n    root @ROOT@;\n"
                            "    types { text/html html; application/zip zip; }\n  }\n";
-  auto nginx = testing::launchers::Nginx::start({.root = root->path(), .limit_rate = 0, .tls = false, .extra_servers = site});
+  auto nginx = testing::launchers::Nginx::start({.root = root->path(), .limit_rate = 0, .tls = false}, site);
   if (!nginx) return std::fprintf(stderr, "nginx: %s\n", nginx.error().message.c_str()), 1;
   const testing::launchers::Nginx& server = **nginx;
   const std::string port = std::to_string(server.port());

@@ -101,7 +101,7 @@ std::expected<std::unique_ptr<GrabberSite>, LaunchError> GrabberSite::start() {
     for (int i = 0; i < 17 * 1024; ++i) big << line;
     if (!big) return std::unexpected(LaunchError::failure("cannot write big.html"));
   }
-  auto nginx = Nginx::start({.root = r, .limit_rate = 32 * 1024, .tls = false, .extra_servers = servers()});
+  auto nginx = Nginx::start({.root = r, .limit_rate = 32 * 1024, .tls = false}, servers());
   if (!nginx) return std::unexpected(nginx.error());
   const std::uint16_t port = (*nginx)->port();
   // The start page names hosts with the port, known only now.

@@ -38,7 +38,7 @@ std::string with_places(std::string text, std::uint16_t port, const std::string&
 }
 
 std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports, const Nginx::Options& options,
-                   const tls::TestCa* ca) {
+                   const std::string& extra_servers, const tls::TestCa* ca) {
   const std::string folder = dir.path().string();
   std::string text;
   // Workers of a master started as root would drop to "nobody", which cannot read test folders.
@@ -84,14 +84,16 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
             rate_switch(dir) + locations(options) +
             "  }\n";
   }
-  text += with_places(options.extra_servers, ports.at(0), std::filesystem::absolute(options.root).string());
+  text += with_places(extra_servers, ports.at(0), std::filesystem::absolute(options.root).string());
   text += "}\n";
   return text;
 }
 
 }  // namespace
 
-std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options) {
+std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options) { return start(options, {}); }
+
+std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options, std::string extra_servers) {
   const tls::TestCa* ca = nullptr;
   if (options.tls) {
     auto shared = tls::TestCa::shared();
@@ -103,7 +105,7 @@ std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& o
       [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
         const auto conf = dir / "nginx.conf";
-        if (auto written = fixtures::write_text_file(conf, config(dir, ports, options, ca)); !written) {
+        if (auto written = fixtures::write_text_file(conf, config(dir, ports, options, extra_servers, ca)); !written) {
           return std::unexpected(written.error());
         }
         return std::vector<std::string>{binary.string(), "-e", (dir / "error.log").string(), "-p",

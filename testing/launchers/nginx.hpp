@@ -33,10 +33,11 @@ class Nginx {
     std::filesystem::path root;
     std::size_t limit_rate = 32 * 1024;
     bool tls = false;
-    std::string extra_servers;
   };
 
   static std::expected<std::unique_ptr<Nginx>, LaunchError> start(const Options& options);
+  // The same with more server blocks in the http block (`extra_servers`, as said above).
+  static std::expected<std::unique_ptr<Nginx>, LaunchError> start(const Options& options, std::string extra_servers);
 
   std::uint16_t port() const { return launched_.ports.at(0); }
   std::uint16_t tls_port() const { return launched_.ports.at(1); }
