@@ -62,6 +62,23 @@ Result<void> Store::upsert_grabber_project(const GrabberProject& project) {
   return stmt->run();
 }
 
+Result<bool> Store::update_grabber_project(const GrabberProject& project) {
+  json::Value config = project.config;
+  if (auto r = protect_members(config, kConfigSecrets, *protection_); !r) return std::unexpected(r.error());
+  std::string config_text = json::to_text(config);
+  std::string results_text = json::to_text(project.results);
+  auto locked = lock();
+  auto stmt = locked.db().prepare(
+      "UPDATE grabber_projects SET name=?2, config=?3, results=?4, updated_at=?5 WHERE id=?1");
+  if (!stmt) return std::unexpected(stmt.error());
+  for (auto r : {stmt->bind(1, project.id), stmt->bind(2, project.name), stmt->bind(3, config_text),
+                 stmt->bind(4, results_text), stmt->bind(5, project.updated_at)}) {
+    if (!r) return std::unexpected(r.error());
+  }
+  if (auto ran = stmt->run(); !ran) return std::unexpected(ran.error());
+  return locked.db().changes() > 0;
+}
+
 Result<void> Store::delete_grabber_project(std::string_view id) {
   auto locked = lock();
   auto stmt = locked.db().prepare("DELETE FROM grabber_projects WHERE id=?1");

@@ -78,6 +78,9 @@ class Store {
 
   Result<std::vector<GrabberProject>> load_grabber_projects();
   Result<void> upsert_grabber_project(const GrabberProject& project);
+  // Writes the project over its row, keeping `created_at`; false (nothing written) when the row
+  // is gone, so a project deleted meanwhile stays deleted.
+  Result<bool> update_grabber_project(const GrabberProject& project);
   Result<void> delete_grabber_project(std::string_view id);
 
   // Download rows. An item's first write fixes its `added_at`.

@@ -27,8 +27,18 @@ std::string locations(const Nginx::Options& options) {
          "    location /noranges/ { alias " + root + "/; max_ranges 0; }\n";
 }
 
+std::string with_places(std::string text, std::uint16_t port, const std::string& root) {
+  for (const auto& [place, value] : {std::pair<std::string_view, std::string>{"@PORT@", std::to_string(port)},
+                                     std::pair<std::string_view, std::string>{"@ROOT@", root}}) {
+    for (std::size_t at = text.find(place); at != std::string::npos; at = text.find(place, at + value.size())) {
+      text.replace(at, place.size(), value);
+    }
+  }
+  return text;
+}
+
 std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports, const Nginx::Options& options,
-                   const tls::TestCa* ca) {
+                   const std::string& extra_servers, const tls::TestCa* ca) {
   const std::string folder = dir.path().string();
   std::string text;
   // Workers of a master started as root would drop to "nobody", which cannot read test folders.
@@ -48,6 +58,9 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           "  log_format with_range '$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent "
           "\"$http_referer\" \"$http_user_agent\" range=\"$http_range\"';\n"
           "  access_log " + folder + "/access.log with_range;\n"
+          "  log_format with_headers 'host=\"$http_host\" request=\"$request\" cookie=\"$http_cookie\" "
+          "auth=\"$http_authorization\"';\n"
+          "  access_log " + folder + "/headers.log with_headers;\n"
           "  client_body_temp_path " + folder + "/client_body;\n"
           "  proxy_temp_path " + folder + "/proxy;\n"
           "  fastcgi_temp_path " + folder + "/fastcgi;\n"
@@ -71,13 +84,16 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
             rate_switch(dir) + locations(options) +
             "  }\n";
   }
+  text += with_places(extra_servers, ports.at(0), std::filesystem::absolute(options.root).string());
   text += "}\n";
   return text;
 }
 
 }  // namespace
 
-std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options) {
+std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options) { return start(options, {}); }
+
+std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& options, std::string extra_servers) {
   const tls::TestCa* ca = nullptr;
   if (options.tls) {
     auto shared = tls::TestCa::shared();
@@ -89,7 +105,7 @@ std::expected<std::unique_ptr<Nginx>, LaunchError> Nginx::start(const Options& o
       [&](const fixtures::TempDir& dir, const std::vector<std::uint16_t>& ports,
           const std::filesystem::path& binary) -> std::expected<std::vector<std::string>, std::string> {
         const auto conf = dir / "nginx.conf";
-        if (auto written = fixtures::write_text_file(conf, config(dir, ports, options, ca)); !written) {
+        if (auto written = fixtures::write_text_file(conf, config(dir, ports, options, extra_servers, ca)); !written) {
           return std::unexpected(written.error());
         }
         return std::vector<std::string>{binary.string(), "-e", (dir / "error.log").string(), "-p",

@@ -22,7 +22,11 @@ namespace nuvex::testing::launchers {
 // With `tls`, the same on a second port over HTTPS and HTTP/2, with the test CA's certificate.
 // After lift_limit_rate() every new request is sent at full speed (responses under way keep theirs).
 // `folder()/access.log` has a line per request: the combined format followed by
-// range="<the Range field>" ("-" without one).
+// range="<the Range field>" ("-" without one). `folder()/headers.log` has a line per request
+// with what a server must not leak: host="<Host>" request="<request line>" cookie="<Cookie>"
+// auth="<Authorization>" ("-" for a missing field).
+// `extra_servers` is added to the http block as it is, after "@PORT@" is replaced by the first
+// port and "@ROOT@" by the root: more server blocks (other host names on the same port).
 class Nginx {
  public:
   struct Options {
@@ -32,6 +36,8 @@ class Nginx {
   };
 
   static std::expected<std::unique_ptr<Nginx>, LaunchError> start(const Options& options);
+  // The same with more server blocks in the http block (`extra_servers`, as said above).
+  static std::expected<std::unique_ptr<Nginx>, LaunchError> start(const Options& options, std::string extra_servers);
 
   std::uint16_t port() const { return launched_.ports.at(0); }
   std::uint16_t tls_port() const { return launched_.ports.at(1); }

@@ -14,6 +14,7 @@
 #include "tools/vandu-core-harness/add_items_command.hpp"
 #include "tools/vandu-core-harness/capture_commands.hpp"
 #include "tools/vandu-core-harness/detail_commands.hpp"
+#include "tools/vandu-core-harness/grabber_commands.hpp"
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
 #include "tools/vandu-core-harness/new_item.hpp"
 #include "tools/vandu-core-harness/queue_commands.hpp"
@@ -177,6 +178,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
   } else if (cmd == "remove_deleted_files") {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
   } else if (run_capture_command(words, core, events)) {
+  } else if (run_grabber_command(words, core, events)) {
   } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&
              !run_item_edit_command(words, core, events, [&core](const std::string& id) { return resolve_id(core, id); }) &&

@@ -27,7 +27,10 @@
 // add_stream JSON, open_batch JSON, batch_from_pattern P, get_batch ID, confirm_batch JSON,
 // cancel_batch ID, add_torrent JSON, open_video_url URL, get_video ID, cancel_video ID,
 // add_url URL [SOURCE], get_capture ID, reprobe_capture ID [USER [PASS]], confirm_capture JSON,
-// confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...
+// confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...; the site grabber:
+// start_grabber JSON ({"projectId", "name", "config"}), stop_grabber ID, delete_grabber_project ID,
+// grabber_projects (the run reports as `grabber` events). --grabber-host HOST:PORT:ADDRESS (again
+// for more) answers a host name of the grabber's requests from the list instead of the resolver.
 //
 // --hold-finish STEP (checked, moved or stamped) holds every finishing download for good after
 // that step, printing {"held":"<step>","path":"<final path>"}: a crash test kills the harness there.
@@ -44,6 +47,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
   bool real_power = false;
   std::optional<std::string> hold_finish;
   bool recover_database = false;
+  std::vector<std::string> grabber_hosts;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
@@ -155,6 +160,7 @@ int main(int argc, char** argv) {
   app.add_option("--hold-finish", hold_finish, "hold finishing downloads for good after this step (checked, moved, stamped)");
   app.add_flag("--recover-database", recover_database,
                "before the start, keep a damaged database aside and copy what can be read into a new one");
+  app.add_option("--grabber-host", grabber_hosts, "HOST:PORT:ADDRESS the grabber reaches instead of resolving HOST");
   CLI11_PARSE(app, argc, argv);
   const auto held_step = hold_finish ? finish_step_named(*hold_finish) : std::nullopt;
   if (hold_finish && !held_step) {
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
   }
   mc::CoreOptions options;
   options.data_dir = data;
+  options.grabber_hosts = grabber_hosts;
   options.serve_endpoint = endpoint || background;
   // A background run takes its settings patch before the endpoint opens, so the first request the
   // host forwards already meets the patched settings.

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventRow{"openModel", [] { return ev::OpenModel{""}; }, {"open model"}},
         EventRow{"clipboardUrls", [] { return ev::ClipboardUrls{{"https://a.example/x"}}; },
                  {"add_url clipboard https://a.example/x"}},
-        EventRow{"grabber", [] { return ev::Grabber{"p1", json::Value()}; }, {}},
+        EventRow{"grabber", [] { return ev::Grabber{"p1", core::grabber::GrabberEvent{}}; }, {}},
         EventRow{"toolsProgress", [] { return ev::ToolsProgress{"ffmpeg", 1, 2}; }, {}},
         EventRow{"mediaJob", [] { return ev::MediaJob{media_job("done", "convert", 10'000)}; },
                  {"notify Conversion finished|clip.mp4"}},

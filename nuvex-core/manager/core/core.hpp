@@ -49,6 +49,10 @@ namespace nuvex::core::store {
 class Store;
 }
 
+namespace nuvex::core::grabber {
+struct GrabberConfig;
+}
+
 namespace nuvex::core::manager::jobs {
 struct RunningJob;
 }
@@ -225,6 +229,25 @@ class Core : public std::enable_shared_from_this<Core> {
                                                                          const capture::StartMode& mode);
   // Whether the extension is older than this program (ExtensionPresence::outdated).
   bool extension_outdated() const;
+
+  // --- Site-grabber projects (nuvex-core/manager/grab/, area nuvex-core-grab) -------------------
+  // Writes the project's row (the given id or a new one; the name when not blank, else the start
+  // URL's host, else "Grabber project"; empty running results; now) and starts its crawl and
+  // grab task, raising the flag of an earlier run of the same id. The store's message on failure,
+  // and then nothing runs. Emits no event: the run reports through `grabber` events.
+  std::expected<store::GrabberProject, std::string> start_grabber(std::optional<std::string> project_id,
+                                                                  std::string name, grabber::GrabberConfig config);
+  // Raises the stop flag of the project's running crawl; nothing when none runs.
+  void stop_grabber(std::string_view project_id);
+  // Stops the project's crawl, forgets the run and deletes the row (the store's message on
+  // failure). The run's end then writes nothing back.
+  std::expected<void, std::string> delete_grabber_project(std::string_view project_id);
+  // Adds the project's found files whose URLs are among `urls`, in found order, through add_items
+  // with the mode: into `save_dir` (with `keep_structure` under host and folder path), with the
+  // project's cookies and basic login only on the start URL's site. "unknown grabber project".
+  std::expected<std::vector<store::DownloadItem>, std::string> download_grabbed(
+      std::string_view project_id, const std::vector<std::string>& urls, std::optional<std::filesystem::path> save_dir,
+      bool keep_structure, const capture::StartMode& mode);
 
   // --- The capture flow (manager/capture/capture_flow.hpp has the rules) -----------------------
   // Each forwards to the flow; the manager's own callers reach the rest of it through capture().

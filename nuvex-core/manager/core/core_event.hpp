@@ -12,6 +12,7 @@
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/capture/pending_video.hpp"
+#include "nuvex-core/grabber/grabber_event.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
@@ -19,8 +20,7 @@
 
 // What the Core tells its listeners (the windows, the shell, the headless harness). Written as
 // {"type":<name>,"payload":<content>}; `showMain` and `exitRequested` carry only `type`. Records
-// whose own types arrive with later areas (media jobs, grabber events) travel as JSON trees until
-// then.
+// whose own types arrive with later areas (media jobs) travel as JSON trees until then.
 namespace nuvex::core::manager::core {
 
 namespace event {
@@ -65,7 +65,7 @@ struct OpenModel { std::string source; };
 struct ClipboardUrls { std::vector<std::string> urls; };
 struct Grabber {
   std::string project_id;
-  json::Value event;
+  grabber::GrabberEvent event;
 };
 struct ToolsProgress {
   std::string tool;

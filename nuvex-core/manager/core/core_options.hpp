@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/data_protection.hpp"
@@ -105,6 +106,10 @@ struct CoreOptions {
   // How long a captured download's quick link check may take before the request goes on without
   // it (on `steady_clock`).
   std::chrono::milliseconds link_check_limit = std::chrono::milliseconds(2500);
+  // --- The site grabber ---
+  // Host names its crawls and size lookups reach through this list instead of the resolver, as
+  // "host:port:address" (tests: several named hosts on 127.0.0.1); empty: the resolver.
+  std::vector<std::string> grabber_hosts;
 };
 
 }  // namespace nuvex::core::manager::core

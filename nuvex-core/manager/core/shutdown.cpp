@@ -25,6 +25,8 @@ void Core::shutdown() {
     m_->shutting_down_.store(true);
     running.reserve(m_->state_.jobs.size());
     for (const auto& [id, slot] : m_->state_.jobs) running.push_back(id);
+    // Running crawls end at their next batch (their threads would hold up the end of the process).
+    for (const auto& [id, flag] : m_->state_.running_grabbers) flag->store(true);
   }
   // A check of the video tools still running ends: its version probes are killed.
   m_->tools_stop_.request_stop();

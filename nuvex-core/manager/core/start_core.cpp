@@ -225,7 +225,8 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       keep_awake_(std::move(parts.keep_awake)),
       user_environment_(std::move(parts.user_environment)),
       sources_(std::move(parts.sources)),
-      clock_(parts.clock) {}
+      clock_(parts.clock),
+      grabber_hosts_(std::move(parts.grabber_hosts)) {}
 
 Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*this, parts)) {
   actions::PostActionHooks hooks{
@@ -326,8 +327,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.capture_probe_limit,
                         options.torrent_fetch_limit,
                         options.torrent_fetch_bytes,
-
                         options.link_check_limit,
+                        std::move(options.grabber_hosts),
                         std::move(*data_folder_lock)}));
   detail::CoreMembers& m = detail::members(*core);
   m.start_listener_ = m.events_.subscribe();

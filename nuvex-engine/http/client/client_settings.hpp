@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/records/download_request.hpp"
@@ -25,6 +27,15 @@ struct ClientSettings {
   bool follow_redirects = true;
   // Only https addresses, redirect targets included (clients whose answers decide what runs).
   bool https_only = false;
+  // The whole exchange, from its start to the end of the body (connection, head and body
+  // together); none: no such limit, only the two above.
+  std::optional<std::chrono::nanoseconds> total_timeout;
+  // Keeps the cookies that responses set, in memory, and sends them back on the later requests of
+  // this client where the cookie rules allow (domain, path, secure, expiry).
+  bool cookie_store = false;
+  // Host names answered from this list instead of the resolver, as "host:port:address" (tests
+  // reach several named hosts on 127.0.0.1 this way).
+  std::vector<std::string> resolve;
   bool operator==(const ClientSettings&) const = default;
 };
 

@@ -93,6 +93,9 @@ std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& s
   if (proxy_error) return std::unexpected(*proxy_error);
   if (!user_agent_ok) return std::unexpected(cannot_create("builder error: invalid User-Agent header value"));
   core->user_agent = settings.user_agent;
+  if (settings.total_timeout) core->total_timeout_ms = millis(*settings.total_timeout);
+  if (settings.cookie_store && !core->make_cookie_store()) return std::unexpected(cannot_create("no cookie store"));
+  for (const auto& entry : settings.resolve) core->resolve = curl_slist_append(core->resolve, entry.c_str());
   return HttpClient(std::move(core));
 }
 

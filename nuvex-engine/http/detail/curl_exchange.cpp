@@ -143,6 +143,12 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, core->ca_file->c_str());
   }
   if (!core->user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, core->user_agent.c_str());
+  if (core->total_timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, core->total_timeout_ms);
+  if (core->cookies != nullptr) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, core->cookies);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine on, reading no file
+  }
+  if (core->resolve != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, core->resolve);
   switch (core->proxy_mode) {
     case ClientCore::ProxyMode::Direct:
       curl_easy_setopt(easy, CURLOPT_PROXY, "");

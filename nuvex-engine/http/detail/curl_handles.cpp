@@ -9,6 +9,26 @@ void ensure_curl_initialised() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+ClientCore::~ClientCore() {
+  idle_.clear();
+  if (cookies != nullptr) curl_share_cleanup(cookies);
+  if (resolve != nullptr) curl_slist_free_all(resolve);
+}
+
+bool ClientCore::make_cookie_store() {
+  cookies = curl_share_init();
+  if (cookies == nullptr) return false;
+  curl_share_setopt(cookies, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_share_setopt(cookies, CURLSHOPT_USERDATA, this);
+  curl_share_setopt(cookies, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<ClientCore*>(user)->share_mutexes_[static_cast<std::size_t>(data)].lock();
+  });
+  curl_share_setopt(cookies, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* user) {
+    static_cast<ClientCore*>(user)->share_mutexes_[static_cast<std::size_t>(data)].unlock();
+  });
+  return true;
+}
+
 Slot::Slot() : easy(curl_easy_init()), multi(curl_multi_init()) {}
 
 Slot::~Slot() {

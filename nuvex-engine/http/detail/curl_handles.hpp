@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -27,6 +28,12 @@ struct Slot {
 
 // The resolved options of one client and its cache of idle slots.
 struct ClientCore {
+  ClientCore() = default;
+  ClientCore(const ClientCore&) = delete;
+  ClientCore& operator=(const ClientCore&) = delete;
+  // Drops the idle slots first: the cookie share goes only once no handle uses it.
+  ~ClientCore();
+
   std::string user_agent;
   long connect_timeout_ms = 30000;
   std::chrono::nanoseconds read_timeout{std::chrono::seconds(30)};
@@ -41,6 +48,14 @@ struct ClientCore {
   std::size_t max_idle = 1;
   bool follow_redirects = true;
   bool https_only = false;
+  long total_timeout_ms = 0;  // 0: none
+  // The in-memory cookie store every exchange of this client shares; null without one.
+  CURLSH* cookies = nullptr;
+  // The resolve list ("host:port:address"); null when empty.
+  curl_slist* resolve = nullptr;
+
+  // Makes the cookie share; false when libcurl cannot.
+  bool make_cookie_store();
 
   // Takes an idle slot or makes a new one; null when libcurl cannot make one.
   std::unique_ptr<Slot> take_slot();
@@ -49,6 +64,8 @@ struct ClientCore {
 
  private:
   std::mutex mutex_;  // "client pool lock"
+  // "cookie store locks", one per kind of shared data, held by libcurl while it reads or writes it.
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> share_mutexes_;
   std::vector<std::unique_ptr<Slot>> idle_;
 };
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { activeDownloads, hfCode, isZipCancelled, zipCode } from './error_codes';
 import { MockBackend } from './mock/backend';
+import type { GrabberConfig } from '../records/generated';
 
 type Client = typeof import('./client');
 type Commands = typeof import('./commands');
@@ -12,6 +13,10 @@ async function freshPage(): Promise<{ client: Client; commands: Commands }> {
 }
 
 const sent: { cmd: string; args: unknown }[] = [];
+const grabberConfig: GrabberConfig = {
+  startUrl: 'https://site.test/', depth: 1, scope: 'sameHost', extensions: [], includeEmbedded: false,
+  filesAnyHost: true, maxPages: 10, concurrency: 6, exclude: [], fetchSizes: true, login: null, userAgent: '', cookies: '',
+};
 const servers: MockBackend[] = [];
 
 function server(): MockBackend {
@@ -220,7 +225,7 @@ describe('wrappers', () => {
     ['mediaJobs', (c) => c.mediaJobs(), 'media_jobs', {}],
     ['mediaClear', (c) => c.mediaClear(), 'media_clear', {}],
     ['grabberProjects', (c) => c.grabberProjects(), 'grabber_projects', {}],
-    ['startGrabber', (c) => c.startGrabber(null, 'n', { depth: 1 }), 'start_grabber', { projectId: null, name: 'n', config: { depth: 1 } }],
+    ['startGrabber', (c) => c.startGrabber(null, 'n', grabberConfig), 'start_grabber', { projectId: null, name: 'n', config: grabberConfig }],
     ['stopGrabber', (c) => c.stopGrabber('p'), 'stop_grabber', { projectId: 'p' }],
     ['deleteGrabberProject', (c) => c.deleteGrabberProject('p'), 'delete_grabber_project', { projectId: 'p' }],
     ['downloadGrabbed', (c) => c.downloadGrabbed('p', ['u'], null, true), 'download_grabbed', { projectId: 'p', urls: ['u'], saveDir: null, keepStructure: true }],

@@ -422,7 +422,45 @@ export interface OpenModel {
 
 export interface GrabberProjectEvent {
   project_id: string;
-  event: JsonValue;
+  event: GrabberEvent;
+}
+
+export type GrabberEvent =
+  | ({ type: "pageVisited" } & PageVisited)
+  | ({ type: "fileFound" } & FileFound)
+  | ({ type: "pageError" } & PageError)
+  | ({ type: "finished" } & Finished);
+export const GrabberEventTypes = ["pageVisited", "fileFound", "pageError", "finished"] as const;
+
+export interface PageVisited {
+  url: string;
+  depth: number;  // u32
+  pages: number;  // u32
+  queued: number;  // u32
+}
+
+export interface FileFound {
+  file: FoundFile;
+}
+
+export interface FoundFile {
+  url: string;
+  fileName: string;
+  size: number | null;  // u64
+  mime: string | null;
+  referer: string;
+  depth: number;  // u32
+}
+
+export interface PageError {
+  url: string;
+  error: string;
+}
+
+export interface Finished {
+  pages: number;  // u32
+  files: number;  // u32
+  cancelled: boolean;
 }
 
 export interface ToolsProgress {
@@ -637,6 +675,32 @@ export interface TorrentPeerRow {
   speed: number;  // u64
 }
 
+export interface GrabberConfig {
+  startUrl: string;
+  depth: number;  // u32
+  scope: Scope;
+  extensions: string[];
+  includeEmbedded: boolean;
+  filesAnyHost: boolean;
+  maxPages: number;  // u32
+  concurrency: number;  // u32
+  exclude: string[];
+  fetchSizes: boolean;
+  login: Login | null;
+  userAgent: string;
+  cookies: string;
+}
+
+export const ScopeNames = ["sameHost", "sameDomain", "subPath", "any"] as const;
+export type Scope = (typeof ScopeNames)[number];
+
+export interface Login {
+  username: string;
+  password: string;
+  formUrl: string | null;
+  formFields: [string, string][];
+}
+
 export interface SystemProfile {
   cpuThreads: number;  // u32
   memoryTotalMb: number | null;  // u64
@@ -842,7 +906,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: unknown;
+    result: null;
   };
   delete_items: {
     args: {
@@ -864,9 +928,9 @@ export interface Commands {
       urls: string[];
       saveDir?: string | null;
       keepStructure: boolean;
-      mode?: JsonObject | null;
+      mode?: StartMode | null;
     };
-    result: unknown;
+    result: number;
   };
   empty_trash: {
     args: Record<string, never>;
@@ -944,7 +1008,7 @@ export interface Commands {
   };
   grabber_projects: {
     args: Record<string, never>;
-    result: unknown;
+    result: GrabberProject[];
   };
   hf_add: {
     args: {
@@ -1276,9 +1340,9 @@ export interface Commands {
     args: {
       projectId?: string | null;
       name: string;
-      config: JsonObject;
+      config: GrabberConfig;
     };
-    result: unknown;
+    result: GrabberProject;
   };
   start_items: {
     args: {
@@ -1296,7 +1360,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: unknown;
+    result: null;
   };
   stop_queue: {
     args: {

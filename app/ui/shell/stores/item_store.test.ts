@@ -113,8 +113,8 @@ describe('core events', () => {
   test('a finished grabber asks for the projects again', async () => {
     const m = await freshWindow();
     const hook = await mockHook(m);
-    m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'page' } } });
-    m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'finished' } } });
+    m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'pageVisited', url: 'u', depth: 0, pages: 1, queued: 0 } } });
+    m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'finished', pages: 1, files: 0, cancelled: false } } });
     await vi.waitFor(() => expect(hook.calls('grabber_projects')).toBe(1), { timeout: 30_000 });
   });
 });

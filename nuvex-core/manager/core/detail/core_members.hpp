@@ -96,6 +96,8 @@ struct CoreState {
   std::set<std::string, std::less<>> started_queues;
   items::ItemTable items;
   jobs::JobTable jobs;
+  // The stop flag of each running grabber project's current crawl, by project id.
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> running_grabbers;
 };
 
 // What start_core has opened and loaded for a new Core.
@@ -122,6 +124,7 @@ struct CoreParts {
   std::chrono::nanoseconds torrent_fetch_limit;
   std::uint64_t torrent_fetch_bytes = 0;
   std::chrono::milliseconds link_check_limit;
+  std::vector<std::string> grabber_hosts;
   platform::FolderLock data_folder_lock;
 };
 
@@ -337,6 +340,13 @@ struct CoreMembers {
     std::shared_ptr<std::atomic<std::thread::id>> thread = std::make_shared<std::atomic<std::thread::id>>();
   };
   std::vector<ClockTask> clock_tasks_;
+  // "grabber projects lock": a run's start (row and map entry), its end (the check that the entry is
+  // still its own, the save and the removal) and a deletion (row and entry) each happen whole, so
+  // an earlier run's end never overwrites a later run or brings a deleted project back. Taken
+  // before the state lock and the store's.
+  std::mutex grabber_mutex_;
+  // Host names of the grabber's requests answered from this list (CoreOptions::grabber_hosts).
+  std::vector<std::string> grabber_hosts_;
   mutable std::mutex torrent_mutex_;  // "torrent session lock"
   std::shared_ptr<torrent::TorrentSession> torrent_;
   // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end

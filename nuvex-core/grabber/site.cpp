@@ -1,0 +1,98 @@
+#include "nuvex-core/grabber/site.hpp"
+
+#include <arpa/inet.h>
+#include <libpsl.h>
+
+#include <vector>
+
+#include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/url/url.hpp"
+
+namespace nuvex::core::grabber {
+namespace {
+
+// The newest public suffix list at hand: the publicsuffix package's, else libpsl's own.
+const psl_ctx_t* suffix_list() {
+  static const psl_ctx_t* const list = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest != nullptr ? latest : psl_builtin();
+  }();
+  return list;
+}
+
+bool is_ip_text(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string text(host);
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+// The last two labels, or three behind a second-level "co", "ac", "com", "org", "net", "gov".
+std::string label_rule_domain(std::string_view host) {
+  std::vector<std::string_view> labels;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t dot = host.find('.', from);
+    labels.push_back(host.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from));
+    if (dot == std::string_view::npos) break;
+    from = dot + 1;
+  }
+  std::size_t keep = 2;
+  if (labels.size() >= 3) {
+    const std::string_view second = labels[labels.size() - 2];
+    if (second == "co" || second == "ac" || second == "com" || second == "org" || second == "net" || second == "gov") {
+      keep = 3;
+    }
+  }
+  if (labels.size() <= keep) return std::string(host);
+  std::string out;
+  for (std::size_t i = labels.size() - keep; i < labels.size(); ++i) {
+    if (!out.empty()) out += '.';
+    out += labels[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool in_scope(Scope scope, const url::Url& start, const url::Url& candidate) {
+  const std::string a = start.hostname();
+  const std::string b = candidate.hostname();
+  if (a.empty() || b.empty()) return false;
+  switch (scope) {
+    case Scope::same_host:
+      return text::ascii_iequal(a, b);
+    case Scope::same_domain:
+      return text::ascii_iequal(registrable_domain(a), registrable_domain(b));
+    case Scope::sub_path: {
+      const std::string path = start.pathname();
+      const std::size_t slash = path.rfind('/');
+      const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+      return text::ascii_iequal(a, b) && candidate.pathname().starts_with(prefix);
+    }
+    case Scope::any:
+      return true;
+  }
+  return false;
+}
+
+std::string registrable_domain(std::string_view host) {
+  if (is_ip_text(host)) return std::string(host);
+  const std::string lower = text::ascii_lower(host);
+  if (const psl_ctx_t* list = suffix_list()) {
+    if (const char* domain = psl_registrable_domain(list, lower.c_str())) return std::string(domain);
+  }
+  return label_rule_domain(host);
+}
+
+bool same_host(const url::Url& a, const url::Url& b) {
+  const std::string ha = a.hostname();
+  const std::string hb = b.hostname();
+  if (ha.empty() || hb.empty()) return false;
+  if (text::ascii_iequal(ha, hb)) return true;
+  if (is_ip_text(ha) || is_ip_text(hb)) return false;
+  if (ha.find('.') == std::string::npos || hb.find('.') == std::string::npos) return false;
+  return text::ascii_iequal(registrable_domain(ha), registrable_domain(hb));
+}
+
+}  // namespace nuvex::core::grabber
