@@ -180,7 +180,9 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       keep_awake_(std::move(parts.keep_awake)),
       user_environment_(std::move(parts.user_environment)),
       sources_(std::move(parts.sources)),
-      clock_(parts.clock) {}
+      clock_(parts.clock),
+      torrent_options_(std::move(parts.torrent_session)),
+      torrent_stop_bound_(parts.torrent_stop_bound) {}
 
 Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*this, parts)) {
   actions::PostActionHooks hooks{
@@ -212,6 +214,10 @@ Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*
 // Here, beside the constructor, where the components are whole types.
 Core::~Core() {
   m_->background_stop_.request_stop();
+  // Torrent jobs hold the Core only weakly: told to stop, they pause their torrents and end.
+  for (const auto& [id, slot] : m_->state_.jobs) {
+    if (slot.job && std::holds_alternative<jobs::running_job::Task>(slot.job->kind)) slot.job->pause();
+  }
   for (detail::CoreMembers::ClockTask& task : m_->clock_tasks_) {
     if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
   }
@@ -275,8 +281,9 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.capture_probe_limit,
                         options.torrent_fetch_limit,
                         options.torrent_fetch_bytes,
-
                         options.link_check_limit,
+                        std::move(options.torrent_session),
+                        options.torrent_stop_bound,
                         std::move(*data_folder_lock)}));
   detail::CoreMembers& m = detail::members(*core);
   m.apply_settings();

@@ -54,6 +54,7 @@ struct CoreApp {
     options.data_dir = dir->path() / "data";
     options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
     options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+    options.torrent_session = torrent::SessionOptions::loopback();
     change(options);
     auto core = core::manager::core::start_core(std::move(options));
     if (!core) throw std::runtime_error(core.error());

@@ -30,6 +30,7 @@ CoreOptions CoreHome::options() const {
   trash_env->set("XDG_DATA_HOME", (dir.path() / "xdg-data").string());
   o.user_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
+  o.torrent_session = torrent::SessionOptions::loopback();
   return o;
 }
 
