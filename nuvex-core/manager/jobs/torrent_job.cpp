@@ -63,14 +63,8 @@ bool placeholder_name(const std::string& name) { return name.empty() || name.sta
 
 torrent_job_end::Completed complete(torrent::TorrentSession& session, const store::DownloadItem& item,
                                     const TorrentStatus& status, const std::string& hash, TorrentJobControl& control) {
-  std::optional<torrent::TorrentInfo> info = session.torrent_info(hash);
-  if (!info) {
-    // Without the metainfo the name alone places the content: as one safe folder name, so a name
-    // from outside ("../x") never points out of the save folder.
-    info = torrent::TorrentInfo{};
-    info->name = status.name.value_or(item.file_name);
-  }
-  std::filesystem::path path = torrent::push_torrent_path_component(item.save_dir, *info);
+  std::filesystem::path path =
+      torrent_content_path(item.save_dir, session.torrent_info(hash), status.name.value_or(item.file_name));
   // The torrent does not go on seeding: it leaves the session with its files.
   if (!session.remove(hash, false)) (void)session.pause(hash);
   control.set_info_hash(std::string());
@@ -78,6 +72,16 @@ torrent_job_end::Completed complete(torrent::TorrentSession& session, const stor
 }
 
 }  // namespace
+
+std::filesystem::path torrent_content_path(const std::filesystem::path& save_dir,
+                                           const std::optional<torrent::TorrentInfo>& info, std::string_view name) {
+  if (info) return torrent::push_torrent_path_component(save_dir, *info);
+  // Without the metainfo the name alone places the content, as one safe folder name: a name from
+  // outside ("../x") never points out of the save folder.
+  torrent::TorrentInfo named;
+  named.name = std::string(name);
+  return torrent::push_torrent_path_component(save_dir, named);
+}
 
 TorrentJobResult run_torrent_job(TorrentJobHost& host, store::DownloadItem item, TorrentJobControl& control,
                                  const concurrency::Clock& clock) {

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/store/download_item.hpp"
+#include "nuvex-torrent/metainfo/torrent_info.hpp"
 
 namespace nuvex::torrent {
 class TorrentSession;
@@ -50,6 +52,11 @@ struct Stopped {};
 
 // The end of a torrent job, or the failure's text ("message: cause: ...").
 using TorrentJobResult = std::expected<std::variant<torrent_job_end::Completed, torrent_job_end::Stopped>, std::string>;
+
+// Where a completed torrent's content lies in the save folder: by its metainfo (the one file, or
+// the torrent's folder), else the name (the status's, or the item's) as one safe component.
+std::filesystem::path torrent_content_path(const std::filesystem::path& save_dir,
+                                           const std::optional<torrent::TorrentInfo>& info, std::string_view name);
 
 // Runs the job of `item` (the launch copy; it is never read again from the manager) to its end on
 // the calling thread. Stops are seen while the torrent is being added and between two polls; the
