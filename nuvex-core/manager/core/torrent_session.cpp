@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
+#include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/global_rate.hpp"
@@ -24,10 +27,14 @@ std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> detail::Cor
     if (!session) {
       // Read behind the gate, right before the start, so the pruning sees the list as it is now.
       TorrentHashes hashes = torrent_hashes();
+      // Torrents that changed have their pieces saved as often as the other downloads are
+      // checkpointed, so a process that is killed loses no more of a torrent than of them.
+      torrent::SessionOptions options = torrent_options_;
+      options.save_interval = std::min<std::chrono::milliseconds>(options.save_interval, kCheckpointPeriod);
       auto started = torrent::TorrentSession::start(
           data_dir_ / kTorrentStateFolder,
           [hashes = std::move(hashes)](std::string_view hash) { return keep_saved_torrent(hashes, hash); },
-          torrent_options_);
+          std::move(options));
       if (!started) return std::unexpected(started.error().text());
       session = std::move(*started);
       std::lock_guard lock(torrent_mutex_);
