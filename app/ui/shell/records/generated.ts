@@ -620,14 +620,8 @@ export const ConnectionStateNames = ["active", "idle", "done", "retrying", "fail
 export type ConnectionState = (typeof ConnectionStateNames)[number];
 
 export interface TorrentLive {
-  pieces: TorrentPieces | null;
   peers: TorrentPeerRow[];
-}
-
-export interface TorrentPieces {
-  total: number;  // u32
-  done: number;  // u32
-  map: number[];  // f32
+  pieces: TorrentPieces | null;
 }
 
 export interface TorrentPeerRow {
@@ -635,6 +629,12 @@ export interface TorrentPeerRow {
   client: string | null;
   downloaded: number;  // u64
   speed: number;  // u64
+}
+
+export interface TorrentPieces {
+  total: number;  // u32
+  done: number;  // u32
+  map: number[];  // f32
 }
 
 export interface SystemProfile {
