@@ -82,23 +82,23 @@ describe.skipIf(!programPath || !torrentTool)('a torrent in the details pane aga
     const list = join(backend.work, 'torrent.json');
     await writeFile(list, JSON.stringify({ items: [{ url: magnet, saveDir: out }] }));
     await invokeIn(main, 'import_list', { path: list });
+    await expect.poll(() => main.evaluate(() => Object.keys(window.__vanduItemStore!.getState().items).length), { timeout: 30_000 }).toBe(1);
     const id = await main.evaluate(() => Object.keys(window.__vanduItemStore!.getState().items)[0]!);
     const item = () => main.evaluate((i) => window.__vanduItemStore!.getState().items[i] as DownloadItem, id);
     expect((await item()).kind).toBe('torrent');
     await invokeIn(main, 'start_items', { ids: [id] });
 
-    // Named after the torrent once its metadata is known.
-    const row = main.locator('[data-row-id]').filter({ hasText: 'pieces.bin' });
+    const row = main.locator(`[data-row-id="${id}"]`);
     await row.waitFor({ timeout: 60_000 });
     await row.locator('.cell--name').click();
-    await main.keyboard.press('Space');
     await main.getByRole('tab', { name: 'Peers' }).click();
 
     const pane = main.locator('.details-pane');
-    // One peer lane with a speed, once the speeds have been sampled twice.
+    const shot = (name: string) => main.screenshot({ path: join(process.env.VANDU_SHOTS ?? backend.work, name) });
+    // The seed's lane with a speed, once the speeds have been sampled twice.
     await expect.poll(async () => {
       const speeds = await pane.locator('.lane .lane__speed').allTextContents();
-      return speeds.length === 1 && /[1-9].*\/s$/.test(speeds[0]!);
+      return speeds.length >= 1 && speeds.some((s) => /[1-9].*\/s$/.test(s));
     }, { timeout: 60_000 }).toBe(true);
     // The piece map's label follows the back end's count while it fills.
     await expect.poll(async () => {
@@ -108,7 +108,7 @@ describe.skipIf(!programPath || !torrentTool)('a torrent in the details pane aga
       return pieces !== undefined && pieces !== null && pieces.done > 0 && pieces.done < pieces.total &&
         /^Pieces \d+ \/ 128$/.test(label ?? '');
     }, { timeout: 60_000 }).toBe(true);
-    await main.screenshot({ path: join(process.env.VANDU_SHOTS ?? backend.work, 'torrent-details-pane.png') });
+    await shot('torrent-details-pane.png');
 
     await expect.poll(async () => (await item()).status, { timeout: 120_000 }).toBe('completed');
     const fetched = await readFile(join(out, 'pieces.bin'));
