@@ -215,9 +215,14 @@ Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*
 Core::~Core() {
   m_->background_stop_.request_stop();
   // Torrent jobs hold the Core only weakly: told to stop, they pause their torrents and end.
-  for (const auto& [id, slot] : m_->state_.jobs) {
-    if (slot.job && std::holds_alternative<jobs::running_job::Task>(slot.job->kind)) slot.job->pause();
+  std::vector<jobs::RunningJob> torrents;
+  {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, slot] : m_->state_.jobs) {
+      if (slot.job && std::holds_alternative<jobs::running_job::Task>(slot.job->kind)) torrents.push_back(*slot.job);
+    }
   }
+  for (const jobs::RunningJob& job : torrents) job.pause();
   for (detail::CoreMembers::ClockTask& task : m_->clock_tasks_) {
     if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
   }

@@ -2,12 +2,15 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "nuvex-core/manager/core/checkpoint_task.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/global_rate.hpp"
 #include "nuvex-core/manager/core/torrent_settings.hpp"
+#include "nuvex-core/manager/jobs/stored_edits.hpp"
 #include "nuvex-torrent/session/torrent_session.hpp"
 
 namespace nuvex::core::manager::core {
@@ -18,6 +21,17 @@ namespace {
 constexpr std::string_view kTorrentStateFolder = "torrent-session";
 
 }  // namespace
+
+std::vector<std::string> detail::CoreMembers::idle_torrent_hashes() const {
+  std::vector<std::string> hashes;
+  std::lock_guard lock(state_mutex_);
+  for (const auto& [id, item] : state_.items) {
+    if (item.kind != engine::records::DownloadKind::torrent || item.status == store::DownloadStatus::completed) continue;
+    if (state_.jobs.holds(id)) continue;
+    if (std::optional<std::string> hash = jobs::stored_info_hash(item)) hashes.push_back(std::move(*hash));
+  }
+  return hashes;
+}
 
 std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> detail::CoreMembers::torrent_session() {
   std::shared_ptr<torrent::TorrentSession> session = torrent_session_if_started();
@@ -37,6 +51,9 @@ std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> detail::Cor
           std::move(options));
       if (!started) return std::unexpected(started.error().text());
       session = std::move(*started);
+      // A torrent the engine brings back running (the last run ended without pausing it) waits,
+      // like its item, until the item is started again.
+      for (const std::string& hash : idle_torrent_hashes()) (void)session->pause(hash);
       std::lock_guard lock(torrent_mutex_);
       torrent_ = session;
     }

@@ -250,6 +250,9 @@ struct CoreMembers {
   // empty for the next call. Every call then applies the settings' rate limit and trackers.
   // Errors: "create torrent state dir: ..." or "start torrent session: ...".
   std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> torrent_session();
+  // The hashes of unfinished torrent items without a running job (or a launch under way): what
+  // a freshly started session pauses.
+  std::vector<std::string> idle_torrent_hashes() const;
   // The torrent settings step of apply_settings: the limit both ways and the cleaned trackers,
   // only when the session runs.
   void apply_torrent_settings(const settings::Settings& current) const;

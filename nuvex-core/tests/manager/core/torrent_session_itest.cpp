@@ -87,12 +87,12 @@ struct SavedSession {
   tt::MadeTorrent b = tt::make_torrent({"b.bin", {{{"b.bin"}, "bbbb"}}, true});
   tt::MadeTorrent c = tt::make_torrent({"c.bin", {{{"c.bin"}, "cccc"}}, true});
 
-  void write(const fs::path& data, const fs::path& save) const {
+  void write(const fs::path& data, const fs::path& save, bool paused = true) const {
     const fs::path folder = data / "torrent-session";
     fs::create_directories(folder);
     std::vector<torrent::state::SessionEntry> entries;
     for (const tt::MadeTorrent* made : {&a, &b, &c}) {
-      entries.push_back({made->info_hash, save.string(), true, {}});
+      entries.push_back({made->info_hash, save.string(), paused, {}});
       ASSERT_TRUE(torrent::state::write_state_bytes(
           torrent::state::per_torrent_file(folder, made->info_hash, torrent::state::kMetainfoExtension), made->bytes));
     }
@@ -127,6 +127,19 @@ TEST(CoreTorrentSession, TheStartKeepsOnlyTheSavedTorrentsTheListStillNeeds) {
     ASSERT_TRUE(session);
     EXPECT_EQ(saved.held(*session), c.held) << "an unfinished item without a hash: " << c.unhashed_item;
   }
+}
+
+TEST(CoreTorrentSession, ATorrentTheLastRunLeftRunningWaitsPausedLikeItsItem) {
+  CoreHome home = CoreHome::make();
+  const fs::path save = home.dir.path() / "downloads";
+  SavedSession saved;
+  saved.write(home.data, save, false);  // killed while it ran
+  std::shared_ptr<Core> core = home.start_with({torrent_item("b", save, DownloadStatus::paused, saved.b.info_hash)});
+  SessionPtr session = torrent_session_of(*core);
+  ASSERT_TRUE(session);
+  auto status = session->torrent_status(saved.b.info_hash);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->state, torrent::TorrentState::Paused);
 }
 
 TEST(CoreTorrentSession, AStateFolderThatCannotBeMadeFailsThisCallOnly) {
