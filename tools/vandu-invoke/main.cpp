@@ -6,6 +6,9 @@
 //
 //   echo '{"cmd":"bootstrap"}' | vandu-invoke --data-dir /tmp/d
 //
+// --torrent-loopback keeps the Core's torrent session on 127.0.0.1 (no DHT, local discovery or
+// port mapping), as the tests want.
+//
 // Logs go to stderr and to the data folder's `logs`.
 #include <openssl/evp.h>
 
