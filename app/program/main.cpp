@@ -264,6 +264,8 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   // The test bridge's run never acts on the machine: a finish action's sleep, hibernation, shutdown
   // or lock is only recorded.
   if (!desktop) options.power = std::make_shared<platform::RecordingPower>();
+  // Nor does its torrent session leave the machine: 127.0.0.1, no DHT, discovery or port mapping.
+  if (!desktop) options.torrent_session = nuvex::torrent::SessionOptions::loopback();
   return mc::start_core(std::move(options));
 }
 

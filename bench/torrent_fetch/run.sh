@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Torrent download benchmark on loopback: one seed (vandu-torrent seed) serves a file from tmpfs,
-# announced to a tracker stand-in (vandu-torrent tracker), and three downloaders fetch it in turn
-# into tmpfs: vandu-torrent get, a raw libtorrent session with the same settings (raw_session.py,
-# Debian's python3-libtorrent) and transmission-cli (DHT, local discovery and port mapping off).
+# announced to a tracker stand-in (vandu-torrent tracker), and four downloaders fetch it in turn
+# into tmpfs: vandu-torrent get, the whole manager (vandu-core-harness --torrent-loopback: a
+# torrent item added from the .torrent's bytes, its job, the progress pass and checkpoints, until
+# its `completed` event), a raw libtorrent session with the same settings (raw_session.py, Debian's
+# python3-libtorrent) and transmission-cli (DHT, local discovery and port mapping off).
 # Whole-process wall time and CPU time (user + system) from GNU time; every download is compared
 # with the seeded file. Then a rate round (vandu-torrent get --rate over about 20 s) and the piece
 # map of 10^6 pieces (bench-torrent-piece-map).
-# Targets: wall <= 1.1 x and CPU <= 1.2 x the raw session's; the rate holds at 90-105 %; the
-# piece map under 5 ms. Run by hand; never part of scripts/test.
+# Targets: wall <= 1.1 x and CPU <= 1.2 x the raw session's; the harness's wall <= 1.05 x
+# vandu-torrent get's; the rate holds at 90-105 %; the piece map under 5 ms. Run by hand; never
+# part of scripts/test.
 #
 #   bench/torrent_fetch/run.sh [--size-mib 1024] [--rounds 3] [--build build/default]
-#       [--rate 4194304] [--rate-seconds 20]
+#       [--rate 4194304] [--rate-seconds 20] [--tools "vandu harness raw transmission"]
 set -euo pipefail
 
 size_mib=1024
@@ -18,6 +21,7 @@ rounds=3
 build="build/default"
 rate=4194304
 rate_seconds=20
+tools=(vandu harness raw transmission)
 # transmission-cli is given this long, then counted as not finished: Transmission 3.00 refuses
 # peers on 127.0.0.0/8 (its "martian" address test), so on loopback it never connects.
 transmission_bound=30
@@ -29,15 +33,17 @@ while [[ $# -gt 0 ]]; do
     --rate) rate="$2"; shift 2 ;;
     --rate-seconds) rate_seconds="$2"; shift 2 ;;
     --transmission-bound) transmission_bound="$2"; shift 2 ;;
+    --tools) read -r -a tools <<<"$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 tool="$repo/$build/tools/vandu-torrent/vandu-torrent"
+harness="$repo/$build/tools/vandu-core-harness/vandu-core-harness"
 piece_map="$repo/$build/bench/torrent_fetch/bench-torrent-piece-map"
 raw="$repo/bench/torrent_fetch/raw_session.py"
-for t in "$tool" "$piece_map" transmission-cli /usr/bin/time /usr/bin/python3 cmp; do
+for t in "$tool" "$harness" "$piece_map" transmission-cli /usr/bin/time /usr/bin/python3 cmp base64; do
   command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
 done
 
@@ -85,10 +91,20 @@ JSON
 printf '#!/bin/sh\nkill -INT $PPID\n' >"$work/tr-done.sh"
 chmod +x "$work/tr-done.sh"
 
+# The harness's commands: the torrent item from the .torrent's bytes, saved into the out folder.
+harness_commands() {  # out
+  printf 'add_torrent {"source":{"type":"file","value":"%s"},"name":"data.bin","saveDir":"%s"}\n' \
+    "$(base64 -w0 "$work/data.torrent")" "$1"
+  printf 'wait_for completed 7200\nquit\n'
+}
+
 run_tool() {  # name out
   local name=$1 out=$2
   case "$name" in
     vandu) "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
+    harness) rm -rf "$work/harness-data" "$work/harness-state"
+      harness_commands "$out" | XDG_STATE_HOME="$work/harness-state" "$harness" --torrent-loopback \
+        --data-dir "$work/harness-data" --download-dir "$out" >"$work/harness.out" 2>/dev/null ;;
     raw) /usr/bin/python3 "$raw" "$work/data.torrent" "$out" ;;
     transmission) rm -rf "$work/tr-config/resume" "$work/tr-config/torrents"
       timeout "$transmission_bound" transmission-cli -g "$work/tr-config" -w "$out" -f "$work/tr-done.sh" \
@@ -97,13 +113,12 @@ run_tool() {  # name out
 }
 
 declare -A walls cpus
-tools=(vandu raw transmission)
 for round in $(seq "$rounds"); do
   for i in "${!tools[@]}"; do
     name=${tools[$(((i + round - 1) % ${#tools[@]}))]}
     out="$work/out-$name"
     rm -rf "$out"; mkdir -p "$out"
-    /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$(declare -f run_tool); tool='$tool' raw='$raw' work='$work' run_tool $name '$out'"
+    /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$(declare -f run_tool harness_commands); tool='$tool' harness='$harness' raw='$raw' work='$work' transmission_bound='$transmission_bound' run_tool $name '$out'"
     read -r wall user sys <"$work/time"
     if ! cmp -s "$out/data.bin" "$work/src/data.bin"; then
       if [[ $name == transmission ]]; then
@@ -123,16 +138,22 @@ for round in $(seq "$rounds"); do
 done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-raw_wall=$(echo "${walls[raw]}" | median)
-raw_cpu=$(echo "${cpus[raw]}" | median)
+# Each tool against the raw session, and the harness against vandu-torrent get (each where both ran).
+ratio() {  # value base
+  [[ -n "$2" ]] && printf '%.2f' "$(echo "$1 / $2" | bc -l)" || printf 'n/a'
+}
+raw_wall=$(echo "${walls[raw]:-}" | median)
+raw_cpu=$(echo "${cpus[raw]:-}" | median)
+get_wall=$(echo "${walls[vandu]:-}" | median)
 echo
-echo "| tool | wall | CPU | wall / raw | CPU / raw |"
-echo "|---|---|---|---|---|"
+echo "| tool | wall | CPU | wall / raw | CPU / raw | wall / vandu-torrent get |"
+echo "|---|---|---|---|---|---|"
 for name in "${tools[@]}"; do
-  [[ -n "${walls[$name]:-}" ]] || { echo "| $name | did not finish | | | |"; continue; }
+  [[ -n "${walls[$name]:-}" ]] || { echo "| $name | did not finish | | | | |"; continue; }
   w=$(echo "${walls[$name]}" | median)
   c=$(echo "${cpus[$name]}" | median)
-  printf '| %s | %s s | %s s | %.2f | %.2f |\n' "$name" "$w" "$c" "$(echo "$w / $raw_wall" | bc -l)" "$(echo "$c / $raw_cpu" | bc -l)"
+  printf '| %s | %s s | %s s | %s | %s | %s |\n' "$name" "$w" "$c" "$(ratio "$w" "$raw_wall")" "$(ratio "$c" "$raw_cpu")" \
+    "$(ratio "$w" "$get_wall")"
 done
 
 # The rate round: rate_seconds worth of bytes at the limit; the share of the limit achieved from

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <libtorrent/peer_info.hpp>
 #include <libtorrent/settings_pack.hpp>
 #include <libtorrent/torrent_status.hpp>
@@ -75,6 +77,13 @@ void TorrentSession::set_rate_limits(std::uint64_t download, std::uint64_t uploa
   pack.set_int(lt::settings_pack::download_rate_limit, engine_rate_limit(download));
   pack.set_int(lt::settings_pack::upload_rate_limit, engine_rate_limit(upload));
   impl_->engine->apply_settings(std::move(pack));
+}
+
+std::pair<std::uint64_t, std::uint64_t> TorrentSession::rate_limits() const {
+  if (!impl_->engine || impl_->stopped) return {0, 0};
+  const lt::settings_pack pack = impl_->engine->get_settings();
+  auto limit = [&](int name) { return static_cast<std::uint64_t>(std::max(0, pack.get_int(name))); };
+  return {limit(lt::settings_pack::download_rate_limit), limit(lt::settings_pack::upload_rate_limit)};
 }
 
 std::vector<std::string> TorrentSession::trackers() const {

@@ -25,6 +25,8 @@ struct SessionOptions {
   std::optional<std::string> dht_bootstrap_nodes;
   // Several connections from one address (peers on one machine).
   std::optional<bool> connections_per_address;
+  // How long a peer that went away waits before it is asked again (the engine's default: 60 s).
+  std::optional<std::chrono::seconds> reconnect_delay;
   // Fetches .torrent links; unset: a plain GET through the HTTP client, 30 s at most.
   LinkFetcher fetch_link;
   // How often changed torrents have their state written, and how long the stop waits for it.
@@ -34,7 +36,8 @@ struct SessionOptions {
   // The engine's defaults.
   static SessionOptions production() { return {}; }
   // For tests and the developer tool: 127.0.0.1 on a free port, no DHT, local discovery or port
-  // mapping, no bootstrap nodes; nothing leaves the machine.
+  // mapping, no bootstrap nodes; nothing leaves the machine. A peer that went away (a torrent
+  // paused and resumed) is asked again after 1 s.
   static SessionOptions loopback();
 };
 

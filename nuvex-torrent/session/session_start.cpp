@@ -39,6 +39,9 @@ lt::settings_pack engine_settings(const SessionOptions& o) {
   if (o.connections_per_address) {
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, *o.connections_per_address);
   }
+  if (o.reconnect_delay) {
+    pack.set_int(lt::settings_pack::min_reconnect_time, static_cast<int>(o.reconnect_delay->count()));
+  }
   return pack;
 }
 

@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nuvex-engine/records/torrent_source.hpp"
@@ -44,6 +45,8 @@ class TorrentSession {
 
   // Bytes per second, 0 for none; applied at once to every torrent.
   void set_rate_limits(std::uint64_t download, std::uint64_t upload);
+  // The limits the engine applies now (0 none), download first; both 0 once stopped.
+  std::pair<std::uint64_t, std::uint64_t> rate_limits() const;
   std::vector<std::string> trackers() const;
   void set_trackers(std::vector<std::string> trackers);
 

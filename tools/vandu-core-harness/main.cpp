@@ -32,6 +32,12 @@
 // grabber_projects (the run reports as `grabber` events). --grabber-host HOST:PORT:ADDRESS (again
 // for more) answers a host name of the grabber's requests from the list instead of the resolver.
 //
+// add_torrent puts a torrent item in the list that downloads through the Core's torrent session;
+// its progress events carry the status ("connecting" while the metadata comes, then
+// "downloading") and the peers (`connections`, detail "N peers"). --torrent-loopback keeps that
+// session on 127.0.0.1 (no DHT, local discovery or port mapping), as the tests and the benchmark
+// want.
+//
 // --hold-finish STEP (checked, moved or stamped) holds every finishing download for good after
 // that step, printing {"held":"<step>","path":"<final path>"}: a crash test kills the harness there.
 #include <signal.h>
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> hold_finish;
   bool recover_database = false;
   std::vector<std::string> grabber_hosts;
+  bool torrent_loopback = false;
   app.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   app.add_option("--download-dir", download_dir, "default download folder of default settings");
   app.add_flag("--endpoint", endpoint, "serve the loopback endpoint for the browser extension");
@@ -161,6 +168,8 @@ int main(int argc, char** argv) {
   app.add_flag("--recover-database", recover_database,
                "before the start, keep a damaged database aside and copy what can be read into a new one");
   app.add_option("--grabber-host", grabber_hosts, "HOST:PORT:ADDRESS the grabber reaches instead of resolving HOST");
+  app.add_flag("--torrent-loopback", torrent_loopback,
+               "the torrent session on 127.0.0.1 only: no DHT, local discovery or port mapping");
   CLI11_PARSE(app, argc, argv);
   const auto held_step = hold_finish ? finish_step_named(*hold_finish) : std::nullopt;
   if (hold_finish && !held_step) {
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
                                       : core::settings::download_dir_from(env);
   options.protection = protection;
   if (!real_power) options.power = std::make_shared<platform::RecordingPower>();
+  if (torrent_loopback) options.torrent_session = torrent::SessionOptions::loopback();
   auto core = mc::start_core(std::move(options));
   if (!core) {
     std::fprintf(stderr, "vandu-core-harness: %s\n", core.error().c_str());

@@ -6,6 +6,9 @@
 //
 //   echo '{"cmd":"bootstrap"}' | vandu-invoke --data-dir /tmp/d
 //
+// --torrent-loopback keeps the Core's torrent session on 127.0.0.1 (no DHT, local discovery or
+// port mapping), as the tests want.
+//
 // Logs go to stderr and to the data folder's `logs`.
 #include <openssl/evp.h>
 
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> download_dir;
   cli.add_option("--data-dir", data_dir, "data folder (default: the program's own data folder)");
   cli.add_option("--download-dir", download_dir, "default download folder of default settings");
+  bool torrent_loopback = false;
+  cli.add_flag("--torrent-loopback", torrent_loopback,
+               "the torrent session on 127.0.0.1 only: no DHT, local discovery or port mapping");
   CLI11_PARSE(cli, argc, argv);
 
   platform::ProcessEnvironment env;
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
   options.data_dir = data;
   options.download_dir = download_dir ? core::settings::fixed_download_dir(*download_dir) : core::settings::download_dir_from(env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
+  if (torrent_loopback) options.torrent_session = torrent::SessionOptions::loopback();
   auto core = core::manager::core::start_core(std::move(options));
   if (!core) {
     std::fprintf(stderr, "vandu-invoke: %s\n", core.error().c_str());

@@ -4,6 +4,7 @@
 #include "nuvex-core/endpoint/ipc_server.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/global_rate.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/jobs/video_config_from_settings.hpp"
 #include "nuvex-video/service/video_tools.hpp"
@@ -140,9 +141,10 @@ void detail::CoreMembers::start_clipboard_watcher() {
 
 void detail::CoreMembers::apply_settings() {
   settings::Settings current = core_.settings();
-  engine_->global_limiter()->set_limit(current.downloads.speed_limiter_enabled ? current.downloads.speed_limit : 0);
+  engine_->global_limiter()->set_limit(global_rate(current));
   sync_engine_config();
   video_tools_->set_config(jobs::video_config_from_settings(current));
+  apply_torrent_settings(current);
 }
 
 void detail::CoreMembers::sync_engine_config() {

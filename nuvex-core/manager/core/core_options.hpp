@@ -23,6 +23,7 @@
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
 #include "nuvex-video/tools/video_config.hpp"
+#include "nuvex-torrent/session/session_options.hpp"
 
 // What a program, a test or a benchmark gives `start_core` (core.hpp).
 namespace nuvex::core::manager::core {
@@ -102,6 +103,13 @@ struct CoreOptions {
   // The fetch behind a torrent link (its body is held in memory up to torrent_fetch_bytes).
   std::chrono::nanoseconds torrent_fetch_limit = std::chrono::seconds(30);
   std::uint64_t torrent_fetch_bytes = 16 * 1024 * 1024;
+  // --- Torrents ---
+  // How the torrent session's engine is set up when it starts: the engine's defaults, or
+  // `SessionOptions::loopback()` (127.0.0.1 only) for the tests, the test bridge and the tools.
+  torrent::SessionOptions torrent_session = torrent::SessionOptions::production();
+  // How long the shutdown waits for the torrent session to stop (a tracker that never answers
+  // cannot hold up the exit); past it the session goes on stopping on its own thread.
+  std::chrono::milliseconds torrent_stop_bound = std::chrono::seconds(3);
   // --- Browser extension requests ---
   // How long a captured download's quick link check may take before the request goes on without
   // it (on `steady_clock`).

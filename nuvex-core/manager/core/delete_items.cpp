@@ -9,9 +9,11 @@
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/manager/jobs/stored_edits.hpp"
 #include "nuvex-core/manager/placement/desktop_trash_files.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-core/store/store.hpp"
+#include "nuvex-torrent/session/torrent_session.hpp"
 
 namespace nuvex::core::manager::core {
 
@@ -97,8 +99,13 @@ std::expected<void, std::string> Core::delete_items(const std::vector<std::strin
       continue;
     }
     m_->stop_for_removal(id);
-    // A torrent's removal from its session waits for the torrent session; none runs yet, and a
-    // deletion never starts one.
+    // A torrent leaves a session that runs, with its files when they go; a deletion never starts
+    // a session, and what the session says is not looked at.
+    if (item->kind == engine::records::DownloadKind::torrent) {
+      if (auto hash = jobs::stored_info_hash(*item)) {
+        if (auto session = m_->torrent_session_if_started()) (void)session->remove(*hash, delete_files);
+      }
+    }
     if (delete_files && use_trash) {
       placement::trash_item_files(*item, m_->user_environment(), static_cast<std::time_t>(unix_now_ms() / 1000));
     } else if (delete_files) {

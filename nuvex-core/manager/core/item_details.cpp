@@ -27,7 +27,7 @@ std::optional<ItemDetails> Core::item_details(std::string_view id) const {
     details.speed_history = m_->state_.items.speed_history(id);
   }
   // The torrent session's calls may block, so they are made after the state lock is released.
-  if (job) details.torrent = jobs::torrent_live_details(*job, m_->torrent_session_if_started().get());
+  if (job) details.torrent = jobs::torrent_live_details(*job, m_->torrent_session_if_started().get(), m_->clock_->now());
   return details;
 }
 

@@ -2,13 +2,12 @@
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
-#include "nuvex-core/manager/jobs/stored_edits.hpp"
 
 namespace nuvex::core::manager::core {
 
 namespace {
 
-// Kinds whose runners are not part of this build end at once, as failures the user can read.
+// Video downloads, whose runner is not part of this build, end at once, as failures the user can read.
 void fail_unavailable(Core& core, const store::DownloadItem& item, std::uint64_t generation, std::string text) {
   (void)detail::members(core).finished_sender().send(
       JobFinished{item.id, job_end::Failed{std::move(text), std::nullopt, std::nullopt}, generation});
@@ -31,11 +30,8 @@ std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::launch_jo
       fail_unavailable(core_, item, generation, "video downloads are not available in this build");
       return jobs::RunningJob{jobs::running_job::Video{std::move(control)}};
     }
-    case Kind::torrent: {
-      auto control = std::make_shared<jobs::TorrentJobControl>(jobs::stored_info_hash(item).value_or(std::string()));
-      fail_unavailable(core_, item, generation, "torrent downloads are not available in this build");
-      return jobs::RunningJob{jobs::running_job::Task{std::move(control)}};
-    }
+    case Kind::torrent:
+      return start_torrent_job(item, generation);
   }
   return std::unexpected(jobs::StartError{"unknown download kind", std::nullopt});
 }

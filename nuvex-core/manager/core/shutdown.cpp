@@ -45,7 +45,8 @@ void Core::shutdown() {
   }
   // 5. What the jobs left running reached, and every item changed during the wait.
   checkpoint_jobs();
-  // 6. The torrent session: none is ever started in this build.
+  // 6. A started torrent session stops (within its bound); a session never started stays so.
+  m_->stop_torrent_session();
   // 7. The loopback endpoint, with its ipc.json.
   m_->stop_endpoint();
   // 8. The computer may sleep again.

@@ -226,7 +226,9 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       user_environment_(std::move(parts.user_environment)),
       sources_(std::move(parts.sources)),
       clock_(parts.clock),
-      grabber_hosts_(std::move(parts.grabber_hosts)) {}
+      grabber_hosts_(std::move(parts.grabber_hosts)),
+      torrent_options_(std::move(parts.torrent_session)),
+      torrent_stop_bound_(parts.torrent_stop_bound) {}
 
 Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*this, parts)) {
   actions::PostActionHooks hooks{
@@ -258,6 +260,15 @@ Core::Core(detail::CoreParts parts) : m_(std::make_unique<detail::CoreMembers>(*
 // Here, beside the constructor, where the components are whole types.
 Core::~Core() {
   m_->background_stop_.request_stop();
+  // Torrent jobs hold the Core only weakly: told to stop, they pause their torrents and end.
+  std::vector<jobs::RunningJob> torrents;
+  {
+    std::lock_guard lock(m_->state_mutex_);
+    for (const auto& [id, slot] : m_->state_.jobs) {
+      if (slot.job && std::holds_alternative<jobs::running_job::Task>(slot.job->kind)) torrents.push_back(*slot.job);
+    }
+  }
+  for (const jobs::RunningJob& job : torrents) job.pause();
   for (detail::CoreMembers::ClockTask& task : m_->clock_tasks_) {
     if (task.end && task.thread->load() != std::this_thread::get_id()) (void)task.end->wait();
   }
@@ -329,6 +340,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.torrent_fetch_bytes,
                         options.link_check_limit,
                         std::move(options.grabber_hosts),
+                        std::move(options.torrent_session),
+                        options.torrent_stop_bound,
                         std::move(*data_folder_lock)}));
   detail::CoreMembers& m = detail::members(*core);
   m.start_listener_ = m.events_.subscribe();

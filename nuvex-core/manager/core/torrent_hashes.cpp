@@ -3,23 +3,11 @@
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/jobs/stored_edits.hpp"
 
 #include <mutex>
 
 namespace nuvex::core::manager::core {
-
-namespace {
-
-// The text under "infoHash" of a stored request that is an object; none otherwise.
-const std::string* recorded_hash(const store::DownloadItem& item) {
-  if (!item.request) return nullptr;
-  const json::Object* request = item.request->as_object();
-  if (!request) return nullptr;
-  auto it = request->find("infoHash");
-  return it == request->end() ? nullptr : it->second.as_string();
-}
-
-}  // namespace
 
 TorrentHashes detail::CoreMembers::torrent_hashes() const {
   TorrentHashes hashes;
@@ -27,7 +15,7 @@ TorrentHashes detail::CoreMembers::torrent_hashes() const {
   for (const auto& [id, item] : state_.items) {
     if (item.kind != engine::records::DownloadKind::torrent) continue;
     const bool completed = item.status == store::DownloadStatus::completed;
-    if (const std::string* hash = recorded_hash(item)) {
+    if (std::optional<std::string> hash = jobs::stored_info_hash(item)) {
       (completed ? hashes.completed : hashes.unfinished).insert(text::ascii_lower(*hash));
     } else if (!completed) {
       hashes.hash_missing = true;

@@ -9,10 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-base/url/url.hpp"
 #include "nuvex-core/manager/jobs/connection_row.hpp"
 #include "nuvex-core/manager/jobs/job_notice.hpp"
+#include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-core/manager/jobs/torrent_status.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
@@ -93,9 +95,17 @@ class VideoJobControl {
   VideoStopMode stop_mode_ = VideoStopMode::None;
 };
 
+// The peers of a torrent as the details view last sampled them: bytes received by address, the
+// speeds worked out from the sample before, and when it was taken (none before the first).
+struct PeerSamples {
+  FileSample bytes;
+  FileSpeeds speeds;
+  std::optional<concurrency::Clock::time_point> at;
+};
+
 // The control of a torrent job: its stop token (pause and deletion cancel it), the torrent's info
-// hash (empty when unknown) and the latest status the torrent job copied from the session (none
-// before the first).
+// hash (empty when unknown), the latest status the torrent job copied from the session (none
+// before the first) and the details view's peer samples.
 class TorrentJobControl {
  public:
   explicit TorrentJobControl(std::string info_hash) : info_hash_(std::move(info_hash)) {}
@@ -107,6 +117,12 @@ class TorrentJobControl {
   void set_info_hash(std::string hash);
   std::optional<TorrentStatus> status() const;
   void set_status(std::optional<TorrentStatus> status);
+  // Runs `body` on the peer samples under the sampling lock.
+  template <typename Body>
+  auto with_peer_samples(Body&& body) {
+    std::lock_guard lock(samples_mutex_);
+    return body(samples_);
+  }
 
  private:
   std::stop_source stop_;
@@ -114,6 +130,8 @@ class TorrentJobControl {
   std::string info_hash_;
   mutable std::mutex status_mutex_;  // "torrent status lock"
   std::optional<TorrentStatus> status_;
+  std::mutex samples_mutex_;  // "torrent sampling lock"
+  PeerSamples samples_;
 };
 
 namespace running_job {

@@ -6,15 +6,18 @@
 #include "nuvex-engine/records/resume_state.hpp"
 
 namespace nuvex::core::manager::jobs {
+
+const json::Object* stored_request_object(const store::DownloadItem& item) {
+  return item.request ? item.request->as_object() : nullptr;
+}
+
 namespace {
 
 using engine::records::ResumeState;
 
 json::Object* request_object(store::DownloadItem& item) { return item.request ? item.request->as_object() : nullptr; }
 
-const json::Object* request_object(const store::DownloadItem& item) {
-  return item.request ? item.request->as_object() : nullptr;
-}
+const json::Object* request_object(const store::DownloadItem& item) { return stored_request_object(item); }
 
 std::optional<ResumeState> read_resume(const std::optional<json::Value>& stored) {
   if (!stored) return std::nullopt;

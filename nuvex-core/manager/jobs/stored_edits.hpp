@@ -29,6 +29,9 @@ void set_stored_credentials(store::DownloadItem& item, std::string_view username
 // position is below the end, else "done". No rows when there is no state or it does not read.
 std::vector<ConnectionRow> stored_segments(const store::DownloadItem& item);
 
+// The stored request when it is an object; none otherwise.
+const json::Object* stored_request_object(const store::DownloadItem& item);
+
 // The text under `infoHash` of a stored request that is an object; none otherwise.
 std::optional<std::string> stored_info_hash(const store::DownloadItem& item);
 

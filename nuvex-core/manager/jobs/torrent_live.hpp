@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/record.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 
@@ -45,24 +47,31 @@ constexpr auto json_record(std::type_identity<TorrentPieces>) {
   return json::record<P>("TorrentPieces", field("total", &P::total), field("done", &P::done), field("map", &P::map));
 }
 
-// The pieces of a running torrent (none until its metadata is known) and its peers.
+// The peers of a running torrent and its pieces (none while the engine gives none: before the
+// metadata, or while the torrent is checked). JSON keys in this order.
 struct TorrentLive {
-  std::optional<TorrentPieces> pieces;
   std::vector<TorrentPeerRow> peers;
+  std::optional<TorrentPieces> pieces;
   bool operator==(const TorrentLive&) const = default;
 };
 constexpr auto json_record(std::type_identity<TorrentLive>) {
   using json::field;
-  return json::record<TorrentLive>("TorrentLive", field("pieces", &TorrentLive::pieces),
-                                   field("peers", &TorrentLive::peers));
+  return json::record<TorrentLive>("TorrentLive", field("peers", &TorrentLive::peers),
+                                   field("pieces", &TorrentLive::pieces));
 }
 
 // The buckets of a piece map.
 inline constexpr std::uint32_t kPieceMapBuckets = 160;
 
-// The peers and pieces of a torrent job for the details window; none for other kinds, while the
-// torrent session has not been started (`session` null) or the job has no info hash yet. The
-// session's calls may block: call this without holding the Core's state lock.
-std::optional<TorrentLive> torrent_live_details(const RunningJob& job, const torrent::TorrentSession* session);
+// Peer speeds are worked out again only when this long has passed since the last sample.
+inline constexpr auto kPeerResample = std::chrono::milliseconds(400);
+
+// The peers and pieces of a torrent job for the details window at `now`; none for other kinds,
+// while the torrent session has not been started (`session` null) or the job has no info hash
+// yet. Each peer's speed comes from its bytes at the last sample, taken at least 0.4 s before
+// (0 on the first call and for a peer new since). The peers are asked of the session outside the
+// sampling lock, the piece map inside it. Call it without holding the Core's state lock.
+std::optional<TorrentLive> torrent_live_details(const RunningJob& job, const torrent::TorrentSession* session,
+                                                concurrency::Clock::time_point now);
 
 }  // namespace nuvex::core::manager::jobs

@@ -60,6 +60,7 @@ struct CoreApp {
       return video::service::VideoTools::create(tools_dir, std::move(config),
                                                 {.environment = std::make_shared<platform::FakeEnvironment>()});
     };
+    options.torrent_session = torrent::SessionOptions::loopback();
     change(options);
     auto core = core::manager::core::start_core(std::move(options));
     if (!core) throw std::runtime_error(core.error());

@@ -422,45 +422,7 @@ export interface OpenModel {
 
 export interface GrabberProjectEvent {
   project_id: string;
-  event: GrabberEvent;
-}
-
-export type GrabberEvent =
-  | ({ type: "pageVisited" } & PageVisited)
-  | ({ type: "fileFound" } & FileFound)
-  | ({ type: "pageError" } & PageError)
-  | ({ type: "finished" } & Finished);
-export const GrabberEventTypes = ["pageVisited", "fileFound", "pageError", "finished"] as const;
-
-export interface PageVisited {
-  url: string;
-  depth: number;  // u32
-  pages: number;  // u32
-  queued: number;  // u32
-}
-
-export interface FileFound {
-  file: FoundFile;
-}
-
-export interface FoundFile {
-  url: string;
-  fileName: string;
-  size: number | null;  // u64
-  mime: string | null;
-  referer: string;
-  depth: number;  // u32
-}
-
-export interface PageError {
-  url: string;
-  error: string;
-}
-
-export interface Finished {
-  pages: number;  // u32
-  files: number;  // u32
-  cancelled: boolean;
+  event: JsonValue;
 }
 
 export interface ToolsProgress {
@@ -589,7 +551,7 @@ export interface ToolsStatus {
 
 export interface ToolInfo {
   tool: string;
-  path: string | null;  // path
+  path: string | null;
   version: string | null;
   source: ToolSource;
   message: string | null;
@@ -658,14 +620,8 @@ export const ConnectionStateNames = ["active", "idle", "done", "retrying", "fail
 export type ConnectionState = (typeof ConnectionStateNames)[number];
 
 export interface TorrentLive {
-  pieces: TorrentPieces | null;
   peers: TorrentPeerRow[];
-}
-
-export interface TorrentPieces {
-  total: number;  // u32
-  done: number;  // u32
-  map: number[];  // f32
+  pieces: TorrentPieces | null;
 }
 
 export interface TorrentPeerRow {
@@ -675,30 +631,10 @@ export interface TorrentPeerRow {
   speed: number;  // u64
 }
 
-export interface GrabberConfig {
-  startUrl: string;
-  depth: number;  // u32
-  scope: Scope;
-  extensions: string[];
-  includeEmbedded: boolean;
-  filesAnyHost: boolean;
-  maxPages: number;  // u32
-  concurrency: number;  // u32
-  exclude: string[];
-  fetchSizes: boolean;
-  login: Login | null;
-  userAgent: string;
-  cookies: string;
-}
-
-export const ScopeNames = ["sameHost", "sameDomain", "subPath", "any"] as const;
-export type Scope = (typeof ScopeNames)[number];
-
-export interface Login {
-  username: string;
-  password: string;
-  formUrl: string | null;
-  formFields: [string, string][];
+export interface TorrentPieces {
+  total: number;  // u32
+  done: number;  // u32
+  map: number[];  // f32
 }
 
 export interface SystemProfile {
@@ -711,16 +647,6 @@ export interface SystemProfile {
   batteryPercent: number | null;  // u8
   charging: boolean | null;
   batterySaver: boolean | null;
-}
-
-export interface UpdateConfigView {
-  canInstall: boolean;
-  channel: string;
-  current: string;
-  devFeed: string;
-  history: JsonValue[];
-  lastError: string | null;
-  stableFeed: string;
 }
 
 export type ToolUpdate =
@@ -906,7 +832,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: null;
+    result: unknown;
   };
   delete_items: {
     args: {
@@ -928,9 +854,9 @@ export interface Commands {
       urls: string[];
       saveDir?: string | null;
       keepStructure: boolean;
-      mode?: StartMode | null;
+      mode?: JsonObject | null;
     };
-    result: number;
+    result: unknown;
   };
   empty_trash: {
     args: Record<string, never>;
@@ -1008,7 +934,7 @@ export interface Commands {
   };
   grabber_projects: {
     args: Record<string, never>;
-    result: GrabberProject[];
+    result: unknown;
   };
   hf_add: {
     args: {
@@ -1324,7 +1250,7 @@ export interface Commands {
       stableFeed?: string | null;
       devFeed?: string | null;
     };
-    result: null;
+    result: unknown;
   };
   show_main: {
     args: Record<string, never>;
@@ -1340,9 +1266,9 @@ export interface Commands {
     args: {
       projectId?: string | null;
       name: string;
-      config: GrabberConfig;
+      config: JsonObject;
     };
-    result: GrabberProject;
+    result: unknown;
   };
   start_items: {
     args: {
@@ -1360,7 +1286,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: null;
+    result: unknown;
   };
   stop_queue: {
     args: {
@@ -1390,7 +1316,7 @@ export interface Commands {
   };
   update_config: {
     args: Record<string, never>;
-    result: UpdateConfigView;
+    result: unknown;
   };
   update_item: {
     args: {
@@ -1420,10 +1346,6 @@ export interface Commands {
       queue: Queue;
     };
     result: Queue[];
-  };
-  wake_timers_allowed: {
-    args: Record<string, never>;
-    result: boolean;
   };
   zip_contents: {
     args: {
@@ -1553,7 +1475,6 @@ export const CommandNames = [
   "update_ytdlp",
   "upsert_category",
   "upsert_queue",
-  "wake_timers_allowed",
   "zip_contents",
 ] as const;
 export type CommandName = keyof Commands;

@@ -125,6 +125,8 @@ struct CoreParts {
   std::uint64_t torrent_fetch_bytes = 0;
   std::chrono::milliseconds link_check_limit;
   std::vector<std::string> grabber_hosts;
+  torrent::SessionOptions torrent_session;
+  std::chrono::milliseconds torrent_stop_bound;
   platform::FolderLock data_folder_lock;
 };
 
@@ -146,9 +148,9 @@ struct CoreMembers {
   // Starts a clipboard watcher; one already running is told to stop.
   void start_clipboard_watcher();
 
-  // Pushes the current settings into the running parts: the engine's global limiter
-  // (`speedLimit` while `speedLimiterEnabled`, else none) and configuration, then the video
-  // tools' configuration.
+  // Pushes the current settings into the running parts: the global limiter (`global_rate`), the
+  // engine configuration, the video tools' configuration, and a started torrent session's limits
+  // and trackers.
   void apply_settings();
   // The engine configuration from the current settings; a blank ffmpeg setting takes the ffmpeg
   // the tools check found.
@@ -215,7 +217,7 @@ struct CoreMembers {
   void release_job(std::string_view id, std::uint64_t generation);
   // Starts the job of the item by its kind and returns its handle at once; the job sends one
   // JobFinished with `generation` when it ends. Engine kinds fail with their start errors; video
-  // and torrent jobs fail through their end until their runners exist.
+  // jobs fail through their end until their runner exists.
   std::expected<jobs::RunningJob, jobs::StartError> launch_job(const store::DownloadItem& item,
                                                                std::uint64_t generation);
   // The queue's shared speed limiter, made on first use at the queue's speed limit.
@@ -253,9 +255,20 @@ struct CoreMembers {
   void resume_after_restart();
   // The torrent items' info hashes, lower case, by completed or not, trashed ones included.
   TorrentHashes torrent_hashes() const;
-  // The torrent session, started when it is not yet running. Until torrents are built in: "start
-  // torrent session: torrent downloads are not available in this build".
+  // The torrent session, started when it is not yet running ("torrent-session" in the data
+  // folder, pruned by `keep_saved_torrent` over `torrent_hashes`): one start at a time behind the
+  // start gate; callers that came meanwhile share its session, and a failed start leaves the cell
+  // empty for the next call. Every call then applies the settings' rate limit and trackers.
+  // Errors: "create torrent state dir: ..." or "start torrent session: ...".
   std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> torrent_session();
+  // The hashes of unfinished torrent items without a running job (or a launch under way): what
+  // a freshly started session pauses.
+  std::vector<std::string> idle_torrent_hashes() const;
+  // The torrent settings step of apply_settings: the limit both ways and the cleaned trackers,
+  // only when the session runs.
+  void apply_torrent_settings(const settings::Settings& current) const;
+  // Shutdown's torrent step: stops a started session, waiting at most `torrent_stop_bound`.
+  void stop_torrent_session();
   // When a torrent item outside the trash exists, a task that starts the session and logs a
   // failure at warn ("torrent session failed to start: <error>"). Called once by start_core.
   void spawn_torrent_start();
@@ -276,6 +289,10 @@ struct CoreMembers {
   // The engine download job of an HTTP, FTP (stream off) or HLS, DASH (stream on) item.
   std::expected<jobs::RunningJob, jobs::StartError> start_engine_job(const store::DownloadItem& item, bool stream,
                                                                      std::uint64_t generation);
+  // The torrent job of a torrent item on its thread "nuvex-tor-job" (jobs/torrent_job.hpp): it
+  // holds the Core weakly, and ends Completed, Paused (no resume data) or Failed (resumable).
+  std::expected<jobs::RunningJob, jobs::StartError> start_torrent_job(const store::DownloadItem& item,
+                                                                      std::uint64_t generation);
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
   engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
@@ -347,8 +364,13 @@ struct CoreMembers {
   std::mutex grabber_mutex_;
   // Host names of the grabber's requests answered from this list (CoreOptions::grabber_hosts).
   std::vector<std::string> grabber_hosts_;
-  mutable std::mutex torrent_mutex_;  // "torrent session lock"
+  mutable std::mutex torrent_mutex_;  // "torrent session lock" (a leaf)
   std::shared_ptr<torrent::TorrentSession> torrent_;
+  // "torrent start gate": held by the one caller that starts the session, taken before the
+  // session lock and never with the state lock.
+  std::mutex torrent_gate_;
+  torrent::SessionOptions torrent_options_;
+  std::chrono::milliseconds torrent_stop_bound_;
   // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end
   // before anything else.
   std::unique_ptr<schedule::Schedules> schedules_;

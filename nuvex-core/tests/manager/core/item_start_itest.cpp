@@ -229,7 +229,7 @@ TEST_F(ItemStart, StartErrorsFailTheItem) {
   EXPECT_FALSE(core->running_job("bad"));
 }
 
-TEST_F(ItemStart, VideoAndTorrentItemsFailWithTheirTexts) {
+TEST_F(ItemStart, AVideoItemAndATorrentWithoutASourceFailWithTheirTexts) {
   DownloadItem video = held("video");
   video.kind = engine::records::DownloadKind::video;
   DownloadItem torrent = held("torrent");
@@ -241,7 +241,7 @@ TEST_F(ItemStart, VideoAndTorrentItemsFailWithTheirTexts) {
   ASSERT_TRUE(testing::wait_for_event(listener, "failed", seen));
   ASSERT_TRUE(testing::wait_for_event(listener, "failed", seen));
   EXPECT_EQ(core->item("video")->error, "video downloads are not available in this build");
-  EXPECT_EQ(core->item("torrent")->error, "torrent downloads are not available in this build");
+  EXPECT_EQ(core->item("torrent")->error, "missing torrent source");  // an https address is no torrent link
   EXPECT_FALSE(core->running_job("video"));
 }
 

@@ -316,8 +316,8 @@ TEST(ConnectionDetails, VideoRowsFollowTheStreamsAndTorrentsHaveNone) {
 
 TEST(TorrentLiveDetails, NoneForOtherKindsAndWithoutASession) {
   LiveJob live;
-  EXPECT_EQ(torrent_live_details(live.running(), nullptr), std::nullopt);
-  EXPECT_EQ(torrent_live_details(torrent_job(std::nullopt), nullptr), std::nullopt);
+  EXPECT_EQ(torrent_live_details(live.running(), nullptr, {}), std::nullopt);
+  EXPECT_EQ(torrent_live_details(torrent_job(std::nullopt), nullptr, {}), std::nullopt);
 }
 
 }  // namespace

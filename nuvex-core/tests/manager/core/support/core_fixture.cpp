@@ -32,6 +32,7 @@ CoreOptions CoreHome::options() const {
   trash_env->set("PATH", path_folder().string());
   o.user_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
+  o.torrent_session = torrent::SessionOptions::loopback();
   return o;
 }
 

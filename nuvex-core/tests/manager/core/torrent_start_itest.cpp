@@ -12,6 +12,7 @@
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "support/core_fixture.hpp"
 #include "support/queue_home.hpp"
+#include "support/torrent_items.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 namespace nuvex::core::manager::core {
@@ -21,20 +22,7 @@ namespace fs = std::filesystem;
 using store::DownloadStatus;
 using testing::QueueHome;
 
-constexpr std::string_view kStartFailure =
-    "torrent session failed to start: start torrent session: torrent downloads are not available in this build";
-
-store::DownloadItem torrent_item(std::string id, const fs::path& dir, DownloadStatus status,
-                                 std::optional<std::string> hash, bool trashed = false) {
-  store::DownloadItem item = testing::plain_item(std::move(id), dir);
-  item.kind = engine::records::DownloadKind::torrent;
-  item.status = status;
-  item.trashed = trashed;
-  json::Object request;
-  if (hash) request.emplace("infoHash", json::Value(*hash));
-  item.request = json::Value(std::move(request));
-  return item;
-}
+using testing::torrent_item;
 
 TEST(TorrentHashes, LowerCasesEachHashIntoItsSetAndFlagsAnUnfinishedItemWithoutOne) {
   QueueHome q;
@@ -47,7 +35,6 @@ TEST(TorrentHashes, LowerCasesEachHashIntoItsSetAndFlagsAnUnfinishedItemWithoutO
   EXPECT_EQ(hashes.completed, (std::set<std::string, std::less<>>{"abcdef01"}));
   EXPECT_EQ(hashes.unfinished, (std::set<std::string, std::less<>>{"abcdef01"}));
   EXPECT_FALSE(hashes.hash_missing);  // the item without a hash is completed
-  EXPECT_FALSE(detail::members(*q.core).torrent_session());
 }
 
 TEST(TorrentHashes, AnUnfinishedItemWithoutAHashSetsTheFlag) {
@@ -56,16 +43,33 @@ TEST(TorrentHashes, AnUnfinishedItemWithoutAHashSetsTheFlag) {
   EXPECT_TRUE(detail::members(*q.core).torrent_hashes().hash_missing);
 }
 
-TEST(TorrentStartTask, ATorrentOutsideTheTrashStartsTheSessionAndItsFailureIsOneWarnLine) {
+TEST(TorrentStartTask, ATorrentOutsideTheTrashStartsTheSession) {
   QueueHome q;
   log::CapturedLog log;
   q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, "abc")});
-  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return log.contains(kStartFailure); }));
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually(
+      [&] { return detail::members(*q.core).torrent_session_if_started() != nullptr; }));
+  EXPECT_TRUE(fs::is_directory(q.home.data / "torrent-session"));
+  log::flush();
+  EXPECT_FALSE(log.contains("torrent session failed to start"));
+}
+
+TEST(TorrentStartTask, AFailedStartIsOneWarnLine) {
+  QueueHome q;
+  log::CapturedLog log;
+  fs::create_directories(q.home.data);
+  ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(q.home.data / "torrent-session", "in the way"));
+  q.start({torrent_item("t", q.home.dir.path(), DownloadStatus::paused, "abc")});
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually(
+      [&] { return log.contains("torrent session failed to start: create torrent state dir"); }));
   log::flush();
   const auto records = log.sink().records();
   EXPECT_EQ(std::count_if(records.begin(), records.end(),
-                          [](const log::Record& r) { return r.level == log::Level::warn && r.message.find("torrent session") != std::string::npos; }),
+                          [](const log::Record& r) {
+                            return r.level == log::Level::warn && r.message.find("torrent session") != std::string::npos;
+                          }),
             1);
+  EXPECT_EQ(detail::members(*q.core).torrent_session_if_started(), nullptr);
 }
 
 TEST(TorrentStartTask, TorrentsOnlyInTheTrashStartNoSession) {
