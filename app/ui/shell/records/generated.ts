@@ -422,7 +422,45 @@ export interface OpenModel {
 
 export interface GrabberProjectEvent {
   project_id: string;
-  event: JsonValue;
+  event: GrabberEvent;
+}
+
+export type GrabberEvent =
+  | ({ type: "pageVisited" } & PageVisited)
+  | ({ type: "fileFound" } & FileFound)
+  | ({ type: "pageError" } & PageError)
+  | ({ type: "finished" } & Finished);
+export const GrabberEventTypes = ["pageVisited", "fileFound", "pageError", "finished"] as const;
+
+export interface PageVisited {
+  url: string;
+  depth: number;  // u32
+  pages: number;  // u32
+  queued: number;  // u32
+}
+
+export interface FileFound {
+  file: FoundFile;
+}
+
+export interface FoundFile {
+  url: string;
+  fileName: string;
+  size: number | null;  // u64
+  mime: string | null;
+  referer: string;
+  depth: number;  // u32
+}
+
+export interface PageError {
+  url: string;
+  error: string;
+}
+
+export interface Finished {
+  pages: number;  // u32
+  files: number;  // u32
+  cancelled: boolean;
 }
 
 export interface ToolsProgress {
@@ -551,7 +589,7 @@ export interface ToolsStatus {
 
 export interface ToolInfo {
   tool: string;
-  path: string | null;
+  path: string | null;  // path
   version: string | null;
   source: ToolSource;
   message: string | null;
@@ -637,6 +675,32 @@ export interface TorrentPieces {
   map: number[];  // f32
 }
 
+export interface GrabberConfig {
+  startUrl: string;
+  depth: number;  // u32
+  scope: Scope;
+  extensions: string[];
+  includeEmbedded: boolean;
+  filesAnyHost: boolean;
+  maxPages: number;  // u32
+  concurrency: number;  // u32
+  exclude: string[];
+  fetchSizes: boolean;
+  login: Login | null;
+  userAgent: string;
+  cookies: string;
+}
+
+export const ScopeNames = ["sameHost", "sameDomain", "subPath", "any"] as const;
+export type Scope = (typeof ScopeNames)[number];
+
+export interface Login {
+  username: string;
+  password: string;
+  formUrl: string | null;
+  formFields: [string, string][];
+}
+
 export interface SystemProfile {
   cpuThreads: number;  // u32
   memoryTotalMb: number | null;  // u64
@@ -647,6 +711,16 @@ export interface SystemProfile {
   batteryPercent: number | null;  // u8
   charging: boolean | null;
   batterySaver: boolean | null;
+}
+
+export interface UpdateConfigView {
+  canInstall: boolean;
+  channel: string;
+  current: string;
+  devFeed: string;
+  history: JsonValue[];
+  lastError: string | null;
+  stableFeed: string;
 }
 
 export type ToolUpdate =
@@ -832,7 +906,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: unknown;
+    result: null;
   };
   delete_items: {
     args: {
@@ -854,9 +928,9 @@ export interface Commands {
       urls: string[];
       saveDir?: string | null;
       keepStructure: boolean;
-      mode?: JsonObject | null;
+      mode?: StartMode | null;
     };
-    result: unknown;
+    result: number;
   };
   empty_trash: {
     args: Record<string, never>;
@@ -934,7 +1008,7 @@ export interface Commands {
   };
   grabber_projects: {
     args: Record<string, never>;
-    result: unknown;
+    result: GrabberProject[];
   };
   hf_add: {
     args: {
@@ -1250,7 +1324,7 @@ export interface Commands {
       stableFeed?: string | null;
       devFeed?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   show_main: {
     args: Record<string, never>;
@@ -1266,9 +1340,9 @@ export interface Commands {
     args: {
       projectId?: string | null;
       name: string;
-      config: JsonObject;
+      config: GrabberConfig;
     };
-    result: unknown;
+    result: GrabberProject;
   };
   start_items: {
     args: {
@@ -1286,7 +1360,7 @@ export interface Commands {
     args: {
       projectId: string;
     };
-    result: unknown;
+    result: null;
   };
   stop_queue: {
     args: {
@@ -1316,7 +1390,7 @@ export interface Commands {
   };
   update_config: {
     args: Record<string, never>;
-    result: unknown;
+    result: UpdateConfigView;
   };
   update_item: {
     args: {
@@ -1346,6 +1420,10 @@ export interface Commands {
       queue: Queue;
     };
     result: Queue[];
+  };
+  wake_timers_allowed: {
+    args: Record<string, never>;
+    result: boolean;
   };
   zip_contents: {
     args: {
@@ -1475,6 +1553,7 @@ export const CommandNames = [
   "update_ytdlp",
   "upsert_category",
   "upsert_queue",
+  "wake_timers_allowed",
   "zip_contents",
 ] as const;
 export type CommandName = keyof Commands;
