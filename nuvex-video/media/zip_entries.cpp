@@ -28,10 +28,14 @@ VideoError source_error(const ez::FileSource& source) {
   return error ? VideoError(VideoError::Io{error}) : VideoError::io(EIO);
 }
 
-// The last part of the entry's path inside the destination; none for a folder, a name that would
-// leave it, or one without a last part.
+// The last part of the entry's path inside the destination; none for a folder, a link or another
+// non-regular file, a name that would leave it, or one without a last part.
 std::optional<std::string> file_name_of(const ez::ZipEntry& entry) {
   if (ez::is_folder(entry)) return std::nullopt;
+  // Only regular files: a link's data is its target's name, not a program.
+  if (const auto mode = ez::unix_mode(entry); mode && (*mode & 0170000) != 0 && (*mode & 0170000) != 0100000) {
+    return std::nullopt;
+  }
   std::optional<std::string> inside = ez::enclosed_name(entry);
   if (!inside) return std::nullopt;
   const std::size_t slash = inside->find_last_of('/');
