@@ -21,7 +21,7 @@ std::expected<void, VideoError> install_tool_archive(const releases::ToolClients
   const std::string_view file_name = url.substr(url.find_last_of('/') + 1);
   const std::optional<ArchiveFormat> format = archive_format_of(file_name);
   if (!format) return std::unexpected(VideoError(VideoError::Unsupported{"archive type of " + std::string(file_name)}));
-  if (stop.stop_requested()) return std::unexpected(VideoError(VideoError::Cancelled{}));
+  if (stop.stop_requested()) return cancelled();
   if (auto made = create_tools_folder(tools_dir); !made) return std::unexpected(std::move(made.error()));
   const std::filesystem::path archive = tools::staging_path(tools_dir, std::string(tools::tool_name(tool)) + "-archive");
   if (auto fetched = releases::download_verified(clients.download, url, archive, sha256, tool, progress, stop); !fetched) {
@@ -29,16 +29,16 @@ std::expected<void, VideoError> install_tool_archive(const releases::ToolClients
   }
   if (stop.stop_requested()) {
     ::unlink(archive.c_str());
-    return std::unexpected(VideoError(VideoError::Cancelled{}));
+    return cancelled();
   }
-  progress(tools::ToolProgress{tool, 0, std::nullopt});
+  report_step(progress, tool);
   auto members = extract_archive_members(archive, *format, wanted, tools_dir);
   std::expected<void, VideoError> installed =
       members ? releases::install_extracted_members(std::move(*members), wanted, tools_dir)
               : std::expected<void, VideoError>(std::unexpect, std::move(members.error()));
   ::unlink(archive.c_str());
   if (!installed) return std::unexpected(std::move(installed.error()));
-  progress(tools::ToolProgress{tool, 0, std::nullopt});
+  report_step(progress, tool);
   return {};
 }
 

@@ -21,17 +21,12 @@ namespace fs = std::filesystem;
 using tools::ToolKind;
 using tools::ToolProgress;
 
-constexpr std::string_view kLog = "nuvex_video::tools";
-
-std::unexpected<VideoError> cancelled() { return std::unexpected(VideoError(VideoError::Cancelled{})); }
-
-void report(const tools::ToolProgressSink& progress, ToolKind tool) { progress(ToolProgress{tool, 0, std::nullopt}); }
 
 // The unpacked build: download, unpack report, `install_ytdlp`; the archive removed afterwards.
 std::expected<fs::path, VideoError> install_unpacked(const releases::ToolClients& clients, const fs::path& tools_dir,
                                                      const std::string& tag, const ReleaseAsset& asset,
                                                      const tools::ToolProgressSink& progress, std::stop_token stop) {
-  log::info(kLog, "installing yt-dlp (unpacked build)", {{"tag", tag}, {"url", asset.url}});
+  log::info(kInstallLog, "installing yt-dlp (unpacked build)", {{"tag", tag}, {"url", asset.url}});
   if (auto made = create_tools_folder(tools_dir); !made) return std::unexpected(std::move(made.error()));
   const fs::path archive = tools::staging_path(tools_dir, "yt-dlp-archive");
   if (auto fetched = releases::download_verified(clients.download, asset.url, archive, asset.sha256, ToolKind::yt_dlp,
@@ -43,10 +38,10 @@ std::expected<fs::path, VideoError> install_unpacked(const releases::ToolClients
     ::unlink(archive.c_str());
     return cancelled();
   }
-  report(progress, ToolKind::yt_dlp);
+  report_step(progress, ToolKind::yt_dlp);
   auto installed = install_ytdlp(archive, tools_dir, tag, asset.sha256);
   ::unlink(archive.c_str());
-  if (installed) report(progress, ToolKind::yt_dlp);
+  if (installed) report_step(progress, ToolKind::yt_dlp);
   return installed;
 }
 
@@ -89,7 +84,7 @@ std::expected<fs::path, VideoError> install_tool_file(const releases::ToolClient
     ::unlink(staged.c_str());
     return std::unexpected(VideoError(VideoError::Io{moved.error()}));
   }
-  report(progress, tool);
+  report_step(progress, tool);
   return target;
 }
 
@@ -99,10 +94,10 @@ std::expected<fs::path, VideoError> install_ytdlp_release(const releases::ToolCl
   if (release.unpacked) {
     auto unpacked = install_unpacked(clients, tools_dir, release.tag, *release.unpacked, progress, stop);
     if (unpacked || !release.single || unpacked.error().is<VideoError::Cancelled>()) return unpacked;
-    log::warn(kLog, "unpacked yt-dlp failed to install (" + unpacked.error().message() + "); using the single-file build");
+    log::warn(kInstallLog, "unpacked yt-dlp failed to install (" + unpacked.error().message() + "); using the single-file build");
   }
   if (!release.single) return std::unexpected(VideoError(VideoError::Other{"the release lists no yt-dlp build"}));
-  log::info(kLog, "installing yt-dlp", {{"tag", release.tag}, {"url", release.single->url}});
+  log::info(kInstallLog, "installing yt-dlp", {{"tag", release.tag}, {"url", release.single->url}});
   auto installed = install_tool_file(clients, tools_dir, ToolKind::yt_dlp, *release.single, progress, stop);
   if (!installed) return installed;
   ::unlink((tools_dir / "yt-dlp.json").c_str());
@@ -114,7 +109,7 @@ std::expected<fs::path, VideoError> install_or_update_ytdlp(const releases::Tool
                                                             const fs::path& tools_dir, bool nightly,
                                                             const tools::ToolProgressSink& progress,
                                                             std::stop_token stop) {
-  report(progress, ToolKind::yt_dlp);
+  report_step(progress, ToolKind::yt_dlp);
   auto release = select_ytdlp_release(clients, sources, nightly, stop);
   if (!release) return std::unexpected(std::move(release.error()));
   if (stop.stop_requested()) return cancelled();
