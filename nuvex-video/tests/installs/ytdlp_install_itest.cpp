@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "nuvex-video/installs/ytdlp_release.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/tools/install_record.hpp"
+#include "nuvex-video/tools/leftovers.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/fixtures/zip/zip_fixture.hpp"
 
@@ -86,6 +89,50 @@ TEST_F(YtDlpInstallTest, TheUnpackedBuildGoesIntoItsOwnFolderWithItsRecord) {
   EXPECT_TRUE(log_.contains("installing yt-dlp (unpacked build)"));
   EXPECT_TRUE(warnings().empty());
   EXPECT_EQ(folder_listing(tools()).size(), 6u) << "folder, program, support folder and files, record; no archive";
+}
+
+// The first line the program prints for "--version".
+std::string version_of(const fs::path& program) {
+  std::string line;
+  if (FILE* out = ::popen(("'" + program.string() + "' --version 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    if (std::fgets(buffer, sizeof buffer, out) != nullptr) line = buffer;
+    ::pclose(out);
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+TEST_F(YtDlpInstallTest, TheInstalledCopyRuns) {
+  publish_both();
+  auto installed = install();
+  ASSERT_TRUE(installed.has_value()) << installed.error().message();
+  EXPECT_EQ(version_of(*installed), "2023.03.04") << "Debian's yt-dlp, as the fixture packs it";
+}
+
+// A stop while the archive arrives ends the install; the part it leaves is what the next start
+// removes, and the tools folder is then as before.
+TEST_F(YtDlpInstallTest, AStoppedInstallLeavesOnlyWhatTheNextStartRemoves) {
+  publish_both();
+  fs::create_directories(tools());
+  ASSERT_TRUE(write_text_file(tools() / "ffmpeg", "ffmpeg").has_value());
+  const FolderListing before = folder_listing(tools());
+  std::stop_source stop;
+  const tools::ToolProgressSink stopping = [&](const tools::ToolProgress& p) {
+    if (p.total) stop.request_stop();  // the download's first report
+  };
+  auto installed = install_or_update_ytdlp(clients(), sources_, tools(), true, stopping, stop.get_token());
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_TRUE(installed.error().is<VideoError::Cancelled>()) << installed.error().message();
+  EXPECT_TRUE(warnings().empty()) << "a stop is no reason to try the single file";
+  tools::cleanup_tool_leftovers(tools());
+  EXPECT_EQ(folder_listing(tools()), before);
+  std::stop_source early;
+  early.request_stop();
+  auto never = install_or_update_ytdlp(clients(), sources_, tools(), true, sink_, early.get_token());
+  ASSERT_FALSE(never.has_value());
+  EXPECT_TRUE(never.error().is<VideoError::Cancelled>()) << never.error().message();
+  EXPECT_EQ(folder_listing(tools()), before);
 }
 
 TEST_F(YtDlpInstallTest, TheSameTagAgainTakesTheNextFreeNameAndPrunesTheOther) {
