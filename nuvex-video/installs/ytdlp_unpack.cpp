@@ -8,15 +8,12 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
-#include <variant>
 #include <vector>
 
 #include "nuvex-base/platform/process/spawn.hpp"
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-engine/zipdir/entry_name.hpp"
-#include "nuvex-engine/zipdir/entry_reader.hpp"
-#include "nuvex-engine/zipdir/zip_errors.hpp"
-#include "nuvex-engine/zipdir/zip_listing.hpp"
+#include "nuvex-video/media/zip_file.hpp"
 #include "nuvex-video/tools/install_record.hpp"
 #include "nuvex-video/tools/leftovers.hpp"
 #include "nuvex-video/tools/safe_name.hpp"
@@ -33,11 +30,6 @@ using Unpacked = std::expected<void, VideoError>;
 VideoError archive_error(std::string text) { return VideoError::Archive{std::move(text)}; }
 VideoError io_error(std::error_code error) { return VideoError::Io{error}; }
 
-VideoError source_error(const ez::FileSource& source) {
-  const std::error_code error = source.error();
-  return error ? io_error(error) : VideoError::io(EIO);
-}
-
 // The first of base, base-1, base-2, ... that names nothing in the tools folder.
 std::string free_folder_name(const fs::path& tools_dir, const std::string& base) {
   std::string name = base;
@@ -49,23 +41,14 @@ std::string free_folder_name(const fs::path& tools_dir, const std::string& base)
 }
 
 // The entry's data into `target` (created or truncated) with its rwx bits, flushed and closed.
-Unpacked write_file(ez::FileSource& source, const ez::ZipEntry& entry, const fs::path& target) {
+Unpacked write_file(media::ZipFile& zip, const ez::ZipEntry& entry, const fs::path& target) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error) return std::unexpected(io_error(error));
   const std::uint32_t mode = ez::unix_mode(entry).value_or(0644) & 0777;
   platform::Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) return std::unexpected(VideoError::io(errno));
-  int write_error = 0;
-  auto read = ez::read_entry_into(source, entry, file.get(), write_error);
-  if (!read) {
-    const ez::EntryReadError& failure = read.error();
-    if (const auto* refused = std::get_if<ez::EntryError>(&failure)) {
-      return std::unexpected(archive_error(std::string(ez::error_text(*refused))));
-    }
-    if (std::holds_alternative<ez::SourceFailed>(failure)) return std::unexpected(source_error(source));
-    return std::unexpected(VideoError::io(write_error));
-  }
+  if (auto copied = zip.copy_entry(entry, file.get()); !copied) return std::unexpected(std::move(copied.error()));
   if (::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) return std::unexpected(VideoError::io(errno));
   if (::fsync(file.get()) != 0) return std::unexpected(VideoError::io(errno));
   if (::close(file.release()) != 0) return std::unexpected(VideoError::io(errno));
@@ -74,30 +57,14 @@ Unpacked write_file(ez::FileSource& source, const ez::ZipEntry& entry, const fs:
 
 // Every entry into the staging folder; the top-level file names in archive order.
 std::expected<std::vector<std::string>, VideoError> unpack_all(const fs::path& archive, const fs::path& staging) {
-  platform::Fd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(VideoError::io(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(VideoError::io(errno));
-  ez::FileSource source(fd.get());
-  auto entries = ez::list_zip(source, static_cast<std::uint64_t>(st.st_size));
-  if (!entries) {
-    if (const auto* bad = std::get_if<ez::ZipDirError>(&entries.error())) {
-      return std::unexpected(archive_error(std::string(ez::error_text(*bad))));
-    }
-    return std::unexpected(source_error(source));
-  }
+  auto zip = media::ZipFile::open(archive);
+  if (!zip) return std::unexpected(std::move(zip.error()));
   std::error_code error;
   fs::create_directories(staging, error);
   if (error) return std::unexpected(io_error(error));
   std::vector<std::string> top_level;
-  for (const ez::ZipEntry& entry : *entries) {
-    if (auto refused = ez::entry_refusal(entry)) return std::unexpected(archive_error(std::string(ez::error_text(*refused))));
-    if (auto header = ez::entry_data_offset(source, entry); !header) {
-      if (const auto* bad = std::get_if<ez::EntryError>(&header.error())) {
-        return std::unexpected(archive_error(std::string(ez::error_text(*bad))));
-      }
-      return std::unexpected(source_error(source));
-    }
+  for (const ez::ZipEntry& entry : zip->entries()) {
+    if (auto readable = zip->check_entry(entry); !readable) return std::unexpected(std::move(readable.error()));
     // Errors name the entry as stored (decoded), not as listed: "/abs" stays "/abs".
     const std::optional<std::string> inside = ez::enclosed_name(entry);
     if (!inside || (inside->empty() && !ez::is_folder(entry))) {
@@ -112,7 +79,7 @@ std::expected<std::vector<std::string>, VideoError> unpack_all(const fs::path& a
       if (error) return std::unexpected(io_error(error));
       continue;
     }
-    if (auto written = write_file(source, entry, target); !written) return std::unexpected(std::move(written.error()));
+    if (auto written = write_file(*zip, entry, target); !written) return std::unexpected(std::move(written.error()));
     if (inside->find('/') == std::string::npos) top_level.push_back(*inside);
   }
   return top_level;

@@ -13,6 +13,7 @@
 
 #include "nuvex-base/platform/process/spawn.hpp"
 #include "nuvex-engine/zipdir/zip_entry.hpp"
+#include "nuvex-video/media/member_name.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 
 namespace nuvex::video::media {
@@ -38,10 +39,7 @@ std::optional<std::string> file_name_of(archive_entry* entry) {
   if (path == nullptr) return std::nullopt;
   std::optional<std::string> inside = engine::zipdir::enclosed_path(path);
   if (!inside) return std::nullopt;
-  const std::size_t slash = inside->find_last_of('/');
-  std::string name = slash == std::string::npos ? *inside : inside->substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return name;
+  return member_file_name(*inside);
 }
 
 // The current member's data into a new staging file for `name` in `destination`, flushed.

@@ -5,11 +5,10 @@
 #include <zip.h>
 
 #include <cctype>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::testing::release_host {
 namespace {
@@ -110,15 +109,7 @@ std::expected<std::string, std::string> tar_xz_archive(const std::vector<Archive
   return bytes;
 }
 
-std::expected<std::string, std::string> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + path.string());
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::expected<std::string, std::string> ytdlp_single_file() { return file_bytes("/usr/bin/yt-dlp"); }
+std::expected<std::string, std::string> ytdlp_single_file() { return fixtures::read_text_file("/usr/bin/yt-dlp"); }
 
 std::expected<std::string, std::string> ytdlp_unpacked_zip() {
   auto program = ytdlp_single_file();
@@ -132,15 +123,15 @@ std::expected<std::string, std::string> ytdlp_unpacked_zip() {
 }
 
 std::expected<std::string, std::string> deno_zip(const std::filesystem::path& program) {
-  auto bytes = file_bytes(program);
+  auto bytes = fixtures::read_text_file(program);
   if (!bytes) return std::unexpected(bytes.error());
   return zip_archive({member_file("deno", std::move(*bytes), 0100755)});
 }
 
 std::expected<std::string, std::string> ffmpeg_tar_xz(bool with_ffprobe) {
-  auto ffmpeg = file_bytes("/usr/bin/ffmpeg");
+  auto ffmpeg = fixtures::read_text_file("/usr/bin/ffmpeg");
   if (!ffmpeg) return std::unexpected(ffmpeg.error());
-  auto ffprobe = file_bytes("/usr/bin/ffprobe");
+  auto ffprobe = fixtures::read_text_file("/usr/bin/ffprobe");
   if (!ffprobe) return std::unexpected(ffprobe.error());
   const std::string top(kFfmpegFolder);
   std::vector<ArchiveMember> members{

@@ -43,9 +43,6 @@ std::expected<std::string, std::string> zip_archive(const std::vector<ArchiveMem
 // An xz-compressed pax archive of the members, in order (libarchive).
 std::expected<std::string, std::string> tar_xz_archive(const std::vector<ArchiveMember>& members);
 
-// The whole file.
-std::expected<std::string, std::string> file_bytes(const std::filesystem::path& path);
-
 // "yt-dlp_linux.zip": Debian's /usr/bin/yt-dlp as "yt-dlp_linux" (0755) and its support folder
 // "_internal/" (a 0755 library and a 0644 data file).
 std::expected<std::string, std::string> ytdlp_unpacked_zip();

@@ -57,7 +57,7 @@ TEST_F(DenoInstallTest, TheChecksumFileLayoutsGiveTheDigest) {
     auto installed = install();
     ASSERT_TRUE(installed.has_value()) << installed.error().message();
     EXPECT_EQ(*installed, tools() / "deno");
-    EXPECT_EQ(read_text_file(*installed).value(), rh::file_bytes(rh_program()).value());
+    EXPECT_EQ(read_text_file(*installed).value(), read_text_file(rh_program()).value());
     EXPECT_EQ(mode_of(*installed), 0755u);
     EXPECT_EQ(folder_listing(tools()).size(), 1u);
     for (const auto& report : reports_) EXPECT_EQ(report.tool, ToolKind::deno);
@@ -126,8 +126,8 @@ TEST_F(FfmpegInstallTest, BothProgramsAreReplacedEvenWhenOnlyOneIsMissing) {
   publish("autobuild-2025-11-12", rh::sha256sum_lines({{"other.zip", rh::sha256_of("x")}, {kFfmpegAsset, rh::sha256_of(archive_)}}), archive_);
   auto installed = install();
   ASSERT_TRUE(installed.has_value()) << installed.error().message();
-  EXPECT_EQ(read_text_file(tools() / "ffmpeg").value(), rh::file_bytes("/usr/bin/ffmpeg").value());
-  EXPECT_EQ(read_text_file(tools() / "ffprobe").value(), rh::file_bytes("/usr/bin/ffprobe").value());
+  EXPECT_EQ(read_text_file(tools() / "ffmpeg").value(), read_text_file("/usr/bin/ffmpeg").value());
+  EXPECT_EQ(read_text_file(tools() / "ffprobe").value(), read_text_file("/usr/bin/ffprobe").value());
   EXPECT_EQ(folder_listing(tools()).size(), 2u) << "nothing else written";
   for (const auto& report : reports_) EXPECT_EQ(report.tool, ToolKind::ffmpeg);
 }

@@ -40,8 +40,8 @@ TEST_F(ToolArchiveTest, TheFfmpegReleasePutsBothProgramsDirectlyInTheToolsFolder
   const std::string archive = testing::release_host::ffmpeg_tar_xz().value();
   auto done = install(kTarName, archive, kBoth);
   ASSERT_TRUE(done.has_value()) << done.error().message();
-  EXPECT_EQ(read_text_file(tools() / "ffmpeg").value(), testing::release_host::file_bytes("/usr/bin/ffmpeg").value());
-  EXPECT_EQ(read_text_file(tools() / "ffprobe").value(), testing::release_host::file_bytes("/usr/bin/ffprobe").value());
+  EXPECT_EQ(read_text_file(tools() / "ffmpeg").value(), read_text_file("/usr/bin/ffmpeg").value());
+  EXPECT_EQ(read_text_file(tools() / "ffprobe").value(), read_text_file("/usr/bin/ffprobe").value());
   EXPECT_EQ(mode_of(tools() / "ffmpeg"), 0755u);
   EXPECT_EQ(mode_of(tools() / "ffprobe"), 0755u);
   const FolderListing listing = folder_listing(tools());
