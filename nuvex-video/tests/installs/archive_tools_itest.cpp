@@ -7,6 +7,7 @@
 
 #include "install_host.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
+#include "testing/fixtures/cached_folder.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::video::installs {
@@ -27,8 +28,21 @@ class DenoInstallTest : public InstallHostTest {
   void SetUp() override {
     InstallHostTest::SetUp();
     if (HasFatalFailure()) return;
-    // npm's deno when it is there; the install does not run it, so any program shows the rules.
-    archive_ = rh::deno_zip(rh_program()).value();
+    archive_ = deno_archive();
+  }
+  // npm's deno when it is there (about 100 MB, so packed once per machine and program size); the
+  // install does not run it, so any program shows the rules.
+  static std::string deno_archive() {
+    const fs::path program = rh_program();
+    const std::string name = "deno-release-" + std::to_string(fs::file_size(program));
+    auto folder = testing::fixtures::cached_folder(name, "deno.zip", [&](const fs::path& into) -> std::expected<void, std::string> {
+      auto packed = rh::deno_zip(program);
+      if (!packed) return std::unexpected(packed.error());
+      std::error_code error;
+      fs::create_directories(into, error);
+      return write_text_file(into / "deno.zip", *packed);
+    });
+    return read_text_file(folder.value() / "deno.zip").value();
   }
   static fs::path rh_program() {
     const fs::path npm = fs::path(VANDU_SOURCE_DIR) / "testing/deno/node_modules/@deno/linux-x64-glibc/deno";
