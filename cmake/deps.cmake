@@ -28,6 +28,8 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 find_program(VANDU_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 # writing ZIP archives (the diagnostics archive)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# reading xz-compressed tar archives (the Linux ffmpeg release)
+find_package(LibArchive 3 REQUIRED)
 # the logind sleep inhibitor that keeps the computer awake while downloads run
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 # The site grabber: HTML pages (gumbo) and the public suffix list of the same-site test (libpsl,

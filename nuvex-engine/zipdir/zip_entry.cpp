@@ -38,8 +38,11 @@ bool is_folder(const ZipEntry& entry) {
 }
 
 std::optional<std::string> enclosed_name(const ZipEntry& entry) {
-  const std::string name = decode_stored_name(entry.stored_name, entry.flags);
-  if (name.find('\0') != std::string::npos) return std::nullopt;
+  return enclosed_path(decode_stored_name(entry.stored_name, entry.flags));
+}
+
+std::optional<std::string> enclosed_path(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
   if (!name.empty() && is_separator(name.front())) return std::nullopt;
   std::vector<std::string_view> parts;
   std::string_view rest = name;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // One entry of an archive's central directory, in directory order.
 namespace nuvex::engine::zipdir {
@@ -42,5 +43,9 @@ bool is_folder(const ZipEntry& entry);
 // '/' and '\' both separators: none for a leading separator, a drive prefix ("C:"), a NUL byte, or
 // a ".." that climbs above the start; "." and empty parts are dropped ("a/./b//" gives "a/b").
 std::optional<std::string> enclosed_name(const ZipEntry& entry);
+
+// The same rules over a name already decoded (a tar member's path): '/'-separated parts inside
+// the destination, or none.
+std::optional<std::string> enclosed_path(std::string_view name);
 
 }  // namespace nuvex::engine::zipdir

@@ -1,6 +1,9 @@
 #include "nuvex-video/releases/extracted_members.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "nuvex-video/tools/replace_path.hpp"
 
@@ -15,6 +18,8 @@ std::expected<void, VideoError> install_extracted_members(ExtractedMembers membe
     return std::unexpected(VideoError(VideoError::Archive{name + " not found in archive"}));
   }
   for (const auto& [name, staged] : members) {
+    // The members are programs, verified with their archive: executable once in place.
+    if (::chmod(staged.c_str(), 0755) != 0) return std::unexpected(VideoError::io(errno));
     if (auto moved = tools::replace_path(staged, destination / name); !moved) {
       return std::unexpected(VideoError(VideoError::Io{moved.error()}));
     }

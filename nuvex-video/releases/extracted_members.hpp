@@ -16,7 +16,8 @@ using errors::VideoError;
 // in the destination folder.
 using ExtractedMembers = std::map<std::string, std::filesystem::path>;
 
-// Puts the members in place as {destination}/{name} with `tools::replace_path`. Every wanted name
+// Puts the members in place as {destination}/{name} with `tools::replace_path`, each made 0755
+// first. Every wanted name
 // must be there: at the first missing one (in the wanted order) every staging file is removed and
 // the result is `VideoError::Archive` "{name} not found in archive". A move that fails is
 // `VideoError::Io`; members already moved stay, the other staging files are left for the

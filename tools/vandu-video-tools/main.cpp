@@ -8,9 +8,13 @@
 //   vandu-video-tools fetch URL --sha256 HEX --out FILE      downloads URL beside FILE, keeps it
 //                                                            only when its SHA-256 is HEX and moves
 //                                                            it onto FILE (mode 0755)
-// latest and fetch take --release-host URL (default https://github.com; a fetch URL that starts with "/" is
-// taken on it), --ca FILE (roots in place of the system's), --proxy URL and, for fetch,
-// --progress (reports on standard error). Exits 1 with the error's text on standard error.
+//   vandu-video-tools install ytdlp|deno|ffmpeg [--stable] --tools-dir D
+//                                                            installs the tool's latest release
+//                                                            into D, printing each report and
+//                                                            then the result
+// latest, fetch and install take --release-host URL (default https://github.com; a fetch URL
+// that starts with "/" is taken on it), --ca FILE (roots in place of the system's), --proxy URL
+// and, for fetch, --progress (reports on standard error). Exits 1 with the error's text on standard error.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -22,12 +26,15 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-video/installs/archive_tools.hpp"
+#include "nuvex-video/installs/ytdlp_release.hpp"
 #include "nuvex-video/releases/release_tag.hpp"
 #include "nuvex-video/releases/tool_clients.hpp"
 #include "nuvex-video/releases/verified_download.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
+#include "nuvex-video/tools/tools_folder.hpp"
 
 namespace {
 
@@ -58,7 +65,7 @@ int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"The video tools: where each one is found, latest release tags and verified downloads"};
+  CLI::App app{"The video tools: where each one is found, latest release tags, verified downloads and installs"};
   app.require_subcommand(1);
   std::string host = std::string(releases::kReleaseHostBase);
   std::optional<std::string> ca;
@@ -87,8 +94,15 @@ int main(int argc, char** argv) {
   status->add_option("--tools-dir", tools_dir, "the folder of the managed copies (default: the data folder's tools)");
   status->add_option("--ytdlp", ytdlp, "a custom yt-dlp: the program or its folder");
   status->add_option("--ffmpeg", ffmpeg, "a custom ffmpeg: the program or its folder (ffprobe beside it)");
+  std::string tool;
+  bool stable = false;
+  auto* install = app.add_subcommand("install", "install a tool's latest release into a tools folder");
+  install->add_option("tool", tool, "ytdlp, deno or ffmpeg")->required()->check(CLI::IsMember({"ytdlp", "deno", "ffmpeg"}));
+  install->add_option("--tools-dir", tools_dir, "the tools folder")->required();
+  install->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
   latest->fallthrough();
   fetch->fallthrough();
+  install->fallthrough();
   CLI11_PARSE(app, argc, argv);
   if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
 
@@ -102,6 +116,26 @@ int main(int argc, char** argv) {
     auto tag = releases::latest_release_tag(*clients, repo);
     if (!tag) return fail(tag.error().message());
     std::printf("%s\n", tag->c_str());
+    return 0;
+  }
+
+  if (install->parsed()) {
+    const tools::ToolProgressSink print = [](const tools::ToolProgress& p) {
+      std::printf("%s %s\n", std::string(tools::tool_name(p.tool)).c_str(),
+                  (p.total ? fmt::format("{} / {}", p.downloaded, *p.total) : fmt::format("{}", p.downloaded)).c_str());
+    };
+    const std::filesystem::path folder = std::filesystem::absolute(tools_dir);
+    if (tool == "ffmpeg") {
+      auto done = installs::install_ffmpeg(*clients, *sources, folder, print);
+      if (!done) return fail(done.error().message());
+      std::printf("%s\n%s\n", tools::managed_tool_path(folder, tools::ToolKind::ffmpeg).c_str(),
+                  tools::managed_tool_path(folder, tools::ToolKind::ffprobe).c_str());
+      return 0;
+    }
+    auto done = tool == "deno" ? installs::install_deno(*clients, *sources, folder, print)
+                               : installs::install_or_update_ytdlp(*clients, *sources, folder, !stable, print);
+    if (!done) return fail(done.error().message());
+    std::printf("%s\n", done->c_str());
     return 0;
   }
 
