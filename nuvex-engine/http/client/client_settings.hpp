@@ -19,6 +19,8 @@ struct ClientSettings {
   std::chrono::nanoseconds connect_timeout = std::chrono::seconds(30);
   // One read of a response: waiting for the head or for the next piece of the body.
   std::chrono::nanoseconds read_timeout = std::chrono::seconds(30);
+  // The whole exchange, from connecting to the body's last byte; zero: no such bound.
+  std::chrono::nanoseconds total_timeout{0};
   std::size_t max_idle_per_host = 1;  // 0 counts as 1
   records::HttpPreference http = records::HttpPreference::Http1Only;
   // Redirects followed, at most 10; off, a redirect answer with its Location reaches the caller.

@@ -66,6 +66,7 @@ std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& s
                                                                            : CURL_HTTP_VERSION_2TLS;
   core->connect_timeout_ms = millis(settings.connect_timeout);
   core->read_timeout = settings.read_timeout;
+  core->total_timeout_ms = settings.total_timeout.count() > 0 ? millis(settings.total_timeout) : 0L;
   core->max_idle = std::max<std::size_t>(settings.max_idle_per_host, 1);
   core->follow_redirects = settings.follow_redirects;
   core->https_only = settings.https_only;

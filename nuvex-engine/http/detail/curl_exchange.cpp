@@ -130,6 +130,7 @@ std::optional<ClientError> CurlExchange::start(const HttpRequest& request) {
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, core->http_version);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, core->connect_timeout_ms);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, core->total_timeout_ms);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);

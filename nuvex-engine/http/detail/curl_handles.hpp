@@ -30,6 +30,7 @@ struct ClientCore {
   std::string user_agent;
   long connect_timeout_ms = 30000;
   std::chrono::nanoseconds read_timeout{std::chrono::seconds(30)};
+  long total_timeout_ms = 0;  // 0: none
   long http_version = CURL_HTTP_VERSION_1_1;
   std::optional<std::string> ca_file;
   std::string trust_hint;  // how the user trusts a server's certificate, for the error text
