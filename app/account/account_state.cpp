@@ -41,7 +41,9 @@ std::optional<Sess> AccountState::session() const {
 void AccountState::set_session(std::optional<Sess> session) {
   std::lock_guard change(session_change_mutex_);
   const std::filesystem::path file = folder_ / kSessionFile;
-  if (session) {
+  if (folder_.empty()) {
+    // Without an account folder the session lives for this run only, never in the working folder.
+  } else if (session) {
     auto text = json::write_text(*session);
     auto written = text ? write_sealed_file(*protection_, file, *text)
                         : std::expected<void, std::string>(std::unexpected(text.error().message()));
@@ -56,7 +58,7 @@ void AccountState::set_session(std::optional<Sess> session) {
 void AccountState::load_session() {
   const std::filesystem::path file = folder_ / kSessionFile;
   std::optional<Sess> loaded;
-  if (auto plain = read_sealed_file(*protection_, file)) {
+  if (auto plain = folder_.empty() ? std::nullopt : read_sealed_file(*protection_, file)) {
     auto read = json::read_text<Sess>(*plain);
     if (read) {
       loaded = std::move(*read);

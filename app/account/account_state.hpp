@@ -48,7 +48,8 @@ class AccountState {
   std::optional<Sess> session() const;
   // Installs the session (sealed into `session.bin`, then held) or, with none, signs out
   // locally (the file deleted, then the held session cleared). Calls are serialised, so the file
-  // and the held session agree; file failures are logged, never the session's contents.
+  // and the held session agree; file failures are logged, never the session's contents. Without
+  // an account folder (no home folder) the session is held for this run only.
   void set_session(std::optional<Sess> session);
   // Reads `session.bin` into the held session at start; a missing, plain, foreign-sealed or
   // invalid file leaves the user signed out and the file where it is.

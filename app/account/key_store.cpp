@@ -19,10 +19,15 @@ std::filesystem::path key_file_path(const std::filesystem::path& folder, std::st
 }
 
 std::optional<std::string> load_value(const AccountState& account, std::string_view key) {
+  if (account.folder().empty()) return std::nullopt;
   return read_sealed_file(account.protection(), key_file_path(account.folder(), key));
 }
 
 void store_value(const AccountState& account, std::string_view key, const std::optional<std::string>& value) {
+  if (account.folder().empty()) {
+    log::warn(kKeyStoreLog, "value not stored: there is no account folder");
+    return;
+  }
   const std::filesystem::path file = key_file_path(account.folder(), key);
   if (!value) {
     if (auto removed = remove_sealed_file(file); !removed) {

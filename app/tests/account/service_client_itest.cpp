@@ -88,6 +88,16 @@ TEST(RestRequest, SendsTheTokenAndPreferOnEveryTableRequest) {
   EXPECT_EQ(log[0].body, "");
 }
 
+TEST(RestRequest, TheServiceRefusesAnExpiredToken) {
+  ServiceHome s;
+  const json::Value issued = s.service->issue_session("u-1", std::chrono::seconds(0));
+  s.account->set_session(Sess{*issued.find("access_token")->as_string(), *issued.find("refresh_token")->as_string(),
+                              *s.home.clock + 3600, "u-1", std::nullopt, std::nullopt, std::nullopt});
+  auto result = rest_request(*s.account, "POST", "vandu_devices", json::Array{});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "JWT expired");
+}
+
 TEST(RestRequest, SignedOutSendsNothing) {
   ServiceHome s;
   auto result = rest_request(*s.account, "POST", "vandu_devices", json::Array{});

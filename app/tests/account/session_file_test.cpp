@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/account/key_store.hpp"
 #include "app/account/sealed_file.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "support/account_home.hpp"
@@ -93,6 +94,43 @@ TEST(SessionFile, WhatCannotBeLoadedStartsSignedOutAndStaysInPlace) {
       EXPECT_EQ(read_file(home.session_file()), before) << "the file stays until replaced";
     }
   }
+}
+
+// Sealing that always fails, as a broken key would.
+class RefusingSeal final : public platform::DataProtection {
+ public:
+  std::expected<std::string, std::string> protect(std::string_view) const override {
+    return std::unexpected(std::string("no key"));
+  }
+  std::string unprotect(std::string_view text) const override { return std::string(text); }
+};
+
+TEST(SessionFile, AFailedSealWritesNothing) {
+  AccountHome home;
+  AccountState account(home.folder(), std::string(32, '0'), AccountHome::unreachable_service(),
+                       account_http_client(AccountHome::unreachable_service()).value(),
+                       std::make_shared<RefusingSeal>());
+  const Sess s = testing::session_expiring(100, 3600);
+  account.set_session(s);
+  EXPECT_TRUE(std::filesystem::is_empty(home.folder())) << "no file, no temporary sibling, nothing in clear";
+  EXPECT_EQ(account.session(), s) << "the session is held all the same";
+}
+
+TEST(SessionFile, WithoutAnAccountFolderNothingLandsInTheWorkingFolder) {
+  AccountHome home;
+  const auto kept = std::filesystem::current_path();
+  std::filesystem::current_path(home.dir.path());
+  AccountState account({}, std::string(32, '0'), AccountHome::unreachable_service(),
+                       account_http_client(AccountHome::unreachable_service()).value(), home.protection);
+  const Sess s = testing::session_expiring(100, 3600);
+  account.set_session(s);
+  store_value(account, "relay-enabled", "1");
+  EXPECT_EQ(load_value(account, "relay-enabled"), std::nullopt);
+  account.load_session();
+  std::filesystem::current_path(kept);
+  EXPECT_FALSE(std::filesystem::exists(home.dir.path() / "session.bin"));
+  EXPECT_FALSE(std::filesystem::exists(home.dir.path() / "keys"));
+  EXPECT_EQ(account.session(), std::nullopt) << "nothing to load";
 }
 
 TEST(SessionFile, AFullDiskKeepsTheOldSessionWhole) {
