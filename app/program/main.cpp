@@ -470,6 +470,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
+    run.context.account_service = nuvex::app::testbridge::test_bridge_account_service(program->args, context.account_service);
     run.context.start_core = [p = program.get()] {
       return start_program_core(*p, false, nuvex::app::testbridge::test_bridge_endpoint_flag(p->args));
     };

@@ -3,10 +3,12 @@
 #include <memory>
 #include <mutex>
 
-#include "app/shell/account_state.hpp"
+#include "app/account/account_state.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 
 namespace nuvex::app::shell {
+
+using account::AccountState;
 
 // What setup registers for the commands and the exit: the Core and the account state. Each is
 // registered once; a later registration keeps the first.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/account_service.hpp"
 #include "app/host/app_host.hpp"
 #include "app/host/notifier.hpp"
 #include "app/host/page_events.hpp"
@@ -35,6 +36,8 @@ struct ShellContext {
   host::PageEvents* pages = nullptr;
   const platform::Environment* env = nullptr;
   CoreStarter start_core;
+  // The account service the account talks to (the build's, or a test run's).
+  account::AccountService account_service = account::built_in_account_service();
   // The Core's part of the exit, given the registered Core.
   std::function<void(core::manager::core::Core&)> shutdown_core;
   // Builds the tray icon (setup's last window step; its failure fails the start). None: no tray.

@@ -23,6 +23,13 @@
 namespace nuvex::app::testbridge {
 namespace {
 
+// The value after `name` among the arguments.
+std::optional<std::string> flag_value(const std::vector<std::string>& args, std::string_view name) {
+  auto flag = std::ranges::find(args, name);
+  if (flag == args.end() || std::next(flag) == args.end()) return std::nullopt;
+  return *std::next(flag);
+}
+
 constexpr int kFailedStart = 101;
 constexpr std::string_view kFlag = "--test-bridge=";
 
@@ -52,9 +59,15 @@ bool test_bridge_endpoint_flag(const std::vector<std::string>& args) {
 }
 
 std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::string>& args) {
-  auto flag = std::ranges::find(args, std::string_view("--update-key"));
-  if (flag == args.end() || std::next(flag) == args.end()) return std::nullopt;
-  return *std::next(flag);
+  return flag_value(args, "--update-key");
+}
+
+account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
+                                                    account::AccountService built_in) {
+  if (auto url = flag_value(args, "--account-service")) built_in.endpoint = *url;
+  if (auto key = flag_value(args, "--account-key")) built_in.api_key = *key;
+  if (auto ca = flag_value(args, "--ca-file")) built_in.ca_file = *ca;
+  return built_in;
 }
 
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {

@@ -26,6 +26,11 @@ bool test_bridge_endpoint_flag(const std::vector<std::string>& args);
 // of the built-in one (a minisign .pub file or its base64). Test-bridge runs only.
 std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::string>& args);
 
+// The account service of the run: `--account-service URL`, `--account-key KEY` and
+// `--ca-file FILE` each replace that part of `built_in` (the stand-in of the tests).
+account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
+                                                    account::AccountService built_in);
+
 // Splits "HOST:PORT" (PORT 0 to 65535).
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address);
 

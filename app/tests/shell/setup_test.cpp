@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/account/relay_provider.hpp"
+#include "app/account/sealed_file.hpp"
 #include "app/shell/main_window_start.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/window_kind.hpp"
@@ -93,11 +95,32 @@ TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
   ASSERT_NE(home.managed.core(), nullptr);
   auto account = home.managed.account();
   ASSERT_NE(account, nullptr);
-  EXPECT_EQ(account->folder, home.dir.path() / "state" / "Vandu" / "relay");
-  EXPECT_EQ(account->device_id.size(), 32u);
+  EXPECT_EQ(account->folder(), home.dir.path() / "state" / "Vandu" / "relay");
+  EXPECT_EQ(account->device_id().size(), 32u);
   EXPECT_EQ(main->shows(), 1u) << "a page that never shows itself is shown by the check";
   EXPECT_EQ(home.releases.load(), 0);
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"main-window-check"}) << "no tool check with autoUpdate off";
+}
+
+// The session sealed in the account folder is read before anything reads the account, so the
+// relay's account answers for that user from the start.
+TEST(SetupApp, ReadsTheSealedSessionBeforeTheRelayGetsTheAccount) {
+  ShellHome home;
+  auto settings = home.defaults();
+  settings.video.auto_update = false;
+  home.store_settings(settings);
+  home.host.windows.add(std::make_shared<FakeWindow>("main"));
+  const auto state = home.dir.path() / "state";
+  std::filesystem::create_directories(state / "Vandu" / "relay");
+  auto key = platform::KeyFileProtection::open(state / "Vandu").value();
+  ASSERT_TRUE(account::write_sealed_file(key, state / "Vandu" / "relay" / "session.bin",
+                                         R"({"access":"a","refresh":"r","expires_at":1,"user_id":"u-7","email":null})")
+                  .has_value());
+  auto context = home.context();
+  ASSERT_TRUE(setup_app(context, false).has_value());
+  auto relay = account::relay_account(home.managed.account());
+  EXPECT_EQ(relay->user_id(), "u-7");
+  EXPECT_EQ(relay->email(), std::nullopt);
 }
 
 // With the pages' events, setup starts the forwarder on the Core it started: the Core's events

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nuvex-base/json/value.hpp"
+
+namespace nuvex::testing::account_service {
+
+// A user the stand-in knows.
+struct StandInUser {
+  std::string id;
+  std::string email;
+  std::string password;
+  json::Value metadata = json::Object{};  // sent as `user_metadata`
+};
+
+// How the stand-in answers the refresh grant, from the next refresh on.
+enum class RefreshAnswer {
+  session,       // a new session for a known refresh token, else 400 "Invalid Refresh Token"
+  refused,       // 400 {"error":"invalid_grant","error_description":"Invalid Refresh Token: Already Used"}
+  outage_page,   // 503 with an HTML page
+  not_json,      // 200 with a body that is not JSON
+  no_user,       // 200 with both tokens and `user` null
+  held,          // waits for `release_held`, then answers as `session`
+};
+
+// One raw answer, served instead of the route's own (tables of reply shapes).
+struct RawReply {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+};
+
+// A request as the stand-in saw it.
+struct ServiceRequest {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::string path;    // without the query
+  std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+  std::string body;
+  int status = 0;
+
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// A seeded pairing row of "vandu_pairings".
+struct PairingRow {
+  std::string id;
+  std::string user_id;
+  json::Value android_device_id;
+  std::optional<json::Value> revoked_at;  // none: the row has no `revoked_at` key
+};
+
+// The account service on 127.0.0.1 (ephemeral port, https with the shared test CA): the
+// authentication routes under "/auth/v1/" and the tables under "/rest/v1/". Every request needs
+// the `apikey` header (401 otherwise); tokens it issues expire, and the table routes refuse an
+// expired or unknown Bearer token with 401.
+//   POST /auth/v1/token?grant_type=password       {email, password}
+//   POST /auth/v1/token?grant_type=refresh_token  {refresh_token} (see RefreshAnswer)
+//   POST /auth/v1/signup                          {email, password}: a session, or a user awaiting
+//                                                 confirmation when `confirm_signups` is on
+//   POST /auth/v1/recover                         {email}: {}
+//   POST /auth/v1/logout                          Bearer: 204, the session's tokens end
+//   POST /rest/v1/vandu_devices                   rows upserted by `id` per user, 201
+//   GET  /rest/v1/vandu_pairings?id=eq.ID&select=android_device_id,revoked_at
+//   POST /rest/v1/vandu_relay_sessions            rows appended, 201
+class AccountServiceStandIn {
+ public:
+  static std::expected<std::unique_ptr<AccountServiceStandIn>, std::string> start();
+  ~AccountServiceStandIn();
+  AccountServiceStandIn(const AccountServiceStandIn&) = delete;
+  AccountServiceStandIn& operator=(const AccountServiceStandIn&) = delete;
+
+  // "https://127.0.0.1:PORT", the endpoint the product takes.
+  std::string endpoint() const;
+  // The public key every request must carry as `apikey`.
+  std::string api_key() const;
+  std::filesystem::path ca_file() const;
+
+  void add_user(StandInUser user);
+  // A session for a known user as the token endpoint would send it (the reply object), its access
+  // token valid for `lifetime`.
+  json::Value issue_session(const std::string& user_id, std::chrono::seconds lifetime = std::chrono::hours(1));
+  void set_token_lifetime(std::chrono::seconds lifetime);
+  void set_confirm_signups(bool on);
+  void answer_refresh(RefreshAnswer answer);
+  // Lets every held refresh answer; later ones are held again while the answer is `held`.
+  void release_held();
+  std::size_t held_refreshes() const;
+  // The next request to `path` (without its query) gets this answer, after the key check.
+  void script_next(const std::string& path, RawReply reply);
+  void seed_pairing(PairingRow row);
+
+  std::vector<json::Value> device_rows() const;
+  std::vector<json::Value> relay_session_rows() const;
+
+  std::vector<ServiceRequest> requests() const;
+  std::vector<ServiceRequest> requests_for(std::string_view path) const;
+  // Waits (bounded) until the predicate holds for the request log; false when the bound passed.
+  bool wait_for(const std::function<bool(const std::vector<ServiceRequest>&)>& predicate,
+                std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // Waits (bounded) until `count` refreshes are held.
+  bool wait_for_held(std::size_t count, std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+
+  void stop();
+
+  struct State;
+
+ private:
+  AccountServiceStandIn();
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace nuvex::testing::account_service
