@@ -144,16 +144,25 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_error_code(404, "EntryNotFound")
 
+    def visible_repo(self, kind, repo):
+        """The repository's answer when this request may see it; else the refusal is sent and None
+        given."""
+        answer = self.server.repos.get((kind, repo))
+        if answer is None:
+            self.send_error_code(404, "RepoNotFound")
+            return None
+        refusal = self.refused(answer)
+        if refusal:
+            self.send_error_code(*refusal)
+            return None
+        return answer
+
     def answer_repo(self, kind, repo):
         if repo.startswith("faults/"):
             return self.answer_fault(repo[len("faults/"):])
-        answer = self.server.repos.get((kind, repo))
-        if answer is None:
-            return self.send_error_code(404, "RepoNotFound")
-        refusal = self.refused(answer)
-        if refusal:
-            return self.send_error_code(*refusal)
-        self.send_json({k: v for k, v in answer.items() if not k.startswith("$")})
+        answer = self.visible_repo(kind, repo)
+        if answer is not None:
+            self.send_json({k: v for k, v in answer.items() if not k.startswith("$")})
 
     def answer_fault(self, name):
         if name == "high-byte":
@@ -173,12 +182,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_error_code(404, "RepoNotFound")
 
     def answer_resolve(self, kind, repo, path_parts):
-        answer = self.server.repos.get((kind, repo))
-        if answer is None:
-            return self.send_error_code(404, "RepoNotFound")
-        refusal = self.refused(answer)
-        if refusal:
-            return self.send_error_code(*refusal)
+        if self.visible_repo(kind, repo) is None:
+            return
         target = "/".join([kind + "s", repo] + path_parts)
         location = self.server.storage_base + "/" + urllib.parse.quote(target)
         self.send(302, b"", "text/plain", headers=[("Location", location)])

@@ -3,6 +3,7 @@
 // folder of a repository.
 
 import type { HfContext, HfRepo } from '../../shell/records/generated';
+import { markText } from '../../texts/translate';
 
 /** An http(s) address, or owner/name, optionally after "datasets/". */
 export function isRepositoryLike(text: string): boolean {
@@ -12,17 +13,17 @@ export function isRepositoryLike(text: string): boolean {
 }
 
 const ERROR_TEXTS: Record<string, string> = {
-  'hf:notFound': 'Hugging Face has no model with this name.',
-  'hf:needsToken': 'Not found. If it’s a private or gated model, add your Hugging Face access token below.',
-  'hf:badToken': 'Hugging Face didn’t accept the access token.',
-  'hf:gated': 'This model is gated: accept its terms on its Hugging Face page, then try again.',
-  'hf:rateLimited': 'Hugging Face asks to slow down. Try again in a minute.',
-  'hf:network': 'Couldn’t reach Hugging Face. Check the connection, or the server in Settings › AI models.',
+  'hf:notFound': markText('Hugging Face has no model with this name.'),
+  'hf:needsToken': markText('Not found. If it’s a private or gated model, add your Hugging Face access token below.'),
+  'hf:badToken': markText('Hugging Face didn’t accept the access token.'),
+  'hf:gated': markText('This model is gated: accept its terms on its Hugging Face page, then try again.'),
+  'hf:rateLimited': markText('Hugging Face asks to slow down. Try again in a minute.'),
+  'hf:network': markText('Couldn’t reach Hugging Face. Check the connection, or the server in Settings › AI models.'),
 };
 
 /** The English key of the banner for an error value. */
 export const errorKey = (error: string): string =>
-  ERROR_TEXTS[error] ?? 'Hugging Face didn’t answer as expected. Try again later.';
+  ERROR_TEXTS[error] ?? markText('Hugging Face didn’t answer as expected. Try again later.');
 
 export interface Presence {
   onDisk: readonly string[];
