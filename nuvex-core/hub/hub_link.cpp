@@ -139,6 +139,12 @@ bool is_repo_name_part(std::string_view text) {
   });
 }
 
+bool is_repo_id(std::string_view id) {
+  const std::size_t slash = id.find('/');
+  if (slash == std::string_view::npos) return false;
+  return repo_of(id.substr(0, slash), id.substr(slash + 1), RepoKind::model).has_value();
+}
+
 std::optional<HubLink> parse_hub_link(std::string_view input, std::string_view endpoint) {
   std::string_view trimmed = text::trim(input);
   if (trimmed.find("://") != std::string_view::npos) return parse_link(trimmed, endpoint);

@@ -38,6 +38,10 @@ using HubLink = std::variant<RepoLink, FileLink>;
 // 1 to 96 ASCII letters, digits, "-", "." and "_"; not starting with "-" or "."; no "..".
 bool is_repo_name_part(std::string_view text);
 
+// Whether the text is a repository id that may become folder levels and page addresses: exactly
+// "owner/name", both parts passing is_repo_name_part and the owner not one of the hub's own pages.
+bool is_repo_id(std::string_view id);
+
 // What a typed or pasted text names on the hub: a link (holding "://") on the public hub, its
 // short or mirror host or the endpoint's host (without "www."), or a bare "owner/name" or
 // "datasets/owner/name". A download link ("resolve") and anything unrecognised give none. Pure.

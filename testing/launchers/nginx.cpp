@@ -54,9 +54,11 @@ std::string config(const fixtures::TempDir& dir, const std::vector<std::uint16_t
           // A few of nginx's own types, so a file's Content-Type follows its extension.
           "  types { application/pdf pdf; application/zip zip; video/mp4 mp4; image/jpeg jpg jpeg; "
           "image/png png; }\n"
-          // The combined format plus the Range asked for, so tests can tell what each request fetched.
+          // The combined format plus the Range asked for, so tests can tell what each request fetched,
+          // and whether an Authorization header came (never its value); the range stays last.
+          "  map $http_authorization $came_with_auth { \"\" no; default yes; }\n"
           "  log_format with_range '$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent "
-          "\"$http_referer\" \"$http_user_agent\" range=\"$http_range\"';\n"
+          "\"$http_referer\" \"$http_user_agent\" auth=$came_with_auth range=\"$http_range\"';\n"
           "  access_log " + folder + "/access.log with_range;\n"
           "  log_format with_headers 'host=\"$http_host\" request=\"$request\" cookie=\"$http_cookie\" "
           "auth=\"$http_authorization\"';\n"

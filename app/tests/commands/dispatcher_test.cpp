@@ -64,8 +64,8 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"hf_search", R"({"query":"llama"})", "hf_search is not available in this build"},
-      {"hf_search", R"({})", "invalid args `query` for command `hf_search`: missing field `query`"},
+      {"zip_contents", R"({"id":"x"})", "zip_contents is not available in this build"},
+      {"zip_contents", R"({})", "invalid args `id` for command `zip_contents`: missing field `id`"},
       {"install_update", R"({})", "install_update is not available in this build"},
       {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
       {"install_update", R"({"version":5})",
@@ -107,7 +107,7 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "hf_search", R"({"query":"q"})")), "hf_search is not available in this build");
+  EXPECT_EQ(error_of(call(app, "zip_contents", R"({"id":"q"})")), "zip_contents is not available in this build");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {

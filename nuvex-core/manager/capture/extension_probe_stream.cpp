@@ -11,7 +11,7 @@
 #include "nuvex-core/manager/capture/extension_reply.hpp"
 #include "nuvex-core/manager/capture/extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
+#include "nuvex-core/manager/jobs/http_defaults_from_settings.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/http/client/http_client.hpp"
 #include "nuvex-engine/http/client/http_context.hpp"
@@ -40,23 +40,6 @@ std::optional<ManifestKind> kind_hint(const json::Value& request) {
   return std::nullopt;
 }
 
-// The HTTP side of the fetch as the settings give it now: proxy, user agent and time-outs from the
-// engine configuration of the settings, the engine's TLS policy.
-engine::http::HttpDefaults fetch_defaults(const core::Core& core, const settings::Settings& settings) {
-  const engine::core::EngineConfig config = jobs::engine_config_from_settings(settings);
-  engine::http::HttpDefaults defaults;
-  defaults.proxy = config.proxy;
-  defaults.user_agent = config.user_agent;
-  defaults.connect_timeout = config.connect_timeout;
-  defaults.read_timeout = config.read_timeout;
-  if (auto tls = core.engine()->client_settings()) {
-    defaults.tls = **tls;
-  } else {
-    defaults.tls = std::unexpected(tls.error());
-  }
-  return defaults;
-}
-
 std::expected<engine::media::FetchedManifest, EngineError> fetch(const core::Core& core, const json::Value& request,
                                                                  const url::Url& address) {
   RefererSplit split = split_referer(header_list(request, "headers"));
@@ -66,7 +49,7 @@ std::expected<engine::media::FetchedManifest, EngineError> fetch(const core::Cor
   get.referer = split.referer ? std::move(split.referer) : text_field(request, "pageUrl");
   get.cookies = text_field(request, "cookies");
   get.user_agent = text_field(request, "userAgent");
-  auto context = engine::http::HttpContext::create(fetch_defaults(core, core.settings()), get, get.url, std::nullopt);
+  auto context = engine::http::HttpContext::create(jobs::http_defaults_from_settings(core.settings(), *core.engine()), get, get.url, std::nullopt);
   if (!context) return std::unexpected(context.error());
   auto client = engine::http::build_http_client((*context)->client_settings());
   if (!client) return std::unexpected(client.error());

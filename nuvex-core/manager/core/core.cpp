@@ -28,6 +28,7 @@ namespace nuvex::core::manager::core {
 CoreEnd Core::end() const { return m_->end_signal_.watch(); }
 
 const std::filesystem::path& Core::data_dir() const { return m_->data_dir_; }
+const platform::Environment& Core::user_environment() const { return m_->user_environment(); }
 
 const std::shared_ptr<engine::core::Engine>& Core::engine() const { return m_->engine_; }
 

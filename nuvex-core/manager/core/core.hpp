@@ -52,6 +52,9 @@ class Store;
 namespace nuvex::core::grabber {
 struct GrabberConfig;
 }
+namespace nuvex::platform {
+class Environment;
+}
 
 namespace nuvex::core::manager::jobs {
 struct RunningJob;
@@ -63,6 +66,10 @@ struct BatchDecision;
 struct CaptureDecision;
 struct NewDownload;
 struct StartMode;
+struct HfContext;
+struct HfPresentArgs;
+struct HfPresence;
+struct AddModel;
 struct TorrentAddition;
 }  // namespace nuvex::core::manager::capture
 
@@ -227,6 +234,21 @@ class Core : public std::enable_shared_from_this<Core> {
   // announced. No state lock is held across a store write or an event.
   std::expected<std::vector<store::DownloadItem>, std::string> add_items(std::vector<capture::NewDownload> downloads,
                                                                          const capture::StartMode& mode);
+  // --- The model window (manager/capture/hub_model.cpp) -----------------------------------------
+  // Where model files go and where the hub's endpoint and token come from (never the token).
+  capture::HfContext hf_context() const;
+  // Which of the files are in the list already (an item neither failed nor trashed has the file's
+  // hub address) or else on disk under the folder with exactly their size. Reads the disk after
+  // letting go of the state lock; "unusual repository id: …" for an id that is no owner/name.
+  std::expected<capture::HfPresence, std::string> hf_present(const capture::HfPresentArgs& args) const;
+  // One download per file (small files first), with the given start mode, or else into the model
+  // queue "Hugging Face", made (last, two at a time) when missing, then started. Nothing is added
+  // for an unusual id or a file path that would leave the folder ("unusual file name: …").
+  // Gives the number added.
+  std::expected<std::size_t, std::string> hf_add(capture::AddModel model);
+  // The user's variables and folders the Core was given (CoreOptions::user_environment).
+  const platform::Environment& user_environment() const;
+
   // Whether the extension is older than this program (ExtensionPresence::outdated).
   bool extension_outdated() const;
 

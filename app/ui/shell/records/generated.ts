@@ -598,6 +598,63 @@ export interface ToolInfo {
 export const ToolSourceNames = ["managed", "system", "custom", "missing"] as const;
 export type ToolSource = (typeof ToolSourceNames)[number];
 
+export interface AddModel {
+  kind: RepoKind;
+  id: string;
+  sha: string;
+  files: RepoFile[];
+  folder: string;
+  mode: StartMode | null;
+}
+
+export interface HfContext {
+  endpoint: string;
+  token: TokenSource | null;
+  folder: string;
+  lmStudio: string | null;
+}
+
+export interface HfPresentArgs {
+  kind: RepoKind;
+  id: string;
+  sha: string;
+  files: RepoFile[];
+  folder: string;
+}
+
+export interface HfPresence {
+  onDisk: string[];
+  listed: string[];
+}
+
+export interface HfRepo {
+  kind: RepoKind;
+  id: string;
+  sha: string;
+  revision: string;
+  gated: boolean;
+  private: boolean;
+  downloads: number | null;  // u64
+  likes: number | null;  // u64
+  pipelineTag: string | null;
+  library: string | null;
+  gguf: boolean;
+  files: RepoFile[];
+  path: string | null;
+  pageUrl: string;
+  folder: string;
+  suggestion: Suggestion;
+}
+
+export interface HfSearchHit {
+  id: string;
+  downloads: number | null;  // u64
+  likes: number | null;  // u64
+  pipelineTag: string | null;
+  gguf: boolean;
+  gated: boolean;
+}
+
 export interface IntegrationStatus {
   hostPath: string;
   hostExists: boolean;
@@ -1012,31 +1069,31 @@ export interface Commands {
   };
   hf_add: {
     args: {
-      args: JsonObject;
+      args: AddModel;
     };
-    result: unknown;
+    result: number;
   };
   hf_context: {
     args: Record<string, never>;
-    result: unknown;
+    result: HfContext;
   };
   hf_present: {
     args: {
-      args: JsonObject;
+      args: HfPresentArgs;
     };
-    result: unknown;
+    result: HfPresence;
   };
   hf_repo: {
     args: {
       input: string;
     };
-    result: unknown;
+    result: HfRepo;
   };
   hf_search: {
     args: {
       query: string;
     };
-    result: unknown;
+    result: HfSearchHit[];
   };
   import_list: {
     args: {

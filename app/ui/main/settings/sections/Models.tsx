@@ -4,7 +4,7 @@
 
 import { useEffect, useState } from 'react';
 import { invoke } from '../../../shell/bridge/client';
-import { hfContext } from '../../../shell/bridge/commands';
+import { hfContext, openWindow } from '../../../shell/bridge/commands';
 import { Select, SettingRow, SettingsGroup, TextField } from '../../../shell/controls';
 import { pickFolder } from '../../../shell/pickers';
 import type { HuggingFace } from '../../../shell/records/generated';
@@ -56,6 +56,9 @@ export function ModelsSection({ settings }: SectionData) {
   };
   return (
     <SettingsGroup title={t('Hugging Face')}>
+      <SettingRow title={t('Download a model')}>
+        <SmallButton icon="model" label={t('Open…')} run={() => void toastOnError(openWindow('model'), t('Could not open the window'))} />
+      </SettingRow>
       <SettingRow title={t('Server')} hint={serverHint}>
         <Select value={serverShown(custom, h.endpoint)} options={servers} width={200} label={t('Server')} onChange={chooseServer} />
       </SettingRow>
