@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { mockCalls, openPage, type OpenOptions } from './support/open_page';
 import { pagesAndBrowser } from './support/suite';
+import { settledDialog } from './support/dialog';
 import { sampleItems } from './support/sample_items';
 
 const suite = pagesAndBrowser();
@@ -26,7 +27,9 @@ describe('Escape', () => {
     const page = await gallery();
     await page.getByRole('button', { name: 'Open dialog' }).click();
     const dialog = page.getByRole('dialog', { name: 'A dialog' });
-    await dialog.waitFor();
+    // Once the dialog has focused its first field (30 ms after it opens), else that focus, coming
+    // late on a busy machine, takes the focus back from the menu button before Enter.
+    await settledDialog(page);
     // Opened from the keyboard, so that no pointer rests over the menu.
     await page.getByRole('button', { name: 'Menu in a dialog' }).focus();
     await page.keyboard.press('Enter');
