@@ -40,15 +40,12 @@ shm="$(mktemp -d /dev/shm/vandu-bench-core-XXXXXX)"
 out="$(mktemp -d "$out_parent/vandu-bench-core-out-XXXXXX")"
 nginx_pid=""
 cleanup() {
-  if [[ -n "$nginx_pid" ]]; then
-    kill "$nginx_pid" 2>/dev/null || true
-    wait "$nginx_pid" 2>/dev/null || true
-  fi
+  stop_bench_nginx
   rm -rf "$shm" "$out"
 }
 trap cleanup EXIT
 mkdir -p "$shm/www" "$shm/nginx"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$shm/www/file.bin"
+random_file "$shm/www/file.bin" "$size_mib" > /dev/null
 port="$(free_port)"
 start_bench_nginx "$shm/nginx" "$port" "  keepalive_requests 100000;" "    root $shm/www;"
 url="http://127.0.0.1:$port/file.bin"

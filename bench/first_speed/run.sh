@@ -36,12 +36,12 @@ nginx_pid=""
 fetch_pid=""
 cleanup() {
   [[ -n "$fetch_pid" ]] && kill "$fetch_pid" 2>/dev/null || true
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  stop_bench_nginx
   rm -rf "$dir"
 }
 trap cleanup EXIT
 mkdir -p "$dir/www" "$dir/out" "$dir/nginx"
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$dir/www/file.bin"
+random_file "$dir/www/file.bin" "$size_mib" > /dev/null
 
 port="$(free_port)"
 start_bench_nginx "$dir/nginx" "$port" "" "    root $dir/www;

@@ -49,6 +49,21 @@ CONF
   exit 1
 }
 
+# Stops the nginx that start_bench_nginx started, if any (safe to call again).
+stop_bench_nginx() {
+  if [[ -n "${nginx_pid:-}" ]]; then
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+    nginx_pid=""
+  fi
+}
+
+# random_file PATH MIB: writes MIB MiB of random bytes to PATH and prints their SHA-256.
+random_file() {
+  head -c "$(($2 * 1024 * 1024))" /dev/urandom > "$1"
+  sha256sum "$1" | cut -d' ' -f1
+}
+
 # The built vandu-fetch of build folder $2 in checkout $1, or a message and exit.
 vandu_fetch_program() {
   local program="$1/$2/tools/vandu-fetch/vandu-fetch"

@@ -54,15 +54,8 @@ require_tools nginx curl aria2c axel /usr/bin/time python3 cmp
 shm="$(mktemp -d /dev/shm/vandu-bench-seg-XXXXXX)"
 out="$(mktemp -d "$out_parent/vandu-bench-seg-out-XXXXXX")"
 nginx_pid=""
-stop_nginx() {
-  if [[ -n "$nginx_pid" ]]; then
-    kill "$nginx_pid" 2>/dev/null || true
-    wait "$nginx_pid" 2>/dev/null || true
-    nginx_pid=""
-  fi
-}
 cleanup() {
-  stop_nginx
+  stop_bench_nginx
   rm -rf "$shm" "$out"
 }
 trap cleanup EXIT
@@ -186,9 +179,9 @@ if [[ ",$scenarios," == *",3,"* ]]; then
   for round in $(seq "$rounds"); do
     for tool in vandu aria2c axel; do
       # A fresh nginx numbers its connections from 1 again, so each run has its own slow second one.
-      stop_nginx; start_nginx
+      stop_bench_nginx; start_nginx
       read -r bw _ _ _ < <(run_tool "$tool" "http://127.0.0.1:$port/slow.bin" "$shm/www/slow.bin")
-      stop_nginx; start_nginx
+      stop_bench_nginx; start_nginx
       read -r sw sc sm st < <(run_tool "$tool" "http://127.0.0.1:$port/slow-second/slow.bin" "$shm/www/slow.bin")
       echo "$round $tool $sw $sc $sm $bw $st" >> "$out/s3"
       printf '  round %d %-7s %7.2f s wall with the slow connection, %7.2f s without: tail %6.2f s%s\n' \

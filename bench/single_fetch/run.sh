@@ -32,15 +32,14 @@ require_tools nginx curl /usr/bin/time python3
 dir="$(mktemp -d "$work/vandu-bench-single-XXXXXX")"
 nginx_pid=""
 cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  stop_bench_nginx
   rm -rf "$dir"
 }
 trap cleanup EXIT
 mkdir -p "$dir/www" "$dir/out" "$dir/nginx"
 
 echo "making a ${size_mib} MiB file in $dir" >&2
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$dir/www/file.bin"
-want_sha="$(sha256sum "$dir/www/file.bin" | cut -d' ' -f1)"
+want_sha="$(random_file "$dir/www/file.bin" "$size_mib")"
 
 port="$(free_port)"
 start_bench_nginx "$dir/nginx" "$port" "" "    root $dir/www;

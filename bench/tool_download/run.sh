@@ -34,7 +34,7 @@ require_tools nginx curl openssl sha256sum /usr/bin/time python3
 dir="$(mktemp -d "$work/vandu-bench-tool-XXXXXX")"
 nginx_pid=""
 cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  stop_bench_nginx
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -46,8 +46,7 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -su
   -keyout "$dir/tls/key.pem" -out "$dir/tls/cert.pem" 2>/dev/null
 
 echo "making a ${size_mib} MiB file in $dir" >&2
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$dir/www/file.bin"
-want_sha="$(sha256sum "$dir/www/file.bin" | cut -d' ' -f1)"
+want_sha="$(random_file "$dir/www/file.bin" "$size_mib")"
 
 port="$(free_port)"
 tls_port="$(free_port)"
