@@ -25,10 +25,9 @@ using testing::add_idle_item;
 using testing::call;
 using testing::CoreApp;
 using testing::error_of;
+using testing::id_args;
 using testing::json_of;
 using testing::start_call;
-
-std::string extract_args(const std::string& id) { return "{\"id\":\"" + id + "\"}"; }
 
 // A completed item whose file is the fixture, named `name` in `dir`.
 std::string finished_zip(CoreApp& c, std::string_view fixture_name, const std::string& name, const fs::path& dir) {
@@ -49,7 +48,7 @@ TEST(ExtractItemCommand, OnlyACompletedItemNamedDotZipInAnyCaseIsExtracted) {
   CoreApp c = CoreApp::make();
   const fs::path dl = c.dir.path() / "dl";
   std::string upper = finished_zip(c, "tool_release.zip", "archive.ZIP", dl);
-  EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(upper))), "null");
+  EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(upper))), "null");
   EXPECT_EQ(c.app->recording_opener().opened(), std::vector<fs::path>{dl / "archive"});
 
   std::string zipx = finished_zip(c, "tool_release.zip", "archive.zipx", dl);
@@ -58,9 +57,9 @@ TEST(ExtractItemCommand, OnlyACompletedItemNamedDotZipInAnyCaseIsExtracted) {
   ASSERT_TRUE(c.core->finish_item(failed, std::string("HTTP 500")).has_value());
   std::string idle = add_idle_item(*c.core, "idle.zip", dl);
   for (const std::string& id : {zipx, bare, failed, idle}) {
-    EXPECT_EQ(error_of(call(c.app, "extract_item", extract_args(id))), "not a finished ZIP") << c.core->item(id)->file_name;
+    EXPECT_EQ(error_of(call(c.app, "extract_item", id_args(id))), "not a finished ZIP") << c.core->item(id)->file_name;
   }
-  EXPECT_EQ(error_of(call(c.app, "extract_item", extract_args("nope"))), "unknown item");
+  EXPECT_EQ(error_of(call(c.app, "extract_item", id_args("nope"))), "unknown item");
   EXPECT_EQ(c.app->recording_opener().opened().size(), 1U);
 }
 
@@ -68,7 +67,7 @@ TEST(ExtractItemCommand, RunsOneAfterAnotherMakeNumberedFoldersAndADottedStemExt
   CoreApp c = CoreApp::make();
   const fs::path dl = c.dir.path() / "dl";
   std::string id = finished_zip(c, "tool_release.zip", "archive.zip", dl);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(id))), "null");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(id))), "null");
   EXPECT_EQ(c.app->recording_opener().opened(),
             (std::vector<fs::path>{dl / "archive", dl / "archive (2)", dl / "archive (3)"}));
 
@@ -76,7 +75,7 @@ TEST(ExtractItemCommand, RunsOneAfterAnotherMakeNumberedFoldersAndADottedStemExt
   std::string hidden = finished_zip(c, "tool_release.zip", ".hidden.zip", other);
   // A blank stem never reaches here: the Core trims white space off a name (".zip" is left). The
   // folder's name for one is ExtractFolderName's case.
-  EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(hidden))), "null");
+  EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(hidden))), "null");
   EXPECT_EQ(names_in(other), (std::set<std::string>{".hidden.zip", "Extracted"}));
 }
 
@@ -87,9 +86,9 @@ TEST(ExtractItemCommand, SkippedEntriesLeaveTheRestAndTheFirstOfTwoNamesWins) {
   std::string escaping = finished_zip(c, "escaping_names.zip", "escaping.zip", dl);
   std::string twice = finished_zip(c, "same_name_twice.zip", "twice.zip", dl);
   std::string modes = finished_zip(c, "unix_modes.zip", "modes.zip", dl);
-  EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(escaping))), "null");
-  EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(twice))), "null");
-  EXPECT_EQ(json_of(call(c.app, "extract_item", extract_args(modes))), "null");
+  EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(escaping))), "null");
+  EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(twice))), "null");
+  EXPECT_EQ(json_of(call(c.app, "extract_item", id_args(modes))), "null");
   EXPECT_TRUE(log.contains("skipped a ZIP entry outside its folder: ../x.txt"));
   EXPECT_TRUE(log.contains("skipped a ZIP entry outside its folder: /abs.txt"));
   EXPECT_EQ(names_in(dl / "escaping" / "ok"), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -106,8 +105,8 @@ TEST(ExtractItemCommand, AFailureLeavesNoFolderAndRepliesItsWholeChain) {
   std::string corrupt = finished_zip(c, "third_entry_corrupt.zip", "corrupt.zip", dl);
   std::string gone = finished_zip(c, "tool_release.zip", "gone.zip", dl);
   fs::remove(dl / "gone.zip");
-  EXPECT_EQ(error_of(call(c.app, "extract_item", extract_args(corrupt))), "Invalid checksum");
-  EXPECT_EQ(error_of(call(c.app, "extract_item", extract_args(gone))), "open the ZIP: No such file or directory");
+  EXPECT_EQ(error_of(call(c.app, "extract_item", id_args(corrupt))), "Invalid checksum");
+  EXPECT_EQ(error_of(call(c.app, "extract_item", id_args(gone))), "open the ZIP: No such file or directory");
   EXPECT_EQ(names_in(dl), std::set<std::string>{"corrupt.zip"});
   EXPECT_TRUE(c.app->recording_opener().opened().empty());
 }
@@ -117,7 +116,7 @@ TEST(ExtractItemCommand, TheOpenersFailureIsTheReplyAndTheFolderStays) {
   const fs::path dl = c.dir.path() / "dl";
   std::string id = finished_zip(c, "tool_release.zip", "archive.zip", dl);
   c.app->recording_opener().fail_with("no file manager");
-  EXPECT_EQ(error_of(call(c.app, "extract_item", extract_args(id))), "no file manager");
+  EXPECT_EQ(error_of(call(c.app, "extract_item", id_args(id))), "no file manager");
   EXPECT_TRUE(fs::is_directory(dl / "archive"));
 }
 
@@ -126,7 +125,7 @@ TEST(ExtractItemCommand, TooLittleSpaceOnTheVolumeFailsBeforeAnyFolder) {
   if (!volume) GTEST_SKIP() << volume.error();
   CoreApp c = CoreApp::make();
   std::string id = finished_zip(c, "needs_4_mib.zip", "zeros.zip", volume->path());
-  const std::string reply = error_of(call(c.app, "extract_item", extract_args(id)));
+  const std::string reply = error_of(call(c.app, "extract_item", id_args(id)));
   EXPECT_TRUE(reply.starts_with("not enough free space: the files need 4194304 bytes, ")) << reply;
   EXPECT_TRUE(reply.ends_with(" are free")) << reply;
   EXPECT_EQ(names_in(volume->path()), std::set<std::string>{"zeros.zip"});
@@ -136,8 +135,8 @@ TEST(ExtractItemCommand, TwoRunsAtOnceMakeTwoFolders) {
   CoreApp c = CoreApp::make();
   const fs::path dl = c.dir.path() / "dl";
   std::string id = finished_zip(c, "tool_release.zip", "archive.zip", dl);
-  auto first = start_call(c.app, "extract_item", extract_args(id));
-  auto second = start_call(c.app, "extract_item", extract_args(id));
+  auto first = start_call(c.app, "extract_item", id_args(id));
+  auto second = start_call(c.app, "extract_item", id_args(id));
   ASSERT_TRUE(first.known && second.known);
   auto a = first.wait();
   auto b = second.wait();

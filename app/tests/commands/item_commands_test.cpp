@@ -19,11 +19,11 @@ using testing::add_idle_item;
 using testing::call;
 using testing::CoreApp;
 using testing::error_of;
+using testing::id_args;
 using testing::json_of;
 using testing::write_file;
 
 std::string path_args(const fs::path& p) { return "{\"path\":\"" + p.string() + "\"}"; }
-std::string id_args(const std::string& id) { return "{\"id\":\"" + id + "\"}"; }
 
 TEST(DeleteItemsCommand, EmptyIdsAnswerNullAndChangeNothing) {
   CoreApp c = CoreApp::make();

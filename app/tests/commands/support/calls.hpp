@@ -46,6 +46,9 @@ inline Reply call(const std::shared_ptr<AppHandle>& app, std::string name, std::
   return reply ? std::move(*reply) : Reply(ErrorReply{"no reply"});
 }
 
+// The arguments {"id": ID} (an item's, a capture's or a batch's id: plain text, nothing to escape).
+inline std::string id_args(const std::string& id) { return "{\"id\":\"" + id + "\"}"; }
+
 inline std::string error_of(const Reply& reply) {
   const auto* e = std::get_if<ErrorReply>(&reply);
   return e ? e->text : std::string("(not an error)");
