@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "nuvex-base/json/records.hpp"
 #include "nuvex-video/probe/probe_from_json.hpp"
 
 namespace nuvex::video::probe {
@@ -111,12 +112,16 @@ TEST(CheckedInDumps, ThePlaylistPageIsAPlaylistOfTwoEntries) {
   EXPECT_EQ(playlist->entries[1].id, "two_videos-2");
 }
 
-TEST(CheckedInDumps, EveryDumpBuildsAProbe) {
+TEST(CheckedInDumps, EveryDumpBuildsAProbeThatReadsBackAsWritten) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VANDU_SOURCE_DIR) / "nuvex-video/tests/tool_json/dumps")) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_TRUE(probe_from_ytdlp_json(text.str())) << entry.path();
+    auto probe = probe_from_ytdlp_json(text.str());
+    ASSERT_TRUE(probe) << entry.path();
+    auto written = json::write_text(*probe);
+    ASSERT_TRUE(written) << entry.path();
+    EXPECT_EQ(json::read_text<records::Probe>(*written), *probe) << entry.path() << " reads back as written";
   }
 }
 
