@@ -5,7 +5,10 @@
 // peak resident memory is its own (wait4); the text is made before the children are forked and
 // counts in both. Prints one line per round, the medians, and the ratios record / tree (targets:
 // wall at most 1.2, peak memory at most 1.0; the CPU time of each child is shown beside its wall
-// time, for a loaded machine); exits 1 when a target is missed.
+// time, for a loaded machine). Then the probe beside the reading, in this process: the playlist,
+// and one video of 300 streams 200 times a round, each read, built into the probe (with its
+// quality rows) and written as a value (target: building and writing together at most half the
+// reading's time). Exits 1 when a target is missed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,49 +25,12 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-video/tool_json/raw_info.hpp"
+#include "probe_building.hpp"
+#include "synthetic_dumps.hpp"
 
 namespace {
 
 using namespace nuvex;
-
-// One format as the tool prints it for a progressive or DASH stream.
-void append_format(std::string& out, int entry, int f) {
-  const bool video = f % 2 == 0;
-  const int height = 144 * (f + 1);
-  out += fmt::format(
-      R"({{"format_id":"{0}-{1}","format_note":"{2}p","ext":"{3}","protocol":"https","acodec":"{4}","vcodec":"{5}",)"
-      R"("url":"https://media.example.test/v/{6}/{0}-{1}.{3}?expire=1700000000&sig=0a1b2c3d4e5f{6}","width":{7},"height":{2},)"
-      R"("fps":{8},"tbr":{9}.25,"asr":{10},"filesize":{11},"quality":{1},"has_drm":false,"source_preference":-1,)"
-      R"("audio_channels":{12},"dynamic_range":"SDR","container":"{3}_dash",)"
-      R"("downloader_options":{{"http_chunk_size":10485760}},)"
-      R"("http_headers":{{"User-Agent":"Mozilla/5.0 (X11; Linux x86_64) Firefox/115.0","Accept":"*/*"}},)"
-      R"("video_ext":"{13}","audio_ext":"{14}","resolution":"{7}x{2}","aspect_ratio":1.78,"format":"{0}-{1} - {7}x{2}"}})",
-      video ? "dash-video" : "dash-audio", f, height, video ? "mp4" : "m4a", video ? "none" : "mp4a.40.2",
-      video ? "avc1.64001f" : "none", entry, height * 16 / 9, video ? "25" : "null", 100 + f * 350, video ? "null" : "44100",
-      1000000 + entry * 7 + f, video ? "null" : "2", video ? "mp4" : "none", video ? "none" : "m4a");
-}
-
-std::string synthetic_playlist(int entries) {
-  std::string out = R"({"id":"PL0123456789","title":"A long playlist","_type":"playlist","extractor":"example:playlist",)"
-                    R"("webpage_url":"https://media.example.test/playlist?list=PL0123456789","uploader":"Someone","entries":[)";
-  for (int i = 0; i < entries; ++i) {
-    if (i > 0) out += ',';
-    out += fmt::format(
-        R"({{"_type":"url","ie_key":"Example","id":"vid{0:07}","url":"https://media.example.test/watch?v=vid{0:07}",)"
-        R"("title":"Episode {0} of the long playlist","description":"The {0}th episode, with a description of some length that the tool passes on as it is.",)"
-        R"("duration":{1},"channel_id":"UC0123456789","channel":"Someone","view_count":{2},"live_status":"not_live",)"
-        R"("thumbnails":[{{"url":"https://img.example.test/vi/vid{0:07}/hq.jpg","height":360,"width":480}},)"
-        R"({{"url":"https://img.example.test/vi/vid{0:07}/max.jpg","height":720,"width":1280,"preference":1}}],"formats":[)",
-        i, 60 + i % 3600, i * 31);
-    for (int f = 0; f < 3; ++f) {
-      if (f > 0) out += ',';
-      append_format(out, i, f);
-    }
-    out += "]}";
-  }
-  out += "]}";
-  return out;
-}
 
 struct Measure {
   double seconds = 0;      // wall, of the read alone
@@ -113,7 +79,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int entries = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  const std::string text = synthetic_playlist(entries);
+  const std::string text = bench_tool_json::synthetic_playlist(entries);
   std::printf("dump: %d entries, %.1f MB\n", entries, static_cast<double>(text.size()) / 1e6);
 
   const Measure idle = in_child([&] { return !text.empty() && text[text.size() / 2] != '\0'; });
@@ -153,5 +119,9 @@ int main(int argc, char** argv) {
   std::printf("ratios record / tree: wall %.2f (target <= 1.2), peak memory %.2f (target <= 1.0), memory beyond the text %.2f, "
               "CPU %.2f\n",
               wall_ratio, peak_ratio, work_ratio, median(record_cpu) / median(tree_cpu));
-  return wall_ratio <= 1.2 && peak_ratio <= 1.0 ? 0 : 1;
+  // The probe built from the record and written as a value, beside the reading: the playlist, and
+  // one video of 300 streams (its quality rows are built too).
+  const bool playlist_ok = bench_tool_json::probe_building_holds("playlist", text, 1, rounds);
+  const bool video_ok = bench_tool_json::probe_building_holds("300-format video", bench_tool_json::synthetic_video(300), 200, rounds);
+  return wall_ratio <= 1.2 && peak_ratio <= 1.0 && playlist_ok && video_ok ? 0 : 1;
 }

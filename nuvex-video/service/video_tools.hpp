@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
@@ -16,6 +17,12 @@
 #include "nuvex-video/tools/tool_kind.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 #include "nuvex-video/tools/video_config.hpp"
+
+namespace nuvex::video::records {
+struct Choice;
+struct VideoInfo;
+enum class Container;
+}  // namespace nuvex::video::records
 
 // The one shared object through which the program uses the external video tools: where the
 // managed copies live, the current configuration, and the versions already read. Every operation
@@ -59,6 +66,10 @@ class VideoTools {
   VideoConfig config() const;
   // Replaces it; snapshots taken before keep their values.
   void set_config(VideoConfig config);
+
+  // The video's quality choices for the container and the snapshot's preferred codec
+  // (build_choices.cpp; needs the records of nuvex-video/records/).
+  std::vector<records::Choice> build_choices(const records::VideoInfo& video, records::Container container) const;
 
   // Where the tool is under the snapshot (starts nothing).
   tools::ToolLocation locate(ToolKind kind, const VideoConfig& snapshot) const;

@@ -12,6 +12,12 @@
 //                                                            installs the tool's latest release
 //                                                            into D, printing each report and
 //                                                            then the result
+//   vandu-video-tools probe-json DUMP                        the probe result built from a saved
+//                                                            `yt-dlp -J` dump (JSON, indented)
+//   vandu-video-tools choices DUMP [--container mkv|webm] [--codec h264|av1|vp9]
+//                                                            its quality choices, one a line: id,
+//                                                            label, sub-label, container and
+//                                                            "accelerable" or "-", tab-separated
 // latest, fetch and install take --release-host URL (default https://github.com; a fetch URL
 // that starts with "/" is taken on it), --ca FILE (roots in place of the system's), --proxy URL
 // and, for fetch, --progress (reports on standard error). Exits 1 with the error's text on standard error.
@@ -35,6 +41,7 @@
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 #include "nuvex-video/tools/tools_folder.hpp"
+#include "probe_commands.hpp"
 
 namespace {
 
@@ -100,11 +107,14 @@ int main(int argc, char** argv) {
   install->add_option("tool", tool, "ytdlp, deno or ffmpeg")->required()->check(CLI::IsMember({"ytdlp", "deno", "ffmpeg"}));
   install->add_option("--tools-dir", tools_dir, "the tools folder")->required();
   install->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
+  vandu_video_tools::ProbeCommands probe_commands;
+  vandu_video_tools::add_probe_commands(app, probe_commands);
   latest->fallthrough();
   fetch->fallthrough();
   install->fallthrough();
   CLI11_PARSE(app, argc, argv);
   if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
+  if (auto code = vandu_video_tools::run_probe_commands(probe_commands)) return *code;
 
   auto sources = releases::with_release_host(releases::ToolSources{}, host,
                                              ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);

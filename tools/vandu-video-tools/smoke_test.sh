@@ -30,4 +30,17 @@ one_line=$(tr -d '\n ' <<<"$out")
 expect managed "\"ytDlp\":\{\"tool\":\"ytDlp\",\"path\":\"$work/tools/yt-dlp\",\"version\":\"2025\.11\.12\",\"source\":\"managed\",\"message\":\"custompath$work/nonenotfound;usingfallback\"\}" "$one_line"
 expect custom "\"ffmpeg\":\{\"tool\":\"ffmpeg\",\"path\":\"$work/ff/ffmpeg\",\"version\":\"7\.1\",\"source\":\"custom\",\"message\":null\}" "$one_line"
 expect fallback "\"ffprobe\":\{\"tool\":\"ffprobe\",\"path\":\"/usr/bin/ffprobe\",.*\"source\":\"system\",\"message\":\"custompath$work/ff/ffprobenotfound;usingfallback\"\}" "$one_line"
+# The probe and the quality rows of a saved dump (the DASH test page: one video and one audio file).
+dumps="$(dirname "$0")/../../nuvex-video/tests/tool_json/dumps"
+out=$("$program" probe-json "$dumps/dash_on_demand.json")
+expect probe-kind '^\{$' "$(head -n 1 <<<"$out")"
+expect probe-first-key '^  "kind": "video",$' "$(sed -n 2p <<<"$out")"
+out=$("$program" choices "$dumps/dash_on_demand.json" --container webm --codec vp9)
+expect choices-video $'^v240p\t240p · H.264\tMKV\tMKV\taccelerable$' "$(head -n 1 <<<"$out")"
+expect choices-audio $'^a-m4a\tAudio · M4A \\(original AAC\\)\tm4a\tMP4\taccelerable$' "$(sed -n 3p <<<"$out")"
+if "$program" choices "$dumps/two_videos_playlist.json" 2>"$work/err"; then
+  echo "choices of a playlist: no failure"
+  exit 1
+fi
+expect playlist-refused 'is a playlist' "$(cat "$work/err")"
 echo "vandu-video-tools smoke: ok"

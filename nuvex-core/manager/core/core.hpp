@@ -311,8 +311,10 @@ class Core : public std::enable_shared_from_this<Core> {
   // which comes with the video driver: until then the tools' set-up fails ("not available in
   // this build"). Failures are never cached.
   std::expected<json::Value, std::string> probe_video(std::string_view url, const video::records::RequestContext& context);
-  // The probe with its choices rebuilt for the current container and preferred codec; the value
-  // as it is until the choice builder comes with the video driver. Never fails.
+  // A video probe with its choices rebuilt for the settings' container and the video tools'
+  // preferred codec, as the probe writer writes it (an array form comes back as an object, keys
+  // the probe does not know are gone). Anything else (a playlist, a value that does not read as a
+  // probe, a failed write) is the value itself. Never fails, logs nothing.
   json::Value refresh_probe_choices(json::Value probe) const;
 
   // --- The browser extension's presence (manager/presence/) ----------------------------------

@@ -1,10 +1,15 @@
 #include <utility>
+#include <variant>
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-video/choices/format_choices.hpp"
+#include "nuvex-video/records/probe.hpp"
 #include "nuvex-video/records/request_context.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 
 // The Core's side of video probes: the probe cache (manager/probe_cache/) and the probe of a page.
 namespace nuvex::core::manager::core {
@@ -20,6 +25,17 @@ std::expected<json::Value, std::string> Core::probe_video(std::string_view url, 
   return std::unexpected(kNoProbe);
 }
 
-json::Value Core::refresh_probe_choices(json::Value probe) const { return probe; }
+json::Value Core::refresh_probe_choices(json::Value probe) const {
+  auto read = json::read_value<video::records::Probe>(probe);
+  if (!read) return probe;
+  auto* video = std::get_if<video::records::VideoInfo>(&*read);
+  if (video == nullptr) return probe;
+  // The settings are copied under their own lock, which is held for the copy alone.
+  const video::records::Container container = video::choices::container_from_setting(settings().video.container);
+  video->choices = m_->video_tools()->build_choices(*video, container);
+  auto written = json::write_value(*read);
+  if (!written) return probe;
+  return std::move(*written);
+}
 
 }  // namespace nuvex::core::manager::core

@@ -238,16 +238,20 @@ TEST(ProbeVideoRequest, APageThatListsPostsGetsItsHint) {
                              {"ok", json::Value(false)}})));
 }
 
-TEST(ProbeVideoRequest, AKeptProbeIsSummedUpWithItsDuplicateChoicesFolded) {
+// The kept probe's choices are rebuilt from its streams for the settings (MP4, no preferred codec)
+// before they are summed up, so the stale choices it was kept with are gone.
+TEST(ProbeVideoRequest, AKeptProbeIsSummedUpFromItsRefreshedChoices) {
   Extension ext;
   ext.core->probe_cache().remember(kPage, probe_fixture());
   EXPECT_EQ(ext.send_text(std::string(R"({"type":"probeVideo","pageUrl":")") + kPage + "\"}"),
             R"({"duration":754.5,"formats":[)"
-            R"({"ext":"mp4","fps":29.97,"height":1080,"id":"v1080-avc","kind":"video","label":"1080p","note":"H.264 · about 310 MB","size":310000000},)"
-            R"({"ext":"mp4","fps":30,"height":1080,"id":"v1080-hdr","kind":"video","label":"1080p HDR","note":"VP9.2 · about 400 MB","size":400000000},)"
-            R"({"ext":"mp4","fps":29.97,"height":720,"id":"v720","kind":"video","label":"720p","note":"H.264 · about 120 MB","size":120000000},)"
-            R"({"ext":"mp3","fps":null,"height":null,"id":"a-mp3","kind":"audio","label":"Audio MP3","note":"192 kbps","size":18000000},)"
-            R"({"ext":"opus","fps":null,"height":null,"id":"a-opus","kind":"audio","label":"Audio Opus","note":"160 kbps","size":15000000}],)"
+            R"j({"ext":"mp4","fps":30.0,"height":1080,"id":"v1080p-hdr","kind":"video","label":"1080p · HDR · VP9","note":"MP4 · ~412 MB","size":412100000},)j"
+            R"j({"ext":"mp4","fps":29.97,"height":1080,"id":"v1080p","kind":"video","label":"1080p · H.264","note":"MP4 · ~323 MB","size":323446250},)j"
+            R"j({"ext":"mp4","fps":29.97,"height":720,"id":"v720p","kind":"video","label":"720p · H.264","note":"MP4 · ~132 MB","size":131991875},)j"
+            R"j({"ext":"mp3","fps":null,"height":null,"id":"a-mp3","kind":"audio","label":"Audio · MP3 320 kbps","note":"mp3 · ~30.2 MB","size":30180000},)j"
+            R"j({"ext":"m4a","fps":null,"height":null,"id":"a-m4a","kind":"audio","label":"Audio · M4A (original AAC)","note":"m4a · ~12.2 MB","size":12215000},)j"
+            R"j({"ext":"opus","fps":null,"height":null,"id":"a-opus","kind":"audio","label":"Audio · Opus (original)","note":"opus · ~15.1 MB","size":15090000},)j"
+            R"j({"ext":"flac","fps":null,"height":null,"id":"a-flac","kind":"audio","label":"Audio · FLAC (lossless container)","note":"flac","size":null}],)j"
             R"("ok":true,"site":"generic","thumbnail":"https://img.example.test/talk42.jpg","title":"A talk about streams","uploader":"Ada Lovelace"})");
 }
 
