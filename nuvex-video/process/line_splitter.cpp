@@ -1,30 +1,27 @@
 #include "nuvex-video/process/line_splitter.hpp"
 
+#include <algorithm>
+
 namespace nuvex::video::process {
 
 void LineSplitter::feed(std::string_view chunk, const LineSink& sink) {
   while (!chunk.empty()) {
     const auto end = chunk.find('\n');
-    const std::string_view piece = chunk.substr(0, end);
-    if (end == std::string_view::npos && partial_.size() + piece.size() < max_line_) {
-      partial_.append(piece);
-      return;
+    std::string_view piece = chunk.substr(0, end);  // the current line's bytes in this chunk
+    while (!piece.empty()) {
+      // A full piece goes only once more of its line comes, so a line of exactly the limit
+      // stays one piece whatever the chunks.
+      if (partial_.size() == max_line_) {
+        sink(partial_);
+        partial_.clear();
+      }
+      const std::size_t taken = std::min(max_line_ - partial_.size(), piece.size());
+      partial_.append(piece.substr(0, taken));
+      piece.remove_prefix(taken);
     }
-    if (end == std::string_view::npos) {
-      const std::size_t room = max_line_ - partial_.size();
-      partial_.append(piece.substr(0, room));
-      sink(partial_);
-      partial_.clear();
-      chunk.remove_prefix(room);
-      continue;
-    }
-    if (partial_.empty()) {
-      sink(piece);
-    } else {
-      partial_.append(piece);
-      sink(partial_);
-      partial_.clear();
-    }
+    if (end == std::string_view::npos) return;
+    sink(partial_);
+    partial_.clear();
     chunk.remove_prefix(end + 1);
   }
 }
