@@ -135,6 +135,7 @@ TEST(RunFfmpeg, FailureMessageIsTheTailOfStandardError) {
   EXPECT_EQ(failed->message, expected);
 }
 
+// The flood begins with a line that is not UTF-8: reading goes on past it to both pipes' ends.
 TEST(RunFfmpeg, AFloodOnBothPipesIsReadToItsEnd) {
   auto folder = TempDir::create("ffmpeg-flood");
   ASSERT_TRUE(folder) << folder.error();
@@ -144,6 +145,26 @@ TEST(RunFfmpeg, AFloodOnBothPipesIsReadToItsEnd) {
   EXPECT_EQ(outcome(recorded.result), "ok");
   ASSERT_EQ(recorded.records.size(), 1u);
   EXPECT_EQ(recorded.records[0].status, "finished");
+
+  const auto failed = run_ffmpeg({std::nullopt, *fake, {"1"}, {}, nullptr, YtdlpStage::Converting});
+  ASSERT_FALSE(failed);
+  const auto* tool_failed = failed.error().get_if<VideoError::ToolFailed>();
+  ASSERT_NE(tool_failed, nullptr) << outcome(failed);
+  std::string tail;
+  for (int i = 0; i < 20; ++i) tail += std::string(i == 0 ? "" : "\n") + "error flood: one line of ffmpeg error text that fills the pipe.";
+  EXPECT_EQ(tool_failed->message, tail);
+}
+
+// A path's bytes reach ffmpeg unchanged, also when they are not UTF-8.
+TEST(RunFfmpeg, ArgumentsAreBytes) {
+  auto folder = TempDir::create("ffmpeg-bytes");
+  ASSERT_TRUE(folder) << folder.error();
+  const auto out = *folder / "caf\xe9 \xff.nut";
+  const auto result = run_ffmpeg({1.0, kFfmpeg,
+                                  with_base_args({"-f", "lavfi", "-i", "testsrc2=size=64x64:duration=0.2", out.native()}),
+                                  {}, nullptr, YtdlpStage::Converting});
+  ASSERT_TRUE(result) << outcome(result);
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
 }
 
 TEST(RunFfmpeg, AMissingProgramIsAnIoError) {
