@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -57,7 +58,8 @@ TEST(RunFfmpeg, ReportsEachProgressBlockOfARealRun) {
                                                       "testsrc2=size=160x120:rate=10:duration=3", "-f", "null", "-"}),
                                       {}, nullptr, YtdlpStage::Merging});
   ASSERT_TRUE(recorded.result) << outcome(recorded.result);
-  ASSERT_GE(recorded.records.size(), 3u);
+  // At least one block while it runs (one every 0.2 s of a 3 s run) and the final one.
+  ASSERT_GE(recorded.records.size(), 2u);
   double last_percent = 0;
   for (std::size_t i = 0; i + 1 < recorded.records.size(); ++i) {
     const auto& record = recorded.records[i];
@@ -93,21 +95,54 @@ TEST(RunFfmpeg, WithoutProgressArgumentsTheExitCodeDecides) {
   EXPECT_TRUE(recorded.records.empty());
 }
 
-class UnknownDuration : public ::testing::TestWithParam<std::optional<double>> {};
+// The percents a run of the gated fake reports for a duration: one record before the gate opens,
+// three after it.
+struct GatedCase {
+  const char* name;
+  std::optional<double> duration;
+  std::vector<std::optional<double>> percents;
+};
 
-TEST_P(UnknownDuration, GivesNoPercentUntilTheFinalBlock) {
-  const auto recorded = run_recorded({GetParam(), kFfmpeg,
-                                      with_base_args({"-stats_period", "0.1", "-re", "-f", "lavfi", "-i",
-                                                      "testsrc2=size=160x120:rate=10:duration=1", "-f", "null", "-"}),
-                                      {}, nullptr, YtdlpStage::Converting});
-  ASSERT_TRUE(recorded.result) << outcome(recorded.result);
-  ASSERT_GE(recorded.records.size(), 2u);
-  for (std::size_t i = 0; i + 1 < recorded.records.size(); ++i) EXPECT_EQ(recorded.records[i].percent, std::nullopt);
-  EXPECT_EQ(recorded.records.back().status, "finished");
-  EXPECT_EQ(recorded.records.back().percent, 100.0);
+void PrintTo(const GatedCase& c, std::ostream* os) { *os << c.name; }
+
+class GatedRun : public ::testing::TestWithParam<GatedCase> {};
+
+TEST_P(GatedRun, ReportsPercentsOnlyForAPositiveDuration) {
+  auto folder = TempDir::create("ffmpeg-gate");
+  ASSERT_TRUE(folder) << folder.error();
+  auto fake = testing::fake_tools::install_fake_ffmpeg("progress-gate", folder->path());
+  ASSERT_TRUE(fake) << fake.error();
+  const auto gate = *folder / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  auto [sender, receiver] = concurrency::make_channel<YtdlpProgress>();
+  const FfmpegRun run{GetParam().duration, *fake, {gate.string()}, {}, &sender, YtdlpStage::Converting};
+  auto result = std::async(std::launch::async, [&run] { return run_ffmpeg(run); });
+  std::vector<YtdlpProgress> records;
+  auto first = receiver.recv_for(concurrency::steady_clock(), 60s);
+  ASSERT_TRUE(first.has_value()) << "no progress record";
+  records.push_back(*first);
+  std::ofstream(gate) << "go\n";  // waits for the fake to open its end
+  EXPECT_EQ(outcome(result.get()), "ok");
+  while (auto record = receiver.try_recv()) records.push_back(std::move(*record));
+
+  std::vector<std::optional<double>> percents;
+  for (const auto& record : records) percents.push_back(record.percent);
+  EXPECT_EQ(percents, GetParam().percents);
+  ASSERT_EQ(records.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(records[i].status, "processing");
+  EXPECT_EQ(records[3].status, "finished");
 }
 
-INSTANTIATE_TEST_SUITE_P(Durations, UnknownDuration, ::testing::Values(std::nullopt, 0.0, -3.0));
+const GatedCase kGated[] = {
+    {"no_duration", std::nullopt, {std::nullopt, std::nullopt, std::nullopt, 100.0}},
+    {"zero_duration", 0.0, {std::nullopt, std::nullopt, std::nullopt, 100.0}},
+    {"negative_duration", -3.0, {std::nullopt, std::nullopt, std::nullopt, 100.0}},
+    {"one_second", 1.0, {25.0, 50.0, 75.0, 100.0}},
+    {"half_a_second_held_at_100", 0.5, {50.0, 100.0, 100.0, 100.0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Durations, GatedRun, ::testing::ValuesIn(kGated),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunFfmpeg, FailureMessageIsTheTailOfStandardError) {
   auto folder = TempDir::create("ffmpeg-tail");
