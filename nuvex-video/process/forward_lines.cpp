@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "nuvex-base/text/utf8.hpp"
+#include "nuvex-video/process/line_splitter.hpp"
 
 namespace nuvex::video::process {
 namespace {
@@ -28,25 +29,18 @@ void forward_lines(platform::Fd pipe, concurrency::Sender<std::string> lines) {
   const int flags = ::fcntl(pipe.get(), F_GETFL);
   if (flags >= 0) ::fcntl(pipe.get(), F_SETFL, flags & ~O_NONBLOCK);
   std::array<char, kLineBuffer> buffer;
-  std::string line;
-  for (;;) {
+  LineSplitter splitter;
+  bool receiving = true;
+  const LineSplitter::LineSink sink = [&](std::string_view line) {
+    if (receiving) receiving = send_line(lines, line);
+  };
+  while (receiving) {
     const auto n = ::read(pipe.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-    while (!chunk.empty()) {
-      const auto end = chunk.find('\n');
-      if (end == std::string_view::npos) {
-        line.append(chunk);
-        break;
-      }
-      line.append(chunk.substr(0, end + 1));
-      chunk.remove_prefix(end + 1);
-      if (!send_line(lines, line)) return;
-      line.clear();
-    }
+    splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), sink);
   }
-  if (!line.empty()) (void)send_line(lines, line);
+  splitter.finish(sink);
 }
 
 std::expected<concurrency::TaskResult<void>, concurrency::TaskFailure> spawn_forward_lines(

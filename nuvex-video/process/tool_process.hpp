@@ -47,6 +47,9 @@ class ToolProcess {
   // taken reads as empty in wait_with_output.
   platform::Fd take_stdout() { return std::move(out_); }
   platform::Fd take_stderr() { return std::move(err_); }
+  // The descriptor that becomes readable once the tool has exited (a pidfd), for a caller that
+  // polls it beside the pipes it reads; -1 where the system has none or once the tool is reaped.
+  int exit_descriptor() const { return exited_.get(); }
 
   // Reads both pipes at once to their end (no size limit), then waits for the exit. A process the
   // tool started that keeps the pipes open keeps this waiting. Ends early when `stop` comes.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "nuvex-video/records/subtitle_track.hpp"
+
+// The subtitle tracks a request picks from a probed video. Lists keep the tracks' order and refer
+// to the given tracks.
+namespace nuvex::video::probe {
+
+using TrackRefs = std::vector<std::reference_wrapper<const records::SubtitleTrack>>;
+
+// Whether one requested language pattern (as "--sub-langs" of the video tool reads them) picks
+// the language: the pattern trimmed of white space; empty or beginning with "-" (an exclusion)
+// picks none; "all" picks every one; "xx.*" every language beginning with "xx" (exact case);
+// else the same language ignoring ASCII case, or one beginning with the pattern and "-" (en
+// picks en-US).
+bool subtitle_lang_matches(std::string_view pattern, std::string_view lang);
+
+// The tracks made by people (not automatic) whose language the request picks.
+TrackRefs manual_tracks_matching(const std::vector<records::SubtitleTrack>& tracks, std::string_view request);
+
+// At most `limit` automatic tracks: first those whose language is `first`, then those whose
+// language is `second`, both ignoring ASCII case.
+TrackRefs auto_track_for(const std::vector<records::SubtitleTrack>& tracks, std::string_view first,
+                         std::string_view second, std::size_t limit);
+
+}  // namespace nuvex::video::probe

@@ -1,0 +1,115 @@
+// vandu-media: the media code's ffmpeg runs from the command line.
+//
+//   vandu-media [--ffmpeg P] encoders
+//       prints the program's encoder listing as the media code reads it
+//   vandu-media [--ffmpeg P] run [--duration S] [--cancel-after N] -- ARGS...
+//       runs ffmpeg with the media tools' base arguments and ARGS, printing each progress record
+//       as a JSON line and then the result ({"result":"ok"} or {"error":...}); --cancel-after
+//       cancels the run once N records have come
+// The ffmpeg is P, else the first one on PATH. Exits 1 when the run or the listing fails.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/platform/environment.hpp"
+#include "nuvex-video/ffmpeg/base_args.hpp"
+#include "nuvex-video/ffmpeg/encoders.hpp"
+#include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
+#include "nuvex-video/tools/locate_tool.hpp"
+
+namespace {
+
+using namespace nuvex::video;
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "vandu-media: %s\n", text.c_str());
+  return 1;
+}
+
+template <typename T>
+void put(nlohmann::json& line, const char* key, const std::optional<T>& value) {
+  if (value) line[key] = *value;
+}
+
+std::string record_line(const progress::YtdlpProgress& record) {
+  nlohmann::json line = nlohmann::json::object();
+  line["stage"] = static_cast<int>(record.stage);
+  put(line, "status", record.status);
+  put(line, "percent", record.percent);
+  put(line, "postprocessor", record.postprocessor);
+  return line.dump();
+}
+
+int print_encoders(const std::filesystem::path& ffmpeg) {
+  const auto listing = ffmpeg::ffmpeg_encoders(ffmpeg);
+  if (!listing) return fail(ffmpeg.string() + " did not list its encoders");
+  std::fwrite(listing->data(), 1, listing->size(), stdout);
+  return 0;
+}
+
+int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std::optional<unsigned> cancel_after,
+        const std::vector<std::string>& extra) {
+  std::stop_source cancel;
+  auto [sender, records] = nuvex::concurrency::make_channel<progress::YtdlpProgress>();
+  std::jthread printer([&records, &cancel, cancel_after] {
+    unsigned seen = 0;
+    while (auto record = records.recv()) {
+      std::printf("%s\n", record_line(*record).c_str());
+      std::fflush(stdout);
+      if (cancel_after && ++seen >= *cancel_after) cancel.request_stop();
+    }
+  });
+  ffmpeg::FfmpegRun request;
+  request.duration = duration;
+  request.ffmpeg = ffmpeg;
+  request.args.assign(ffmpeg::FFMPEG_BASE_ARGS.begin(), ffmpeg::FFMPEG_BASE_ARGS.end());
+  request.args.insert(request.args.end(), extra.begin(), extra.end());
+  request.cancel = cancel.get_token();
+  std::optional<nuvex::concurrency::Sender<progress::YtdlpProgress>> progress(std::move(sender));
+  request.progress = &*progress;
+  const auto result = ffmpeg::run_ffmpeg(request);
+  progress.reset();  // the printer prints what is left and ends
+  printer.join();
+  if (!result) {
+    std::printf("%s\n", nlohmann::json{{"error", result.error().message()}}.dump().c_str());
+    return 1;
+  }
+  std::printf("%s\n", nlohmann::json{{"result", "ok"}}.dump().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"the media code's ffmpeg runs"};
+  app.require_subcommand(1);
+  std::string ffmpeg_option;
+  app.add_option("--ffmpeg", ffmpeg_option, "the ffmpeg program (default: the first on PATH)");
+  auto* encoders = app.add_subcommand("encoders", "print the encoder listing");
+  auto* run_command = app.add_subcommand("run", "run ffmpeg with the base arguments and ARGS");
+  std::optional<double> duration;
+  std::optional<unsigned> cancel_after;
+  std::vector<std::string> extra;
+  run_command->add_option("--duration", duration, "seconds ffmpeg is to write (for the percent)");
+  run_command->add_option("--cancel-after", cancel_after, "cancel once this many records have come");
+  run_command->add_option("args", extra, "ffmpeg's arguments after the base ones")->required();
+  CLI11_PARSE(app, argc, argv);
+
+  std::filesystem::path ffmpeg = ffmpeg_option;
+  if (ffmpeg.empty()) {
+    const nuvex::platform::ProcessEnvironment environment;
+    const auto found = tools::find_on_path("ffmpeg", environment);
+    if (!found) return fail("no ffmpeg on PATH (give --ffmpeg)");
+    ffmpeg = *found;
+  }
+  if (encoders->parsed()) return print_encoders(ffmpeg);
+  return run(ffmpeg, duration, cancel_after, extra);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
+# "finished", a run cancelled after its first record, and a failing run.
+set -euo pipefail
+program="$1"
+
+expect() {  # expect NAME PATTERN TEXT
+  if ! grep -Eq "$2" <<<"$3"; then
+    echo "$1: no match for $2 in:"
+    printf '%s\n' "$3"
+    exit 1
+  fi
+}
+
+out=$("$program" encoders)
+expect encoders '^ V.{5} libx264 ' "$out"
+
+out=$("$program" run --duration 2 -- -f lavfi -i testsrc2=size=160x120:rate=10:duration=2 -f null -)
+expect records '"postprocessor":"ffmpeg"' "$out"
+expect finished '^\{"percent":100(\.0)?,"postprocessor":"ffmpeg","stage":5,"status":"finished"\}$' "$(tail -n 2 <<<"$out" | head -n 1)"
+expect result '^\{"result":"ok"\}$' "$(tail -n 1 <<<"$out")"
+
+set +e
+out=$("$program" run --cancel-after 1 -- -re -f lavfi -i testsrc2=size=160x120:rate=10:duration=600 -f null -)
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "cancelled run exited with $code"; exit 1; }
+expect cancelled '^\{"error":"operation cancelled"\}$' "$(tail -n 1 <<<"$out")"
+
+set +e
+out=$("$program" run -- -i /nonexistent/input.mp4 -f null -)
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "failing run exited with $code"; exit 1; }
+expect failed '"error":"ffmpeg failed \(exit code 1\): .*No such file or directory' "$(tail -n 1 <<<"$out")"
+echo ok
