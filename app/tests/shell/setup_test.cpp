@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,6 +55,8 @@ struct ShellHome {
     o.data_dir = dir.path() / "data";
     o.download_dir = core::settings::fixed_download_dir(dir.path() / "downloads");
     o.protection = protection;
+    // The start's tool installs reach no host: a closed port of 127.0.0.1.
+    o.tool_sources = video::releases::with_release_host({}, "https://127.0.0.1:9", std::nullopt).value();
     return o;
   }
 
@@ -149,12 +152,11 @@ TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
     ASSERT_TRUE(setup_app(context, true).has_value());
     ASSERT_NE(context.forwarder, nullptr);
     if (!during_start) home.managed.core()->emit(mc::event::ShowMain{});
-    ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
+    // Among the start-up tool check's progress events.
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] {
       std::lock_guard lock(mutex);
-      return !seen.empty();
+      return std::ranges::find(seen, R"(core {"type":"showMain"})") != seen.end();
     }));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
   }
 }
 
@@ -212,7 +214,9 @@ TEST(SetupApp, TheToolCheckAtStartLogsWhyTheToolsAreNotReady) {
   auto context = home.context();
   ASSERT_TRUE(setup_app(context, false).has_value());
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"ensure-tools"}) << "no main window, no check";
-  EXPECT_TRUE(log.contains("VANDU: video tools not ready: not available in this build"));
+  // Every missing tool's install fails to reach the host; the run's joined text is logged.
+  EXPECT_TRUE(log.contains("VANDU: video tools not ready: "));
+  EXPECT_TRUE(log.contains(": HTTP error: ")) << "the install's own text";
 }
 
 // The registration runs once on a thread of its own, and setup returns while it still runs.

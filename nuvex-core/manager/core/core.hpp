@@ -308,9 +308,12 @@ class Core : public std::enable_shared_from_this<Core> {
   // The cache of probes by page address.
   probe_cache::VideoProbeCache& probe_cache() const;
   // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
-  // which comes with the video driver: until then the tools' set-up fails ("not available in
-  // this build"). Failures are never cached.
+  // which comes with the video driver: until then "not available in this build". Failures are
+  // never cached.
   std::expected<json::Value, std::string> probe_video(std::string_view url, const video::records::RequestContext& context);
+  // What the video tool is told about a page: from the pending video request of exactly that
+  // address, its cookies and user agent with the page as referrer; none pending: nothing.
+  video::records::RequestContext video_request_context(std::string_view page_url) const;
   // The probe with its choices rebuilt for the current container and preferred codec; the value
   // as it is until the choice builder comes with the video driver. Never fails.
   json::Value refresh_probe_choices(json::Value probe) const;
