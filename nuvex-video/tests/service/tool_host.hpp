@@ -13,6 +13,7 @@
 #include "nuvex-video/service/video_tools.hpp"
 #include "testing/fake_tools/fake_tool.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/release_host/published_tools.hpp"
 #include "testing/release_host/release_host.hpp"
 #include "testing/release_host/tool_releases.hpp"
 
@@ -24,13 +25,10 @@ namespace nuvex::video::service {
 namespace fs = std::filesystem;
 namespace rh = testing::release_host;
 
-inline const std::string kNightlyRepo = "yt-dlp/yt-dlp-nightly-builds";
-inline const std::string kYtdlpTag = "2025.11.20";
-inline const std::string kYtdlpZip = "yt-dlp_linux.zip";
-inline const std::string kDenoRepo = "denoland/deno";
-inline const std::string kDenoZip = "deno-x86_64-unknown-linux-gnu.zip";
-inline const std::string kFfmpegRepo = "BtbN/FFmpeg-Builds";
-inline const std::string kFfmpegArchive = "ffmpeg-master-latest-linux64-gpl.tar.xz";
+using rh::kDenoZip;
+using rh::kFfmpegArchive;
+using rh::kYtdlpTag;
+using rh::kYtdlpZip;
 
 // A default configuration changed by `change`.
 template <typename Change>
@@ -76,50 +74,15 @@ struct ToolHost {
     for (const char* tool : {"yt-dlp", "ffmpeg", "ffprobe", "deno"}) answering("tools/" + std::string(tool), tool);
   }
 
-  // A program's bytes as a fake of `tool` writes it.
+  rh::PublishedTools published() const { return {*host_, dir_.path() / "made"}; }
   std::string fake_bytes(std::string_view tool, testing::fake_tools::FakeTool fake = {}) const {
-    const fs::path made = dir_.path() / "made" / std::string(tool);
-    if (fake.out.empty() && !fake.hang && fake.exit_code == 0) {
-      EXPECT_TRUE(testing::fake_tools::write_answering_tool(made, tool));
-    } else {
-      EXPECT_TRUE(testing::fake_tools::write_fake_tool(made, fake));
-    }
-    return testing::fixtures::read_text_file(made).value();
+    return published().fake_bytes(tool, fake);
   }
-
-  // The unpacked yt-dlp build holding `program` as "yt-dlp_linux"; returns the archive's digest.
-  std::string publish_ytdlp(const std::string& program) {
-    const std::string zip = rh::zip_archive({rh::member_file("yt-dlp_linux", program, 0100755),
-                                             rh::member_folder("_internal/"),
-                                             rh::member_file("_internal/data.txt", "support")})
-                                .value();
-    const std::string digest = rh::sha256_of(zip);
-    host_->publish(kNightlyRepo, kYtdlpTag, {{kYtdlpZip, zip}, {"SHA2-256SUMS", rh::sha256sum_lines({{kYtdlpZip, digest}})}});
-    return digest;
-  }
-  void publish_ytdlp() { publish_ytdlp(fake_bytes("yt-dlp")); }
-  void publish_deno() {
-    fake_bytes("deno");
-    const std::string zip = rh::deno_zip(dir_.path() / "made" / "deno").value();
-    host_->publish(kDenoRepo, "v2.1.4",
-                   {{kDenoZip, zip}, {kDenoZip + ".sha256sum", rh::sha256sum_lines({{kDenoZip, rh::sha256_of(zip)}})}});
-  }
-  void publish_ffmpeg() {
-    static const std::string archive = rh::ffmpeg_tar_xz().value();
-    host_->publish(kFfmpegRepo, "latest",
-                   {{kFfmpegArchive, archive},
-                    {"checksums.sha256", rh::sha256sum_lines({{kFfmpegArchive, rh::sha256_of(archive)}})}});
-  }
-  void publish_all() {
-    publish_ytdlp();
-    publish_deno();
-    publish_ffmpeg();
-  }
-  // How often the host was asked for the release file.
-  std::size_t asked(const std::string& file) const {
-    const auto files = host_->files_asked();
-    return static_cast<std::size_t>(std::count(files.begin(), files.end(), file));
-  }
+  std::string publish_ytdlp(const std::string& program) { return published().ytdlp(program); }
+  void publish_ytdlp() { published().ytdlp(); }
+  void publish_deno() { published().deno(); }
+  void publish_ffmpeg() { published().ffmpeg(); }
+  std::size_t asked(const std::string& file) const { return published().asked(file); }
 
   testing::fixtures::TempDir dir_ = testing::fixtures::TempDir::create("tool-host").value();
   std::shared_ptr<platform::FakeEnvironment> env_ = std::make_shared<platform::FakeEnvironment>();
