@@ -10,7 +10,6 @@ import { toast, toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
 import { toolBadge, toolHint } from './tool_rows';
-import '../../browser/browser.css';
 
 const HEIGHTS = [2160, 1440, 1080, 720, 480];
 const COOKIE_BROWSERS = ['chrome', 'edge', 'firefox', 'brave', 'opera', 'vivaldi'];
