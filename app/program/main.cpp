@@ -266,6 +266,14 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   if (!desktop) options.power = std::make_shared<platform::RecordingPower>();
   // Nor does its torrent session leave the machine: 127.0.0.1, no DHT, discovery or port mapping.
   if (!desktop) options.torrent_session = nuvex::torrent::SessionOptions::loopback();
+#ifdef VANDU_TEST_BRIDGE
+  // Nor do its tool installs: the tests' release host, or none that answers.
+  if (!desktop) {
+    auto sources = nuvex::app::testbridge::test_bridge_tool_sources(program.args);
+    if (!sources) return std::unexpected(sources.error());
+    options.tool_sources = std::move(*sources);
+  }
+#endif
   return mc::start_core(std::move(options));
 }
 

@@ -70,6 +70,15 @@ account::AccountService test_bridge_account_service(const std::vector<std::strin
   return built_in;
 }
 
+std::expected<video::releases::ToolSources, std::string> test_bridge_tool_sources(const std::vector<std::string>& args) {
+  const std::string host = flag_value(args, "--tool-release-host").value_or(std::string(kNoToolReleaseHost));
+  std::optional<std::filesystem::path> ca;
+  if (auto file = flag_value(args, "--tool-release-ca")) ca = *file;
+  auto sources = video::releases::with_release_host(video::releases::ToolSources{}, host, std::move(ca));
+  if (!sources) return std::unexpected("--tool-release-host " + host + ": " + sources.error());
+  return sources;
+}
+
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {
   auto colon = address.rfind(':');
   if (colon == std::string::npos || colon == 0) return std::unexpected("not HOST:PORT: " + address);

@@ -10,6 +10,7 @@
 
 #include "app/shell/setup.hpp"
 #include "app/testbridge/bridge_server.hpp"
+#include "nuvex-video/releases/tool_sources.hpp"
 
 // `vandu --test-bridge=127.0.0.1:0`: the program's shell and dispatcher on a plain GLib loop,
 // without GTK or a display, its pages reached over the test bridge.
@@ -30,6 +31,12 @@ std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::st
 // `--ca-file FILE` each replace that part of `built_in` (the stand-in of the tests).
 account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
                                                     account::AccountService built_in);
+
+// Where the run's video tool installs fetch from: `--tool-release-host URL` (an https scheme and
+// host) trusting `--tool-release-ca FILE`. Without the host, a closed port of 127.0.0.1
+// (`kNoToolReleaseHost`), so a test run never reaches the real release host.
+inline constexpr std::string_view kNoToolReleaseHost = "https://127.0.0.1:9";
+std::expected<video::releases::ToolSources, std::string> test_bridge_tool_sources(const std::vector<std::string>& args);
 
 // Splits "HOST:PORT" (PORT 0 to 65535).
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address);

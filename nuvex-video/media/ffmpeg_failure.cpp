@@ -12,6 +12,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Spelled out for clang, which does not deduce an aggregate's arguments (the fuzz build).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 struct PhraseRow {
   std::initializer_list<std::string_view> phrases;

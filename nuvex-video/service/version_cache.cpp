@@ -36,4 +36,9 @@ void VersionCache::store(const std::filesystem::path& path, const FileStamp& sta
   entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(version)});
 }
 
+void VersionCache::clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
 }  // namespace nuvex::video::service

@@ -31,6 +31,9 @@ class VersionCache {
   std::optional<std::string> find(const std::filesystem::path& path, const FileStamp& stamp) const;
   // Stores (or replaces) the version read from the program with that stamp.
   void store(const std::filesystem::path& path, const FileStamp& stamp, std::string version);
+  // Forgets every version: after an install, whose new program may keep an old one's stamp (a
+  // rename within the same clock tick, the same size).
+  void clear();
 
  private:
   struct Entry {

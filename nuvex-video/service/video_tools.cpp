@@ -3,12 +3,14 @@
 #include <mutex>
 #include <utility>
 
+#include "nuvex-video/tools/leftovers.hpp"
 #include "nuvex-video/tools/version_text.hpp"
 
 namespace nuvex::video::service {
 
 std::shared_ptr<VideoTools> VideoTools::create(std::filesystem::path tools_dir, VideoConfig config,
                                                VideoToolsOptions options) {
+  tools::cleanup_tool_leftovers(tools_dir);
   return std::shared_ptr<VideoTools>(new VideoTools(std::move(tools_dir), std::move(config), std::move(options)));
 }
 
@@ -17,7 +19,8 @@ VideoTools::VideoTools(std::filesystem::path tools_dir, VideoConfig config, Vide
       environment_(options.environment ? std::move(options.environment)
                                        : std::make_shared<platform::ProcessEnvironment>()),
       clock_(options.clock ? options.clock : &concurrency::steady_clock()),
-      config_(std::move(config)) {}
+      config_(std::move(config)),
+      sources_(std::move(options.sources)) {}
 
 VideoConfig VideoTools::config() const {
   std::shared_lock lock(config_mutex_);
@@ -75,6 +78,12 @@ void VideoTools::warm_ytdlp_version(std::stop_token stop) const {
   const tools::ToolLocation ytdlp = locate(ToolKind::yt_dlp, config());
   if (ytdlp.path && ytdlp.source != tools::ToolSource::managed)
     (void)tool_version(*ytdlp.path, ToolKind::yt_dlp, std::move(stop));
+}
+
+std::expected<concurrency::BytePermit, errors::VideoError> VideoTools::lock_installs(std::stop_token stop) const {
+  auto permit = install_lock_->acquire_many(1, std::move(stop));
+  if (!permit) return std::unexpected(errors::VideoError(errors::VideoError::Cancelled{}));
+  return std::move(*permit);
 }
 
 }  // namespace nuvex::video::service

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/errors/video_error.hpp"
+#include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/service/version_cache.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
 #include "nuvex-video/tools/tool_kind.hpp"
+#include "nuvex-video/tools/tool_progress.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
+#include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 
 namespace nuvex::video::records {
@@ -47,20 +51,24 @@ inline constexpr std::chrono::seconds kVersionProbeLimit{60};
 
 struct VideoToolsOptions {
   // Where PATH is read; none: the process environment.
-  std::shared_ptr<const platform::Environment> environment;
+  std::shared_ptr<const platform::Environment> environment = nullptr;
   // The clock of the version probe's time limit.
   const concurrency::Clock* clock = &concurrency::steady_clock();
+  // Where the installs fetch the tools; a release build keeps the defaults.
+  releases::ToolSources sources = {};
 };
 
 class VideoTools {
  public:
-  // The service for the tools folder, starting with `config`.
+  // The service for the tools folder, starting with `config`. What interrupted installs left in
+  // the folder is removed first (`cleanup_tool_leftovers`), before any install can run.
   static std::shared_ptr<VideoTools> create(std::filesystem::path tools_dir, VideoConfig config,
                                             VideoToolsOptions options = {});
   VideoTools(const VideoTools&) = delete;
   VideoTools& operator=(const VideoTools&) = delete;
 
   const std::filesystem::path& tools_dir() const { return tools_dir_; }
+  const releases::ToolSources& sources() const { return sources_; }
 
   // A copy of the current configuration.
   VideoConfig config() const;
@@ -101,6 +109,29 @@ class VideoTools {
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
 
+  // --- Installs (setup_run.cpp, update_ytdlp.cpp, ensure_ffmpeg.cpp) ---------------------------
+  // The "tool install lock": one holder at a time, waiters served in arrival order, every tool
+  // install runs under it. A stop while waiting is `Cancelled`; the permit gives the lock back
+  // when it goes.
+  std::expected<concurrency::BytePermit, errors::VideoError> lock_installs(std::stop_token stop = {}) const;
+
+  // The set-up run: under the install lock, installs yt-dlp when none is found or only a system
+  // copy too old for use, deno when none is found, and ffmpeg with ffprobe when either is missing
+  // or a system ffmpeg is not to be used; a failed install does not stop the next. After the lock
+  // is given back, the status of the four tools, or `Other` with the failures ("yt-dlp: ...",
+  // "deno: ...", "ffmpeg: ...") joined by "; ". An unusable proxy fails before any lookup.
+  std::expected<tools::ToolsStatus, errors::VideoError> install_video_tool(const tools::ToolProgressSink& progress,
+                                                                          std::stop_token stop = {}) const;
+  // Brings the managed yt-dlp to the latest release of its channel, holding the install lock
+  // throughout. A system or custom copy is `NotManaged` (nothing fetched or run); a managed copy
+  // that runs and whose installed digest is the published one is `UpToDate`; else the release is
+  // installed (`Updated`). Sends no progress.
+  std::expected<tools::ToolUpdate, errors::VideoError> update_ytdlp(std::stop_token stop = {}) const;
+  // Under the install lock: ffmpeg and ffprobe installed unless both are found. The caller's
+  // quick check without the lock is `ffmpeg_available`.
+  std::expected<void, errors::VideoError> install_ffmpeg_when_missing(const tools::ToolProgressSink& progress,
+                                                                     std::stop_token stop = {}) const;
+
  private:
   VideoTools(std::filesystem::path tools_dir, VideoConfig config, VideoToolsOptions options);
 
@@ -110,6 +141,13 @@ class VideoTools {
   mutable std::shared_mutex config_mutex_;  // "video config lock": held only to copy or replace
   VideoConfig config_;
   mutable VersionCache versions_;
+  releases::ToolSources sources_;
+  std::shared_ptr<concurrency::ByteSemaphore> install_lock_ = concurrency::ByteSemaphore::create(1);
 };
+
+// The digest of the managed yt-dlp as installed: the install record's `sha256` when the record
+// names an existing program file, else the SHA-256 of {tools}/yt-dlp; none when that cannot be
+// read. Blocking.
+std::optional<std::string> installed_ytdlp_sha256(const std::filesystem::path& tools_dir);
 
 }  // namespace nuvex::video::service

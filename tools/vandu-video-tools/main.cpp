@@ -18,8 +18,14 @@
 //                                                            its quality choices, one a line: id,
 //                                                            label, sub-label, container and
 //                                                            "accelerable" or "-", tab-separated
-// latest, fetch and install take --release-host URL (default https://github.com; a fetch URL
-// that starts with "/" is taken on it), --ca FILE (roots in place of the system's), --proxy URL
+//   vandu-video-tools ensure --tools-dir D                   the set-up run: installs what is missing or
+//                                                            unusable into D, printing each report, then
+//                                                            the status as JSON
+//   vandu-video-tools update --tools-dir D                   brings D's yt-dlp to the latest release,
+//                                                            printing the outcome as JSON
+// latest, fetch, install, ensure and update take --release-host URL (also spelled
+// --tool-release-host) (default https://github.com; a fetch URL
+// that starts with "/" is taken on it), --ca FILE (--tool-release-ca; roots in place of the system's), --proxy URL
 // and, for fetch, --progress (reports on standard error). Exits 1 with the error's text on standard error.
 #include <cstdio>
 #include <filesystem>
@@ -77,8 +83,8 @@ int main(int argc, char** argv) {
   std::string host = std::string(releases::kReleaseHostBase);
   std::optional<std::string> ca;
   std::optional<std::string> proxy;
-  app.add_option("--release-host", host, "the release host, an https scheme and host");
-  app.add_option("--ca", ca, "a PEM file of roots trusted in place of the system's");
+  app.add_option("--release-host,--tool-release-host", host, "the release host, an https scheme and host");
+  app.add_option("--ca,--tool-release-ca", ca, "a PEM file of roots trusted in place of the system's");
   app.add_option("--proxy", proxy, "an http, https, socks5 or socks5h proxy URL");
 
   std::string repo;
@@ -109,6 +115,14 @@ int main(int argc, char** argv) {
   install->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
   vandu_video_tools::ProbeCommands probe_commands;
   vandu_video_tools::add_probe_commands(app, probe_commands);
+  auto* ensure = app.add_subcommand("ensure", "install what is missing or unusable, then print the status");
+  ensure->add_option("--tools-dir", tools_dir, "the tools folder")->required();
+  ensure->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
+  auto* update = app.add_subcommand("update", "bring the managed yt-dlp to its latest release");
+  update->add_option("--tools-dir", tools_dir, "the tools folder")->required();
+  update->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
+  ensure->fallthrough();
+  update->fallthrough();
   latest->fallthrough();
   fetch->fallthrough();
   install->fallthrough();
@@ -129,11 +143,36 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const tools::ToolProgressSink print = [](const tools::ToolProgress& p) {
+    std::printf("%s %s\n", std::string(tools::tool_name(p.tool)).c_str(),
+                (p.total ? fmt::format("{} / {}", p.downloaded, *p.total) : fmt::format("{}", p.downloaded)).c_str());
+  };
+  if (ensure->parsed() || update->parsed()) {
+    tools::VideoConfig config;
+    config.proxy = proxy;
+    config.ytdlp_nightly = !stable;
+    auto service = service::VideoTools::create(std::filesystem::absolute(tools_dir), std::move(config),
+                                               {.sources = std::move(*sources)});
+    auto text = [&]() -> std::expected<std::string, std::string> {
+      if (ensure->parsed()) {
+        auto status = service->install_video_tool(print);
+        if (!status) return std::unexpected(status.error().message());
+        auto written = nuvex::json::write_pretty_text(*status);
+        if (!written) return std::unexpected(written.error().message());
+        return std::move(*written);
+      }
+      auto outcome = service->update_ytdlp();
+      if (!outcome) return std::unexpected(outcome.error().message());
+      auto written = nuvex::json::write_pretty_text(*outcome);
+      if (!written) return std::unexpected(written.error().message());
+      return std::move(*written);
+    }();
+    if (!text) return fail(text.error());
+    std::printf("%s\n", text->c_str());
+    return 0;
+  }
+
   if (install->parsed()) {
-    const tools::ToolProgressSink print = [](const tools::ToolProgress& p) {
-      std::printf("%s %s\n", std::string(tools::tool_name(p.tool)).c_str(),
-                  (p.total ? fmt::format("{} / {}", p.downloaded, *p.total) : fmt::format("{}", p.downloaded)).c_str());
-    };
     const std::filesystem::path folder = std::filesystem::absolute(tools_dir);
     if (tool == "ffmpeg") {
       auto done = installs::install_ffmpeg(*clients, *sources, folder, print);

@@ -4,14 +4,16 @@
 #include "app/commands/families/families.hpp"
 #include "nuvex-core/manager/capture/hub_model.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/store/record_json.hpp"
+#include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
-// torrents, ZIP entries, model files, media jobs and the video tools. The model files' commands
-// are built; of the others, not in this build, each reads its arguments and refuses (those whose
-// answer's record exists name it).
+// torrents, ZIP entries, model files, media jobs and the video tools. The model files', the video
+// tools' and the probe's commands are built; of the others, not in this build, each reads its
+// arguments and refuses (those whose answer's record exists name it).
 namespace nuvex::app::commands {
 
 namespace {
@@ -88,11 +90,41 @@ Handled<std::uint64_t> hf_add(CommandContext& c, const HfAddCall& a) {
   return static_cast<std::uint64_t>(*added);
 }
 
+namespace mc = core::manager::core;
+
+// The page's context from the pending video request of that address (cookies, user agent, the
+// page as referrer); none pending: an empty context. Then the probe, its choices rebuilt.
+Handled<json::Value> probe_video(CommandContext& c, const UrlArgs& a) {
+  video::records::RequestContext context = c.core->video_request_context(a.url);
+  auto probe = c.app.blocking_pool().run([core = c.core, url = a.url, context] { return core->probe_video(url, context); });
+  if (!probe) return std::unexpected(std::move(probe.error()));
+  if (!*probe) return std::unexpected(std::move(probe->error()));
+  return c.core->refresh_probe_choices(std::move(**probe));
+}
+
+// The status, or null when it cannot be written (a path that is not UTF-8). The tools run on the
+// blocking pool.
+Handled<std::optional<video::tools::ToolsStatus>> tool_status(CommandContext& c, const NoArgs&) {
+  auto status = c.app.blocking_pool().run([core = c.core] { return mc::tool_status(*core); });
+  if (!status) return std::unexpected(std::move(status.error()));
+  if (!status->to_value()) return std::optional<video::tools::ToolsStatus>();
+  return std::optional(std::move(*status));
+}
+
+// The set-up run, then the status it read; its failure text, or the writer's.
+Handled<video::tools::ToolsStatus> ensure_tools(CommandContext& c, const NoArgs&) {
+  auto ready = c.app.blocking_pool().run([core = c.core] { return mc::ensure_tools(*core); });
+  if (!ready) return std::unexpected(std::move(ready.error()));
+  if (!*ready) return std::unexpected(std::move(ready->error()));
+  if (auto written = (*ready)->to_value(); !written) return std::unexpected(written.error().message());
+  return std::move(**ready);
+}
+
 constexpr CommandDescriptor kAddCommands[] = {
     unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
-    unavailable<UrlArgs>("probe_video"),
+    command<&probe_video>("probe_video", Runs::async),
     unavailable<DecisionArgs>("confirm_video"),
     unavailable<SourceArgs>("inspect_torrent"),
     unavailable<PathArgs>("read_torrent_file"),
@@ -102,8 +134,8 @@ constexpr CommandDescriptor kAddCommands[] = {
     command<&hf_add>("hf_add", Runs::async),
     unavailable<PathsArgs>("media_inspect"),
     unavailable<RequestArgs>("media_start"),
-    unavailable<NoArgs, video::tools::ToolsStatus>("tool_status"),
-    unavailable<NoArgs, video::tools::ToolsStatus>("ensure_tools"),
+    command<&tool_status>("tool_status", Runs::async),
+    command<&ensure_tools>("ensure_tools", Runs::async),
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/integration/integration.hpp"
 #include "app/integration/integration_status.hpp"
 #include "nuvex-video/tools/tool_update.hpp"
+#include "nuvex-base/json/messages.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
@@ -67,13 +68,17 @@ Handled<std::optional<std::string>> extension_folder(CommandContext& c, const Fi
   return integration::extension_folder_for(a.firefox, c.app.integration_site().program);
 }
 
-// The tool update, or the failure with each of its causes after ": ".
+// The tool update on the blocking pool, or its failure's text; a path that is not UTF-8 fails
+// with the writer's message.
 Handled<video::tools::ToolUpdate> update_ytdlp(CommandContext& c, const NoArgs&) {
-  auto update = mc::update_ytdlp(*c.core);
-  if (!update) return std::unexpected(update.error().chained());
-  auto record = json::read_value<video::tools::ToolUpdate>(*update);
-  if (!record) return std::unexpected(record.error().message());
-  return std::move(*record);
+  auto update = c.app.blocking_pool().run([core = c.core] { return mc::update_ytdlp(*core); });
+  if (!update) return std::unexpected(std::move(update.error()));
+  if (!*update) return std::unexpected(std::move(update->error()));
+  const auto* not_managed = std::get_if<video::tools::tool_update::NotManaged>(&**update);
+  if (not_managed && not_managed->path && !text::is_valid_utf8(*not_managed->path)) {
+    return std::unexpected(std::string(json::invalid_path_text));
+  }
+  return std::move(**update);
 }
 
 constexpr CommandDescriptor kIntegrationCommands[] = {

@@ -11,6 +11,7 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 #include "nuvex-native-host/registration/browser_folders.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
@@ -175,37 +176,17 @@ TEST(ExtensionFolderCommands, AnswerNullWithoutAnExtensionFolderAndItsSubfolders
   EXPECT_TRUE(error_of(call(app.app, "extension_folder", "{}")).starts_with("invalid args `firefox`"));
 }
 
-// A yt-dlp update that answers as the test says.
-class ScriptedUpdater final : public mc::YtDlpUpdater {
- public:
-  explicit ScriptedUpdater(std::expected<json::Value, mc::ToolFailure> update) : update_(std::move(update)) {}
-  std::expected<json::Value, mc::ToolFailure> update_ytdlp() override { return update_; }
+TEST(UpdateYtDlpCommand, AnswersTheToolUpdateOrTheFailureText) {
+  CoreApp c = CoreApp::make();
+  // No yt-dlp, and a release host that does not answer: the client's text alone.
+  EXPECT_EQ(error_of(call(c.app, "update_ytdlp")), "HTTP error: connection refused by 127.0.0.1:9");
 
- private:
-  std::expected<json::Value, mc::ToolFailure> update_;
-};
-
-CoreApp tools_app(std::expected<json::Value, mc::ToolFailure> update) {
-  return CoreApp::make_with([&](mc::CoreOptions& options) {
-    options.ytdlp_updater = std::make_shared<ScriptedUpdater>(update);
-  });
-}
-
-TEST(UpdateYtDlpCommand, AnswersTheToolUpdateOrTheFailureWithItsCauses) {
-  EXPECT_EQ(error_of(call(CoreApp::make().app, "update_ytdlp")), "not available in this build");
-
-  auto not_managed = json::parse(R"({"status":"notManaged","source":"system","path":"/usr/bin/yt-dlp"})");
-  ASSERT_TRUE(not_managed);
-  EXPECT_EQ(json_of(call(tools_app(*not_managed).app, "update_ytdlp")),
-            R"({"status":"notManaged","source":"system","path":"/usr/bin/yt-dlp"})");
-
-  mc::ToolFailure failure{"yt-dlp update failed", {"download", "checksum mismatch"}};
-  EXPECT_EQ(error_of(call(tools_app(std::unexpected(failure)).app, "update_ytdlp")),
-            "yt-dlp update failed: download: checksum mismatch");
-
-  auto strange = json::parse(R"({"status":"sideways"})");
-  ASSERT_TRUE(strange);
-  EXPECT_FALSE(error_of(call(tools_app(*strange).app, "update_ytdlp")).empty()) << "an unknown outcome is refused";
+  const fs::path custom = c.dir.path() / "yt-dlp";
+  ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(custom, "#!/bin/sh\nexit 9\n").has_value());
+  fs::permissions(custom, fs::perms::owner_all);
+  call(c.app, "update_settings", R"({"patch":{"video":{"ytdlpPath":")" + custom.string() + R"("}}})");
+  EXPECT_EQ(json_of(call(c.app, "update_ytdlp")),
+            R"({"status":"notManaged","source":"custom","path":")" + custom.string() + R"("})");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "support/fakes.hpp"
 #include "support/reaction_fakes.hpp"
 #include "testing/fixtures/eventually.hpp"
+#include "testing/release_host/published_tools.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::shell {
@@ -54,6 +56,8 @@ struct ShellHome {
     o.data_dir = dir.path() / "data";
     o.download_dir = core::settings::fixed_download_dir(dir.path() / "downloads");
     o.protection = protection;
+    // The start's tool installs reach no host: a closed port of 127.0.0.1.
+    o.tool_sources = video::releases::with_release_host({}, "https://127.0.0.1:9", std::nullopt).value();
     return o;
   }
 
@@ -149,12 +153,11 @@ TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
     ASSERT_TRUE(setup_app(context, true).has_value());
     ASSERT_NE(context.forwarder, nullptr);
     if (!during_start) home.managed.core()->emit(mc::event::ShowMain{});
-    ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] {
+    // Among the start-up tool check's progress events.
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] {
       std::lock_guard lock(mutex);
-      return !seen.empty();
+      return std::ranges::find(seen, R"(core {"type":"showMain"})") != seen.end();
     }));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(seen.front(), R"(core {"type":"showMain"})");
   }
 }
 
@@ -212,7 +215,53 @@ TEST(SetupApp, TheToolCheckAtStartLogsWhyTheToolsAreNotReady) {
   auto context = home.context();
   ASSERT_TRUE(setup_app(context, false).has_value());
   EXPECT_EQ(home.tasks.names, std::vector<std::string>{"ensure-tools"}) << "no main window, no check";
-  EXPECT_TRUE(log.contains("VANDU: video tools not ready: not available in this build"));
+  // Every missing tool's install fails to reach the host; the run's joined text is logged.
+  EXPECT_TRUE(log.contains("VANDU: video tools not ready: "));
+  EXPECT_TRUE(log.contains(": HTTP error: ")) << "the install's own text";
+}
+
+// The start-up check installs from the release host, and every report reaches the pages before
+// any command: yt-dlp's first. With autoUpdate off the host is never asked.
+TEST(SetupApp, TheToolCheckAtStartSendsItsProgressToThePagesOnlyWithAutoUpdate) {
+  for (const bool auto_update : {true, false}) {
+    SCOPED_TRACE(auto_update ? "autoUpdate on" : "autoUpdate off");
+    ShellHome home;
+    auto host = nuvex::testing::release_host::ReleaseHost::start().value();
+    const nuvex::testing::release_host::PublishedTools published{*host, home.dir.path() / "made"};
+    published.ytdlp();
+    auto settings = home.defaults();
+    settings.video.auto_update = auto_update;
+    home.store_settings(settings);
+    host::PageEvents pages(home.host);
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+      std::lock_guard lock(mutex);
+      seen.push_back(name + " " + *payload);
+    });
+    auto context = home.context();
+    context.pages = &pages;
+    context.start_core = [&] {
+      auto o = home.options();
+      o.tool_sources = video::releases::with_release_host({}, host->base(), host->ca_file()).value();
+      auto env = std::make_shared<platform::FakeEnvironment>();
+      env->set("PATH", (home.dir.path() / "no-tools").string());
+      o.user_environment = env;
+      return mc::start_core(o);
+    };
+    ASSERT_TRUE(setup_app(context, true).has_value());
+    if (!auto_update) {
+      EXPECT_TRUE(host->requests().empty());
+      continue;
+    }
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] {
+      std::lock_guard lock(mutex);
+      return !seen.empty();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen.front(), R"(core {"type":"toolsProgress","payload":{"tool":"ytdlp","downloaded":0,"total":null}})");
+    EXPECT_EQ(published.asked("yt-dlp_linux.zip"), 1u);
+  }
 }
 
 // The registration runs once on a thread of its own, and setup returns while it still runs.

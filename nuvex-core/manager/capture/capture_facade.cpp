@@ -1,5 +1,6 @@
 #include "nuvex-core/manager/capture/capture_flow.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-video/records/request_context.hpp"
 
 // The Core's capture operations, each forwarded to its capture flow. Here, in the flow's area, so
 // that the Core's own library never needs this one.
@@ -45,6 +46,18 @@ capture_rules::PendingVideo Core::open_video_url(std::string page_url, std::opti
 }
 
 std::optional<capture_rules::PendingVideo> Core::get_video(std::string_view id) const { return capture().get_video(id); }
+
+video::records::RequestContext Core::video_request_context(std::string_view page_url) const {
+  video::records::RequestContext context;
+  auto pending = capture().video_for_page(page_url);
+  if (!pending) return context;
+  context.referer = std::string(page_url);
+  if (pending->context) {
+    context.cookies = pending->context->cookies;
+    context.user_agent = pending->context->user_agent;
+  }
+  return context;
+}
 
 void Core::cancel_video(std::string_view id) { capture().cancel_video(id); }
 

@@ -137,6 +137,7 @@ class CaptureFlow {
                                                     std::optional<std::string> preselected,
                                                     std::optional<nuvex::core::capture::BrowserContext> context);
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
+  std::optional<nuvex::core::capture::PendingVideo> video_for_page(std::string_view page_url) const;
   void cancel_video(std::string_view id);
   // Adds the downloads of a list file's text (an exported list, or one address a line) as new,
   // unstarted items in one call: address, file name, description ("" when absent) and the folder

@@ -43,6 +43,8 @@ class PendingAdditions {
 
   void put_video(nuvex::core::capture::PendingVideo video);
   std::optional<nuvex::core::capture::PendingVideo> video(std::string_view id) const;
+  // A pending video request whose page address is exactly `page_url` (the first by id).
+  std::optional<nuvex::core::capture::PendingVideo> video_for_page(std::string_view page_url) const;
   void drop_video(std::string_view id);
 
  private:
@@ -134,6 +136,15 @@ inline std::optional<nuvex::core::capture::PendingVideo> PendingAdditions::video
   auto it = videos_.find(id);
   if (it == videos_.end()) return std::nullopt;
   return it->second;
+}
+
+inline std::optional<nuvex::core::capture::PendingVideo> PendingAdditions::video_for_page(
+    std::string_view page_url) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, video] : videos_) {
+    if (video.page_url == page_url) return video;
+  }
+  return std::nullopt;
 }
 
 inline void PendingAdditions::drop_video(std::string_view id) {

@@ -25,6 +25,10 @@ std::optional<capture_rules::PendingVideo> CaptureFlow::get_video(std::string_vi
   return pending_.video(id);
 }
 
+std::optional<capture_rules::PendingVideo> CaptureFlow::video_for_page(std::string_view page_url) const {
+  return pending_.video_for_page(page_url);
+}
+
 void CaptureFlow::cancel_video(std::string_view id) {
   pending_.drop_video(id);
 }

@@ -308,9 +308,12 @@ class Core : public std::enable_shared_from_this<Core> {
   // The cache of probes by page address.
   probe_cache::VideoProbeCache& probe_cache() const;
   // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
-  // which comes with the video driver: until then the tools' set-up fails ("not available in
-  // this build"). Failures are never cached.
+  // which comes with the video driver: until then "not available in this build". Failures are
+  // never cached.
   std::expected<json::Value, std::string> probe_video(std::string_view url, const video::records::RequestContext& context);
+  // What the video tool is told about a page: from the pending video request of exactly that
+  // address, its cookies and user agent with the page as referrer; none pending: nothing.
+  video::records::RequestContext video_request_context(std::string_view page_url) const;
   // A video probe with its choices rebuilt for the settings' container and the video tools'
   // preferred codec, as the probe writer writes it (an array form comes back as an object, keys
   // the probe does not know are gone). Anything else (a playlist, a value that does not read as a

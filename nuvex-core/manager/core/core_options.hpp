@@ -22,6 +22,7 @@
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/core/source_kind_registry.hpp"
+#include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 #include "nuvex-torrent/session/session_options.hpp"
 
@@ -29,7 +30,6 @@
 namespace nuvex::core::manager::core {
 
 class Core;
-class YtDlpUpdater;
 }  // namespace nuvex::core::manager::core
 
 namespace nuvex::video::service {
@@ -75,8 +75,9 @@ struct CoreOptions {
   LocalClock local_clock = [] { return std::chrono::system_clock::now(); };
   // None: the real video tools, which find the tools on the PATH of `user_environment`.
   VideoToolsFactory video_tools;
-  // Brings the managed yt-dlp up to date; none: "not available in this build".
-  std::shared_ptr<YtDlpUpdater> ytdlp_updater;
+  // Where the video tools' installs fetch from (the developer program and test builds point
+  // them at a stand-in host); release builds keep the defaults.
+  video::releases::ToolSources tool_sources;
   // Asked only when `serve_endpoint` is on; none: the endpoint is reported unavailable.
   EndpointStarter start_endpoint = start_loopback_endpoint;
   // Asked only when `watch_clipboard` is on; none: no watcher runs.

@@ -3,7 +3,6 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
-#include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-video/choices/format_choices.hpp"
@@ -20,8 +19,7 @@ constexpr const char* kNoProbe = "not available in this build";
 
 std::expected<json::Value, std::string> Core::probe_video(std::string_view url, const video::records::RequestContext&) {
   if (auto cached = m_->probe_cache_->cached(url)) return std::move(*cached);
-  // The video tool's probe comes with the video driver; until then the tools cannot be set up.
-  if (auto tools = ensure_tools(*this); !tools) return std::unexpected(std::move(tools.error()));
+  // The video tool's probe, with the set-up of the tools it needs, comes with the video driver.
   return std::unexpected(kNoProbe);
 }
 

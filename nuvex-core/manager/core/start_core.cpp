@@ -216,7 +216,6 @@ detail::CoreMembers::CoreMembers(Core& core, CoreParts& parts)
       events_(concurrency::make_broadcast<CoreEvent>(kEventSlots).first),
       engine_(std::move(parts.engine)),
       video_tools_(std::move(parts.video_tools)),
-      ytdlp_updater_(std::move(parts.ytdlp_updater)),
       finished_tx_(std::move(parts.finished.first)),
       store_(std::move(parts.store)),
       state_(std::move(parts.state)),
@@ -306,7 +305,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                          ? options.video_tools(options.data_dir / "tools", std::move(video_config))
                          : video::service::VideoTools::create(options.data_dir / "tools", std::move(video_config),
                                                               {.environment = options.user_environment,
-                                                               .clock = options.steady_clock});
+                                                               .clock = options.steady_clock,
+                                                               .sources = std::move(options.tool_sources)});
 
   detail::CoreState state;
   state.categories = std::move(*categories);
@@ -318,7 +318,6 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
       detail::CoreParts{options.data_dir,
                         std::move(engine),
                         std::move(video_tools),
-                        std::move(options.ytdlp_updater),
                         std::move(*store),
                         std::move(state),
                         std::move(*loaded_settings),

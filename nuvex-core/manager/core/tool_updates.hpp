@@ -1,42 +1,42 @@
 #pragma once
 
 #include <expected>
+#include <stop_token>
 #include <string>
-#include <vector>
 
-#include "nuvex-base/json/value.hpp"
+#include "nuvex-video/tools/tool_progress.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
+#include "nuvex-video/tools/tool_update.hpp"
 
-// Making the video tools ready: installing what is missing and updating the video tool. The tool
-// installer brings the real work; until then both fail with "not available in this build".
+// The Core's operations on the video tools: the set-up run with its progress events, the yt-dlp
+// update, ffmpeg before media work and the status. Each runs on the calling thread, which it
+// blocks; the shutdown stops a running one (an install ends with "cancelled"). Failures are the
+// video tools' message texts.
 namespace nuvex::core::manager::core {
 
 class Core;
 
-// A tool operation's failure: its own message, then what caused it, outermost first.
-struct ToolFailure {
-  std::string message;
-  std::vector<std::string> causes;
-  // The message, then ": " and each cause in order.
-  std::string chained() const;
-  friend bool operator==(const ToolFailure&, const ToolFailure&) = default;
-};
+// The progress sink of installs the pages watch: every report becomes one `toolsProgress` event
+// ("ytdlp", "ffmpeg", "ffprobe", "deno"), nothing kept between calls. Holds a handle of the Core.
+video::tools::ToolProgressSink tool_progress_event(const Core& core);
 
-// What video tools that can bring yt-dlp up to date implement besides `VideoTools`.
-class YtDlpUpdater {
- public:
-  virtual ~YtDlpUpdater() = default;
-  // The outcome as the JSON of a tool update: {"status": "upToDate", "version"},
-  // {"status": "updated", "from", "to"} or {"status": "notManaged", "source", "path"}.
-  virtual std::expected<json::Value, ToolFailure> update_ytdlp() = 0;
-};
-
-// Installs or updates yt-dlp, deno, ffmpeg and ffprobe in the `tools` folder; the tools' status.
+// The set-up run (`VideoTools::install_video_tool`) with `tool_progress_event`; after a success
+// the Core's tools check (`refresh_tools`) runs, after a failure it does not. The status is the
+// run's own.
 std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core);
 
-// Updates the managed yt-dlp to the newest release of the configured channel, through the Core's
-// `YtDlpUpdater` of its options: the tool update's JSON, or the failure with its
-// causes.
-std::expected<json::Value, ToolFailure> update_ytdlp(Core& core);
+// The managed yt-dlp brought to the latest release of its channel; no events, no refresh.
+std::expected<video::tools::ToolUpdate, std::string> update_ytdlp(Core& core);
+
+// ffmpeg and ffprobe before media work: nothing (no lock, the engine untouched) when both are
+// found; else installed under the install lock unless another task did meanwhile, then the
+// tools check. `stop` is the media job's cancel; the shutdown stops it too.
+std::expected<void, std::string> ensure_ffmpeg(Core& core, std::stop_token stop = {});
+
+// The four tools as they are now (versions read or cached); the shutdown ends running probes.
+video::tools::ToolsStatus tool_status(const Core& core);
+
+// The tools check: the status read again, where ffmpeg is kept, the engine re-synced.
+void refresh_tools(Core& core);
 
 }  // namespace nuvex::core::manager::core

@@ -17,6 +17,11 @@
 
 namespace nuvex::app::commands::testing {
 
+// A release host no test reaches the internet through: a closed port of 127.0.0.1.
+inline video::releases::ToolSources no_release_host() {
+  return video::releases::with_release_host({}, "https://127.0.0.1:9", std::nullopt).value();
+}
+
 // A real Core in a temporary folder ("data", its key in "key") behind a headless application.
 struct CoreApp {
   nuvex::testing::fixtures::TempDir dir;
@@ -55,10 +60,12 @@ struct CoreApp {
     options.data_dir = dir->path() / "data";
     options.download_dir = core::settings::fixed_download_dir(dir->path() / "downloads");
     options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
-    // Its video tools search an unset PATH, so no test runs the machine's own tools unasked.
+    // Its video tools search an unset PATH, so no test runs the machine's own tools unasked, and
+    // install from no host.
     options.video_tools = [](const std::filesystem::path& tools_dir, video::tools::VideoConfig config) {
       return video::service::VideoTools::create(tools_dir, std::move(config),
-                                                {.environment = std::make_shared<platform::FakeEnvironment>()});
+                                                {.environment = std::make_shared<platform::FakeEnvironment>(),
+                                                 .sources = no_release_host()});
     };
     options.torrent_session = torrent::SessionOptions::loopback();
     change(options);

@@ -1287,7 +1287,7 @@ export interface Commands {
     args: {
       url: string;
     };
-    result: unknown;
+    result: JsonValue;
   };
   quit_app: {
     args: Record<string, never>;
@@ -1443,7 +1443,7 @@ export interface Commands {
   };
   tool_status: {
     args: Record<string, never>;
-    result: ToolsStatus;
+    result: ToolsStatus | null;
   };
   update_config: {
     args: Record<string, never>;

@@ -105,7 +105,6 @@ struct CoreParts {
   std::filesystem::path data_dir;
   std::shared_ptr<engine::core::Engine> engine;
   std::shared_ptr<video::service::VideoTools> video_tools;
-  std::shared_ptr<YtDlpUpdater> ytdlp_updater;
   store::Store store;
   CoreState state;
   settings::Settings settings;
@@ -139,7 +138,6 @@ struct CoreMembers {
   CoreMembers& operator=(const CoreMembers&) = delete;
 
   const std::shared_ptr<video::service::VideoTools>& video_tools() const { return video_tools_; }
-  const std::shared_ptr<YtDlpUpdater>& ytdlp_updater() const { return ytdlp_updater_; }
   // The shutdown's endpoint step: takes the endpoint out under its lock and stops it there;
   // "ipc.json" goes when it still holds this run's token. Nothing to do when none runs.
   void stop_endpoint();
@@ -309,7 +307,6 @@ struct CoreMembers {
   mutable std::optional<concurrency::BroadcastReceiver<CoreEvent>> start_listener_;
   std::shared_ptr<engine::core::Engine> engine_;
   std::shared_ptr<video::service::VideoTools> video_tools_;
-  std::shared_ptr<YtDlpUpdater> ytdlp_updater_;
   concurrency::Sender<JobFinished> finished_tx_;
   store::Store store_;
 
@@ -334,7 +331,7 @@ struct CoreMembers {
   std::mutex tools_refresh_mutex_;
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
-  std::stop_source tools_stop_;  // raised by the shutdown: a version probe still running ends
+  std::stop_source tools_stop_;  // raised by the shutdown: version probes and installs still running end
   std::unique_ptr<presence::ExtensionPresence> presence_;
   std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
   std::unique_ptr<live_settings::LiveSettings> settings_;

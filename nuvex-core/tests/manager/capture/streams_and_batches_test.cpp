@@ -11,6 +11,7 @@
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-video/records/request_context.hpp"
 #include "support/capture_home.hpp"
 #include "support/core_fixture.hpp"
 #include "support/raw_sql.hpp"
@@ -379,6 +380,24 @@ TEST(PendingVideos, EachOpeningIsANewRequestAnnouncedWithoutItsContext) {
   f.core->cancel_video(first.id);
   EXPECT_EQ(f.core->get_video(first.id), std::nullopt);
   EXPECT_TRUE(f.core->get_video(second.id));
+}
+
+TEST(PendingVideos, APageAddressGivesTheVideoToolItsRequestsContext) {
+  Fixture f;
+  (void)f.core->open_video_url("https://v.test/watch?v=1", std::nullopt, {}, std::nullopt,
+                               rules::BrowserContext{"SID=1", "Agent/1"});
+  (void)f.core->open_video_url("https://v.test/watch?v=3", std::nullopt, {}, std::nullopt, std::nullopt);
+  const video::records::RequestContext known = f.core->video_request_context("https://v.test/watch?v=1");
+  EXPECT_EQ(known.cookies, "SID=1");
+  EXPECT_EQ(known.user_agent, "Agent/1");
+  EXPECT_EQ(known.referer, "https://v.test/watch?v=1");
+  EXPECT_TRUE(known.headers.empty());
+  EXPECT_FALSE(known.want_playlist);
+  video::records::RequestContext bare;
+  bare.referer = "https://v.test/watch?v=3";
+  EXPECT_EQ(f.core->video_request_context("https://v.test/watch?v=3"), bare) << "pending without a browser context";
+  EXPECT_EQ(f.core->video_request_context("https://v.test/watch?v=2"), video::records::RequestContext{});
+  EXPECT_EQ(f.core->video_request_context("https://v.test/watch?v=1 "), video::records::RequestContext{}) << "exactly";
 }
 
 TEST(SniffedStreamRecord, ReadsTheArrayFormWithItsFiveValuesOnly) {

@@ -1,13 +1,74 @@
-// The page "Video & streams": the defaults of video downloads and the user's own tool paths.
+// The page "Video & streams": the video tools (where each is found, their install and yt-dlp's
+// update), the defaults of video downloads and the user's own tool paths. The tools' status is
+// asked once when the page is shown and again after an install or an update.
 
-import { Segmented, Select, SettingRow, SettingsGroup, SwitchRow, TextField } from '../../../shell/controls';
-import type { SponsorBlock, Video } from '../../../shell/records/generated';
+import { useEffect, useState } from 'react';
+import { ensureTools, toolStatus, updateYtdlp } from '../../../shell/bridge/commands';
+import { Segmented, Select, SettingRow, SettingsGroup, Switch, SwitchRow, TextField } from '../../../shell/controls';
+import type { SponsorBlock, ToolInfo, ToolsStatus, Video } from '../../../shell/records/generated';
+import { toast, toastOnError } from '../../../shell/stores/toast_store';
 import { t } from '../../../texts';
 import { save, type SectionData } from '../section_data';
+import { toolBadge, toolHint } from './tool_rows';
 
 const HEIGHTS = [2160, 1440, 1080, 720, 480];
 const COOKIE_BROWSERS = ['chrome', 'edge', 'firefox', 'brave', 'opera', 'vivaldi'];
 const capitals = (values: string[]) => values.map((value) => ({ value, label: value.toUpperCase() }));
+
+function ToolRow({ title, info }: { title: string; info: ToolInfo | null | undefined }) {
+  const badge = toolBadge(info);
+  return (
+    <SettingRow title={title} hint={toolHint(info)}>
+      <span className={`sbadge ${badge.warn ? 'sbadge--warn' : 'sbadge--ok'}`}>{badge.label}</span>
+    </SettingRow>
+  );
+}
+
+type Busy = '' | 'ensure' | 'update';
+
+function ToolsGroup({ autoUpdate, onAutoUpdate }: { autoUpdate: boolean; onAutoUpdate: (on: boolean) => void }) {
+  const [status, setStatus] = useState<ToolsStatus | null>(null);
+  const [busy, setBusy] = useState<Busy>('');
+  const load = (live: () => boolean) =>
+    toolStatus().then((value) => live() && value && setStatus(value as ToolsStatus), () => {});
+  useEffect(() => {
+    let shown = true;
+    void load(() => shown);
+    return () => {
+      shown = false;
+    };
+  }, []);
+  const run = async (which: Exclude<Busy, ''>) => {
+    setBusy(which);
+    const done = which === 'ensure'
+      ? await toastOnError(ensureTools().then(() => true), t('Could not install the tools'))
+      : await toastOnError(updateYtdlp().then(() => true), t('Could not update yt-dlp'));
+    setBusy('');
+    if (!done) return;
+    toast(which === 'ensure' ? t('Video tools ready') : t('yt-dlp is up to date'), { kind: 'success' });
+    void load(() => true);
+  };
+  return (
+    <SettingsGroup title={t('Tools')}>
+      <ToolRow title="yt-dlp" info={status?.ytDlp} />
+      <ToolRow title="ffmpeg" info={status?.ffmpeg} />
+      <ToolRow title={t('Deno (YouTube signatures)')} info={status?.deno} />
+      <SettingRow title={t('Keep yt-dlp updated automatically')}>
+        <Switch checked={autoUpdate} label={t('Auto-update yt-dlp')} onChange={onAutoUpdate} />
+      </SettingRow>
+      <div className="srow" data-tool-buttons>
+        <span className="srow__buttons">
+        <button type="button" className="button button--sm" disabled={busy !== ''} onClick={() => void run('ensure')}>
+          {busy === 'ensure' ? t('Installing…') : t('Install / repair tools')}
+        </button>
+        <button type="button" className="button button--sm" disabled={busy !== ''} onClick={() => void run('update')}>
+          {busy === 'update' ? t('Updating…') : t('Update yt-dlp now')}
+        </button>
+        </span>
+      </div>
+    </SettingsGroup>
+  );
+}
 
 export function VideoSection({ settings }: SectionData) {
   const v = settings.video;
@@ -20,6 +81,7 @@ export function VideoSection({ settings }: SectionData) {
     ...COOKIE_BROWSERS.map((b) => ({ value: b, label: b.charAt(0).toUpperCase() + b.slice(1) }))];
   return (
     <>
+      <ToolsGroup autoUpdate={v.autoUpdate} onAutoUpdate={(autoUpdate) => set({ autoUpdate })} />
       <SettingsGroup title={t('Defaults')}>
         <SettingRow title={t('Preferred quality')}>
           <Select value={String(v.preferredHeight)} options={HEIGHTS.map((h) => ({ value: String(h), label: `${h}p` }))} width={140}

@@ -33,6 +33,8 @@ CoreOptions CoreHome::options() const {
   o.user_environment = std::move(trash_env);
   o.local_clock = [wall = wall] { return wall->now(); };
   o.torrent_session = torrent::SessionOptions::loopback();
+  // Tool installs reach no host: a closed port of 127.0.0.1.
+  o.tool_sources = video::releases::with_release_host({}, "https://127.0.0.1:9", std::nullopt).value();
   return o;
 }
 
