@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuvex-base/json/codec.hpp"
+#include "nuvex-base/json/shape.hpp"
 
 namespace nuvex::engine::records {
 
@@ -24,6 +25,7 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 struct Base64Codec {
   static json::Status read(json::Input& in, std::vector<std::uint8_t>& out);
   static json::Status write(json::Output& out, const std::vector<std::uint8_t>& v);
+  static json::shape::Shape shape(json::shape::Catalog&) { return json::shape::Shape{json::shape::Kind::string, {}, {}, {}}; }
 };
 
 }  // namespace nuvex::engine::records

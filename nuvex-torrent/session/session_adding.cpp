@@ -36,6 +36,9 @@ std::expected<Resolved, TorrentError> TorrentSession::Impl::inspect_magnet(const
   if (ec) return std::unexpected(torrent_error(ec.message()));
   const auto hash = info_hash_hex(params.info_hashes);
   if (stop.stop_requested()) return std::unexpected(torrent_error("inspection stopped"));
+  // Held through the wait, which ends as soon as the session stops.
+  EngineCall call(*this);
+  if (!call) return std::unexpected(torrent_error("the torrent session has stopped"));
   lt::torrent_handle handle;
   {
     std::lock_guard lock(scratch_mutex);
@@ -129,18 +132,28 @@ std::expected<Resolved, TorrentError> TorrentSession::Impl::resolve_source(const
     if (found != resolved.end()) return found->second;
   }
   auto result = inspect_source(source, std::move(stop));
-  if (result && key != nullptr) {
-    std::lock_guard lock(resolved_mutex);
-    if (resolved.size() >= kResolvedLimit) resolved.clear();
-    resolved.insert_or_assign(*key, *result);
-  }
+  if (result && key != nullptr) remember_resolved(*key, *result);
   return result;
+}
+
+void TorrentSession::Impl::remember_resolved(const std::string& link, const Resolved& answer) {
+  std::lock_guard lock(resolved_mutex);
+  if (resolved.size() >= kResolvedLimit) resolved.clear();
+  resolved.insert_or_assign(link, answer);
 }
 
 std::expected<TorrentInfo, TorrentError> TorrentSession::inspect(const engine::records::TorrentSource& source,
                                                                  std::stop_token stop) {
   auto result = impl_->inspect_source(source, std::move(stop));
   if (!result) return std::unexpected(result.error());
+  return std::move(result->info);
+}
+
+std::expected<TorrentInfo, TorrentError> TorrentSession::inspect_and_remember(
+    const engine::records::TorrentSource& source, std::stop_token stop) {
+  auto result = impl_->inspect_source(source, std::move(stop));
+  if (!result) return std::unexpected(result.error());
+  if (const std::string* link = url_text(source)) impl_->remember_resolved(*link, *result);
   return std::move(result->info);
 }
 
@@ -159,6 +172,8 @@ std::expected<std::string, TorrentError> TorrentSession::add_torrent(
   auto resolved = s.resolve_source(source, stop);
   if (!resolved) return std::unexpected(resolved.error());
   if (stop.stop_requested()) return std::unexpected(torrent_error("torrent was not added"));
+  EngineCall call(s);
+  if (!call) return std::unexpected(torrent_error("the torrent session has stopped"));
   const auto& info = resolved->info;
 
   lt::add_torrent_params params;

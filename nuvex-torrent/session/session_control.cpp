@@ -72,7 +72,8 @@ std::pair<std::uint64_t, std::uint64_t> chosen_figures(const lt::torrent_handle&
 }  // namespace
 
 void TorrentSession::set_rate_limits(std::uint64_t download, std::uint64_t upload) {
-  if (!impl_->engine) return;
+  EngineCall call(*impl_);
+  if (!call) return;
   lt::settings_pack pack;
   pack.set_int(lt::settings_pack::download_rate_limit, engine_rate_limit(download));
   pack.set_int(lt::settings_pack::upload_rate_limit, engine_rate_limit(upload));
@@ -80,7 +81,8 @@ void TorrentSession::set_rate_limits(std::uint64_t download, std::uint64_t uploa
 }
 
 std::pair<std::uint64_t, std::uint64_t> TorrentSession::rate_limits() const {
-  if (!impl_->engine || impl_->stopped) return {0, 0};
+  EngineCall call(*impl_);
+  if (!call) return {0, 0};
   const lt::settings_pack pack = impl_->engine->get_settings();
   auto limit = [&](int name) { return static_cast<std::uint64_t>(std::max(0, pack.get_int(name))); };
   return {limit(lt::settings_pack::download_rate_limit), limit(lt::settings_pack::upload_rate_limit)};
@@ -97,6 +99,8 @@ void TorrentSession::set_trackers(std::vector<std::string> trackers) {
 }
 
 std::optional<TorrentInfo> TorrentSession::torrent_info(std::string_view info_hash) const {
+  EngineCall call(*impl_);
+  if (!call) return std::nullopt;
   auto handle = impl_->find(info_hash);
   try {
     if (!handle.is_valid()) return std::nullopt;
@@ -109,6 +113,8 @@ std::optional<TorrentInfo> TorrentSession::torrent_info(std::string_view info_ha
 }
 
 std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view info_hash) const {
+  EngineCall call(*impl_);
+  if (!call) return std::nullopt;
   auto handle = impl_->find(info_hash);
   try {
     if (!handle.is_valid()) return std::nullopt;
@@ -142,6 +148,8 @@ std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view inf
 
 std::vector<TorrentPeer> TorrentSession::peers(std::string_view info_hash) const {
   std::vector<TorrentPeer> out;
+  EngineCall call(*impl_);
+  if (!call) return out;
   auto handle = impl_->find(info_hash);
   try {
     if (!handle.is_valid() || !live(handle.status({}))) return out;
@@ -163,6 +171,8 @@ std::vector<TorrentPeer> TorrentSession::peers(std::string_view info_hash) const
 }
 
 std::optional<PieceMap> TorrentSession::piece_map(std::string_view info_hash, std::uint32_t buckets) const {
+  EngineCall call(*impl_);
+  if (!call) return std::nullopt;
   auto handle = impl_->find(info_hash);
   try {
     if (!handle.is_valid()) return std::nullopt;
@@ -181,6 +191,8 @@ std::optional<PieceMap> TorrentSession::piece_map(std::string_view info_hash, st
 
 std::vector<std::string> TorrentSession::torrent_trackers(std::string_view info_hash) const {
   std::vector<std::string> out;
+  EngineCall call(*impl_);
+  if (!call) return out;
   auto handle = impl_->find(info_hash);
   try {
     if (!handle.is_valid()) return out;
@@ -192,13 +204,14 @@ std::vector<std::string> TorrentSession::torrent_trackers(std::string_view info_
 }
 
 std::expected<void, TorrentError> TorrentSession::pause(std::string_view info_hash) {
-  auto handle = impl_->find(info_hash);
+  EngineCall call(*impl_);
+  auto handle = call ? impl_->find(info_hash) : libtorrent::torrent_handle();
   if (!handle.is_valid()) return std::unexpected(torrent_error("unknown torrent"));
   try {
     // Off the engine's queue first, or it starts the torrent again.
     handle.unset_flags(lt::torrent_flags::auto_managed);
     handle.pause();
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     return std::unexpected(torrent_error("unknown torrent"));
   }
   auto hash = hex_of(handle);
@@ -208,7 +221,8 @@ std::expected<void, TorrentError> TorrentSession::pause(std::string_view info_ha
 }
 
 std::expected<void, TorrentError> TorrentSession::resume(std::string_view info_hash) {
-  auto handle = impl_->find(info_hash);
+  EngineCall call(*impl_);
+  auto handle = call ? impl_->find(info_hash) : libtorrent::torrent_handle();
   if (!handle.is_valid()) return std::unexpected(torrent_error("unknown torrent"));
   try {
     handle.unset_flags(lt::torrent_flags::auto_managed);
@@ -225,7 +239,8 @@ std::expected<void, TorrentError> TorrentSession::resume(std::string_view info_h
 std::expected<void, TorrentError> TorrentSession::remove(std::string_view info_hash, bool delete_files) {
   auto hash = parse_info_hash(info_hash);
   if (!hash) return std::unexpected(hash.error());
-  if (impl_->stopped) return std::unexpected(torrent_error("the torrent session has stopped"));
+  EngineCall call(*impl_);
+  if (!call) return std::unexpected(torrent_error("the torrent session has stopped"));
   auto handle = impl_->find(info_hash);
   if (!handle.is_valid() || impl_->is_scratch(hash->hex())) return std::unexpected(torrent_error("unknown torrent"));
   impl_->forget(hash->hex());

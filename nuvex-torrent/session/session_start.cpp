@@ -332,7 +332,10 @@ void TorrentSession::Impl::run_alerts(std::stop_token stop) {
 
 void TorrentSession::stop() {
   auto& s = *impl_;
-  if (s.stopped.exchange(true) || !s.engine) return;
+  {
+    std::lock_guard lock(s.calls_mutex);
+    if (s.stopped.exchange(true) || !s.engine) return;
+  }
   s.wake();
   {
     std::lock_guard lock(s.scratch_mutex);
@@ -364,11 +367,16 @@ void TorrentSession::stop() {
   }
   s.alert_thread.request_stop();
   if (s.alert_thread.joinable()) s.alert_thread.join();
+  // A call still on the engine (a details pane's poll, an inspection seeing the stop) leaves
+  // first; none begins any more.
+  std::unique_lock lock(s.calls_mutex);
+  s.calls_left.wait(lock, [&] { return s.calls_in_flight == 0; });
   s.engine.reset();
 }
 
 std::uint16_t TorrentSession::listen_port() const {
-  if (!impl_->engine || impl_->stopped) return 0;
+  EngineCall call(*impl_);
+  if (!call) return 0;
   return impl_->engine->listen_port();
 }
 
@@ -383,7 +391,7 @@ SessionCounters TorrentSession::counters() const {
     std::lock_guard lock(impl_->scratch_mutex);
     for (const auto& [hash, scratch] : impl_->scratches) c.inspections += static_cast<std::size_t>(scratch.users);
   }
-  if (impl_->engine && !impl_->stopped) c.engine_torrents = impl_->engine->get_torrents().size();
+  if (EngineCall call(*impl_); call) c.engine_torrents = impl_->engine->get_torrents().size();
   return c;
 }
 

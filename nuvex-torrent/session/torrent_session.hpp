@@ -54,6 +54,10 @@ class TorrentSession {
   // a magnet's metadata comes from peers through a scratch torrent that downloads nothing.
   std::expected<TorrentInfo, TorrentError> inspect(const engine::records::TorrentSource& source,
                                                    std::stop_token stop = {});
+  // `inspect`, a link's answer then kept under the link's text (as given) among the resolved
+  // links that `resolve` and `add_torrent` answer from.
+  std::expected<TorrentInfo, TorrentError> inspect_and_remember(const engine::records::TorrentSource& source,
+                                                                std::stop_token stop = {});
   // `inspect`, answered from the last 64 links resolved where it can.
   std::expected<TorrentInfo, TorrentError> resolve(const engine::records::TorrentSource& source,
                                                    std::stop_token stop = {});

@@ -2,18 +2,22 @@
 
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/commands/families/torrent_file.hpp"
 #include "nuvex-core/manager/capture/hub_model.hpp"
+#include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/core/zip_entry.hpp"
 #include "nuvex-core/store/record_json.hpp"
+#include "nuvex-engine/records/torrent_source.hpp"
+#include "nuvex-torrent/metainfo/torrent_info.hpp"
 #include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
-// torrents, ZIP entries, model files, media jobs and the video tools. The model files', the video
-// tools' and the probe's commands are built; of the others, not in this build, each reads its
-// arguments and refuses (those whose answer's record exists name it).
+// torrents, ZIP entries, model files, media jobs and the video tools. The torrents', the model
+// files', the video tools' and the probe's commands are built; of the others, not in this build,
+// each reads its arguments and refuses (those whose answer's record exists name it).
 namespace nuvex::app::commands {
 
 namespace {
@@ -41,11 +45,42 @@ constexpr auto json_record(std::type_identity<ExtractZipFileArgs>) {
                          json::field<json::UsizeCodec>("index", &A::index), json::field("dir", &A::dir));
 }
 
+using core::manager::capture::TorrentAddition;
+using engine::records::TorrentSource;
+using torrent::TorrentInfo;
+
 struct SourceArgs {
-  json::Value source;
+  TorrentSource source;
 };
 constexpr auto json_record(std::type_identity<SourceArgs>) {
-  return json::record<SourceArgs>("SourceArgs", json::field<ObjectCodec>("source", &SourceArgs::source));
+  return json::record<SourceArgs>("SourceArgs", json::field("source", &SourceArgs::source));
+}
+
+struct AddTorrentCall {
+  TorrentAddition args;
+};
+constexpr auto json_record(std::type_identity<AddTorrentCall>) {
+  return json::record<AddTorrentCall>("AddTorrentCall", json::field("args", &AddTorrentCall::args));
+}
+
+// The file's bytes as a file source, read on the blocking pool.
+Handled<TorrentSource> read_torrent_file(CommandContext& c, const PathArgs& a) {
+  auto bytes = c.app.blocking_pool().run([path = a.path] { return read_torrent_file_bytes(path); });
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!*bytes) return std::unexpected(std::move(bytes->error()));
+  return TorrentSource(engine::records::torrent_source::File{std::move(**bytes)});
+}
+
+Handled<TorrentInfo> inspect_torrent(CommandContext& c, const SourceArgs& a) {
+  auto info = c.core->inspect_torrent(a.source);
+  if (!info) return std::unexpected(std::move(info.error()));
+  return std::move(*info);
+}
+
+Handled<DownloadItem> add_torrent(CommandContext& c, const AddTorrentCall& a) {
+  auto added = c.core->add_torrent(a.args);
+  if (!added) return std::unexpected(std::move(added.error()));
+  return std::move(*added);
 }
 
 struct PathsArgs {
@@ -126,9 +161,9 @@ constexpr CommandDescriptor kAddCommands[] = {
     unavailable<ZipEntryArgs>("cancel_zip_file"),
     command<&probe_video>("probe_video", Runs::async),
     unavailable<DecisionArgs>("confirm_video"),
-    unavailable<SourceArgs>("inspect_torrent"),
-    unavailable<PathArgs>("read_torrent_file"),
-    unavailable<ObjectArgs, DownloadItem>("add_torrent"),
+    command<&inspect_torrent>("inspect_torrent", Runs::async),
+    command<&read_torrent_file>("read_torrent_file", Runs::async, false),
+    command<&add_torrent>("add_torrent", Runs::async),
     command<&hf_context>("hf_context", Runs::async),
     command<&hf_present>("hf_present", Runs::async),
     command<&hf_add>("hf_add", Runs::async),

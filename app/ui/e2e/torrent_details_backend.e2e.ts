@@ -3,7 +3,7 @@
 // program's torrent session; the pane shows its one peer with a speed and its piece map filling,
 // and the item completes with the seeded bytes.
 
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
@@ -12,37 +12,9 @@ import { followWindows, type BridgeWindows } from '../../../testing/gui/bridge_w
 import type { DownloadItem, ItemDetails } from '../shell/records/generated';
 import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
+import { runTorrentTool, startSeed, torrentTool } from './support/torrent_seed';
 
-const torrentTool = process.env.VANDU_TORRENT_BIN ?? '';
 const SIZE = 8 * 1024 * 1024;
-
-// Runs the tool to its end; its standard output.
-function run(args: string[]): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const child = spawn(torrentTool, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    child.stdout!.on('data', (c: Buffer) => (out += c.toString()));
-    child.on('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`vandu-torrent ${args[0]} ended ${code}`))));
-  });
-}
-
-// Starts the seed and gives its magnet once it seeds.
-function startSeed(torrent: string, from: string): Promise<{ child: ChildProcess; magnet: string }> {
-  const child = spawn(torrentTool, ['seed', torrent, '--from', from, '--rate', String(256 * 1024)], { stdio: ['ignore', 'pipe', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`the seed did not start in 60 s:\n${out}`)), 60_000);
-    child.stdout!.on('data', (c: Buffer) => {
-      out += c.toString();
-      const magnet = /^(magnet:\S+)$/m.exec(out);
-      if (magnet) {
-        clearTimeout(timer);
-        resolve({ child, magnet: magnet[1]! });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`the seed ended (${code}):\n${out}`)));
-  });
-}
 
 describe.skipIf(!programPath || !torrentTool)('a torrent in the details pane against the real back end', () => {
   let backend: Backend;
@@ -59,8 +31,8 @@ describe.skipIf(!programPath || !torrentTool)('a torrent in the details pane aga
     await mkdir(dirname(file), { recursive: true });
     await writeFile(file, content);
     const torrent = join(backend.work, 'pieces.torrent');
-    await run(['make', file, '--out', torrent, '--piece-size', String(64 * 1024)]);
-    const started = await startSeed(torrent, dirname(file));
+    await runTorrentTool(['make', file, '--out', torrent, '--piece-size', String(64 * 1024)]);
+    const started = await startSeed(torrent, dirname(file), 256 * 1024);
     seed = started.child;
     magnet = started.magnet;
     windows = await followWindows(browser.browser, { url: backend.origin, token: backend.token });

@@ -48,7 +48,7 @@ std::expected<store::DownloadItem, std::string> CaptureFlow::add_torrent(const T
   download.request = torrent_request(torrent);
   std::vector<NewDownload> downloads;
   downloads.push_back(std::move(download));
-  auto added = core_.add_items(std::move(downloads), torrent.mode);
+  auto added = core_.add_items(std::move(downloads), torrent.mode.value_or(StartMode{start_mode::Now{}}));
   if (!added) return std::unexpected(added.error());
   if (added->empty()) return std::unexpected(std::string("nothing added"));
   return added->back();

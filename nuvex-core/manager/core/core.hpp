@@ -37,6 +37,14 @@ namespace nuvex::concurrency {
 class Clock;
 }
 
+namespace nuvex::engine::records {
+struct TorrentSource;
+}
+
+namespace nuvex::torrent {
+struct TorrentInfo;
+}
+
 namespace nuvex::engine::core {
 class Engine;
 }
@@ -286,6 +294,12 @@ class Core : public std::enable_shared_from_this<Core> {
   void cancel_batch(std::string_view id);
   std::expected<std::vector<store::DownloadItem>, std::string> confirm_batch(const capture::BatchDecision& decision);
   std::expected<store::DownloadItem, std::string> add_torrent(const capture::TorrentAddition& torrent);
+  // A torrent's name, hash and files through the torrent session (started on first use), a
+  // link's answer kept under its text for the add that follows. A magnet waits for a peer to
+  // send its metadata for at most kTorrentMetadataBound on the Core's clock ("no peer sent this
+  // torrent's metadata within 5 minutes"); the shutdown's first step ends the wait. Errors are
+  // the whole chain ("start torrent session: ...", the engine's reason).
+  std::expected<torrent::TorrentInfo, std::string> inspect_torrent(const engine::records::TorrentSource& source);
   nuvex::core::capture::PendingVideo open_video_url(std::string page_url, std::optional<std::string> title,
                                                     std::vector<nuvex::core::capture::SniffedStream> streams,
                                                     std::optional<std::string> preselected,

@@ -30,6 +30,8 @@ void Core::shutdown() {
   }
   // A check of the video tools still running ends: its version probes are killed.
   m_->tools_stop_.request_stop();
+  // An inspection waiting for a magnet's metadata ends; its scratch torrent goes.
+  m_->inspect_stop_.request_stop();
   // 2. The jobs still run: their resume states and progress are stored first.
   checkpoint_jobs();
   // 3. Every job is asked to pause; its end stores the paused item with its resume state.

@@ -21,10 +21,12 @@ class CoreTorrentHost final : public jobs::TorrentJobHost {
  public:
   explicit CoreTorrentHost(std::weak_ptr<Core> core) : core_(std::move(core)) {}
 
-  std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> torrent_session() override {
+  std::expected<std::shared_ptr<jobs::TorrentJobSession>, std::string> torrent_session() override {
     std::shared_ptr<Core> core = core_.lock();
     if (!core) return std::unexpected("the download manager has stopped");
-    return detail::members(*core).torrent_session();
+    auto session = detail::members(*core).torrent_session();
+    if (!session) return std::unexpected(std::move(session.error()));
+    return jobs::job_session_of(std::move(*session));
   }
   void record_torrent_info_hash(std::string_view id, std::string_view info_hash) override {
     if (std::shared_ptr<Core> core = core_.lock()) (void)detail::members(*core).record_torrent_info_hash(id, info_hash);

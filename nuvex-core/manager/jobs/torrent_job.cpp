@@ -8,10 +8,10 @@
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-core/capture/torrent_link.hpp"
 #include "nuvex-core/manager/jobs/stored_edits.hpp"
+#include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/metainfo/info_hash.hpp"
 #include "nuvex-torrent/metainfo/path_component.hpp"
-#include "nuvex-torrent/session/torrent_session.hpp"
 
 namespace nuvex::core::manager::jobs {
 
@@ -54,14 +54,17 @@ std::optional<std::vector<std::uint64_t>> chosen_files_of(const store::DownloadI
   return chosen;
 }
 
-bool session_holds(const torrent::TorrentSession& session, const std::string& hash) {
+bool session_holds(const TorrentJobSession& session, const std::string& hash) {
   return torrent::parse_info_hash(hash).has_value() && session.torrent_status(hash).has_value();
 }
 
-// A name the item keeps only until the torrent tells its own: none, or the magnet link itself.
-bool placeholder_name(const std::string& name) { return name.empty() || name.starts_with("magnet"); }
+// A name the item keeps only until the torrent tells its own: none (stored as the file-name
+// fallback "download"), or the magnet link itself.
+bool placeholder_name(const std::string& name) {
+  return name.empty() || name == engine::naming::kFallbackName || name.starts_with("magnet");
+}
 
-torrent_job_end::Completed complete(torrent::TorrentSession& session, const store::DownloadItem& item,
+torrent_job_end::Completed complete(TorrentJobSession& session, const store::DownloadItem& item,
                                     const TorrentStatus& status, const std::string& hash, TorrentJobControl& control) {
   std::filesystem::path path =
       torrent_content_path(item.save_dir, session.torrent_info(hash), status.name.value_or(item.file_name));
@@ -87,7 +90,7 @@ TorrentJobResult run_torrent_job(TorrentJobHost& host, store::DownloadItem item,
                                  const concurrency::Clock& clock) {
   auto started = host.torrent_session();
   if (!started) return std::unexpected(started.error());
-  torrent::TorrentSession& session = **started;
+  TorrentJobSession& session = **started;
   const std::stop_token stop = control.stop_token();
 
   std::string hash = control.info_hash();

@@ -12,12 +12,9 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-core/manager/jobs/torrent_job_session.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-torrent/metainfo/torrent_info.hpp"
-
-namespace nuvex::torrent {
-class TorrentSession;
-}
 
 // The job of a torrent item: the torrent goes into the application's one torrent session (or is
 // resumed there), is watched every 500 ms until it is complete, and then leaves the session with
@@ -29,7 +26,7 @@ class TorrentJobHost {
  public:
   virtual ~TorrentJobHost() = default;
   // The shared session, started on first use; the error's text ("start torrent session: ...").
-  virtual std::expected<std::shared_ptr<torrent::TorrentSession>, std::string> torrent_session() = 0;
+  virtual std::expected<std::shared_ptr<TorrentJobSession>, std::string> torrent_session() = 0;
   // Stores the hash in the item's request; stores and announces the item's new name.
   virtual void record_torrent_info_hash(std::string_view id, std::string_view info_hash) = 0;
   virtual void set_item_file_name(std::string_view id, std::string_view name) = 0;

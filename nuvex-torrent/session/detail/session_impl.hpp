@@ -70,6 +70,12 @@ struct TorrentSession::Impl {
   std::atomic<bool> stopped{false};
   std::jthread alert_thread;
 
+  // The calls using the engine now ("engine call gate"): `stop` raises `stopped` under it, so no
+  // call begins after that, and ends the engine only once the calls in flight have left.
+  std::mutex calls_mutex;
+  std::condition_variable calls_left;
+  int calls_in_flight = 0;
+
   // The alert loop: writes resume records, saves changed torrents every save interval.
   void run_alerts(std::stop_token stop);
   void wake();
@@ -102,8 +108,36 @@ struct TorrentSession::Impl {
   std::expected<Resolved, TorrentError> inspect_source(const engine::records::TorrentSource& source,
                                                        std::stop_token stop);
   std::expected<Resolved, TorrentError> inspect_magnet(const std::string& link, std::stop_token stop);
+  // Keeps the answer under the link's text, the map emptied first when it holds 64 or more.
+  void remember_resolved(const std::string& link, const Resolved& answer);
   std::expected<Resolved, TorrentError> resolve_source(const engine::records::TorrentSource& source,
                                                        std::stop_token stop);
+};
+
+// One call's use of the engine, held for as long as the call touches it: false once the session
+// stops, and the engine lives until every held one is gone. A call may hold several.
+class EngineCall {
+ public:
+  explicit EngineCall(TorrentSession::Impl& impl) : impl_(impl) {
+    std::lock_guard lock(impl_.calls_mutex);
+    entered_ = !impl_.stopped.load() && impl_.engine != nullptr;
+    if (entered_) ++impl_.calls_in_flight;
+  }
+  ~EngineCall() {
+    if (!entered_) return;
+    {
+      std::lock_guard lock(impl_.calls_mutex);
+      --impl_.calls_in_flight;
+    }
+    impl_.calls_left.notify_all();
+  }
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
+  explicit operator bool() const { return entered_; }
+
+ private:
+  TorrentSession::Impl& impl_;
+  bool entered_ = false;
 };
 
 // Puts each file where the application names it: the engine's root folder renamed away and every

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/swarm.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -67,6 +72,53 @@ TEST(SessionStop, OperationsAfterTheStopFailOrGiveNothing) {
   EXPECT_FALSE(d.session->torrent_status(std::string(40, 'a')));
   EXPECT_EQ(d.session->pause(std::string(40, 'a')).error().text(), "unknown torrent");
   d.session->stop();
+}
+
+// Polls of every kind run on other threads while the session stops: each call either ends before
+// the engine goes or gives nothing, and the stop waits for the ones in flight.
+TEST(SessionStop, CallsRunningBesideTheStopEndCleanly) {
+  test::Downloader d;
+  ASSERT_TRUE(d.session);
+  const auto made = testing::torrent::make_torrent({"f", {{{"f"}, test::noise(50000, 3)}}, true});
+  ASSERT_TRUE(d.session->add_torrent(test::file_source(made.bytes), d.out.path(), std::nullopt, false));
+  const std::string unknown_magnet = "magnet:?xt=urn:btih:" + std::string(40, 'b');
+  constexpr int kThreads = 4;
+  std::atomic<bool> done{false};
+  std::array<std::atomic<int>, kThreads> rounds{};
+  std::vector<std::jthread> pollers;
+  for (int t = 0; t < kThreads; ++t) {
+    pollers.emplace_back([&, t] {
+      while (!done.load()) {
+        (void)d.session->torrent_status(made.info_hash);
+        (void)d.session->peers(made.info_hash);
+        (void)d.session->piece_map(made.info_hash, 64);
+        (void)d.session->torrent_info(made.info_hash);
+        (void)d.session->torrent_trackers(made.info_hash);
+        (void)d.session->rate_limits();
+        (void)d.session->counters();
+        (void)d.session->listen_port();
+        (void)(t % 2 == 0 ? d.session->pause(made.info_hash) : d.session->resume(made.info_hash));
+        rounds[static_cast<std::size_t>(t)].fetch_add(1);
+      }
+    });
+  }
+  // An inspection waiting for metadata that never comes: the stop ends it.
+  std::expected<TorrentInfo, TorrentError> inspected = std::unexpected(torrent_error("not yet"));
+  std::jthread inspecting([&] { inspected = d.session->inspect(test::url_source(unknown_magnet)); });
+  ASSERT_TRUE(testing::fixtures::eventually([&] {
+    for (const auto& r : rounds) {
+      if (r.load() < 20) return false;
+    }
+    return d.session->counters().inspections == 1;
+  }));
+  d.session->stop();
+  EXPECT_FALSE(d.session->torrent_status(made.info_hash));
+  EXPECT_EQ(d.session->rate_limits(), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+  done = true;
+  pollers.clear();
+  inspecting.join();
+  ASSERT_FALSE(inspected);
+  EXPECT_NE(inspected.error().text(), "not yet");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ declare module '*/bridge_windows.mjs' {
   export type ControlFrame = { window?: string; label?: string; route?: string; ok?: boolean; error?: string };
   export type BridgeWindows = {
     frames: ControlFrame[];
-    until(test: (frame: ControlFrame) => boolean, options?: { limit?: number }): Promise<ControlFrame>;
+    until(test: (frame: ControlFrame, index: number) => boolean, options?: { limit?: number }): Promise<ControlFrame>;
     page(label: string, options?: { limit?: number }): Promise<Page>;
     queueDialog(answer: unknown): Promise<void>;
     close(): Promise<void>;

@@ -2,7 +2,7 @@
 // then the links of the dropped link list, else of the plain text.
 
 import * as commands from '../../shell/bridge/commands';
-import type { Category } from '../../shell/records/generated';
+import type { Category, TorrentSource } from '../../shell/records/generated';
 import { toast, toastOnError } from '../../shell/stores/toast_store';
 import { extractLinks, guessCategory, t, toBase64 } from '../../texts';
 
@@ -22,8 +22,6 @@ export function dragCarriesDownloads(types: readonly string[]): boolean {
   return types.includes('text/uri-list') || types.includes('text/plain') || types.includes('Files');
 }
 
-type TorrentInfo = { name: string; totalSize: number; files: { path: string; size: number }[] };
-
 export interface DropDeps {
   categories: () => readonly Category[];
   addUrl: (text: string) => Promise<boolean>;
@@ -35,18 +33,16 @@ const isTorrentFile = (file: File) => file.name.toLowerCase().endsWith('.torrent
 const uriListText = (list: string) => list.split(/\r?\n/).filter((line) => !line.startsWith('#')).join('\n');
 
 async function addTorrentFile(file: File, deps: DropDeps): Promise<void> {
-  let source: { type: string; value: string };
+  let source: TorrentSource;
   try {
     source = { type: 'file', value: toBase64(new Uint8Array(await file.arrayBuffer())) };
   } catch (error) {
     await toastOnError(Promise.reject(error), t('Could not read {name}', { name: file.name }));
     return;
   }
-  const info = (await toastOnError(commands.inspectTorrent(source), t('Could not read {name}', { name: file.name }))) as
-    | TorrentInfo
-    | undefined;
+  const info = await toastOnError(commands.inspectTorrent(source), t('Could not read {name}', { name: file.name }));
   if (!info) return;
-  const args = { source, name: info.name, size: info.totalSize, category: guessCategory(info.files ?? [], deps.categories()) };
+  const args = { source, name: info.name, size: info.totalSize, category: guessCategory(info.files, deps.categories()) };
   const added = await toastOnError(commands.addTorrent(args), t('Could not add the torrent'));
   if (added !== undefined) toast(t('Torrent added'), { kind: 'success', body: info.name });
 }

@@ -520,6 +520,21 @@ export interface StreamArgs {
   title: string | null;
 }
 
+export interface TorrentAddition {
+  source: TorrentSource;
+  name: string;
+  size: number | null;  // u64
+  onlyFiles: number[] | null;  // u64
+  saveDir: string | null;  // path
+  category: string | null;
+  mode: StartMode | null;
+}
+
+export type TorrentSource =
+  | { type: "url"; value: string }
+  | { type: "file"; value: string };
+export const TorrentSourceTypes = ["url", "file"] as const;
+
 export interface AddUrlArgs {
   url: string;
   referer: string | null;
@@ -653,6 +668,19 @@ export interface HfSearchHit {
   pipelineTag: string | null;
   gguf: boolean;
   gated: boolean;
+}
+
+export interface TorrentInfo {
+  infoHash: string;
+  name: string;
+  totalSize: number;  // u64
+  files: TorrentFile[];
+}
+
+export interface TorrentFile {
+  index: number;  // u64
+  path: string;
+  size: number;  // u64
 }
 
 export interface IntegrationStatus {
@@ -851,7 +879,7 @@ export interface Commands {
   };
   add_torrent: {
     args: {
-      args: JsonObject;
+      args: TorrentAddition;
     };
     result: DownloadItem;
   };
@@ -1109,9 +1137,9 @@ export interface Commands {
   };
   inspect_torrent: {
     args: {
-      source: JsonObject;
+      source: TorrentSource;
     };
-    result: unknown;
+    result: TorrentInfo;
   };
   install_update: {
     args: {
@@ -1303,7 +1331,7 @@ export interface Commands {
     args: {
       path: string;
     };
-    result: unknown;
+    result: TorrentSource;
   };
   redownload: {
     args: {

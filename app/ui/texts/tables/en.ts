@@ -5,6 +5,7 @@ export const en: LanguageTable = {
   '{count} downloads added': { one: '{count} download added', other: '{count} downloads added' },
   '{count} downloads imported': { one: '{count} download imported', other: '{count} downloads imported' },
   '{count} chunks': { one: '{count} chunk', other: '{count} chunks' },
+  '{count} files': { one: '{count} file', other: '{count} files' },
   '{count} phone retries': { one: '{count} phone retry', other: '{count} phone retries' },
   '{count} segments': { one: '{count} segment', other: '{count} segments' },
   '+ {count} more connections': { one: '+ {count} more connection', other: '+ {count} more connections' },

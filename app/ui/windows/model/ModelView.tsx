@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { FreeSpaceNote, SaveFolderField } from '../../shell/add/controls';
+import { FileTreeRow, toggleExpanded } from '../../shell/add/FileTreeRow';
 import { lacksSpace } from '../../shell/add/free_space';
 import { moreStartOptions } from '../../shell/add/start_menu';
 import { useFreeSpace } from '../../shell/add/use_free_space';
@@ -13,7 +14,7 @@ import { openMenu } from '../../shell/menu/open_menu';
 import type { HfContext, HfRepo, HfSearchHit, StartMode } from '../../shell/records/generated';
 import { useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
-import { buildFileTree, fileIcon, formatLocale, formatSize, t, toggleNode, treeSelectionState, type TreeNode } from '../../texts';
+import { buildFileTree, formatLocale, formatSize, t, toggleNode, type TreeNode } from '../../texts';
 import { TOKEN_PAGE } from '../../main/settings/sections/hub_addresses';
 import {
   canDownload, errorKey, isRepositoryLike, lmStudioFolder, positionsOf, presentPaths, selectedSize, showTokenCard,
@@ -29,37 +30,8 @@ function Downloads({ count }: { count: number | null }) {
   return <span className="model-count" data-tip={t('Downloads')}><Icon name="download" size={12} />{compact(count)}</span>;
 }
 
-function FileRow({ node, depth, selection, presence, expanded, onToggle, onExpand }: {
-  node: TreeNode; depth: number; selection: ReadonlySet<number>; presence: Presence; expanded: ReadonlySet<string>;
-  onToggle: (node: TreeNode) => void; onExpand: (path: string) => void;
-}) {
-  const folder = node.children.length > 0;
-  const open = expanded.has(node.path);
-  const state = treeSelectionState(node, selection);
-  const badge = folder ? null : presence.listed.includes(node.path) ? t('In the list')
-    : presence.onDisk.includes(node.path) ? t('Downloaded') : null;
-  return (
-    <>
-      <div className="model-row" role="treeitem" aria-expanded={folder ? open : undefined} style={{ paddingInlineStart: 10 + 18 * depth }}>
-        {folder
-          ? <button type="button" className="model-row__expand" aria-label={open ? t('Collapse') : t('Expand')} onClick={() => onExpand(node.path)}>
-              <Icon name={open ? 'chevron-down' : 'chevron-right'} size={12} />
-            </button>
-          : <span className="model-row__expand" />}
-        <input type="checkbox" aria-label={t('Include {name}', { name: node.name })} checked={state === 'all'}
-          ref={(el) => { if (el) el.indeterminate = state === 'some'; }} onChange={() => onToggle(node)} />
-        <Icon name={folder ? 'folder' : fileIcon({ kind: 'http', fileName: node.name, category: 'other' }).icon} size={14} />
-        <span className="model-row__name">{node.name}</span>
-        {badge ? <span className="model-badge model-badge--present">{badge}</span> : null}
-        <span className="model-row__size">{formatSize(node.size)}</span>
-      </div>
-      {folder && open ? node.children.map((child) => (
-        <FileRow key={child.path} node={child} depth={depth + 1} selection={selection} presence={presence} expanded={expanded}
-          onToggle={onToggle} onExpand={onExpand} />
-      )) : null}
-    </>
-  );
-}
+const fileBadge = (node: TreeNode, presence: Presence): string | null =>
+  presence.listed.includes(node.path) ? t('In the list') : presence.onDisk.includes(node.path) ? t('Downloaded') : null;
 
 export function ModelView({ source, onAdded, onCancel }: { source: string; onAdded: () => void; onCancel: () => void }) {
   const queues = useItemStore((s) => s.queues);
@@ -291,11 +263,11 @@ export function ModelView({ source, onAdded, onCancel }: { source: string; onAdd
             </button>
             <button type="button" className="button button--quiet" onClick={() => setSelection(new Set())}>{t('None')}</button>
           </div>
-          <div className="model-tree" role="tree" aria-label={t('Files')}>
+          <div className="add-tree" role="tree" aria-label={t('Files')}>
             {tree.children.map((node) => (
-              <FileRow key={node.path} node={node} depth={0} selection={selection} presence={presence} expanded={expanded}
+              <FileTreeRow key={node.path} node={node} depth={0} selection={selection} expanded={expanded} badge={(n) => fileBadge(n, presence)}
                 onToggle={(n) => setSelection(toggleNode(n, selection))}
-                onExpand={(p) => setExpanded((held) => { const next = new Set(held); if (!next.delete(p)) next.add(p); return next; })} />
+                onExpand={(p) => setExpanded((held) => toggleExpanded(held, p))} />
             ))}
           </div>
 

@@ -332,6 +332,7 @@ struct CoreMembers {
   mutable std::mutex ffmpeg_mutex_;  // the ffmpeg-location lock
   std::optional<std::filesystem::path> ffmpeg_;
   std::stop_source tools_stop_;  // raised by the shutdown: version probes and installs still running end
+  std::stop_source inspect_stop_;  // raised by the shutdown: a torrent inspection still waiting ends
   std::unique_ptr<presence::ExtensionPresence> presence_;
   std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
   std::unique_ptr<live_settings::LiveSettings> settings_;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "support/torrent_swarm.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::core::manager::core {
 namespace {
@@ -101,34 +104,38 @@ TEST(TorrentJob, AFileSourceItemRunsFromFetchingToPeersToCompletedAndLeavesTheSe
   EXPECT_TRUE(fs::exists(save / "movie.bin"));
 }
 
-TEST(TorrentJob, AMagnetItemNamedByItsLinkIsRenamedOnceAndAddedFromTheTrimmedAddress) {
+// A magnet added without a name is stored as "download"; one named by its link keeps the link.
+TEST(TorrentJob, AMagnetItemNamedByItsLinkOrNamelessIsRenamedOnceAndAddedFromTheTrimmedAddress) {
   TorrentSwarm swarm(TorrentSwarm::single_file(300000), 100000);
   ASSERT_TRUE(swarm.ready());
-  CoreHome home = CoreHome::make();
-  const fs::path save = home.dir.path() / "downloads";
-  store::DownloadItem item = torrent_item("m", save, DownloadStatus::idle, std::nullopt);
-  item.url = "  " + swarm.seed->magnet() + " \n";
-  item.file_name = swarm.seed->magnet();
-  set_request_key(item, "source", "null");
-  std::shared_ptr<Core> core = home.start_with({item});
-  auto listener = core->subscribe();
-  core->start_items({"m"});
+  for (const std::string& placeholder : {swarm.seed->magnet(), std::string("download")}) {
+    SCOPED_TRACE(placeholder);
+    CoreHome home = CoreHome::make();
+    const fs::path save = home.dir.path() / "downloads";
+    store::DownloadItem item = torrent_item("m", save, DownloadStatus::idle, std::nullopt);
+    item.url = "  " + swarm.seed->magnet() + " \n";
+    item.file_name = placeholder;
+    set_request_key(item, "source", "null");
+    std::shared_ptr<Core> core = home.start_with({item});
+    auto listener = core->subscribe();
+    core->start_items({"m"});
 
-  std::optional<store::DownloadItem> done = wait_for_status(*core, "m", DownloadStatus::completed);
-  ASSERT_TRUE(done && done->status == DownloadStatus::completed) << (done && done->error ? *done->error : "");
-  EXPECT_EQ(done->file_name, "movie.bin");
-  EXPECT_EQ(sha_of(save / "movie.bin"), fx::sha256_hex(swarm.file_content(0)));
-  // The rename is one write: the download took seconds, polled every 500 ms, and no other update
-  // came between the rename and the end.
-  int renamed_updates = 0;
-  for (const CoreEvent& event : testing::drain(listener)) {
-    if (const auto* updated = std::get_if<event::ItemUpdated>(&event)) {
-      if (updated->item.file_name == "movie.bin" && !updated->item.finished_at &&
-          updated->item.status != DownloadStatus::processing && updated->item.status != DownloadStatus::completed)
-        ++renamed_updates;
+    std::optional<store::DownloadItem> done = wait_for_status(*core, "m", DownloadStatus::completed);
+    ASSERT_TRUE(done && done->status == DownloadStatus::completed) << (done && done->error ? *done->error : "");
+    EXPECT_EQ(done->file_name, "movie.bin");
+    EXPECT_EQ(sha_of(save / "movie.bin"), fx::sha256_hex(swarm.file_content(0)));
+    // The rename is one write: the download took seconds, polled every 500 ms, and no other update
+    // came between the rename and the end.
+    int renamed_updates = 0;
+    for (const CoreEvent& event : testing::drain(listener)) {
+      if (const auto* updated = std::get_if<event::ItemUpdated>(&event)) {
+        if (updated->item.file_name == "movie.bin" && !updated->item.finished_at &&
+            updated->item.status != DownloadStatus::processing && updated->item.status != DownloadStatus::completed)
+          ++renamed_updates;
+      }
     }
+    EXPECT_EQ(renamed_updates, 1);
   }
-  EXPECT_EQ(renamed_updates, 1);
 }
 
 TEST(TorrentJob, PauseStopsTheTorrentInTheSessionAndStartResumesItWithoutAnotherAdd) {
@@ -362,6 +369,103 @@ TEST(TorrentJob, DeletingARunningTorrentTakesItOutOfTheSessionWithOrWithoutItsFi
     }
     EXPECT_TRUE(fx::eventually([&] { return !core->running_job("t"); }));
   }
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::core
+
+namespace nuvex::core::manager::core {
+namespace {
+
+// Stands between a torrent job and a real loopback session: counts the pauses, and refuses every
+// removal when told to.
+class WatchedSession final : public jobs::TorrentJobSession {
+ public:
+  WatchedSession(std::shared_ptr<torrent::TorrentSession> session, bool refuse_removal)
+      : real_(jobs::job_session_of(std::move(session))), refuse_removal_(refuse_removal) {}
+
+  std::expected<std::string, torrent::TorrentError> add_torrent(const engine::records::TorrentSource& source,
+                                                                const fs::path& folder,
+                                                                std::optional<std::vector<std::uint64_t>> chosen,
+                                                                bool paused, std::stop_token stop) override {
+    return real_->add_torrent(source, folder, std::move(chosen), paused, std::move(stop));
+  }
+  std::optional<jobs::TorrentStatus> torrent_status(std::string_view hash) const override { return real_->torrent_status(hash); }
+  std::optional<torrent::TorrentInfo> torrent_info(std::string_view hash) const override { return real_->torrent_info(hash); }
+  std::expected<void, torrent::TorrentError> pause(std::string_view hash) override {
+    ++pauses;
+    return real_->pause(hash);
+  }
+  std::expected<void, torrent::TorrentError> resume(std::string_view hash) override { return real_->resume(hash); }
+  std::expected<void, torrent::TorrentError> remove(std::string_view hash, bool delete_files) override {
+    if (refuse_removal_) return std::unexpected(torrent::torrent_error("removal refused"));
+    return real_->remove(hash, delete_files);
+  }
+
+  std::atomic<int> pauses{0};
+
+ private:
+  std::shared_ptr<jobs::TorrentJobSession> real_;
+  bool refuse_removal_;
+};
+
+// The manager of a job run on the test's thread: the watched session, the recorded hash.
+class DirectHost final : public jobs::TorrentJobHost {
+ public:
+  explicit DirectHost(std::shared_ptr<WatchedSession> session) : session_(std::move(session)) {}
+  std::expected<std::shared_ptr<jobs::TorrentJobSession>, std::string> torrent_session() override { return session_; }
+  void record_torrent_info_hash(std::string_view, std::string_view hash) override { recorded = std::string(hash); }
+  void set_item_file_name(std::string_view, std::string_view) override {}
+  std::string recorded;
+
+ private:
+  std::shared_ptr<WatchedSession> session_;
+};
+
+struct DirectSession {
+  fx::TempDir dir = *fx::TempDir::create("direct-session");
+  std::shared_ptr<torrent::TorrentSession> session =
+      *torrent::TorrentSession::start(dir.path() / "state", [](std::string_view) { return true; },
+                                      torrent::SessionOptions::loopback());
+};
+
+TEST(TorrentJobRun, AFailedRemovalPausesTheTorrentAndStillCompletes) {
+  TorrentSwarm swarm(TorrentSwarm::single_file(60000));
+  ASSERT_TRUE(swarm.ready());
+  DirectSession direct;
+  auto watched = std::make_shared<WatchedSession>(direct.session, true);
+  DirectHost host(watched);
+  jobs::TorrentJobControl control("");
+  const fs::path save = direct.dir.path() / "downloads";
+  jobs::TorrentJobResult result =
+      jobs::run_torrent_job(host, torrent_file_item("t", save, swarm.made.bytes, "movie.bin"), control, concurrency::steady_clock());
+  ASSERT_TRUE(result) << result.error();
+  const auto* done = std::get_if<jobs::torrent_job_end::Completed>(&*result);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->path, save / "movie.bin");
+  EXPECT_EQ(watched->pauses.load(), 1);
+  auto status = direct.session->torrent_status(swarm.made.info_hash);
+  ASSERT_TRUE(status) << "the torrent stays in the session";
+  EXPECT_EQ(status->state, torrent::TorrentState::Paused);
+  EXPECT_EQ(control.info_hash(), "");
+}
+
+TEST(TorrentJobRun, AStopWhileAddingEndsStoppedWithoutAPause) {
+  DirectSession direct;
+  auto watched = std::make_shared<WatchedSession>(direct.session, false);
+  DirectHost host(watched);
+  jobs::TorrentJobControl control("");
+  store::DownloadItem item = torrent_item("m", direct.dir.path() / "downloads", DownloadStatus::idle, std::nullopt);
+  item.url = tt::magnet_of(std::string(40, 'c'));  // nobody has it
+  std::optional<jobs::TorrentJobResult> result;
+  std::jthread job([&] { result = jobs::run_torrent_job(host, item, control, concurrency::steady_clock()); });
+  ASSERT_TRUE(fx::eventually([&] { return direct.session->counters().inspections == 1; }));
+  control.cancel();
+  job.join();
+  ASSERT_TRUE(result && *result);
+  EXPECT_TRUE(std::holds_alternative<jobs::torrent_job_end::Stopped>(**result));
+  EXPECT_EQ(watched->pauses.load(), 0);
+  EXPECT_EQ(host.recorded, "");
 }
 
 }  // namespace

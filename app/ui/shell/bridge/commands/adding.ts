@@ -28,7 +28,8 @@ export const cancelVideo = (id: string) => call('cancel_video', { id });
 export const addStream = (args: Args<'add_stream'>['args']) => call('add_stream', { args });
 export const readTorrentFile = (path: string) => call('read_torrent_file', { path });
 export const inspectTorrent = (source: Args<'inspect_torrent'>['source']) => call('inspect_torrent', { source });
-export const addTorrent = (args: Args<'add_torrent'>['args']) => call('add_torrent', { args });
+export const addTorrent = (args: Sent<Args<'add_torrent'>['args'], 'source' | 'name'>) =>
+  call('add_torrent', { args: args as Args<'add_torrent'>['args'] });
 export const hfContext = () => call('hf_context');
 export const hfRepo = (input: string) => call('hf_repo', { input });
 export const hfSearch = (query: string) => call('hf_search', { query });
