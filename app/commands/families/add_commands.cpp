@@ -4,7 +4,7 @@
 #include "app/commands/families/families.hpp"
 #include "nuvex-core/manager/capture/hub_model.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 
@@ -16,7 +16,7 @@ namespace nuvex::app::commands {
 
 namespace {
 
-using core::manager::core::ZipEntry;
+using core::manager::core::ZipEntryView;
 using core::store::DownloadItem;
 
 struct ZipEntryArgs {
@@ -89,7 +89,7 @@ Handled<std::uint64_t> hf_add(CommandContext& c, const HfAddCall& a) {
 }
 
 constexpr CommandDescriptor kAddCommands[] = {
-    unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
+    unavailable<IdArgs, std::vector<ZipEntryView>>("zip_contents"),
     unavailable<ExtractZipFileArgs>("extract_zip_file"),
     unavailable<ZipEntryArgs>("cancel_zip_file"),
     unavailable<UrlArgs>("probe_video"),
