@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/commands/families/common_args.hpp"
@@ -5,13 +7,14 @@
 #include "nuvex-core/manager/capture/hub_model.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
+#include "nuvex-core/manager/peek/peek_error.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
-// torrents, ZIP entries, model files, media jobs and the video tools. The model files' commands
-// are built; of the others, not in this build, each reads its arguments and refuses (those whose
-// answer's record exists name it).
+// torrents, ZIP entries, model files, media jobs and the video tools. The ZIP entries' and the
+// model files' commands are built; of the others, not in this build, each reads its arguments and
+// refuses (those whose answer's record exists name it).
 namespace nuvex::app::commands {
 
 namespace {
@@ -21,22 +24,46 @@ using core::store::DownloadItem;
 
 struct ZipEntryArgs {
   std::string id;
-  std::uint64_t index = 0;
+  std::uint32_t index = 0;
 };
 constexpr auto json_record(std::type_identity<ZipEntryArgs>) {
   using A = ZipEntryArgs;
-  return json::record<A>("ZipEntryArgs", json::field("id", &A::id), json::field<json::UsizeCodec>("index", &A::index));
+  return json::record<A>("ZipEntryArgs", json::field("id", &A::id), json::field("index", &A::index));
 }
 
 struct ExtractZipFileArgs {
   std::string id;
-  std::uint64_t index = 0;
+  std::uint32_t index = 0;
   std::string dir;
 };
 constexpr auto json_record(std::type_identity<ExtractZipFileArgs>) {
   using A = ExtractZipFileArgs;
-  return json::record<A>("ExtractZipFileArgs", json::field("id", &A::id),
-                         json::field<json::UsizeCodec>("index", &A::index), json::field("dir", &A::dir));
+  return json::record<A>("ExtractZipFileArgs", json::field("id", &A::id), json::field("index", &A::index),
+                         json::field("dir", &A::dir));
+}
+
+// The archive peek's failures reach the page as their texts alone.
+std::string peek_failure(core::manager::peek::PeekError error) {
+  return std::string(core::manager::peek::peek_error_text(error));
+}
+
+// The listing is read from the server unless the capture keeps one.
+Handled<std::vector<ZipEntryView>> zip_contents(CommandContext& c, const IdArgs& a) {
+  auto views = c.core->zip_contents(a.id);
+  if (!views) return std::unexpected(peek_failure(views.error()));
+  return std::move(*views);
+}
+
+// The saved file's path; a path that is not UTF-8 cannot be answered (the file stays saved).
+Handled<std::filesystem::path> extract_zip_file(CommandContext& c, const ExtractZipFileArgs& a) {
+  auto saved = c.core->extract_zip_file(a.id, a.index, a.dir);
+  if (!saved) return std::unexpected(peek_failure(saved.error()));
+  return std::move(*saved);
+}
+
+Handled<NoValue> cancel_zip_file(CommandContext& c, const ZipEntryArgs& a) {
+  c.core->cancel_zip_file(a.id, a.index);
+  return NoValue{};
 }
 
 struct SourceArgs {
@@ -89,9 +116,9 @@ Handled<std::uint64_t> hf_add(CommandContext& c, const HfAddCall& a) {
 }
 
 constexpr CommandDescriptor kAddCommands[] = {
-    unavailable<IdArgs, std::vector<ZipEntryView>>("zip_contents"),
-    unavailable<ExtractZipFileArgs>("extract_zip_file"),
-    unavailable<ZipEntryArgs>("cancel_zip_file"),
+    command<&zip_contents>("zip_contents", Runs::async),
+    command<&extract_zip_file>("extract_zip_file", Runs::async),
+    command<&cancel_zip_file>("cancel_zip_file", Runs::async),
     unavailable<UrlArgs>("probe_video"),
     unavailable<DecisionArgs>("confirm_video"),
     unavailable<SourceArgs>("inspect_torrent"),
