@@ -78,6 +78,7 @@ function FileRow({ node, entry, state, folderEmpty, onExtract, onStop }: FileRow
   return (
     <>
       <span className="zip-row__name" data-tip={entry.path}>
+        <span className="zip-row__spacer" />
         <Icon name={icon} size={14} />
         <span className="zip-row__text">{node.name}</span>
       </span>
