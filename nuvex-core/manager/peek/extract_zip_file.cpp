@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -14,6 +9,7 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/peek/extract_remote_entry.hpp"
 #include "nuvex-core/manager/peek/log_target.hpp"
+#include "nuvex-core/manager/peek/part_file.hpp"
 #include "nuvex-core/manager/peek/zip_contents.hpp"
 #include "nuvex-core/manager/peek/zip_listing.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -52,59 +48,8 @@ class Registration {
   std::uint64_t number_;
 };
 
-// The part file, removed when it is dropped unless it was renamed into place.
-class PartFile {
- public:
-  PartFile(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  ~PartFile() {
-    close();
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
-  int fd() const { return fd_; }
-  const fs::path& path() const { return path_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  void keep() { kept_ = true; }
-
- private:
-  fs::path path_;
-  int fd_;
-  bool kept_ = false;
-};
-
 bool extractable(const engine::zipdir::ZipEntry& entry) {
-  return !entry.name.ends_with('/') && (entry.flags & 1U) == 0 && (entry.method == 0 || entry.method == 8);
-}
-
-// Renames the part file to `target` unless something is there by now; EEXIST then.
-std::error_code rename_no_replace(const fs::path& from, const fs::path& target) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
-  return {errno, std::system_category()};
-}
-
-// Moves the part file to a free name in the folder: the one chosen first, or, when a file took it
-// meanwhile, the next free one (the part file holds the first one's part name). The final path.
-std::expected<fs::path, PeekError> move_into_place(PartFile& part, const fs::path& dir, const std::string& name,
-                                                   fs::path target) {
-  for (std::uint32_t attempt = 0; attempt <= engine::naming::kNumberingBound; ++attempt) {
-    const std::error_code failed = rename_no_replace(part.path(), target);
-    if (!failed) {
-      part.keep();
-      return target;
-    }
-    if (failed != std::errc::file_exists) return std::unexpected(peek::report_save_error(failed));
-    auto again = engine::naming::unique_file_name(dir, name, peek::kPartSuffix);
-    if (!again) return std::unexpected(PeekError::disk);
-    target = std::move(*again);
-  }
-  return std::unexpected(PeekError::disk);
+  return !entry.name.ends_with('/') && peek::readable_alone(entry);
 }
 
 }  // namespace
@@ -158,17 +103,16 @@ std::expected<fs::path, PeekError> Core::extract_zip_file(std::string_view id, s
   if (made) return std::unexpected(peek::report_save_error(made));
   auto target = engine::naming::unique_file_name(dir, name, peek::kPartSuffix);
   if (!target) return std::unexpected(PeekError::disk);
-  fs::path part_path = engine::naming::os_string_concat(*target, peek::kPartSuffix);
-  const int fd = ::open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(peek::report_save_error({errno, std::system_category()}));
-  PartFile part(std::move(part_path), fd);
+  auto part = peek::PartFile::create(engine::naming::os_string_concat(*target, peek::kPartSuffix));
+  if (!part) return std::unexpected(part.error());
 
-  auto streamed = peek::extract_remote_entry(*this, *listing, entry, part.fd(), id, index, stop->token());
-  part.close();
+  auto streamed = peek::extract_remote_entry(*this, *listing, entry, part->fd(), id, index, stop->token());
+  part->close();
   if (stop->stop_requested()) return std::unexpected(PeekError::cancelled);
   if (!streamed) return std::unexpected(streamed.error());
 
-  auto saved = move_into_place(part, dir, name, std::move(*target));
+  // The name may have been taken meanwhile: a file is never replaced.
+  auto saved = part->move_to(dir, name, std::move(*target));
   if (!saved) return std::unexpected(saved.error());
 
   // A fresh copy of the settings; the scanner is looked up on the user's PATH.

@@ -61,6 +61,10 @@ std::expected<std::shared_ptr<const ZipListing>, PeekError> list_capture_zip(cor
   return std::make_shared<const ZipListing>(ZipListing{.entries = std::move(*listed), .remote = std::move(*remote)});
 }
 
+bool readable_alone(const ZipEntry& entry) {
+  return (entry.method == 0 || entry.method == 8) && (entry.flags & 1U) == 0;
+}
+
 std::vector<core::ZipEntryView> zip_entry_views(const ZipListing& listing) {
   std::vector<core::ZipEntryView> views;
   views.reserve(listing.entries.size());
@@ -72,7 +76,7 @@ std::vector<core::ZipEntryView> zip_entry_views(const ZipListing& listing) {
                                        .path = entry.name,
                                        .size = entry.uncompressed_size,
                                        .encrypted = encrypted,
-                                       .extractable = (entry.method == 0 || entry.method == 8) && (entry.flags & 1U) == 0});
+                                       .extractable = readable_alone(entry)});
   }
   return views;
 }

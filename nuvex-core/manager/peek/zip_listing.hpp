@@ -30,6 +30,9 @@ struct ZipListing {
 std::expected<std::shared_ptr<const ZipListing>, PeekError> list_capture_zip(core::Core& core, std::string_view id,
                                                                              std::stop_token stop = {});
 
+// Whether the entry's data can be read alone: stored or deflated, and not encrypted (flag bit 0).
+bool readable_alone(const engine::zipdir::ZipEntry& entry);
+
 // The listing's files for the pages: folders (names ending in '/') left out, every other entry,
 // an empty name too, with its position in the whole directory.
 std::vector<core::ZipEntryView> zip_entry_views(const ZipListing& listing);

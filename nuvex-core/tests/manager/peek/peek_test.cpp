@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "nuvex-core/manager/peek/extract_remote_entry.hpp"
+#include "nuvex-core/manager/peek/part_file.hpp"
 #include "nuvex-core/manager/peek/peek_error.hpp"
 #include "nuvex-core/manager/peek/zip_listing.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::core::manager::peek {
 namespace {
@@ -78,6 +83,40 @@ TEST(ProgressPace, AtMostOnceEvery250Milliseconds) {
   const std::pair<int, bool> rows[] = {{0, false},   {100, false}, {249, false}, {250, true}, {260, false},
                                        {499, false}, {500, true},  {1400, true}, {1500, false}, {1650, true}};
   for (const auto& [at, told] : rows) EXPECT_EQ(pace.due(start + milliseconds(at)), told) << at;
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PartFile, AFileThatTookTheNameMeanwhileIsNeverReplaced) {
+  auto dir = nuvex::testing::fixtures::TempDir::create("part-file");
+  ASSERT_TRUE(dir);
+  const std::filesystem::path folder = dir->path();
+  auto part = PartFile::create(folder / "report.pdf.vandupart");
+  ASSERT_TRUE(part);
+  ASSERT_EQ(::write(part->fd(), "new", 3), 3);
+  // Chosen free, then taken by another program before the move.
+  std::ofstream(folder / "report.pdf") << "theirs";
+  auto moved = part->move_to(folder, "report.pdf", folder / "report.pdf");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(*moved, folder / "report (1).pdf");
+  EXPECT_EQ(contents(folder / "report.pdf"), "theirs");
+  EXPECT_EQ(contents(*moved), "new");
+  EXPECT_FALSE(std::filesystem::exists(folder / "report.pdf.vandupart"));
+}
+
+TEST(PartFile, ItGoesWhenDroppedUnmovedAndCannotBeMadeTwice) {
+  auto dir = nuvex::testing::fixtures::TempDir::create("part-file");
+  ASSERT_TRUE(dir);
+  const std::filesystem::path path = dir->path() / "a.txt.vandupart";
+  {
+    auto part = PartFile::create(path);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(PartFile::create(path).error(), PeekError::disk);  // O_EXCL
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 ZipListing listing_of(std::vector<ZipEntry> entries) {
