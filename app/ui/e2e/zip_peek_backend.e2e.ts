@@ -1,7 +1,8 @@
 // The capture window's "What’s inside" against the real back end through the program's test
 // bridge: a ZIP archive on nginx becomes a pending capture whose section lists the archive's tree
 // read by ranges; "Download just this file" on a 5 MiB entry (served at a limited rate) shows its
-// bar and Stop, then "Show in folder", and the saved file has the entry's bytes.
+// bar, moved by zipProgress, and Stop, then "Show in folder", and the saved file has the entry's
+// bytes.
 // `VANDU_SHOTS=DIR` keeps the screenshots.
 
 import { createHash, randomBytes } from 'node:crypto';
@@ -117,8 +118,11 @@ describe.skipIf(!programPath)('"What’s inside" against the real back end', () 
 
     const row = tree.locator('[data-path="bundle/data/big.bin"]');
     await row.getByRole('button', { name: 'Download just this file' }).click();
-    await row.getByRole('progressbar', { name: 'big.bin progress' }).waitFor({ timeout: 10_000 });
+    const bar = row.getByRole('progressbar', { name: 'big.bin progress' });
+    await bar.waitFor({ timeout: 10_000 });
     await row.getByRole('button', { name: 'Stop' }).waitFor();
+    // The back end's zipProgress moves it.
+    await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow')), { timeout: 30_000 }).toBeGreaterThan(0);
     await shot(page, 'zip-contents-saving-640.png');
 
     const reveal = row.getByRole('button', { name: 'Show in folder' });
