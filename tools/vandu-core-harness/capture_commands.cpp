@@ -1,5 +1,7 @@
 #include "tools/vandu-core-harness/capture_commands.hpp"
 
+#include <charconv>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,6 +15,8 @@
 #include "nuvex-core/manager/capture/capture_decision.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/torrent_addition.hpp"
+#include "nuvex-core/manager/core/zip_entry_view.hpp"
+#include "nuvex-core/manager/peek/peek_error.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 
 namespace nuvex::tools::core_harness {
@@ -121,6 +125,20 @@ bool run_capture_command(const std::vector<std::string>& words, Core& core, Even
                                      [&](mcap::CaptureDecision decision) {
                                        reply_result(events, cmd, core.confirm_capture(decision));
                                      });
+  } else if (cmd == "zip_contents") {
+    if (words.size() != 2) return reply_error(events, cmd, "usage: zip_contents ID"), true;
+    auto views = core.zip_contents(words[1]);
+    if (!views) return reply_error(events, cmd, std::string(core::manager::peek::peek_error_text(views.error()))), true;
+    reply_record(events, cmd, *views);
+  } else if (cmd == "extract_zip") {
+    std::uint32_t index = 0;
+    const std::string* digits = words.size() == 4 ? &words[2] : nullptr;
+    if (!digits || std::from_chars(digits->data(), digits->data() + digits->size(), index).ptr != digits->data() + digits->size()) {
+      return reply_error(events, cmd, "usage: extract_zip ID INDEX DIR"), true;
+    }
+    auto saved = core.extract_zip_file(words[1], index, std::filesystem::path(words[3]));
+    if (!saved) return reply_error(events, cmd, std::string(core::manager::peek::peek_error_text(saved.error()))), true;
+    reply_ok(events, cmd, json::quoted(saved->string()));
   } else if (cmd == "add_copied_links") {
     reply_result(events, cmd, core.add_copied_links({words.begin() + 1, words.end()}));
   } else {

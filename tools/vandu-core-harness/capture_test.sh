@@ -1,7 +1,7 @@
 #!/bin/bash
 # The capture flow's commands, one Core operation each, on addresses that are never probed or only
-# reach a closed loopback port: streams, batches, a torrent, video requests, pending captures and
-# copied links.
+# reach a closed loopback port: streams, batches, a torrent, video requests, pending captures, the
+# archive peek's lines and copied links.
 set -euo pipefail
 harness="$1"
 work=$(mktemp -d)
@@ -84,6 +84,13 @@ expect cancel_capture "$(ask "cancel_capture $gone")" null
 expect "get_capture cancelled" "$(ask "get_capture $gone")" null
 expect reprobe_capture "$(ask "reprobe_capture $gone user pass")" null
 expect "add_url with an unknown source" "$(jq -r .ok <<<"$(reply "add_url $closed/d.m3u8 nowhere")")" false
+
+# The archive peek: the cancelled capture has no archive to list or save from; a malformed line
+# answers its usage.
+expect "zip_contents of a cancelled capture" "$(jq -r .error <<<"$(reply "zip_contents $gone")")" "zip:cancelled"
+expect "extract_zip of a cancelled capture" "$(jq -r .error <<<"$(reply "extract_zip $gone 0 $work/x")")" "zip:cancelled"
+expect "extract_zip without a number" "$(jq -r .error <<<"$(reply "extract_zip $gone x $work/x")")" \
+  "usage: extract_zip ID INDEX DIR"
 
 copied=$(ask "add_copied_links $closed/1.zip https://vimeo.com/1234567 $closed/2.zip")
 expect add_copied_links "$(jq -r 'map(.fileName + " " + .status) | join(",")' <<<"$copied")" "1.zip idle,2.zip idle"

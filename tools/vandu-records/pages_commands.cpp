@@ -23,7 +23,7 @@
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/capture/pending_video.hpp"
-#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "tools/vandu-records/record_entry.hpp"
@@ -42,7 +42,7 @@ constexpr RecordEntry kPagesEntries[] = {
     record_entry<s::DownloadStatus>("DownloadStatus"),
     record_entry<m::jobs::JobProgress>("JobProgress"),
     record_entry<m::core::ItemDetails>("ItemDetails"),
-    record_entry<m::core::ZipEntry>("ZipEntry"),
+    record_entry<m::core::ZipEntryView>("ZipEntry"),
     record_entry<nuvex::core::capture::CaptureSource>("CaptureSource"),
     record_entry<nuvex::core::capture::PendingCapture>("PendingCapture"),
     record_entry<nuvex::core::capture::PendingBatch>("PendingBatch"),

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/commands/families/common_args.hpp"
@@ -7,7 +9,8 @@
 #include "nuvex-core/manager/capture/torrent_addition.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
-#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/core/zip_entry_view.hpp"
+#include "nuvex-core/manager/peek/peek_error.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/metainfo/torrent_info.hpp"
@@ -15,34 +18,59 @@
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
-// torrents, ZIP entries, model files, media jobs and the video tools. The torrents', the model
-// files', the video tools' and the probe's commands are built; of the others, not in this build,
-// each reads its arguments and refuses (those whose answer's record exists name it).
+// torrents, ZIP entries, model files, media jobs and the video tools. The torrents', the ZIP
+// entries', the model files', the video tools' and the probe's commands are built; of the others,
+// not in this build, each reads its arguments and refuses (those whose answer's record exists name
+// it).
 namespace nuvex::app::commands {
 
 namespace {
 
-using core::manager::core::ZipEntry;
+using core::manager::core::ZipEntryView;
 using core::store::DownloadItem;
 
 struct ZipEntryArgs {
   std::string id;
-  std::uint64_t index = 0;
+  std::uint32_t index = 0;
 };
 constexpr auto json_record(std::type_identity<ZipEntryArgs>) {
   using A = ZipEntryArgs;
-  return json::record<A>("ZipEntryArgs", json::field("id", &A::id), json::field<json::UsizeCodec>("index", &A::index));
+  return json::record<A>("ZipEntryArgs", json::field("id", &A::id), json::field("index", &A::index));
 }
 
 struct ExtractZipFileArgs {
   std::string id;
-  std::uint64_t index = 0;
+  std::uint32_t index = 0;
   std::string dir;
 };
 constexpr auto json_record(std::type_identity<ExtractZipFileArgs>) {
   using A = ExtractZipFileArgs;
-  return json::record<A>("ExtractZipFileArgs", json::field("id", &A::id),
-                         json::field<json::UsizeCodec>("index", &A::index), json::field("dir", &A::dir));
+  return json::record<A>("ExtractZipFileArgs", json::field("id", &A::id), json::field("index", &A::index),
+                         json::field("dir", &A::dir));
+}
+
+// The archive peek's failures reach the page as their texts alone.
+std::string peek_failure(core::manager::peek::PeekError error) {
+  return std::string(core::manager::peek::peek_error_text(error));
+}
+
+// The listing is read from the server unless the capture keeps one.
+Handled<std::vector<ZipEntryView>> zip_contents(CommandContext& c, const IdArgs& a) {
+  auto views = c.core->zip_contents(a.id);
+  if (!views) return std::unexpected(peek_failure(views.error()));
+  return std::move(*views);
+}
+
+// The saved file's path; a path that is not UTF-8 cannot be answered (the file stays saved).
+Handled<std::filesystem::path> extract_zip_file(CommandContext& c, const ExtractZipFileArgs& a) {
+  auto saved = c.core->extract_zip_file(a.id, a.index, a.dir);
+  if (!saved) return std::unexpected(peek_failure(saved.error()));
+  return std::move(*saved);
+}
+
+Handled<NoValue> cancel_zip_file(CommandContext& c, const ZipEntryArgs& a) {
+  c.core->cancel_zip_file(a.id, a.index);
+  return NoValue{};
 }
 
 using core::manager::capture::TorrentAddition;
@@ -156,9 +184,9 @@ Handled<video::tools::ToolsStatus> ensure_tools(CommandContext& c, const NoArgs&
 }
 
 constexpr CommandDescriptor kAddCommands[] = {
-    unavailable<IdArgs, std::vector<ZipEntry>>("zip_contents"),
-    unavailable<ExtractZipFileArgs>("extract_zip_file"),
-    unavailable<ZipEntryArgs>("cancel_zip_file"),
+    command<&zip_contents>("zip_contents", Runs::async),
+    command<&extract_zip_file>("extract_zip_file", Runs::async),
+    command<&cancel_zip_file>("cancel_zip_file", Runs::async),
     command<&probe_video>("probe_video", Runs::async),
     unavailable<DecisionArgs>("confirm_video"),
     command<&inspect_torrent>("inspect_torrent", Runs::async),

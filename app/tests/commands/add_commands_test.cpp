@@ -9,6 +9,7 @@
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
+#include "nuvex-core/manager/peek/zip_listing.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 
@@ -179,6 +180,38 @@ TEST(CaptureCommands, ReprobeWithOnlyTheIdOrAnUnknownIdAnswersNull) {
   EXPECT_TRUE(c.core->get_capture(id).has_value());
 }
 
+// --- The ZIP peek -------------------------------------------------------------------------------
+
+TEST(ZipCommands, AnIndexThatIsNoU32IsRefusedBeforeAnyFetch) {
+  CoreApp c = CoreApp::make();
+  const std::string id = text_at(value_of(call(c.app, "add_url", "{\"args\":{\"url\":" + json_text(at("/a.zip")) + "}}")), "id");
+  const struct {
+    std::string_view index;
+    std::string_view why;
+  } rows[] = {
+      {"-1", "invalid value: integer `-1`, expected u32"},
+      {"1.5", "invalid type: floating point `1.5`, expected u32"},
+      {"\"3\"", "invalid type: string \"3\", expected u32"},
+      {"4294967296", "invalid value: integer `4294967296`, expected u32"},
+  };
+  for (const auto& row : rows) {
+    const std::string index(row.index);
+    EXPECT_EQ(error_of(call(c.app, "extract_zip_file", "{\"id\":\"" + id + "\",\"index\":" + index + ",\"dir\":\"/d\"}")),
+              "invalid args `index` for command `extract_zip_file`: " + std::string(row.why));
+    EXPECT_EQ(error_of(call(c.app, "cancel_zip_file", "{\"id\":\"" + id + "\",\"index\":" + index + "}")),
+              "invalid args `index` for command `cancel_zip_file`: " + std::string(row.why));
+  }
+  // No listing was read for any of them.
+  EXPECT_EQ(c.core->capture_zip_listing(id).value(), nullptr);
+}
+
+TEST(ZipCommands, AnUnknownCaptureIsCancelledAndStoppingNothingAnswersNull) {
+  CoreApp c = CoreApp::make();
+  EXPECT_EQ(error_of(call(c.app, "zip_contents", R"({"id":"never-issued"})")), "zip:cancelled");
+  EXPECT_EQ(error_of(call(c.app, "extract_zip_file", R"({"id":"never-issued","index":0,"dir":"/d"})")), "zip:cancelled");
+  EXPECT_EQ(json_of(call(c.app, "cancel_zip_file", R"({"id":"never-issued","index":4294967295})")), "null");
+}
+
 // --- The batch window ---------------------------------------------------------------------------
 
 TEST(BatchCommands, TextWithoutAddressesFindsNoneAndAnnouncesNothing) {
@@ -284,7 +317,8 @@ TEST(AddCommands, WithoutACoreAnswerTheStateErrorBeforeReadingArguments) {
   auto app = std::make_shared<HeadlessApp>();
   for (std::string_view name : {"add_url", "get_capture", "reprobe_capture", "confirm_capture", "cancel_capture",
                                 "batch_from_text", "batch_from_pattern", "get_batch", "confirm_batch", "cancel_batch",
-                                "get_video", "open_video_url", "cancel_video", "add_stream"}) {
+                                "get_video", "open_video_url", "cancel_video", "add_stream", "zip_contents",
+                                "extract_zip_file", "cancel_zip_file"}) {
     EXPECT_EQ(error_of(call(app, std::string(name), "{}")),
               "state not managed: `core` for command `" + std::string(name) + "`");
   }

@@ -64,14 +64,14 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"zip_contents", R"({"id":"x"})", "zip_contents is not available in this build"},
-      {"zip_contents", R"({})", "invalid args `id` for command `zip_contents`: missing field `id`"},
+      {"probe_video", R"({"url":"x"})", "probe_video is not available in this build"},
+      {"probe_video", R"({})", "invalid args `url` for command `probe_video`: missing field `url`"},
       {"install_update", R"({})", "install_update is not available in this build"},
       {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
       {"install_update", R"({"version":5})",
        "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string"},
-      {"extract_zip_file", R"({"id":"x","index":-1,"dir":"/d"})",
-       "invalid args `index` for command `extract_zip_file`: invalid value: integer `-1`, expected usize"},
+      {"media_inspect", R"({"paths":[1]})",
+       "invalid args `paths` for command `media_inspect`: invalid type: integer `1`, expected a string"},
   };
   auto app = app_without_core();
   for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "zip_contents", R"({"id":"q"})")), "zip_contents is not available in this build");
+  EXPECT_EQ(error_of(call(app, "probe_video", R"({"url":"q"})")), "probe_video is not available in this build");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {

@@ -22,7 +22,7 @@
 #include "nuvex-core/manager/core/item_details.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_video.hpp"
-#include "nuvex-core/manager/core/zip_entry.hpp"
+#include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
 
@@ -77,7 +77,7 @@ constexpr RecordKind kKinds[] = {
     {"DownloadItem", &round_trip<s::DownloadItem>},
     {"JobProgress", &round_trip<m::jobs::JobProgress>},
     {"ItemDetails", &round_trip<m::core::ItemDetails>},
-    {"ZipEntry", &round_trip<m::core::ZipEntry>},
+    {"ZipEntry", &round_trip<m::core::ZipEntryView>},
     {"PendingCapture", &round_trip<nuvex::core::capture::PendingCapture>},
     {"PendingBatch", &round_trip<nuvex::core::capture::PendingBatch>},
     {"PendingVideo", &round_trip<nuvex::core::capture::PendingVideo>},

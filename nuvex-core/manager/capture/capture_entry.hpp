@@ -10,14 +10,17 @@
 #include "nuvex-core/capture/pending_capture.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 
+namespace nuvex::core::manager::peek {
+// The listing of a capture's remote ZIP archive (manager/peek/zip_listing.hpp).
+struct ZipListing;
+}  // namespace nuvex::core::manager::peek
+
 namespace nuvex::core::manager::capture {
 
-// Why a capture's ZIP fetches stop: the capture left the table (confirmed, cancelled).
-enum class CaptureStop { left_table };
+// Why a capture's ZIP fetches stop: the capture left the table (confirmed, cancelled), the fetch
+// was cancelled by the page, or a newer fetch of the same entry replaced it.
+enum class CaptureStop { left_table, cancelled, replaced };
 using CaptureStopSource = concurrency::StopSource<CaptureStop>;
-
-// The listing of a remote ZIP archive's entries; defined by the ZIP reading.
-struct ZipListing;
 
 // One single-file fetch from a capture's ZIP archive, under a stop derived from the capture's.
 struct ZipFetch {
@@ -35,7 +38,9 @@ struct CaptureEntry {
   // Raised when the entry leaves the table; every ZIP fetch of the capture stops with it.
   CaptureStopSource zip_stop{};
   std::map<std::uint32_t, ZipFetch> zip_fetches;  // by archive entry index
-  std::shared_ptr<const ZipListing> zip_listing;  // dropped when probed again with new credentials
+  std::uint64_t zip_requests = 0;                 // fetches asked for so far; each takes the next number
+  // Set once by the first listing that succeeds; dropped when probed again with new credentials.
+  std::shared_ptr<const peek::ZipListing> zip_listing;
 };
 
 }  // namespace nuvex::core::manager::capture

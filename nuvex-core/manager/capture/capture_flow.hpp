@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ class CaptureFlow {
   const CaptureLimits& limits() const { return limits_; }
   // Every pending capture, by id (the bootstrap's).
   std::vector<nuvex::core::capture::PendingCapture> pending_captures() const { return pending_.captures(); }
+  // Changes one pending capture's entry in place under the pending additions lock (the archive
+  // peek's listing and fetches); false when it is gone. `change` touches only the entry.
+  bool change_capture_entry(std::string_view id, const std::function<void(CaptureEntry&)>& change) {
+    return pending_.change_capture(id, change);
+  }
 
   // --- Pending captures and the add-URL flow ---------------------------------------------------
   // Sorts one link: a model-hub repository address opens the model window (openModel), a video-site

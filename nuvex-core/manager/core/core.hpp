@@ -85,6 +85,11 @@ namespace nuvex::core::manager::presence {
 class ExtensionPresence;
 }
 
+namespace nuvex::core::manager::peek {
+enum class PeekError : std::uint8_t;
+struct ZipListing;
+}  // namespace nuvex::core::manager::peek
+
 namespace nuvex::core::manager::probe_cache {
 class VideoProbeCache;
 }
@@ -92,6 +97,7 @@ class VideoProbeCache;
 namespace nuvex::core::manager::core {
 
 class Core;
+struct ZipEntryView;
 struct Bootstrap;
 struct CoreOptions;
 struct ItemDetails;
@@ -317,6 +323,23 @@ class Core : public std::enable_shared_from_this<Core> {
   std::expected<store::DownloadItem, std::string> confirm_capture(const capture::CaptureDecision& decision);
   std::expected<std::string, std::string> confirm_capture_silently(std::string_view id);
   std::expected<std::vector<store::DownloadItem>, std::string> add_copied_links(const std::vector<std::string>& links);
+
+  // --- The archive peek of a pending capture (manager/peek/, area nuvex-core-peek) -----------
+  // The capture's kept listing (a new reference; null when none is kept), or `cancelled` when no
+  // pending capture has the id.
+  std::expected<std::shared_ptr<const peek::ZipListing>, peek::PeekError> capture_zip_listing(std::string_view id) const;
+  // The files of the capture's ZIP archive: the kept listing, else one read from the server by
+  // ranges under a deadline of 30 s on clock() and kept with the capture (the first kept stays).
+  // Blocks the caller.
+  std::expected<std::vector<ZipEntryView>, peek::PeekError> zip_contents(std::string_view id);
+  // Saves the entry at `index` of the capture's archive alone into `dir` (listing it first when
+  // nothing is kept), with zipProgress at most every 250 ms and the antivirus scan; the saved
+  // file's path. A newer call for the same index, cancel_zip_file or the capture's end stops it
+  // (`cancelled`, its part file removed). Blocks the caller.
+  std::expected<std::filesystem::path, peek::PeekError> extract_zip_file(std::string_view id, std::uint32_t index,
+                                                                         const std::filesystem::path& dir);
+  // Stops the capture's running fetch of `index`; nothing for an unknown capture or index.
+  void cancel_zip_file(std::string_view id, std::uint32_t index);
 
   // --- Video probes and their cache (probe_video.cpp; the cache in manager/probe_cache/) --------
   // The cache of probes by page address.

@@ -941,9 +941,9 @@ export interface Commands {
   cancel_zip_file: {
     args: {
       id: string;
-      index: number;  // u64
+      index: number;  // u32
     };
-    result: unknown;
+    result: null;
   };
   check_update: {
     args: Record<string, never>;
@@ -1062,10 +1062,10 @@ export interface Commands {
   extract_zip_file: {
     args: {
       id: string;
-      index: number;  // u64
+      index: number;  // u32
       dir: string;
     };
-    result: unknown;
+    result: string;
   };
   free_space: {
     args: {

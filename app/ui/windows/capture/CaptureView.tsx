@@ -1,6 +1,6 @@
 // The capture window's content ("Download file"): the address, the file card with its name,
 // badges, size and free space, the authentication and conflict boxes, where to save, the checks
-// row, the description and the start buttons.
+// row, the description, a ZIP archive's "What’s inside" and the start buttons.
 
 import { useReducer, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
@@ -17,6 +17,8 @@ import { fileExtension, fileIcon, t, translatedName } from '../../texts';
 import { captureDecision, emptyForm, takeIn, type CaptureForm, type ConflictChoice } from './capture_form';
 import { captureAddressProblem, captureBadges, captureSize } from './capture_view';
 import { useTargetExists } from './use_target_exists';
+import { ZipContents } from './ZipContents';
+import { isPeekableZip } from './zip_contents_model';
 
 // A change of the form: a capture taken in, or values the user set.
 export type CaptureChange = { take: PendingCapture } | { set: Partial<CaptureForm> };
@@ -154,6 +156,7 @@ export function CaptureView({ id, capture, form, change, onConfirmed, onCancel }
         <textarea className="capture-description" aria-label={t('Description')} placeholder={t('Optional note shown in the list')}
           value={form.description} onChange={(e) => change({ set: { description: e.target.value } })} />
       ) : null}
+      {isPeekableZip(capture) ? <ZipContents captureId={id} folder={form.target.folder} /> : null}
       </div>
 
       <StartButtons queues={queues} ready={capture !== null && addressProblem === null} busy={busy} short={short} onStart={(mode) => void start(mode)}
