@@ -1005,5 +1005,4 @@ export const ar: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "وجد برنامج مكافحة الفيروسات تهديدًا في هذا الملف، لذا لم يُحتفظ به.",
   "Download just this file": "تنزيل هذا الملف فقط",
   "Protected with a password": "محمي بكلمة مرور",
-  '{count} files': { zero: "{count} ملف", one: "ملف واحد ({count})", two: "ملفان ({count})", few: "{count} ملفات", many: "{count} ملفًا", other: "{count} ملف" },
 };

@@ -1005,5 +1005,4 @@ export const cs: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Váš antivirus v tomto souboru našel hrozbu, proto nebyl ponechán.",
   "Download just this file": "Stáhnout jen tento soubor",
   "Protected with a password": "Chráněno heslem",
-  '{count} files': { one: "{count} soubor", few: "{count} soubory", many: "{count} souboru", other: "{count} souborů" },
 };

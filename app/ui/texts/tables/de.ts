@@ -1005,5 +1005,4 @@ export const de: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Ihr Virenschutz hat in dieser Datei eine Bedrohung gefunden, daher wurde sie nicht behalten.",
   "Download just this file": "Nur diese Datei herunterladen",
   "Protected with a password": "Mit einem Passwort geschützt",
-  '{count} files': { one: "{count} Datei", other: "{count} Dateien" },
 };

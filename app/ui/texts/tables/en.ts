@@ -30,5 +30,4 @@ export const en: LanguageTable = {
     one: 'PC + phone internet speed ({count} Relay session)', other: 'PC + phone internet speed ({count} Relay sessions)',
   },
   '… {count} files …': { one: '… {count} file …', other: '… {count} files …' },
-  '{count} files': { one: '{count} file', other: '{count} files' },
 };

@@ -1005,5 +1005,4 @@ export const es: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Tu antivirus encontró una amenaza en este archivo, así que no se ha conservado.",
   "Download just this file": "Descargar solo este archivo",
   "Protected with a password": "Protegido con contraseña",
-  '{count} files': { one: "{count} archivo", many: "{count} de archivos", other: "{count} archivos" },
 };

@@ -1005,5 +1005,4 @@ export const fr: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Votre antivirus a trouvé une menace dans ce fichier, il n’a donc pas été conservé.",
   "Download just this file": "Télécharger seulement ce fichier",
   "Protected with a password": "Protégé par un mot de passe",
-  '{count} files': { one: "{count} fichier", many: "{count} de fichiers", other: "{count} fichiers" },
 };

@@ -1005,5 +1005,4 @@ export const id: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Antivirus Anda menemukan ancaman di file ini, jadi file tidak disimpan.",
   "Download just this file": "Unduh file ini saja",
   "Protected with a password": "Dilindungi kata sandi",
-  '{count} files': { other: "{count} file" },
 };

@@ -1005,5 +1005,4 @@ export const it: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Il tuo antivirus ha trovato una minaccia in questo file, quindi non è stato tenuto.",
   "Download just this file": "Scarica solo questo file",
   "Protected with a password": "Protetto da password",
-  '{count} files': { one: "{count} file", many: "{count} di file", other: "{count} file" },
 };

@@ -1005,5 +1005,4 @@ export const pt: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Seu antivírus encontrou uma ameaça neste arquivo, então ele não foi mantido.",
   "Download just this file": "Baixar só este arquivo",
   "Protected with a password": "Protegido por senha",
-  '{count} files': { one: "{count} arquivo", many: "{count} de arquivos", other: "{count} arquivos" },
 };

@@ -1005,5 +1005,4 @@ export const ru: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Ваш антивирус нашёл угрозу в этом файле, поэтому он не сохранён.",
   "Download just this file": "Загрузить только этот файл",
   "Protected with a password": "Защищён паролем",
-  '{count} files': { one: "{count} файл", few: "{count} файла", many: "{count} файлов", other: "{count} файла" },
 };

@@ -1005,5 +1005,4 @@ export const tr: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Antivirüsünüz bu dosyada bir tehdit buldu, bu yüzden saklanmadı.",
   "Download just this file": "Yalnızca bu dosyayı indir",
   "Protected with a password": "Parolayla korunuyor",
-  '{count} files': { one: "{count} dosya", other: "{count} dosya" },
 };

@@ -1005,5 +1005,4 @@ export const vi: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "Phần mềm diệt virus đã tìm thấy mối đe dọa trong tệp này nên tệp không được giữ lại.",
   "Download just this file": "Chỉ tải tệp này",
   "Protected with a password": "Được bảo vệ bằng mật khẩu",
-  '{count} files': { other: "{count} tệp" },
 };

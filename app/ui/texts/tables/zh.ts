@@ -1005,5 +1005,4 @@ export const zh: LanguageTable = {
   "Your antivirus found a threat in this file, so it wasn’t kept.": "你的杀毒软件在此文件中发现威胁，因此未保留。",
   "Download just this file": "仅下载此文件",
   "Protected with a password": "受密码保护",
-  '{count} files': { other: "{count} 个文件" },
 };
