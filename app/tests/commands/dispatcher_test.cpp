@@ -64,8 +64,8 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"probe_video", R"({"url":"x"})", "probe_video is not available in this build"},
-      {"probe_video", R"({})", "invalid args `url` for command `probe_video`: missing field `url`"},
+      {"media_inspect", R"({"paths":["x"]})", "media_inspect is not available in this build"},
+      {"media_inspect", R"({})", "invalid args `paths` for command `media_inspect`: missing field `paths`"},
       {"install_update", R"({})", "install_update is not available in this build"},
       {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
       {"install_update", R"({"version":5})",
@@ -107,7 +107,7 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "probe_video", R"({"url":"q"})")), "probe_video is not available in this build");
+  EXPECT_EQ(error_of(call(app, "media_inspect", R"({"paths":["q"]})")), "media_inspect is not available in this build");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {
