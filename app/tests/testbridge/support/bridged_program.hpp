@@ -80,18 +80,25 @@ inline BridgedProgram start_program(const nuvex::testing::fixtures::TempDir& dir
   return out;
 }
 
+// Opens the WebSocket `target` of the program's bridge with the bridge's own origin.
+inline void open_bridge_socket(boost::asio::io_context& io,
+                               boost::beast::websocket::stream<boost::asio::ip::tcp::socket>& ws,
+                               const BridgedProgram& program, const std::string& target) {
+  namespace beast = boost::beast;
+  std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
+  std::string port = origin.substr(origin.rfind(':') + 1);
+  boost::asio::ip::tcp::resolver resolver(io);
+  boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", port));
+  ws.set_option(beast::websocket::stream_base::decorator(
+      [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
+  ws.handshake("127.0.0.1:" + port, target);
+}
+
 // A page's connection to the bridge as the window "main".
 class BridgeConnection {
  public:
   explicit BridgeConnection(const BridgedProgram& program) : ws_(io_) {
-    namespace beast = boost::beast;
-    std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
-    std::string port = origin.substr(origin.rfind(':') + 1);
-    boost::asio::ip::tcp::resolver resolver(io_);
-    boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", port));
-    ws_.set_option(beast::websocket::stream_base::decorator(
-        [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
-    ws_.handshake("127.0.0.1:" + port, "/bridge?label=main&token=" + program.token);
+    open_bridge_socket(io_, ws_, program, "/bridge?label=main&token=" + program.token);
   }
 
   // Sends one call and returns its reply frame ({"id":N,"ok":...}); events in between are skipped.
@@ -124,16 +131,9 @@ class BridgeConnection {
 class ControlConnection {
  public:
   explicit ControlConnection(const BridgedProgram& program) : ws_(io_) {
-    namespace beast = boost::beast;
-    std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
-    std::string port = origin.substr(origin.rfind(':') + 1);
-    boost::asio::ip::tcp::resolver resolver(io_);
-    boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", port));
+    open_bridge_socket(io_, ws_, program, "/control?token=" + program.token);
     timeval bound{60, 0};
     ::setsockopt(ws_.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-    ws_.set_option(beast::websocket::stream_base::decorator(
-        [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
-    ws_.handshake("127.0.0.1:" + port, "/control?token=" + program.token);
   }
 
   void send(const std::string& frame) { ws_.write(boost::asio::buffer(frame)); }
