@@ -52,6 +52,10 @@ std::unique_ptr<Slot> ClientCore::take_slot() {
 }
 
 void ClientCore::give_back(std::unique_ptr<Slot> slot) {
+  // The cookie file name of a transfer that never started stays in libcurl's list through a reset
+  // and the handle's cleanup (a leak); clearing it while the shared store is still attached frees
+  // it and leaves the store's cookies alone.
+  curl_easy_setopt(slot->easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
   curl_easy_reset(slot->easy);
   std::unique_ptr<Slot> dropped;
   {
