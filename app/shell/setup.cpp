@@ -2,15 +2,13 @@
 
 #include <optional>
 
-#include "app/shell/account_folder.hpp"
 #include "app/account/account_state.hpp"
-#include "app/shell/device_id.hpp"
+#include "app/shell/account_start.hpp"
 #include "app/shell/launch_handoff.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_start.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
-#include "nuvex-base/platform/data_protection.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
 
 namespace nuvex::app::shell {
@@ -18,33 +16,6 @@ namespace nuvex::app::shell {
 namespace mc = core::manager::core;
 
 namespace {
-
-// The account folder (made 0700) and this computer's id in it; without a folder the id is new
-// for this run.
-std::pair<std::filesystem::path, std::string> prepare_account(const platform::Environment& env) {
-  auto folder = account_folder(env);
-  if (!folder) {
-    log::warn(kLogTarget, "no account folder", {{"error", folder.error()}});
-    return {{}, load_device_id({})};
-  }
-  if (auto made = make_account_folder(*folder); !made) log::warn(kLogTarget, "account folder not made", {{"error", made.error()}});
-  return {*folder, load_device_id(*folder)};
-}
-
-// The account: its folder and device id, the sealed session read from `session.bin` before
-// anything (the relay included) reads the account.
-std::expected<std::shared_ptr<account::AccountState>, std::string> start_account(const ShellContext& context) {
-  auto [folder, device_id] = prepare_account(*context.env);
-  auto http = account::account_http_client(context.account_service);
-  if (!http) return std::unexpected("http client: " + http.error());
-  auto key = platform::KeyFileProtection::open(platform::protection_key_folder(*context.env));
-  if (!key) return std::unexpected("data protection: " + key.error());
-  auto state = std::make_shared<account::AccountState>(std::move(folder), std::move(device_id), context.account_service,
-                                                       std::move(*http),
-                                                       std::make_shared<platform::KeyFileProtection>(std::move(*key)));
-  if (!state->folder().empty()) state->load_session();
-  return state;
-}
 
 void start_main_window(ShellContext& context, bool start_hidden, const core::settings::General& general) {
   auto window = context.host->window("main");
@@ -75,7 +46,7 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   context.managed->register_core(*core);
   (*core)->arm_wake_timers();  // the schedules' wake timers, from the stored queues
 
-  auto account = start_account(context);
+  auto account = start_account(*context.env, context.account_service);
   if (!account) return std::unexpected(account.error());
   context.managed->register_account(*account);
   account::set_account_slot(*account);

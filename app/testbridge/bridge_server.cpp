@@ -213,12 +213,20 @@ class ControlSession : public FrameWriter<ControlSession> {
  private:
   void take(const std::string& text) override {
     auto message = json::parse(text);
-    const json::Value* answer = message && message->is_object() ? message->find("dialog") : nullptr;
-    if (!answer) {
-      send("{\"ok\":false,\"error\":\"a control frame is {\\\"dialog\\\": ANSWER}\"}");
+    const bool object = message && message->is_object();
+    const json::Value* answer = object ? message->find("dialog") : nullptr;
+    const json::Value* account = object ? message->find("account") : nullptr;
+    const BridgeControl& control = shared_->options.control;
+    if (answer) {
+      if (control.queue_dialog_answer) control.queue_dialog_answer(*answer);
+    } else if (account && account->is_string() && *account->as_string() == "register_device" &&
+               control.register_device) {
+      control.register_device();
+    } else {
+      send("{\"ok\":false,\"error\":\"a control frame is {\\\"dialog\\\": ANSWER} or "
+           "{\\\"account\\\": \\\"register_device\\\"}\"}");
       return;
     }
-    if (shared_->options.control.queue_dialog_answer) shared_->options.control.queue_dialog_answer(*answer);
     send("{\"ok\":true}");
   }
 

@@ -17,7 +17,8 @@
 // The test bridge's server (Boost.Beast on a thread of its own, "vandu-bridge"): the page bundle
 // over HTTP, the WebSocket /bridge?label=L&token=T on which a page invokes commands and receives
 // events as in a window (app/README.md, "The test bridge"), and the WebSocket /control?token=T on
-// which the test hears of the virtual windows and queues the answers of dialogs.
+// which the test hears of the virtual windows, queues the answers of dialogs and has the run's
+// account write this computer's device row.
 namespace nuvex::app::testbridge {
 
 // The bytes of a bundle path (as `shell::page_path` gives it); none when there is no such file.
@@ -29,6 +30,10 @@ struct BridgeControl {
   std::function<std::vector<std::string>()> snapshot;
   // Queues the answer of the next dialog (a frame {"dialog": ANSWER}).
   std::function<void(json::Value answer)> queue_dialog_answer;
+  // Writes this computer's device row with the run's account, away from the server's thread
+  // (a frame {"account": "register_device"}); when that has ended the control connections get
+  // {"account": "device registered"}, whatever the service answered.
+  std::function<void()> register_device;
 };
 
 // The control frame of a change of a window: {"window": CHANGE, "label": L, "route": R}.

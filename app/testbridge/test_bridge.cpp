@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/account/devices.hpp"
 #include "app/commands/system/desktop.hpp"
 #include "app/host/queued_dialogs.hpp"
 #include "app/host/recording_opener.hpp"
@@ -18,6 +19,7 @@
 #include "app/shell/window_manager_reactions.hpp"
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::testbridge {
@@ -156,6 +158,16 @@ int run_test_bridge(TestBridgeRun run) {
     return frames;
   };
   options.control.queue_dialog_answer = [running](json::Value answer) { running->dialogs.queue(std::move(answer)); };
+  options.control.register_device = [running] {
+    auto done = [running] {
+      if (auto account = running->managed.account()) account::register_device(*account);
+      std::lock_guard lock(running->server_mutex);
+      if (running->server_up) running->server_up->broadcast_control(R"({"account":"device registered"})");
+    };
+    if (auto started = concurrency::spawn_detached("bridge-device", shell::kLogTarget, std::move(done)); !started) {
+      log::warn(shell::kLogTarget, "device registration not started", {{"error", started.error().message}});
+    }
+  };
   std::string token = options.token;
   auto server = BridgeServer::start(std::move(options));
   if (!server) return fail("test bridge: " + server.error());

@@ -1,5 +1,7 @@
 #include "nuvex-base/concurrency/task_threads.hpp"
 
+#include "nuvex-base/concurrency/exit_join.hpp"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -135,3 +137,12 @@ void task_thread_ended(TaskThreadId id) noexcept {
 }
 
 }  // namespace nuvex::concurrency::detail
+
+namespace nuvex::concurrency {
+
+void join_tasks_before_later_exit_handlers() {
+  (void)detail::table();
+  std::atexit(detail::join_at_exit);
+}
+
+}  // namespace nuvex::concurrency

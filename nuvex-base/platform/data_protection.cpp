@@ -101,6 +101,7 @@ std::expected<std::string, std::string> KeyFileProtection::protect(std::string_v
 std::string KeyFileProtection::unprotect(std::string_view text) const {
   if (!is_protected(text)) return std::string(text);
   std::string_view b64 = text.substr(kMarker.size());
+  if (b64.empty()) return {};  // the marker alone: nothing sealed (and no bytes to decode from)
   std::vector<unsigned char> sealed(b64.size());
   std::size_t len = 0;
   if (sodium_base642bin(sealed.data(), sealed.size(), b64.data(), b64.size(), nullptr, &len, nullptr,

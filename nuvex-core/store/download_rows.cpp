@@ -152,7 +152,9 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
     media = std::move(*text);
   }
 
-  static const std::string kUpsertSql = std::string("INSERT INTO downloads(") + kColumns +
+  // Never destroyed: a Core task still checkpointing as the process ends may write a row after the
+  // statics have gone.
+  static const std::string& kUpsertSql = *new std::string(std::string("INSERT INTO downloads(") + kColumns +
                          ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,"
                          "?23,?24,?25,?26,?27,?28) "
                          "ON CONFLICT(id) DO UPDATE SET kind=excluded.kind, url=excluded.url, "
@@ -165,7 +167,7 @@ Result<void> upsert_download_row(sqlite::Database& db, const platform::DataProte
                          "speed_limit=excluded.speed_limit, checksum=excluded.checksum, trashed=excluded.trashed, "
                          "position=excluded.position, mirrors=excluded.mirrors, "
                          "grabber_project=excluded.grabber_project, request=excluded.request, "
-                         "resume=excluded.resume, media=excluded.media";
+                         "resume=excluded.resume, media=excluded.media");
   // Compiled once per connection: a batch of new items writes thousands of rows in one go.
   auto stmt = db.prepare_cached(kUpsertSql);
   if (!stmt) return std::unexpected(stmt.error());

@@ -9,6 +9,10 @@
 // --torrent-loopback keeps the Core's torrent session on 127.0.0.1 (no DHT, local discovery or
 // port mapping), as the tests want.
 //
+// The account is read as the program reads it: the sealed session in `session.bin` of the account
+// folder, before the first call. Test builds take `--account-service URL`, `--account-key KEY` and
+// `--ca-file FILE` in place of the build's account service (the tests' stand-in).
+//
 // Logs go to stderr and to the data folder's `logs`.
 #include <openssl/evp.h>
 
@@ -19,7 +23,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/account/account_service.hpp"
 #include "app/commands/dispatcher.hpp"
+#include "app/shell/account_start.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
@@ -97,7 +103,21 @@ int main(int argc, char** argv) {
   bool torrent_loopback = false;
   cli.add_flag("--torrent-loopback", torrent_loopback,
                "the torrent session on 127.0.0.1 only: no DHT, local discovery or port mapping");
+  app::account::AccountService account_service = app::account::built_in_account_service();
+#ifdef VANDU_TEST_BRIDGE
+  std::optional<std::string> account_endpoint;
+  std::optional<std::string> account_key;
+  std::optional<std::string> ca_file;
+  cli.add_option("--account-service", account_endpoint, "the account service's origin (tests: the stand-in)");
+  cli.add_option("--account-key", account_key, "the account service's public API key");
+  cli.add_option("--ca-file", ca_file, "the CA file the account service's certificate is checked against");
+#endif
   CLI11_PARSE(cli, argc, argv);
+#ifdef VANDU_TEST_BRIDGE
+  if (account_endpoint) account_service.endpoint = *account_endpoint;
+  if (account_key) account_service.api_key = *account_key;
+  if (ca_file) account_service.ca_file = *ca_file;
+#endif
 
   platform::ProcessEnvironment env;
   std::filesystem::path data = data_dir ? std::filesystem::path(*data_dir) : platform::app_data_dir(env, platform::program_dir());
@@ -107,7 +127,7 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "log file unavailable: %s\n", file.error().c_str());
   }
-  auto key = platform::KeyFileProtection::open(platform::state_home(env) / platform::kAppFolderName);
+  auto key = platform::KeyFileProtection::open(platform::protection_key_folder(env));
   if (!key) {
     std::fprintf(stderr, "vandu-invoke: data protection: %s\n", key.error().c_str());
     return 1;
@@ -123,6 +143,13 @@ int main(int argc, char** argv) {
     log::flush();
     return 1;
   }
+  auto account = app::shell::start_account(env, account_service);
+  if (!account) {
+    std::fprintf(stderr, "vandu-invoke: %s\n", account.error().c_str());
+    log::flush();
+    return 1;
+  }
+  app::account::set_account_slot(*account);
   auto app = std::make_shared<cmd::HeadlessApp>(*core);
 
   std::string line;

@@ -75,9 +75,11 @@ class BuiltPagesTest : public ::testing::Test {
     return held;
   }
 
-  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
+  // The host outlives the Core and its commands: a page call still answering from a command
+  // thread settles through the host, which must not be gone by then.
   GtkHost host_{"org.vandu.VanduTest"};
   host::PageEvents events_{host_};
+  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
   host::RecordingOpener opener_;
   std::unique_ptr<WebContext> context_;
 };

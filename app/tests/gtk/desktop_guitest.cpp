@@ -97,6 +97,7 @@ class FileDragTest : public DesktopTest {
     g_signal_connect(drop_, "drag-motion", G_CALLBACK(&FileDragTest::on_motion), this);
     gtk_widget_show(drop_);
     g_signal_connect(window_->view(), "drag-begin", G_CALLBACK(&FileDragTest::on_begin), this);
+    g_signal_connect(window_->view(), "drag-end", G_CALLBACK(&FileDragTest::on_end), this);
     ASSERT_TRUE(spin_until([&] {
       return gtk_widget_get_mapped(GTK_WIDGET(window_->view())) && gtk_widget_get_mapped(drop_) &&
              !webkit_web_view_is_loading(window_->view());
@@ -118,6 +119,7 @@ class FileDragTest : public DesktopTest {
       g_free(name);
     }
   }
+  static void on_end(GtkWidget*, GdkDragContext*, gpointer self) { ++static_cast<FileDragTest*>(self)->ended_; }
   static gboolean on_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint, gpointer self) {
     auto* t = static_cast<FileDragTest*>(self);
     ++t->motions_;
@@ -143,6 +145,7 @@ class FileDragTest : public DesktopTest {
   GtkWidget* drop_ = nullptr;
   GdkDisplay* display_ = nullptr;
   int begun_ = 0;
+  int ended_ = 0;
   GdkDragAction actions_{};
   std::string targets_;
   int motions_ = 0;
@@ -189,6 +192,8 @@ TEST_P(FileDragWithButton, HeldTheFilesUriIsOfferedForCopying) {
   EXPECT_EQ(received_, std::string(uri) + "\r\n");
   g_free(uri);
   EXPECT_TRUE(std::filesystem::exists(file_)) << "a copy: the file stays where it is";
+  // The drag ends at its source too, which lets go of what it offered.
+  EXPECT_TRUE(spin_until([&] { return ended_ == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, FileDragWithButton, ::testing::Values(1U, 3U),

@@ -132,9 +132,11 @@ class FreshProfileShell : public ::testing::Test {
   }
 
   NotificationStub stub_{false};
-  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
+  // The host outlives the Core and its commands: a page call still answering from a command
+  // thread settles through the host, which must not be gone by then.
   GtkHost host_{"org.vandu.VanduTest"};
   host::PageEvents events_{host_};
+  commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
   host::RecordingOpener opener_;
   host::QueuedDialogs dialogs_;
   shell::ManagedState managed_;

@@ -2,11 +2,17 @@
 
 #include <stdexcept>
 
+#include "nuvex-base/concurrency/exit_join.hpp"
+
 namespace nuvex::engine::http::detail {
 
 void ensure_curl_initialised() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // OpenSSL has just taken its exit cleanup: tasks still ending at the exit go before it.
+    concurrency::join_tasks_before_later_exit_handlers();
+  });
 }
 
 ClientCore::~ClientCore() {
@@ -52,6 +58,10 @@ std::unique_ptr<Slot> ClientCore::take_slot() {
 }
 
 void ClientCore::give_back(std::unique_ptr<Slot> slot) {
+  // The cookie file name of a transfer that never started stays in libcurl's list through a reset
+  // and the handle's cleanup (a leak); clearing it while the shared store is still attached frees
+  // it and leaves the store's cookies alone.
+  curl_easy_setopt(slot->easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
   curl_easy_reset(slot->easy);
   std::unique_ptr<Slot> dropped;
   {

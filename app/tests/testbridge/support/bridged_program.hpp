@@ -15,6 +15,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -37,9 +41,10 @@ struct BridgedProgram {
 };
 
 // Starts `program` (the build's own by default) with its test bridge, HOME, the data folder and
-// the XDG folders in `dir`, and reads where it listens.
+// the XDG folders in `dir` and the arguments `more`, and reads where it listens.
 inline BridgedProgram start_program(const nuvex::testing::fixtures::TempDir& dir,
-                                    const std::filesystem::path& program = VANDU_PROGRAM) {
+                                    const std::filesystem::path& program = VANDU_PROGRAM,
+                                    const std::vector<std::string>& more = {}) {
   namespace fs = std::filesystem;
   for (const char* folder : {"home", "data", "state", "config", "runtime"}) fs::create_directories(dir.path() / folder);
   fs::permissions(dir.path() / "runtime", fs::perms::owner_all);
@@ -51,10 +56,9 @@ inline BridgedProgram start_program(const nuvex::testing::fixtures::TempDir& dir
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   BridgedProgram out;
-  auto child = nuvex::testing::launchers::ChildProcess::spawn(
-      {{program.native(), "--test-bridge=127.0.0.1:0", "--pages", VANDU_SOURCE_DIR "/app/tests/page"},
-       dir.path() / "out",
-       dir.path() / "err"});
+  std::vector<std::string> argv{program.native(), "--test-bridge=127.0.0.1:0", "--pages", VANDU_SOURCE_DIR "/app/tests/page"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  auto child = nuvex::testing::launchers::ChildProcess::spawn({argv, dir.path() / "out", dir.path() / "err"});
   EXPECT_TRUE(child.has_value()) << (child ? "" : child.error());
   if (!child) return out;
   out.child.emplace(std::move(*child));
@@ -76,18 +80,25 @@ inline BridgedProgram start_program(const nuvex::testing::fixtures::TempDir& dir
   return out;
 }
 
+// Opens the WebSocket `target` of the program's bridge with the bridge's own origin.
+inline void open_bridge_socket(boost::asio::io_context& io,
+                               boost::beast::websocket::stream<boost::asio::ip::tcp::socket>& ws,
+                               const BridgedProgram& program, const std::string& target) {
+  namespace beast = boost::beast;
+  std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
+  std::string port = origin.substr(origin.rfind(':') + 1);
+  boost::asio::ip::tcp::resolver resolver(io);
+  boost::asio::connect(ws.next_layer(), resolver.resolve("127.0.0.1", port));
+  ws.set_option(beast::websocket::stream_base::decorator(
+      [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
+  ws.handshake("127.0.0.1:" + port, target);
+}
+
 // A page's connection to the bridge as the window "main".
 class BridgeConnection {
  public:
   explicit BridgeConnection(const BridgedProgram& program) : ws_(io_) {
-    namespace beast = boost::beast;
-    std::string origin = program.url.substr(0, program.url.size() - 1);  // without the last "/"
-    std::string port = origin.substr(origin.rfind(':') + 1);
-    boost::asio::ip::tcp::resolver resolver(io_);
-    boost::asio::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", port));
-    ws_.set_option(beast::websocket::stream_base::decorator(
-        [origin](beast::websocket::request_type& request) { request.set(beast::http::field::origin, origin); }));
-    ws_.handshake("127.0.0.1:" + port, "/bridge?label=main&token=" + program.token);
+    open_bridge_socket(io_, ws_, program, "/bridge?label=main&token=" + program.token);
   }
 
   // Sends one call and returns its reply frame ({"id":N,"ok":...}); events in between are skipped.
@@ -113,6 +124,32 @@ class BridgeConnection {
   boost::asio::io_context io_;
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
   int calls_ = 0;
+};
+
+// The test's control connection to the bridge: frames go out, and reading waits at most a minute
+// for the next one (then it throws).
+class ControlConnection {
+ public:
+  explicit ControlConnection(const BridgedProgram& program) : ws_(io_) {
+    open_bridge_socket(io_, ws_, program, "/control?token=" + program.token);
+    timeval bound{60, 0};
+    ::setsockopt(ws_.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  }
+
+  void send(const std::string& frame) { ws_.write(boost::asio::buffer(frame)); }
+
+  // Reads frames until one equals `frame`.
+  void read_until(const std::string& frame) {
+    for (;;) {
+      boost::beast::flat_buffer buffer;
+      ws_.read(buffer);
+      if (boost::beast::buffers_to_string(buffer.data()) == frame) return;
+    }
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
 };
 
 }  // namespace nuvex::app::testbridge::testing
