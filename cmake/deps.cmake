@@ -38,6 +38,11 @@ pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 # BitTorrent: only nuvex-torrent's .cpp files include its headers (scripts/check-includes).
 find_package(LibtorrentRasterbar 2.0 REQUIRED)
+# libtorrent is built with these two Boost.Asio settings and hands them to whatever links it; every
+# other file that includes Boost.Asio must see the same, or one program holds two different copies
+# of Asio's inline functions and the linker keeps either (a Debug build then made the loopback
+# endpoint's accept operation at address null).
+add_compile_definitions(BOOST_ASIO_ENABLE_CANCELIO BOOST_ASIO_NO_DEPRECATED)
 # nlohmann-json: the test launchers' and a benchmark's reference reader (testing/ and bench/ are
 # built in every preset, the fuzz one too).
 find_package(nlohmann_json 3 REQUIRED)
