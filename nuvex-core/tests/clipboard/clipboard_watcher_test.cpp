@@ -119,9 +119,8 @@ struct Watched {
       gates.push_back(std::make_shared<PollGate>());
       auto stop = spawn_clipboard_watcher({.source = clipboard, .settings_from = core, .events_to = core,
                                            .pause = gated(gates.back())});
-      EXPECT_TRUE(stop.has_value());
       stops.push_back(stop ? *stop : nullptr);
-      return stops.back();
+      return stop;
     };
     auto started = manager::core::start_core(std::move(options));
     ASSERT_TRUE(started.has_value()) << started.error();
@@ -237,7 +236,7 @@ TEST(ClipboardWatcher, UnchangedSequenceReadsNothing) {
 TEST(ClipboardWatcher, ASecondWatcherStopsTheFirstWithinOnePoll) {
   Watched w;
   w.start();
-  manager::core::detail::members(*w.core).start_clipboard_watcher();
+  ASSERT_TRUE(manager::core::detail::members(*w.core).start_clipboard_watcher().has_value());
   ASSERT_EQ(w.gates.size(), 2u);
   ASSERT_TRUE(w.gates[1]->paused());
   EXPECT_FALSE(w.gates[0]->poll()) << "the first ends instead of coming back";
