@@ -1,7 +1,8 @@
 // Step 3: the found files by group and filter, their selection, and where they are saved.
 
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
+import { SelectAllBox } from '../../shell/controls/SelectAllBox';
 import { pickFolder } from '../../shell/pickers';
 import type { FoundFile } from '../../shell/records/generated';
 import { formatSize, t } from '../../texts';
@@ -14,14 +15,6 @@ import { FileTile } from './FileTile';
 
 const groupLabel = (id: GroupFilter): string =>
   id === 'all' ? t('All') : id === 'other' ? t('Other') : t(FILE_GROUPS.find((g) => g.id === id)!.label);
-
-function SelectAllBox({ state, onToggle }: { state: 'none' | 'mixed' | 'all'; onToggle: () => void }) {
-  const box = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (box.current) box.current.indeterminate = state === 'mixed';
-  }, [state]);
-  return <input ref={box} type="checkbox" aria-label={t('Select all shown')} checked={state === 'all'} onChange={onToggle} />;
-}
 
 function FileRow({ file, selected, onToggle }: { file: FoundFile; selected: boolean; onToggle: () => void }) {
   return (
@@ -82,7 +75,7 @@ export function ResultsStep({ projectId, files, selection, onSelection, defaultD
           <table>
             <thead>
               <tr>
-                <th className="grab-row__check"><SelectAllBox state={selectAllState(shown, selection)} onToggle={() => onSelection(toggleShown(shown, selection))} /></th>
+                <th className="grab-row__check"><SelectAllBox state={selectAllState(shown, selection)} onChange={() => onSelection(toggleShown(shown, selection))} /></th>
                 <th>{t('File')}</th>
                 <th className="grab-row__depth">{t('Depth')}</th>
                 <th className="grab-row__size">{t('Size')}</th>

@@ -154,7 +154,7 @@ describe('the results', () => {
   test('"Select all shown": mixed, then checked, then none; files not shown keep their state', () => {
     const shown = shownFiles(files, 'images', '');
     let selection = new Set([files[0]!.url, files[2]!.url]);
-    expect(selectAllState(shown, selection)).toBe('mixed');
+    expect(selectAllState(shown, selection)).toBe('some');
     selection = toggleShown(shown, selection);
     expect(selectAllState(shown, selection)).toBe('all');
     selection = toggleShown(shown, selection);

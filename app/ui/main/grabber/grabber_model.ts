@@ -172,11 +172,11 @@ export function shownFiles(files: readonly FoundFile[], group: GroupFilter, sear
     && (needle === '' || f.fileName.toLowerCase().includes(needle) || f.url.toLowerCase().includes(needle)));
 }
 
-export type SelectAll = 'none' | 'mixed' | 'all';
+export type SelectAll = 'none' | 'some' | 'all';
 
 export function selectAllState(shown: readonly FoundFile[], selection: ReadonlySet<string>): SelectAll {
   const chosen = shown.filter((f) => selection.has(f.url)).length;
-  return chosen === 0 ? 'none' : chosen === shown.length ? 'all' : 'mixed';
+  return chosen === 0 ? 'none' : chosen === shown.length ? 'all' : 'some';
 }
 
 /** All shown selected: deselects them; else selects them all. Files not shown keep their state. */
