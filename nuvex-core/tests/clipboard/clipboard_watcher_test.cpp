@@ -13,7 +13,6 @@
 #include "nuvex-base/platform/clipboard_source.hpp"
 #include "nuvex-core/clipboard/clipboard_watcher.hpp"
 #include "nuvex-core/manager/core/core.hpp"
-#include "nuvex-core/manager/core/detail/core_members.hpp"
 #include "support/core_fixture.hpp"
 
 namespace nuvex::core::clipboard {
@@ -233,15 +232,16 @@ TEST(ClipboardWatcher, UnchangedSequenceReadsNothing) {
   EXPECT_EQ(w.clipboard->text_reads(), reads);
 }
 
-TEST(ClipboardWatcher, ASecondWatcherStopsTheFirstWithinOnePoll) {
+// A second start raises the first watcher's flag (the Core's own tests); the first then ends at
+// its next wake-up and reports nothing more.
+TEST(ClipboardWatcher, ARaisedStopFlagEndsTheWatcherAtItsNextWakeUp) {
   Watched w;
   w.start();
-  ASSERT_TRUE(manager::core::detail::members(*w.core).start_clipboard_watcher().has_value());
-  ASSERT_EQ(w.gates.size(), 2u);
-  ASSERT_TRUE(w.gates[1]->paused());
-  EXPECT_FALSE(w.gates[0]->poll()) << "the first ends instead of coming back";
+  w.stops[0]->store(true);
+  w.clipboard->set_text(kZip);
+  EXPECT_FALSE(w.gates[0]->poll()) << "it ends instead of coming back";
   EXPECT_TRUE(w.gates[0]->ended());
-  EXPECT_EQ(w.copy_text(kZip), (Lists{{kZip}})) << "one report, from the second";
+  EXPECT_EQ(w.reported(), Lists{});
 }
 
 TEST(ClipboardWatcher, ReportsNothingOnceTheCoreIsGone) {
