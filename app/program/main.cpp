@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/gtk/clipboard_source.hpp"
 #include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
 #include "app/gtk/gtk_desktop.hpp"
@@ -62,6 +63,7 @@
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-base/platform/power.hpp"
 #include "nuvex-base/platform/system_profile.hpp"
+#include "nuvex-core/clipboard/clipboard_watcher.hpp"
 #include "nuvex-core/manager/capture/handle_extension_request.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
@@ -259,6 +261,11 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
   options.serve_endpoint = serve_endpoint;
   options.start_endpoint = core::manager::capture::start_extension_endpoint;
   options.watch_clipboard = desktop;
+  // The desktop's CLIPBOARD selection, asked for from the watcher's thread through the main loop.
+  options.clipboard_watcher = [](std::weak_ptr<mc::Core> core) {
+    return core::clipboard::spawn_clipboard_watcher(
+        {.source = gtk::make_gtk_clipboard_source(), .settings_from = core, .events_to = core});
+  };
   options.download_dir = core::settings::download_dir_from(program.env);
   options.protection = std::make_shared<platform::KeyFileProtection>(std::move(*key));
   // The test bridge's run never acts on the machine: a finish action's sleep, hibernation, shutdown

@@ -129,15 +129,17 @@ std::optional<std::filesystem::path> detail::CoreMembers::ffmpeg_location() cons
   return ffmpeg_;
 }
 
-void detail::CoreMembers::start_clipboard_watcher() {
-  if (!clipboard_factory_) return;
-  ClipboardStop started = clipboard_factory_(core_.weak_from_this());
+std::expected<void, std::string> detail::CoreMembers::start_clipboard_watcher() {
+  if (!clipboard_factory_) return {};
+  auto started = clipboard_factory_(core_.weak_from_this());
+  if (!started) return std::unexpected(started.error());
   ClipboardStop previous;
   {
     std::lock_guard lock(clipboard_mutex_);
-    previous = std::exchange(clipboard_, std::move(started));
+    previous = std::exchange(clipboard_, std::move(*started));
   }
   if (previous) previous->store(true);
+  return {};
 }
 
 void detail::CoreMembers::apply_settings() {

@@ -45,8 +45,9 @@ using VideoToolsFactory = std::function<std::shared_ptr<video::service::VideoToo
 
 // The stop flag of a running clipboard watcher; the watcher ends once it reads true.
 using ClipboardStop = std::shared_ptr<std::atomic<bool>>;
-// Starts a clipboard watcher that holds only a weak reference to the Core.
-using ClipboardWatcherFactory = std::function<ClipboardStop(std::weak_ptr<Core>)>;
+// Starts a clipboard watcher that holds only a weak reference to the Core; the error when its
+// thread cannot be started.
+using ClipboardWatcherFactory = std::function<std::expected<ClipboardStop, std::string>(std::weak_ptr<Core>)>;
 // Starts the loopback endpoint for the Core, publishing it in `ipc_json`.
 using EndpointStarter = std::function<std::expected<endpoint::IpcServer, std::string>(
     const std::shared_ptr<Core>&, const std::filesystem::path& ipc_json)>;

@@ -369,7 +369,9 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
       log::error(kLogTarget, "browser IPC unavailable: " + server.error());
     }
   }
-  if (options.watch_clipboard) m.start_clipboard_watcher();
+  if (options.watch_clipboard) {
+    if (auto watching = m.start_clipboard_watcher(); !watching) return std::unexpected(watching.error());
+  }
   m.spawn_torrent_start();
   m.resume_after_restart();
   m.spawn_start_tasks();

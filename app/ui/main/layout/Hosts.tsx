@@ -12,6 +12,7 @@ import { DeleteDialog } from '../dialogs/delete/DeleteDialog';
 import { PropertiesDialog } from '../dialogs/properties/PropertiesDialog';
 import { RefreshUrlDialog } from '../dialogs/refresh_url/RefreshUrlDialog';
 import { SpeedLimitDialog } from '../dialogs/speed_limit/SpeedLimitDialog';
+import { GrabberSheet } from '../grabber/GrabberSheet';
 import { SettingsSheet } from '../settings/SettingsSheet';
 import { SchedulerSheet } from '../scheduler/SchedulerSheet';
 import { WhatsNewSheet } from '../whatsnew/WhatsNewSheet';
@@ -44,6 +45,7 @@ export function SheetHost() {
       title={look ? t(look.title) : undefined} icon={look?.icon} width={look?.width} height={look?.height} className={look?.className}>
       {sheet?.kind === 'settings' ? <SettingsSheet key={sheetKey(sheet)} section={sheet.section} />
         : sheet?.kind === 'scheduler' ? <SchedulerSheet key={sheetKey(sheet)} queueId={sheet.queueId} />
+        : sheet?.kind === 'grabber' ? <GrabberSheet key={sheetKey(sheet)} projectId={sheet.projectId} />
         : sheet?.kind === 'whatsnew' ? <WhatsNewSheet />
         : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
     </ModalDialog>

@@ -30,4 +30,6 @@ export const en: LanguageTable = {
     one: 'PC + phone internet speed ({count} Relay session)', other: 'PC + phone internet speed ({count} Relay sessions)',
   },
   '… {count} files …': { one: '… {count} file …', other: '… {count} files …' },
+  '{files} on {count} pages': { one: '{files} on {count} page', other: '{files} on {count} pages' },
+  'Review {count} files': { one: 'Review {count} file', other: 'Review {count} files' },
 };

@@ -2,10 +2,11 @@
 // their check boxes and names (renamed in place), the folder, and the summary with the start
 // buttons.
 
-import { memo, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { CompactStartButtons, SaveFolderField } from '../../shell/add/controls';
 import { confirmBatch } from '../../shell/bridge/commands';
+import { SelectAllBox } from '../../shell/controls/SelectAllBox';
 import type { BatchEntry, Category, PendingBatch, StartMode } from '../../shell/records/generated';
 import { useItemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
@@ -106,14 +107,6 @@ const BatchRow = memo(function BatchRow({ entry, at, name, given, on, editing, c
   );
 });
 
-function HeaderBox({ state, onChange }: { state: 'all' | 'some' | 'none'; onChange: () => void }) {
-  const box = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (box.current) box.current.indeterminate = state === 'some';
-  }, [state]);
-  return <input ref={box} type="checkbox" aria-label={t('Select all shown')} checked={state === 'all'} onChange={onChange} />;
-}
-
 export type BatchViewProps = { id: string; batch: PendingBatch | null; onConfirmed: () => void };
 
 export function BatchView({ id, batch, onConfirmed }: BatchViewProps) {
@@ -178,7 +171,7 @@ export function BatchView({ id, batch, onConfirmed }: BatchViewProps) {
       <div className="batch-table" role="table" aria-label={t('Links')}>
         <div className="batch-row batch-row--header" role="row">
           <span className="batch-cell batch-cell--check" role="columnheader">
-            <HeaderBox state={state} onChange={() => setShown(state !== 'all')} />
+            <SelectAllBox state={state} onChange={() => setShown(state !== 'all')} />
           </span>
           <span className="batch-cell" role="columnheader" />
           <span className="batch-cell batch-cell--name" role="columnheader">{t('File')}</span>

@@ -143,8 +143,9 @@ struct CoreMembers {
   void stop_endpoint();
   std::optional<std::filesystem::path> ffmpeg_location() const;
 
-  // Starts a clipboard watcher; one already running is told to stop.
-  void start_clipboard_watcher();
+  // Starts a clipboard watcher; one already running is told to stop. The factory's error when
+  // the new one could not be started (the old one then runs on).
+  std::expected<void, std::string> start_clipboard_watcher();
 
   // Pushes the current settings into the running parts: the global limiter (`global_rate`), the
   // engine configuration, the video tools' configuration, and a started torrent session's limits

@@ -305,6 +305,18 @@ TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
   EXPECT_EQ(seen.lock(), core);
 }
 
+TEST(StartCore, AWatcherThatCannotStartFailsTheStart) {
+  CoreHome home = CoreHome::make();
+  CoreOptions options = home.options();
+  options.watch_clipboard = true;
+  options.clipboard_watcher = [](std::weak_ptr<Core>) -> std::expected<ClipboardStop, std::string> {
+    return std::unexpected("spawn clipboard thread: Resource temporarily unavailable");
+  };
+  auto core = start_core(options);
+  ASSERT_FALSE(core.has_value());
+  EXPECT_EQ(core.error(), "spawn clipboard thread: Resource temporarily unavailable");
+}
+
 TEST(StartCore, FailedEndpointIsLoggedAndTheStartGoesOn) {
   CoreHome home = CoreHome::make();
   CoreOptions options = home.options();

@@ -12,6 +12,7 @@ import { listCommands } from './list_commands';
 import { statusCommands } from './status_commands';
 import { type AddScript, captureCommands } from './capture_commands';
 import { type BatchScript, batchCommands } from './batch_commands';
+import { grabberCommands } from './grabber_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
 import { MockState } from './state';
@@ -54,7 +55,7 @@ export class MockBackend implements Transport {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
-      ...batchCommands(this.state, script),
+      ...batchCommands(this.state, script), ...grabberCommands(this.state),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;

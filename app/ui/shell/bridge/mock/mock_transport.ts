@@ -2,9 +2,10 @@
 // A test that needs the mock prepared before the page's first call sets `window.__vanduMockSetup`
 // in a start-up script: `{fail: {command: text}, answer: {command: value}, items: [...],
 // settings: {...}, captures: [...], probes: {url: probe}, freeSpace: {folder: bytes}, existing:
-// [path], clipboard: text, batches: [...]}` (items and captures replace the fixtures', settings are merged over theirs).
+// [path], clipboard: text, batches: [...], grabberProjects: [...]}` (items, captures and grabber
+// projects replace the fixtures', settings are merged over theirs).
 
-import type { DownloadItem, PendingCapture } from '../../records/generated';
+import type { DownloadItem, GrabberProject, PendingCapture } from '../../records/generated';
 import { mergePatch } from '../../settings/merge_patch';
 import type { AddScript } from './capture_commands';
 import type { BatchScript } from './batch_commands';
@@ -18,6 +19,7 @@ export type MockSetup = {
   items?: DownloadItem[];
   settings?: Record<string, unknown>;
   captures?: PendingCapture[];
+  grabberProjects?: GrabberProject[];
 } & AddScript & WindowScript & BatchScript;
 
 declare global {
@@ -32,6 +34,7 @@ export function mockTransport(): MockBackend {
   const start = fixtureBootstrap();
   if (setup.items) start.items = setup.items;
   if (setup.captures) start.captures = setup.captures;
+  if (setup.grabberProjects) start.grabberProjects = setup.grabberProjects;
   if (setup.settings) start.settings = mergePatch(start.settings, setup.settings);
   const backend = new MockBackend(start, { probes: setup.probes, freeSpace: setup.freeSpace, existing: setup.existing, clipboard: setup.clipboard, window: setup.window,
     batches: setup.batches });

@@ -1,0 +1,80 @@
+#include "nuvex-core/clipboard/clipboard_watcher.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-core/clipboard/clipboard_links.hpp"
+#include "nuvex-core/manager/core/core.hpp"
+#include "nuvex-core/manager/core/log_target.hpp"
+
+namespace nuvex::core::clipboard {
+
+namespace {
+
+constexpr auto kPollPeriod = std::chrono::milliseconds(700);
+constexpr auto kStopCheck = std::chrono::milliseconds(50);
+
+// The extensions to look for, or none when monitoring is off or the Core is gone.
+std::optional<std::vector<std::string>> watched_extensions(const std::weak_ptr<manager::core::Core>& from) {
+  const auto core = from.lock();
+  if (!core) return std::nullopt;
+  const settings::Settings current = core->settings();
+  if (!current.clipboard.monitor) return std::nullopt;
+  return current.capture.extensions;
+}
+
+}  // namespace
+
+void pause_between_polls(const std::atomic<bool>& stop) {
+  const auto until = std::chrono::steady_clock::now() + kPollPeriod;
+  while (!stop.load()) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStopCheck));
+  }
+}
+
+void clipboard_watch_loop(ClipboardWatch watch, const std::atomic<bool>& stop) {
+  platform::ClipboardSource& source = *watch.source;
+  std::string last_text = source.read_text().value_or(std::string());
+  std::uint32_t last_sequence = source.sequence();
+  while (!stop.load()) {
+    watch.pause(stop);
+    if (stop.load()) break;
+    const std::uint32_t sequence = source.sequence();
+    if (sequence != 0 && sequence == last_sequence) continue;
+    if (platform::clipboard_excluded(source)) {
+      last_sequence = sequence;
+      continue;
+    }
+    std::optional<std::string> text = source.read_text();
+    if (!text) continue;  // tried again at the next poll
+    if (*text != last_text) {
+      last_text = std::move(*text);
+      if (auto extensions = watched_extensions(watch.settings_from)) {
+        std::vector<std::string> links = clipboard_links(last_text, *extensions);
+        if (auto core = watch.events_to.lock(); core && !links.empty()) {
+          core->emit(manager::core::event::ClipboardUrls{std::move(links)});
+        }
+      }
+    }
+    last_sequence = sequence;
+  }
+}
+
+std::expected<manager::core::ClipboardStop, std::string> spawn_clipboard_watcher(ClipboardWatch watch) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto started = concurrency::spawn_detached("nuvex-clipboard", manager::core::kLogTarget,
+                                             [watch = std::move(watch), stop]() mutable {
+                                               clipboard_watch_loop(std::move(watch), *stop);
+                                             });
+  if (!started) return std::unexpected("spawn clipboard thread: " + started.error().message);
+  return stop;
+}
+
+}  // namespace nuvex::core::clipboard
