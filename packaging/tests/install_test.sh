@@ -62,14 +62,10 @@ if [ "$mode" = desktop ]; then
   done
   id=$(sed -n 's/^VANDU_CHROME_EXTENSION_ID:STRING=//p' "$build/CMakeCache.txt")
   [ -n "$id" ] || fail "no VANDU_CHROME_EXTENSION_ID in $build/CMakeCache.txt"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 600); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$work/xvfb.log")"
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb gave no display"
+  # shellcheck source=testing/gui/xvfb.sh
+  . "$here/../../testing/gui/xvfb.sh"
+  start_xvfb "$work" 1280x800x24 || fail "no X server started"
+  echo "$display" > "$work/display"
   mkdir -p "$work/home/.config/chromium"
   # The browser's part: the host started with the extension's origin and a download it takes over.
   # Nothing runs yet, so the host starts the program beside it, which opens its capture window.
