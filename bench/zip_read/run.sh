@@ -31,6 +31,8 @@ while [[ $# -gt 0 ]]; do
 done
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=bench/lib/archives.sh
+source "$repo/bench/lib/archives.sh"
 # shellcheck source=bench/lib/nginx.sh
 source "$repo/bench/lib/nginx.sh"
 zip_tool="$repo/$build/tools/vandu-zip/vandu-zip"
@@ -41,15 +43,7 @@ cache="$work/vandu-bench-zip-cache"
 mkdir -p "$cache"
 many="$cache/entries-$entries.zip"
 big="$cache/files-$files-$file_kib.zip"
-if [[ ! -f "$many" ]]; then
-  /usr/bin/python3 - "$many.tmp" "$entries" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for i in range(int(sys.argv[2])):
-        z.writestr(zipfile.ZipInfo(f"folder-{i // 1000:03}/entry-{i:06}.txt", (2024, 1, 1, 0, 0, 0)), b"")
-PY
-  mv "$many.tmp" "$many"
-fi
+many_entries_zip "$many" "$entries"
 if [[ ! -f "$big" ]]; then
   # Text-like content: words drawn from a small vocabulary, so deflate has work to do (about 3:1).
   /usr/bin/python3 - "$big.tmp" "$files" "$file_kib" <<'PY'
