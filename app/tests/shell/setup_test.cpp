@@ -87,6 +87,22 @@ struct ShellHome {
   }
 };
 
+// What the main page is sent, as "NAME PAYLOAD" lines, read from any thread.
+struct MainPageEvents {
+  explicit MainPageEvents(host::PageEvents& pages) {
+    pages.add_page("main", [this](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+      std::lock_guard lock(mutex);
+      lines.push_back(name + " " + *payload);
+    });
+  }
+  std::vector<std::string> seen() const {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+  mutable std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
 TEST(SetupApp, StartsTheCoreMakesTheAccountAndLeavesTheWindowToTheCheck) {
   ShellHome home;
   auto settings = home.defaults();
@@ -135,12 +151,7 @@ TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
     SCOPED_TRACE(during_start ? "sent during the start" : "sent after the setup");
     ShellHome home;
     host::PageEvents pages(home.host);
-    std::mutex mutex;
-    std::vector<std::string> seen;
-    pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
-      std::lock_guard lock(mutex);
-      seen.push_back(name + " " + *payload);
-    });
+    MainPageEvents events(pages);
     auto context = home.context();
     context.pages = &pages;
     if (during_start) {
@@ -155,7 +166,7 @@ TEST(SetupApp, StartsForwardingTheCoresEventsToThePages) {
     if (!during_start) home.managed.core()->emit(mc::event::ShowMain{});
     // Among the start-up tool check's progress events.
     EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] {
-      std::lock_guard lock(mutex);
+      const auto seen = events.seen();
       return std::ranges::find(seen, R"(core {"type":"showMain"})") != seen.end();
     }));
   }
@@ -233,12 +244,7 @@ TEST(SetupApp, TheToolCheckAtStartSendsItsProgressToThePagesOnlyWithAutoUpdate) 
     settings.video.auto_update = auto_update;
     home.store_settings(settings);
     host::PageEvents pages(home.host);
-    std::mutex mutex;
-    std::vector<std::string> seen;
-    pages.add_page("main", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
-      std::lock_guard lock(mutex);
-      seen.push_back(name + " " + *payload);
-    });
+    MainPageEvents events(pages);
     auto context = home.context();
     context.pages = &pages;
     context.start_core = [&] {
@@ -254,12 +260,8 @@ TEST(SetupApp, TheToolCheckAtStartSendsItsProgressToThePagesOnlyWithAutoUpdate) 
       EXPECT_TRUE(host->requests().empty());
       continue;
     }
-    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] {
-      std::lock_guard lock(mutex);
-      return !seen.empty();
-    }));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(seen.front(), R"(core {"type":"toolsProgress","payload":{"tool":"ytdlp","downloaded":0,"total":null}})");
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return !events.seen().empty(); }));
+    EXPECT_EQ(events.seen().front(), R"(core {"type":"toolsProgress","payload":{"tool":"ytdlp","downloaded":0,"total":null}})");
     EXPECT_EQ(published.asked("yt-dlp_linux.zip"), 1u);
   }
 }
