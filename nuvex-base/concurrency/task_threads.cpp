@@ -33,13 +33,11 @@ struct TaskThreads {
   pid_t owner = ::getpid();
 };
 
-void join_at_exit();
-
 // Never destroyed: tasks reach it until the process ends.
 TaskThreads& table() {
   static TaskThreads* const threads = [] {
     auto* made = new TaskThreads;
-    std::atexit(join_at_exit);
+    std::atexit(await_task_threads);
     return made;
   }();
   return *threads;
@@ -69,7 +67,9 @@ void join_all(std::vector<std::thread>& threads) {
   }
 }
 
-void join_at_exit() {
+}  // namespace
+
+void await_task_threads() noexcept {
   TaskThreads& t = table();
   if (::getpid() != t.owner) return;
   std::vector<std::thread> ended;
@@ -91,8 +91,6 @@ void join_at_exit() {
   }
   join_all(ended);
 }
-
-}  // namespace
 
 TaskThreadId reserve_task_thread() {
   TaskThreads& t = table();
@@ -142,7 +140,7 @@ namespace nuvex::concurrency {
 
 void join_tasks_before_later_exit_handlers() {
   (void)detail::table();
-  std::atexit(detail::join_at_exit);
+  std::atexit(detail::await_task_threads);
 }
 
 }  // namespace nuvex::concurrency

@@ -24,6 +24,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
@@ -285,6 +286,8 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The job's thread still ends its run after the job has reported its end (a pause included).
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   Options o;
   CLI::App app{"Downloads one HTTP(S) file over several connections"};
   app.add_option("url", o.url, "the address (taken from the state when resuming)");

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
 
@@ -98,6 +100,54 @@ TEST(ProcessExitDeathTest, ATaskThatEndsAsTheProcessEndsIsAwaited) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "task ended");
+}
+
+// A static made at its first use after the first task (as a TLS library or a table built on
+// demand is): the exit handlers destroy it before the process's own wait for its tasks.
+std::atomic<bool> late_static_gone{false};
+Gate* late_static_watch = nullptr;
+
+struct LateStatic {
+  ~LateStatic() {
+    {
+      std::lock_guard lock(late_static_watch->mutex);
+      late_static_gone.store(true);
+    }
+    late_static_watch->opened_changed.notify_all();
+  }
+};
+
+void make_late_static() { static LateStatic made; }
+
+// The task works on past the return of "main" until the static goes, or a quarter of a second
+// at most (well within the grace), and then says whether the static was still there. It can
+// only see it gone if the static was destroyed while the task worked.
+TEST(ProcessExitDeathTest, TasksAwaitedOnReturnEndBeforeLaterStaticsGo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        late_static_watch = new Gate;
+        exit_gate = new Gate;
+        {
+          const AwaitTasksOnReturn awaited;
+          auto task = spawn_detached("nuvex-at-exit", "nuvex_base::concurrency::test", [] {
+            {
+              std::unique_lock lock(exit_gate->mutex);
+              exit_gate->opened_changed.wait(lock, [] { return exit_gate->opened; });
+            }
+            std::unique_lock lock(late_static_watch->mutex);
+            late_static_watch->opened_changed.wait_for(lock, std::chrono::milliseconds(250),
+                                                       [] { return late_static_gone.load(); });
+            const char* line = late_static_gone.load() ? "static gone\n" : "static kept\n";
+            (void)!::write(STDERR_FILENO, line, 12);
+          });
+          if (!task) std::abort();
+          make_late_static();
+          open_the_gate();  // "main" returns
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "static kept");
 }
 
 }  // namespace
