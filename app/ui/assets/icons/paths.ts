@@ -65,6 +65,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   shrink: 'M4 14h6v6M20 10h-6V4M14 10l7-7M3 21l7-7',
   convert: 'M4 8h13l-3-3M20 16H7l3 3',
   grabber: `${circle}M12 8v8M8 12h8`,
+  'grabber-project': `${folder}M12 10.5a3 3 0 1 0 0 6a3 3 0 1 0 0-6zM9 13.5h6M12 10.5c1.2 1.5 1.2 4.5 0 6`,
   minus: 'M5 12h14',
   // Window chrome.
   minimize: 'M6 12h12',
