@@ -140,7 +140,8 @@ export function Sidebar() {
 
   const isCurrent = (v: ListView) => pane === 'downloads' && sameView(v, view);
   const listed = `${categories.length}/${queues.length}/${projects.length}`;
-  const currentKey = `${pane}/${view.kind}/${view.id ?? ''}/${listed}/${showCategories}`;
+  // Collapsing hides the headings, so the entries move up: the pill is placed again.
+  const currentKey = `${pane}/${view.kind}/${view.id ?? ''}/${listed}/${showCategories}/${collapsed}`;
   const pill = usePill(list, currentKey);
   const fades = useEdgeFades(list, listed);
   const entry = (v: ListView, icon: string, label: string, badge?: ReactNode, menu?: () => MenuEntry[] | null) => (
