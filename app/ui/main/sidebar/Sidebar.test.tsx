@@ -102,3 +102,14 @@ test('"Delete project" on the shown project replaces the projects with the store
   // A project that has gone opens no menu.
   expect(grabberProjectMenu('p1')).toBeNull();
 });
+
+test('the list\'s edges are measured again when the number of grabber projects changes', () => {
+  const view = render(<Sidebar />);
+  const list = view.container.querySelector<HTMLElement>('.sidebar__list')!;
+  expect(list.classList.contains('sidebar__list--fade-bottom')).toBe(false);
+  // jsdom lays nothing out: the list is given a height that leaves 200 px below.
+  Object.defineProperty(list, 'scrollHeight', { configurable: true, value: 500 });
+  Object.defineProperty(list, 'clientHeight', { configurable: true, value: 300 });
+  act(() => itemStore.setState({ grabberProjects: [...projects, project('p3', 'More', 1)] }));
+  expect(list.classList.contains('sidebar__list--fade-bottom')).toBe(true);
+});
