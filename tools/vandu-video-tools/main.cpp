@@ -57,6 +57,7 @@
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 #include "nuvex-video/tools/tools_folder.hpp"
+#include "failure.hpp"
 #include "page_commands.hpp"
 #include "probe_commands.hpp"
 
@@ -64,10 +65,7 @@ namespace {
 
 using namespace nuvex::video;
 
-int fail(const std::string& text) {
-  std::fprintf(stderr, "vandu-video-tools: %s\n", text.c_str());
-  return 1;
-}
+using vandu_video_tools::fail;
 
 int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
                  const std::optional<std::string>& ffmpeg) {

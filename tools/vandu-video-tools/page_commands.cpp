@@ -1,13 +1,13 @@
 #include "page_commands.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 #include <fmt/format.h>
 
+#include "failure.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/command_line/download_args.hpp"
@@ -20,11 +20,6 @@ namespace vandu_video_tools {
 namespace {
 
 using namespace nuvex::video;
-
-int page_failure(const std::string& text) {
-  std::fprintf(stderr, "vandu-video-tools: %s\n", text.c_str());
-  return 1;
-}
 
 void add_tool_options(CLI::App* command, PageCommands& c) {
   command->add_option("--tools-dir", c.tools_dir, "the folder of the managed copies (default: the data folder's tools)");
@@ -55,21 +50,13 @@ int print_lines(const std::vector<std::string>& args) {
   return 0;
 }
 
-std::optional<std::string> read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int download_line(const PageCommands& c, const service::VideoTools& tools) {
-  auto text = read_text(c.dump);
-  if (!text) return page_failure(fmt::format("cannot read {}", c.dump));
+  auto text = nuvex::platform::read_whole_file(c.dump);
+  if (!text) return fail(fmt::format("cannot read {}", c.dump));
   auto probe = probe::probe_from_ytdlp_json(*text);
-  if (!probe) return page_failure(probe.error().message());
+  if (!probe) return fail(probe.error().message());
   const auto* video = std::get_if<records::VideoInfo>(&*probe);
-  if (video == nullptr) return page_failure("the dump is a playlist: it has no quality choices");
+  if (video == nullptr) return fail("the dump is a playlist: it has no quality choices");
   for (const records::Choice& choice : tools.build_choices(*video, records::Container::mp4)) {
     if (choice.id != c.choice_id) continue;
     records::OutputOptions options;
@@ -78,7 +65,7 @@ int download_line(const PageCommands& c, const service::VideoTools& tools) {
     const auto run = command_line::build_ytdlp_args(*video, choice, options, context_of(c), snapshot.concurrent_fragments, "forced");
     return print_lines(tools.download_args(run, std::nullopt, snapshot));
   }
-  return page_failure(fmt::format("the dump has no choice {}", c.choice_id));
+  return fail(fmt::format("the dump has no choice {}", c.choice_id));
 }
 
 }  // namespace
@@ -116,9 +103,9 @@ std::optional<int> run_page_commands(const PageCommands& c) {
     return print_lines(tools->probe_args(c.url, context, std::nullopt, command_line::ytdlp_probe_args(c.url, context), tools->config()));
   }
   auto result = probe::probe(*tools, c.url, context_of(c));
-  if (!result) return page_failure(result.error().message());
+  if (!result) return fail(result.error().message());
   auto pretty = nuvex::json::write_pretty_text(*result);
-  if (!pretty) return page_failure(pretty.error().message());
+  if (!pretty) return fail(pretty.error().message());
   std::printf("%s\n", pretty->c_str());
   return 0;
 }

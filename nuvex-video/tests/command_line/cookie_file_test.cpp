@@ -5,12 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
 
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-video/command_line/cookie_file.hpp"
 #include "nuvex-video/command_line/netscape_cookies.hpp"
 #include "nuvex-video/command_line/video_temp_folder.hpp"
@@ -76,11 +76,6 @@ mode_t mode_of(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 records::RequestContext with_cookies(std::optional<std::string> cookies) {
   records::RequestContext context;
   context.cookies = std::move(cookies);
@@ -102,7 +97,7 @@ TEST(CookieFile, IsPrivateNamedByTheRuleAndGoneWithItsOwner) {
   EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("nuvex-cookies-[A-Za-z0-9]{6}\\.txt"))) << path;
   EXPECT_EQ(mode_of(folder), 0700U);
   EXPECT_EQ(mode_of(path), 0600U);
-  EXPECT_EQ(contents(path), std::string(kHead) + ".example.com\tTRUE\t/\tFALSE\t1700086400\ta\t1\n" +
+  EXPECT_EQ(platform::read_whole_file(path).value_or(""), std::string(kHead) + ".example.com\tTRUE\t/\tFALSE\t1700086400\ta\t1\n" +
                                 ".example.com\tTRUE\t/\tFALSE\t1700086400\tb\t2\n");
 
   auto second = write_cookie_file(folder, "https://www.example.com/v", with_cookies("a=1"), now);

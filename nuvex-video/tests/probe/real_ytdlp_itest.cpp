@@ -7,6 +7,7 @@
 
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
+#include "testing/fake_tools/fake_tool.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/scripted_server.hpp"
 #include "testing/launchers/gtest_skip.hpp"
@@ -20,9 +21,12 @@ namespace fs = std::filesystem;
 using errors::VideoError;
 using records::RequestContext;
 
+// Debian's yt-dlp, ffmpeg and ffprobe, and a deno before them on PATH.
 struct SystemTool {
   SystemTool() {
-    env->set("PATH", "/usr/bin:/bin");
+    fs::create_directories(dir.path() / "bin");
+    EXPECT_TRUE(nuvex::testing::fake_tools::write_answering_tool(dir.path() / "bin" / "deno", "deno"));
+    env->set("PATH", (dir.path() / "bin").native() + ":/usr/bin:/bin");
     env->set("XDG_RUNTIME_DIR", dir.path().native());
     tools = service::VideoTools::create(dir.path() / "tools", {}, {.environment = env});
   }
@@ -49,11 +53,11 @@ TEST(RealYtdlp, ProbesTheFixturePages) {
   SystemTool tool;
   SKIP_WITHOUT_YTDLP(tool);
   NUVEX_LAUNCH_OR_SKIP(site, nuvex::testing::video_fixtures::serve_video_fixtures());
-  // Its version sorts before the first that takes deno, so no "--js-runtimes" reaches it.
-  auto warm = tool.tools->tool_paths();
-  EXPECT_FALSE(warm.deno);
-
+  // Until its version is known deno is taken; the probe reads it first, and it sorts before the
+  // first that takes deno, so no "--js-runtimes" (which it would refuse) reaches it.
+  EXPECT_TRUE(tool.tools->tool_paths().deno);
   const auto page = probe(*tool.tools, site.url("video.html"), {});
+  EXPECT_FALSE(tool.tools->tool_paths().deno);
   const records::VideoInfo& video = real_video_of(page);
   ASSERT_EQ(video.formats.size(), 1u);
   EXPECT_EQ(video.formats[0].protocol, "http");
