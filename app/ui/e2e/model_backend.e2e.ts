@@ -17,9 +17,9 @@ import { openBrowser, type OpenBrowser } from './support/chromium';
 import { hubToken, startHub, type Hub } from './support/hub';
 import { freePort, startNginx, type Nginx } from './support/nginx';
 import { uiDir } from './support/page_server';
+import { closedBy as closeWindowBy, openSourceWindow } from './support/source_windows';
 
 const bound = { timeout: 60_000 };
-const hex = (text: string) => [...new TextEncoder().encode(text)].map((b) => b.toString(16).padStart(2, '0')).join('');
 const NETWORK_TEXT = 'Couldn’t reach Hugging Face. Check the connection, or the server in Settings › AI models.';
 
 describe.skipIf(!programPath)('the model window against the real back end', () => {
@@ -54,22 +54,8 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     await page.screenshot({ path: join(shots, name) });
   }
 
-  async function openModel(source: string): Promise<{ page: Page; label: string }> {
-    const label = `model-${hex(source)}`;
-    // A label opened before is reported again: wait for this opening's frame.
-    const before = windows.frames.length;
-    await invokeIn(main, 'open_window', { kind: 'model', id: hex(source) });
-    await windows.until((frame, index) => index >= before && frame.window === 'opened' && frame.label === label);
-    const page = await windows.page(label);
-    await page.setViewportSize({ width: 760, height: 680 });
-    await page.locator('[data-frame="model"]').waitFor(bound);
-    return { page, label };
-  }
-  async function closedBy(label: string, step: () => Promise<void>): Promise<void> {
-    const before = windows.frames.length;
-    await step();
-    await windows.until((frame, index) => index >= before && frame.window === 'closed' && frame.label === label);
-  }
+  const openModel = (source: string) => openSourceWindow(windows, main, 'model', source, { width: 760, height: 680 });
+  const closedBy = (label: string, step: () => Promise<void>) => closeWindowBy(windows, label, step);
   const downloadButton = (page: Page) => page.getByRole('button', { name: 'Download', exact: true });
 
   // The items of a repository's folder once all of them are completed.
