@@ -5,6 +5,7 @@
 // after the token card's Save, the gated one without a token, and a closed endpoint. Screenshots,
 // light and dark, go to e2e/screenshots/.
 
+import { createHash } from 'node:crypto';
 import { mkdirSync } from 'node:fs';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -20,6 +21,7 @@ import { uiDir } from './support/page_server';
 import { closedBy as closeWindowBy, openSourceWindow } from './support/source_windows';
 
 const bound = { timeout: 60_000 };
+const sha256 = (bytes: Buffer) => createHash('sha256').update(bytes).digest('hex');
 const NETWORK_TEXT = 'Couldn’t reach Hugging Face. Check the connection, or the server in Settings › AI models.';
 
 describe.skipIf(!programPath)('the model window against the real back end', () => {
@@ -114,8 +116,9 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     const [item] = await completedIn(folder, 1);
     expect(item!.fileName).toBe('tiny-llama.Q4_K_M.gguf');
     expect(item!.queueId).toBe(await hubQueueId());
-    expect(item!.checksum).toMatch(/^sha256:[0-9a-f]{64}$/);
-    expect(await readFile(join(folder, 'tiny-llama.Q4_K_M.gguf'))).toEqual(await storedBytes(repo, 'tiny-llama.Q4_K_M.gguf'));
+    const served = await storedBytes(repo, 'tiny-llama.Q4_K_M.gguf');
+    expect(item!.checksum).toBe(`sha256:${sha256(served)}`);
+    expect(await readFile(join(folder, 'tiny-llama.Q4_K_M.gguf'))).toEqual(served);
     const lines = (await storageLines(repo)).slice(linesBefore);
     expect(lines.length).toBeGreaterThan(0);
     expect(lines.filter((line) => !line.includes(' auth=no '))).toEqual([]);
@@ -143,7 +146,8 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     for (const item of items) {
       expect(await readFile(join(folder, item.fileName))).toEqual(await storedBytes(repo, item.fileName));
     }
-    expect(items.find((i) => i.fileName === 'private.Q4_K_M.gguf')!.checksum).toMatch(/^sha256:[0-9a-f]{64}$/);
+    expect(items.find((i) => i.fileName === 'private.Q4_K_M.gguf')!.checksum)
+      .toBe(`sha256:${sha256(await storedBytes(repo, 'private.Q4_K_M.gguf'))}`);
     // The token went to the hub, never to the storage host the links lead to.
     const asked = (await hub.requests()).filter((r) => r.path.startsWith(`/api/models/${repo}/`) || r.path.startsWith(`/${repo}/resolve/`));
     expect(asked.some((r) => r.authorization)).toBe(true);
