@@ -73,6 +73,25 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
   const storedBytes = (repo: string, path: string) => readFile(join(storage.root, 'models', repo, path));
   const storageLines = async (repo: string) => (await storage.log()).split('\n').filter((line) => line.includes(`/models/${repo}/`));
 
+  test('without a source the hub\'s trending list shows; a search lists its hits and one opens', async () => {
+    const { page, label } = await openModel('');
+    await page.getByText('Trending on Hugging Face').waitFor(bound);
+    // The hits without an owner, or without an id, are left out.
+    expect(await page.locator('.model-hit__id').allTextContents()).toEqual(['acme/tiny-llama-GGUF', 'acme/plain-bert', 'acme/upper-tag']);
+    for (const theme of ['light', 'dark'] as const) {
+      await setTheme(theme);
+      await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+      await shot(page, `model-backend-trending-${theme}.png`);
+    }
+    await page.getByLabel('Model', { exact: true }).fill(' llama 3 ');
+    await page.getByRole('heading', { name: 'Models' }).waitFor(bound);
+    await expect.poll(() => page.locator('.model-hit__id').allTextContents(), bound).toEqual(['acme/tiny-llama-GGUF', 'acme/upper-tag']);
+    expect((await hub.requests()).some((r) => r.path.startsWith('/api/models?') && r.path.includes('search=llama%203'))).toBe(true);
+    await page.locator('.model-hit', { hasText: 'acme/tiny-llama-GGUF' }).click();
+    await page.getByRole('radio', { name: /Q4_K_M/ }).waitFor(bound);
+    await closedBy(label, () => page.getByRole('button', { name: 'Cancel' }).click());
+  });
+
   test('the gated repository without a token disables every download control', async () => {
     const { page, label } = await openModel('acme/gated-model');
     await page.getByLabel('Access token').waitFor(bound);
