@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "nuvex-base/platform/private_folder.hpp"
 #include "nuvex-base/platform/random_id.hpp"
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -33,36 +34,6 @@ struct Fd {
   }
 };
 
-// Opens the folder, making it first when missing, and checks that it is the user's own.
-std::expected<int, std::string> open_private_folder(const fs::path& folder) {
-  std::error_code ec;
-  if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
-  if (ec) return std::unexpected(fmt::format("create {}: {}", folder.parent_path().string(), ec.message()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_error("create", folder, errno));
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) {
-      return std::unexpected(fmt::format("refusing torrent folder {}: not a folder of its own (a link?)", folder.string()));
-    }
-    return std::unexpected(system_error("open", folder, errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return std::unexpected(system_error("stat", folder, code));
-  }
-  if (st.st_uid != ::geteuid()) {
-    ::close(fd);
-    return std::unexpected(fmt::format("refusing torrent folder {}: owned by another user", folder.string()));
-  }
-  if ((st.st_mode & 077) != 0) {
-    ::close(fd);
-    return std::unexpected(fmt::format("refusing torrent folder {}: open to other users", folder.string()));
-  }
-  return fd;
-}
-
 std::string torrent_name(std::string_view name) {
   std::string safe = engine::naming::sanitize_file_name(name);
   if (!text::ascii_lower(safe).ends_with(".torrent")) safe += ".torrent";
@@ -72,16 +43,13 @@ std::string torrent_name(std::string_view name) {
 }  // namespace
 
 fs::path kept_torrent_folder(const platform::Environment& env) {
-  if (auto runtime = env.get("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return fs::path(*runtime) / "vandu-torrents";
-  auto tmp = env.get("TMPDIR");
-  const fs::path base = tmp && !tmp->empty() ? fs::path(*tmp) : fs::path("/tmp");
-  return base / fmt::format("vandu-torrents-{}", ::geteuid());
+  return platform::user_private_folder(env, "vandu-torrents");
 }
 
 std::expected<fs::path, std::string> keep_torrent_file(std::string_view name, std::span<const std::uint8_t> bytes,
                                                        const platform::Environment& env) {
   const fs::path folder = kept_torrent_folder(env);
-  auto opened = open_private_folder(folder);
+  auto opened = platform::open_private_folder(folder, "torrent folder");
   if (!opened) return std::unexpected(opened.error());
   Fd dir{*opened};
   const std::string base = torrent_name(name);

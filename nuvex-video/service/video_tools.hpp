@@ -22,6 +22,10 @@
 #include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 
+namespace nuvex::video::media {
+struct MediaFile;
+}  // namespace nuvex::video::media
+
 namespace nuvex::video::records {
 struct Choice;
 struct VideoInfo;
@@ -108,6 +112,13 @@ class VideoTools {
   // Reads the version of a custom or system yt-dlp into the cache (never runs the managed copy),
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
+
+  // One path inspected (inspect_media.cpp): probe_file with the located ffprobe, then, when the
+  // record offers targets and ffmpeg is located, the targets whose encoders that ffmpeg lists (an
+  // unavailable listing leaves them). ToolMissing without ffprobe, Io when the path's metadata
+  // cannot be read; a failed ffprobe run is the record's problem. Blocking.
+  std::expected<media::MediaFile, errors::VideoError> inspect_media(const std::filesystem::path& path,
+                                                                    std::stop_token stop = {}) const;
 
   // --- Installs (setup_run.cpp, update_ytdlp.cpp, ensure_ffmpeg.cpp) ---------------------------
   // The "tool install lock": one holder at a time, waiters served in arrival order, every tool
