@@ -15,7 +15,7 @@ namespace nuvex::video::media {
 using errors::VideoError;
 
 std::expected<MediaFile, VideoError> probe_file(const std::filesystem::path& ffprobe, const std::filesystem::path& path,
-                                                std::stop_token stop) {
+                                                std::stop_token stop, const concurrency::Clock& clock) {
   struct stat followed {};
   if (::stat(path.c_str(), &followed) != 0) return std::unexpected(VideoError::io(errno));
   struct stat own {};
@@ -29,7 +29,7 @@ std::expected<MediaFile, VideoError> probe_file(const std::filesystem::path& ffp
   const MediaKind by_extension = media_kind_for_path(path);
   if (by_extension == MediaKind::other) return MediaFile::basic(path, size);
 
-  auto document = run_ffprobe(ffprobe, path, stop);
+  auto document = run_ffprobe(ffprobe, path, stop, clock);
   const std::string ext = lower_extension(path);
   std::optional<std::uint16_t> orientation;
   if (ext == "jpg" || ext == "jpeg" || ext == "jfif") orientation = read_jpeg_orientation(path);

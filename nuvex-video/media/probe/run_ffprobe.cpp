@@ -16,7 +16,7 @@ using errors::VideoError;
 using tools::ToolKind;
 
 std::expected<json::Value, VideoError> run_ffprobe(const std::filesystem::path& ffprobe, const std::filesystem::path& path,
-                                                   std::stop_token stop) {
+                                                   std::stop_token stop, const concurrency::Clock& clock) {
   for (const bool with_groups : {true, false}) {
     auto command = process::tool_command(ffprobe);
     command.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
@@ -26,7 +26,7 @@ std::expected<json::Value, VideoError> run_ffprobe(const std::filesystem::path& 
     auto started = process::spawn_in_job(command);
     // The program went missing or lost its exec bit after it was located: the converter's fault.
     if (!started) return std::unexpected(VideoError::ToolMissing{ToolKind::ffprobe});
-    auto output = process::wait_tool(*started, ToolKind::ffprobe, kFfprobeLimit, stop);
+    auto output = process::wait_tool(*started, ToolKind::ffprobe, kFfprobeLimit, stop, clock);
     if (!output) return std::unexpected(std::move(output.error()));
     if (output->status != 0) {
       const std::string error = text::to_valid_utf8(output->stderr);

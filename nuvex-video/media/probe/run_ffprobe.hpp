@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stop_token>
 
+#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-video/errors/video_error.hpp"
 
@@ -19,8 +20,9 @@ inline constexpr std::chrono::seconds kFfprobeLimit{60};
 // second answer is final. A program that cannot be started is ToolMissing {ffprobe}: the tool's
 // fault, not the file's. Out of time: ToolFailed {ffprobe, no code, "timed out after 60s"}; another
 // exit code: ToolFailed {ffprobe, code, the trimmed error text}; output that is not JSON: Json.
-// Blocking; a stop kills the run (Cancelled).
+// Blocking; a stop kills the run (Cancelled). The limit runs on `clock`.
 std::expected<json::Value, errors::VideoError> run_ffprobe(const std::filesystem::path& ffprobe,
-                                                           const std::filesystem::path& path, std::stop_token stop = {});
+                                                           const std::filesystem::path& path, std::stop_token stop = {},
+                                                           const concurrency::Clock& clock = concurrency::steady_clock());
 
 }  // namespace nuvex::video::media

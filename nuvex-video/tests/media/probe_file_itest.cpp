@@ -2,11 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+
+#include "nuvex-base/concurrency/clock.hpp"
 
 #include "nuvex-video/media/probe/probe_file.hpp"
 #include "testing/fake_tools/fake_tool.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/media_fixtures/media_fixtures.hpp"
 
@@ -153,6 +158,20 @@ TEST_F(ProbeFile, AnFfprobeThatCannotStartIsTheConvertersFault) {
   const MediaFile file = *probe_file(no_exec, files_.muxed);
   EXPECT_EQ(file.problem, MediaProblem::converter);
   EXPECT_EQ(file.size, fs::file_size(files_.muxed));
+}
+
+TEST_F(ProbeFile, AnFfprobeOverItsMinuteIsKilledAndTheFileUnreadable) {
+  using namespace std::chrono_literals;
+  const fs::path started = dir_.path() / "started";
+  script(ffprobe_, "touch '" + started.string() + "'\nexec sleep 3600\n");
+  concurrency::ManualClock clock;
+  auto probing = std::async(std::launch::async, [&] { return probe_file(ffprobe_, files_.random_heic, {}, clock); });
+  ASSERT_TRUE(nuvex::testing::fixtures::eventually([&] { return fs::exists(started); }));
+  ASSERT_TRUE(clock.wait_blocked(1));
+  clock.advance(61s);
+  auto file = probing.get();
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->problem, MediaProblem::heic) << "a time-out names no known fault: failed, here heic";
 }
 
 TEST_F(ProbeFile, OutputThatIsNotJsonIsUnreadable) {
