@@ -6,22 +6,23 @@
 #include <string_view>
 
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-base/platform/process/spawn.hpp"
 
-// A folder of the user's own for short-lived files (fetched torrents, the video tools' temporary
-// files): in $XDG_RUNTIME_DIR when set, else in $TMPDIR (default /tmp) with the user id in its
-// name, so that another local user cannot plant it, or links in it, first.
+// Folders of the user's own for short-lived files that others must not read or plant (fetched
+// .torrent files, the video tool's cookie files).
 namespace nuvex::platform {
 
-// "<name>" in $XDG_RUNTIME_DIR, else "<name>-<uid>" in $TMPDIR or /tmp. Touches nothing.
-std::filesystem::path user_private_folder(const Environment& env, std::string_view name);
+// "<name>" in $XDG_RUNTIME_DIR when that is set, else "<name>-<uid>" in $TMPDIR (default /tmp),
+// so no other user can name it first. Touches nothing.
+std::filesystem::path private_runtime_folder(const Environment& env, std::string_view name);
 
-// Opens the folder (O_DIRECTORY, never through a link), making it 0700 with its missing parents
-// first; refused when it is a link or no folder, owned by another user or open to others. The
-// caller closes the descriptor. `what` names the folder in the refusals ("refusing torrent folder
-// /run/user/1000/vandu-torrents: owned by another user").
-std::expected<int, std::string> open_private_folder(const std::filesystem::path& folder, std::string_view what);
+enum class FolderMissing { create, fail };
 
-// The same, closing the descriptor at once: the folder is there and safe to create files in.
-std::expected<void, std::string> ensure_private_folder(const std::filesystem::path& folder, std::string_view what);
+// Opens the folder (O_DIRECTORY | O_NOFOLLOW), first making it 0700 with its missing parents
+// unless `missing` says to fail, and checks that it is the user's own: a link or a non-folder,
+// one owned by another user and one open to others are refused ("refusing <what> <path>: ...").
+// Other failures are the system's text with the path.
+std::expected<Fd, std::string> open_private_folder(const std::filesystem::path& folder, std::string_view what,
+                                                  FolderMissing missing = FolderMissing::create);
 
 }  // namespace nuvex::platform

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -26,14 +25,6 @@ std::string system_error(std::string_view what, const fs::path& path, int code) 
   return fmt::format("{} {}: {}", what, path.string(), std::strerror(code));
 }
 
-// Closes a descriptor on every road out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::string torrent_name(std::string_view name) {
   std::string safe = engine::naming::sanitize_file_name(name);
   if (!text::ascii_lower(safe).ends_with(".torrent")) safe += ".torrent";
@@ -43,26 +34,25 @@ std::string torrent_name(std::string_view name) {
 }  // namespace
 
 fs::path kept_torrent_folder(const platform::Environment& env) {
-  return platform::user_private_folder(env, "vandu-torrents");
+  return platform::private_runtime_folder(env, "vandu-torrents");
 }
 
 std::expected<fs::path, std::string> keep_torrent_file(std::string_view name, std::span<const std::uint8_t> bytes,
                                                        const platform::Environment& env) {
   const fs::path folder = kept_torrent_folder(env);
-  auto opened = platform::open_private_folder(folder, "torrent folder");
-  if (!opened) return std::unexpected(opened.error());
-  Fd dir{*opened};
+  auto dir = platform::open_private_folder(folder, "torrent folder");
+  if (!dir) return std::unexpected(dir.error());
   const std::string base = torrent_name(name);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string file_name = platform::new_uuid().substr(0, 8) + "-" + base;
-    Fd file{::openat(dir.fd, file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (file.fd < 0) {
+    const platform::Fd file(::openat(dir->get(), file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file) {
       if (errno == EEXIST) continue;
       return std::unexpected(system_error("create", folder / file_name, errno));
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
-      const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+      const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
       if (n < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(system_error("write", folder / file_name, errno));

@@ -34,7 +34,7 @@ TempFileGuard::~TempFileGuard() {
 std::expected<std::optional<FlattenedImage>, VideoError> flatten_tiled_image(const MediaFile& file, const fs::path& ffmpeg,
                                                                              std::stop_token cancel, const fs::path& folder) {
   if (!file.tiled || file.kind != MediaKind::image) return std::optional<FlattenedImage>();
-  if (auto safe = platform::ensure_private_folder(folder, "video tools folder"); !safe) {
+  if (auto safe = platform::open_private_folder(folder, "video temporary folder"); !safe) {
     return std::unexpected(VideoError::Other{std::move(safe.error())});
   }
   std::string name = (folder / "nuvex-photo-XXXXXX.png").string();

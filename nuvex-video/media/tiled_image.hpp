@@ -33,7 +33,7 @@ struct FlattenedImage {
 
 // For a record of kind image with `tiled`: ffmpeg renders its first frame into a new
 // "nuvex-photo-XXXXXX.png" (mkstemps, mode 0600) in `folder`, the user's private folder
-// (video_private_folder, made 0700 and checked here), since a shared /tmp lets another user plant
+// (VideoTools::temp_folder(), made 0700 and checked here), since a shared /tmp lets another user plant
 // links. Anything else gives none and creates nothing. A failed or cancelled run deletes the PNG
 // and gives the run's error; a folder that cannot be made safe, or a file that cannot be created,
 // is Io (or Other with the refusal).
