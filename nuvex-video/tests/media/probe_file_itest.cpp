@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 
@@ -139,6 +140,18 @@ TEST_F(ProbeFile, RealFilesGiveTheirFactsInTwoRunsEach) {
   }
   EXPECT_TRUE(probe(files_.alpha_png).has_alpha);
   EXPECT_EQ(starts(), 2u * 11u);
+}
+
+TEST_F(ProbeFile, TheSecondRunDropsOnlyTheStreamGroups) {
+  script(ffprobe_, "echo \"$*\" >> '" + runs().string() + "'\nexec /usr/bin/ffprobe \"$@\"\n");
+  (void)probe(files_.muxed);
+  std::ifstream log(runs());
+  std::string first, second;
+  std::getline(log, first);
+  std::getline(log, second);
+  const std::string common = "-v error -print_format json -show_format -show_streams";
+  EXPECT_EQ(first, common + " -show_stream_groups -i " + files_.muxed.string());
+  EXPECT_EQ(second, common + " -i " + files_.muxed.string());
 }
 
 TEST_F(ProbeFile, AnotherFailureOfTheFirstRunIsFinal) {
