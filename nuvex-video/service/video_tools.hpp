@@ -24,6 +24,10 @@
 #include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 
+namespace nuvex::video::media {
+struct MediaFile;
+}  // namespace nuvex::video::media
+
 namespace nuvex::video::records {
 struct Choice;
 struct VideoInfo;
@@ -112,6 +116,13 @@ class VideoTools {
   // Reads the version of a custom or system yt-dlp into the cache (never runs the managed copy),
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
+
+  // One path inspected (inspect_media.cpp): probe_file with the located ffprobe, then, when the
+  // record offers targets and ffmpeg is located, the targets whose encoders that ffmpeg lists (an
+  // unavailable listing leaves them). ToolMissing without ffprobe, Io when the path's metadata
+  // cannot be read; a failed ffprobe run is the record's problem. Blocking.
+  std::expected<media::MediaFile, errors::VideoError> inspect_media(const std::filesystem::path& path,
+                                                                    std::stop_token stop = {}) const;
 
   // --- Command lines of the video tool (command_lines.cpp), with the tools located now ----------
   // A probe of the page: common, context, then the given probe arguments.
