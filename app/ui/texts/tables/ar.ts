@@ -1055,4 +1055,11 @@ export const ar: LanguageTable = {
   '{n} selected · {size}': '{n} محدد · {size}',
   '{files} on {count} pages': { zero: '{files} في {count} صفحة', one: '{files} في {count} صفحة', two: '{files} في {count} صفحة', few: '{files} في {count} صفحات', many: '{files} في {count} صفحة', other: '{files} في {count} صفحة' },
   'Review {count} files': { zero: 'مراجعة {count} ملف', one: 'مراجعة {count} ملف', two: 'مراجعة {count} ملف', few: 'مراجعة {count} ملفات', many: 'مراجعة {count} ملفًا', other: 'مراجعة {count} ملف' },
+  'Site grabber': 'جالب المواقع',
+  'Download a model from Hugging Face': 'تنزيل نموذج من Hugging Face',
+  'Grabber': 'جالب المواقع',
+  'New grabber project': 'مشروع جالب مواقع جديد',
+  'Open project…': 'فتح المشروع…',
+  'Delete project': 'حذف المشروع',
+  'Devices': 'الأجهزة',
 };

@@ -1055,4 +1055,11 @@ export const cs: LanguageTable = {
   '{n} selected · {size}': 'Vybráno: {n} · {size}',
   '{files} on {count} pages': { one: '{files} na {count} stránce', few: '{files} na {count} stránkách', many: '{files} na {count} stránky', other: '{files} na {count} stránkách' },
   'Review {count} files': { one: 'Zkontrolovat {count} soubor', few: 'Zkontrolovat {count} soubory', many: 'Zkontrolovat {count} souboru', other: 'Zkontrolovat {count} souborů' },
+  'Site grabber': 'Stahovač webů',
+  'Download a model from Hugging Face': 'Stáhnout model z Hugging Face',
+  'Grabber': 'Stahovač webů',
+  'New grabber project': 'Nový projekt stahovače webů',
+  'Open project…': 'Otevřít projekt…',
+  'Delete project': 'Smazat projekt',
+  'Devices': 'Zařízení',
 };

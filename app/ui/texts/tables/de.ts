@@ -1055,4 +1055,11 @@ export const de: LanguageTable = {
   '{n} selected · {size}': '{n} ausgewählt · {size}',
   '{files} on {count} pages': { one: '{files} auf {count} Seite', other: '{files} auf {count} Seiten' },
   'Review {count} files': { one: '{count} Datei prüfen', other: '{count} Dateien prüfen' },
+  'Site grabber': 'Site-Grabber',
+  'Download a model from Hugging Face': 'Ein Modell von Hugging Face herunterladen',
+  'Grabber': 'Grabber',
+  'New grabber project': 'Neues Grabber-Projekt',
+  'Open project…': 'Projekt öffnen…',
+  'Delete project': 'Projekt löschen',
+  'Devices': 'Geräte',
 };

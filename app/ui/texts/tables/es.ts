@@ -1055,4 +1055,11 @@ export const es: LanguageTable = {
   '{n} selected · {size}': '{n} seleccionados · {size}',
   '{files} on {count} pages': { one: '{files} en {count} página', many: '{files} en {count} de páginas', other: '{files} en {count} páginas' },
   'Review {count} files': { one: 'Revisar {count} archivo', many: 'Revisar {count} de archivos', other: 'Revisar {count} archivos' },
+  'Site grabber': 'Capturador de sitios',
+  'Download a model from Hugging Face': 'Descargar un modelo de Hugging Face',
+  'Grabber': 'Capturador',
+  'New grabber project': 'Nuevo proyecto de captura',
+  'Open project…': 'Abrir proyecto…',
+  'Delete project': 'Eliminar proyecto',
+  'Devices': 'Dispositivos',
 };

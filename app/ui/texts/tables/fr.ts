@@ -1055,4 +1055,11 @@ export const fr: LanguageTable = {
   '{n} selected · {size}': '{n} sélectionnés · {size}',
   '{files} on {count} pages': { one: '{files} sur {count} page', many: '{files} sur {count} de pages', other: '{files} sur {count} pages' },
   'Review {count} files': { one: 'Examiner {count} fichier', many: 'Examiner {count} de fichiers', other: 'Examiner {count} fichiers' },
+  'Site grabber': 'Aspirateur de sites',
+  'Download a model from Hugging Face': 'Télécharger un modèle depuis Hugging Face',
+  'Grabber': 'Aspirateur',
+  'New grabber project': 'Nouveau projet d’aspiration',
+  'Open project…': 'Ouvrir le projet…',
+  'Delete project': 'Supprimer le projet',
+  'Devices': 'Appareils',
 };

@@ -1055,4 +1055,11 @@ export const id: LanguageTable = {
   '{n} selected · {size}': '{n} dipilih · {size}',
   '{files} on {count} pages': { other: '{files} di {count} halaman' },
   'Review {count} files': { other: 'Tinjau {count} file' },
+  'Site grabber': 'Pengambil situs',
+  'Download a model from Hugging Face': 'Unduh model dari Hugging Face',
+  'Grabber': 'Pengambil situs',
+  'New grabber project': 'Proyek pengambil situs baru',
+  'Open project…': 'Buka proyek…',
+  'Delete project': 'Hapus proyek',
+  'Devices': 'Perangkat',
 };

@@ -1055,4 +1055,11 @@ export const it: LanguageTable = {
   '{n} selected · {size}': '{n} selezionati · {size}',
   '{files} on {count} pages': { one: '{files} su {count} pagina', many: '{files} su {count} di pagine', other: '{files} su {count} pagine' },
   'Review {count} files': { one: 'Rivedi {count} file', many: 'Rivedi {count} di file', other: 'Rivedi {count} file' },
+  'Site grabber': 'Estrazione dai siti',
+  'Download a model from Hugging Face': 'Scarica un modello da Hugging Face',
+  'Grabber': 'Estrazione',
+  'New grabber project': 'Nuovo progetto di estrazione',
+  'Open project…': 'Apri progetto…',
+  'Delete project': 'Elimina progetto',
+  'Devices': 'Dispositivi',
 };

@@ -1055,4 +1055,11 @@ export const pt: LanguageTable = {
   '{n} selected · {size}': '{n} selecionados · {size}',
   '{files} on {count} pages': { one: '{files} em {count} página', many: '{files} em {count} de páginas', other: '{files} em {count} páginas' },
   'Review {count} files': { one: 'Revisar {count} arquivo', many: 'Revisar {count} de arquivos', other: 'Revisar {count} arquivos' },
+  'Site grabber': 'Capturador de sites',
+  'Download a model from Hugging Face': 'Baixar um modelo do Hugging Face',
+  'Grabber': 'Capturador',
+  'New grabber project': 'Novo projeto do capturador',
+  'Open project…': 'Abrir projeto…',
+  'Delete project': 'Excluir projeto',
+  'Devices': 'Dispositivos',
 };

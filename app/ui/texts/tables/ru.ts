@@ -1055,4 +1055,11 @@ export const ru: LanguageTable = {
   '{n} selected · {size}': 'Выбрано: {n} · {size}',
   '{files} on {count} pages': { one: '{files} на {count} странице', few: '{files} на {count} страницах', many: '{files} на {count} страницах', other: '{files} на {count} страницах' },
   'Review {count} files': { one: 'Просмотреть {count} файл', few: 'Просмотреть {count} файла', many: 'Просмотреть {count} файлов', other: 'Просмотреть {count} файла' },
+  'Site grabber': 'Граббер сайтов',
+  'Download a model from Hugging Face': 'Скачать модель с Hugging Face',
+  'Grabber': 'Граббер',
+  'New grabber project': 'Новый проект граббера',
+  'Open project…': 'Открыть проект…',
+  'Delete project': 'Удалить проект',
+  'Devices': 'Устройства',
 };

@@ -1055,4 +1055,11 @@ export const tr: LanguageTable = {
   '{n} selected · {size}': '{n} seçili · {size}',
   '{files} on {count} pages': { one: '{count} sayfada {files}', other: '{count} sayfada {files}' },
   'Review {count} files': { one: '{count} dosyayı incele', other: '{count} dosyayı incele' },
+  'Site grabber': 'Site indirici',
+  'Download a model from Hugging Face': 'Hugging Face’ten model indir',
+  'Grabber': 'Site indirici',
+  'New grabber project': 'Yeni site indirme projesi',
+  'Open project…': 'Projeyi aç…',
+  'Delete project': 'Projeyi sil',
+  'Devices': 'Cihazlar',
 };

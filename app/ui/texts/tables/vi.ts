@@ -1055,4 +1055,11 @@ export const vi: LanguageTable = {
   '{n} selected · {size}': 'Đã chọn {n} · {size}',
   '{files} on {count} pages': { other: '{files} trên {count} trang' },
   'Review {count} files': { other: 'Xem lại {count} tệp' },
+  'Site grabber': 'Trình tải trang web',
+  'Download a model from Hugging Face': 'Tải một mô hình từ Hugging Face',
+  'Grabber': 'Tải trang',
+  'New grabber project': 'Dự án tải trang mới',
+  'Open project…': 'Mở dự án…',
+  'Delete project': 'Xóa dự án',
+  'Devices': 'Thiết bị',
 };

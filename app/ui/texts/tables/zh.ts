@@ -1055,4 +1055,11 @@ export const zh: LanguageTable = {
   '{n} selected · {size}': '已选 {n} 项 · {size}',
   '{files} on {count} pages': { other: '{count} 个页面中的 {files}' },
   'Review {count} files': { other: '查看 {count} 个文件' },
+  'Site grabber': '网站抓取',
+  'Download a model from Hugging Face': '从 Hugging Face 下载模型',
+  'Grabber': '网站抓取',
+  'New grabber project': '新建网站抓取项目',
+  'Open project…': '打开项目…',
+  'Delete project': '删除项目',
+  'Devices': '设备',
 };
