@@ -156,13 +156,21 @@ TEST(InstallUpdate, APackageThatCannotStartIsRecordedAndTheProgramRestarts) {
 
 TEST(InstallUpdate, ASignedPackageIsSavedRecordedAndStarted) {
   Harness h;
-  // A queued item without a queue (no pump starts it): handed over as waiting.
+  // A queued item that stays queued: one download at a time, and the one place taken by an item
+  // in the trash still marked downloading (no job, so nothing blocks the install). The queued
+  // one is handed over as waiting, the trashed one not at all.
+  ASSERT_TRUE(h.c.core->update_settings(json::Value(json::Object{
+      {"downloads", json::Value(json::Object{{"maxSimultaneous", json::Value(1)}})}})));
   const std::string idle = commands::testing::add_idle_item(*h.c.core, "b.bin", h.c.dir / "downloads");
+  core::store::DownloadItem trashed = h.c.core->item(idle).value();
+  trashed.id = "trashed-one";
+  trashed.trashed = true;
+  trashed.status = core::store::DownloadStatus::downloading;
   core::store::DownloadItem queued = h.c.core->item(idle).value();
   queued.id = "queued-one";
   queued.queue_id.reset();
   queued.status = core::store::DownloadStatus::queued;
-  ASSERT_TRUE(h.c.core->insert_new_items({queued}));
+  ASSERT_TRUE(h.c.core->insert_new_items({trashed, queued}));
 
   ASSERT_EQ(h.error_of(std::nullopt), "(installed)");
   const UpdateConfig config = h.config();
