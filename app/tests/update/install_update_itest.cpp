@@ -14,6 +14,8 @@
 #include "nuvex-base/json/text_writer.hpp"
 #include "support/feed_tree.hpp"
 #include "support/minisign_keys.hpp"
+#include "testing/http_server/scripted_server.hpp"
+#include "testing/tls/test_ca.hpp"
 
 namespace nuvex::app::update {
 namespace {
@@ -40,6 +42,7 @@ struct Harness {
   RecordingInstallHost host;
   std::vector<std::filesystem::path> started;
   std::function<void(const std::filesystem::path&)> after_write;
+  FeedReadOptions read;
 
   Harness() {
     set_test_update_key(keys.public_key());
@@ -71,6 +74,7 @@ struct Harness {
     site.running = RunningBuild{"1.0.9", can_install};
     site.host = &host;
     site.after_write = after_write;
+    site.read = read;
     site.start_package = [this](const std::filesystem::path& package) {
       started.push_back(package);
       return start_update_package(package);
@@ -203,6 +207,44 @@ TEST(InstallUpdate, AnOlderVersionNamedExactlyInstalls) {
   ASSERT_EQ(h.error_of("1.0.8"), "(installed)");
   EXPECT_EQ(*h.config().pending.find("to")->as_string(), "1.0.8");
   EXPECT_EQ(h.started, std::vector<std::filesystem::path>{h.package("1.0.8")});
+}
+
+// The same feed over HTTPS: a package address that leaves HTTPS is refused, nothing recorded; a
+// package fetched whole is told as it comes, with the length the server announced.
+TEST(InstallUpdate, ARemotePackageStaysOnHttpsAndItsProgressIsTold) {
+  using nuvex::testing::http_server::Content;
+  using nuvex::testing::http_server::Reply;
+  using nuvex::testing::http_server::ScriptedServer;
+  auto ca = nuvex::testing::tls::TestCa::shared();
+  ASSERT_TRUE(ca) << ca.error();
+  auto started = ScriptedServer::start({.tls = *ca});
+  ASSERT_TRUE(started) << started.error();
+  ScriptedServer& server = **started;
+  Harness h;
+  h.read.ca_file = (*ca)->ca_cert_path();
+  const std::string file = "vandu-1.1.0-linux-x86_64.run";
+  const std::string manifest = manifest_signed("1.1.0", file, h.keys.sign(h.feed / file));
+  server.serve("/plain/latest.json", Content::of(manifest));
+  server.script("/plain/" + file, {}, Reply::redirect_to("http://127.0.0.1:" + std::to_string(server.port()) + "/x"));
+  server.serve("/feed/latest.json", Content::of(manifest));
+  server.serve("/feed/" + file, Content::of(kPackageText));
+
+  UpdateConfig config = h.config();
+  config.stable_feed = server.url("/plain/");
+  save_update_config(h.config_file(), config);
+  const std::string stored = text_or_empty(h.config_file());
+  EXPECT_EQ(h.error_of(std::nullopt), std::string(kDownloadFailedPrefix) + std::string(kDownloadNeedsHttpsText));
+  EXPECT_EQ(text_or_empty(h.config_file()), stored);
+  EXPECT_TRUE(server.requests_for("/x").empty());
+
+  config.stable_feed = server.url("/feed/");
+  save_update_config(h.config_file(), config);
+  ASSERT_EQ(h.error_of(std::nullopt), "(installed)");
+  const std::uint64_t size = std::string_view(kPackageText).size();
+  const auto progress = h.host.progress_events();
+  ASSERT_EQ(progress.size(), 2U) << "one chunk, then the install's own";
+  EXPECT_EQ(progress[0], std::make_pair(size, std::optional<std::uint64_t>(size)));
+  EXPECT_EQ(progress[1], progress[0]);
 }
 
 }  // namespace
