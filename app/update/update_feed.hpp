@@ -48,8 +48,9 @@ struct FeedReadOptions {
   // Tests: the CA file that HTTPS servers are checked against instead of the system's store.
   std::filesystem::path ca_file;
   // Told the bytes received so far and the length the server announced (none when it announced
-  // none) after every chunk of a remote body, once with the file's size for a local file. None:
-  // nothing is told.
+  // none) as a remote body comes (once a `buffer_size` worth came since the last report, at the
+  // announced end and at the end), once with the file's size for a local file. None: nothing is
+  // told.
   std::function<void(std::uint64_t done, std::optional<std::uint64_t> total)> progress;
   // The transfer's receive buffer in bytes (libcurl's CURLOPT_BUFFERSIZE); 0: libcurl's default.
   long buffer_size = 0;

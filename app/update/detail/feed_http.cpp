@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <mutex>
@@ -25,6 +26,20 @@ struct Body {
   bool reserved = false;
   std::optional<std::uint64_t> declared;
   const FeedReadOptions* options = nullptr;
+  std::uint64_t told = 0;  // the bytes the last progress report gave
+
+  // Tells the progress once a receive buffer's worth came since the last report (TLS hands the
+  // body over in records of 16 KiB whatever the buffer), and at the announced end.
+  void tell(bool end) {
+    if (!options->progress) return;
+    const std::uint64_t done = bytes.size();
+    const auto step = static_cast<std::uint64_t>(std::max(options->buffer_size, 0L));
+    if (done == told && end) return;
+    if (end || done - told >= step || (declared && done == *declared)) {
+      told = done;
+      options->progress(done, declared);
+    }
+  }
 };
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -43,7 +58,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   body->bytes.append(data, n);
-  if (body->options->progress) body->options->progress(body->bytes.size(), body->declared);
+  body->tell(false);
   return n;
 }
 
@@ -110,6 +125,7 @@ std::expected<std::string, std::string> fetch_https(const url::Url& start, const
       }
     }
     if (status < 200 || status > 299) return std::unexpected(href + ": HTTP " + std::to_string(status));
+    body.tell(true);
     return std::move(body.bytes);
   }
 }
