@@ -13,14 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "app/update/update_feed.hpp"
+#include "testing/fixtures/content_file.hpp"
 #include "testing/launchers/child_process.hpp"
 #include "testing/launchers/nginx.hpp"
 
@@ -44,14 +43,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path base = argc > 3 ? argv[3] : "/tmp";
   const std::filesystem::path work = base / fmt::format("vandu-update-fetch-{}", ::getpid());
   std::filesystem::create_directories(work / "feed");
-  {
-    std::mt19937_64 random(7);
-    std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
-    std::ofstream out(work / "feed" / "vandu.run", std::ios::binary);
-    for (std::size_t i = 0; i < mib; ++i) {
-      for (auto& word : block) word = random();
-      out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-    }
+  if (auto made = nuvex::testing::fixtures::write_content_file(work / "feed" / "vandu.run", mib << 20, 7); !made) {
+    std::fprintf(stderr, "bench-update-fetch: %s\n", made.error().c_str());
+    std::filesystem::remove_all(work);
+    return 2;
   }
   auto nginx = nuvex::testing::launchers::Nginx::start({.root = work / "feed", .limit_rate = 32 * 1024, .tls = true});
   if (!nginx) {

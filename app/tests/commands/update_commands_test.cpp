@@ -95,7 +95,12 @@ TEST(UpdateFeedCommands, ListAndCheckReadTheChannelsFeed) {
       R"({"version":"1.1.0","current":"1.0.9","notes":"new","canInstall":false,"channel":"stable","build":null,"date":null,"downgrade":false})";
   EXPECT_EQ(json_of(call(c.app, "check_update")), offer);
   EXPECT_EQ(json_of(call(c.app, "list_updates")), "[" + offer + "]");
-  EXPECT_EQ(error_of(call(c.app, "install_update")), "install_update is not available in this build");
+  // A copy never packaged does not update itself; the refusal records nothing.
+  const std::string stored = nuvex::testing::fixtures::text_or_empty(updates_file(c));
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":null})")),
+            "This installation is updated by running a newer Vandu setup.");
+  EXPECT_EQ(nuvex::testing::fixtures::text_or_empty(updates_file(c)), stored);
+  EXPECT_EQ(c.app->recording_install_host().exit_code(), -1);
 }
 
 }  // namespace

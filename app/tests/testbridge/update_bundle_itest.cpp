@@ -87,6 +87,15 @@ struct UpdateSite {
     const json::Value* outcome = history->as_array()->back().find("outcome");
     return outcome && outcome->as_string() ? *outcome->as_string() : "";
   }
+  // Starts the installed program, asks it over its bridge to install the newest release, and
+  // waits for it to end (0: the package started).
+  void install_over_bridge() {
+    auto program = start_program(dir, root / "bin" / "vandu");
+    ASSERT_TRUE(program.child && program.child->running()) << read_all(dir / "err");
+    BridgeConnection page(program);
+    page.send("install_update", R"({"version":null})");
+    EXPECT_EQ(program.child->wait(std::chrono::seconds(60)), std::optional<int>(0)) << read_all(dir / "err");
+  }
   // Whether a process still runs the package (its header in its own session).
   bool package_running() const {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -110,13 +119,7 @@ TEST(UpdateBundle, TheNewTreeReplacesTheOldAndItsStartSettlesInstalled) {
   site.make_tree(site.dir / "tree-1.1.0", "1.1.0", "1.1.0");
   site.publish(site.dir / "tree-1.1.0");
 
-  auto program = start_program(site.dir, site.root / "bin" / "vandu");
-  ASSERT_TRUE(program.child && program.child->running()) << read_all(site.dir / "err");
-  {
-    BridgeConnection page(program);
-    page.send("install_update", R"({"version":null})");
-    EXPECT_EQ(program.child->wait(std::chrono::seconds(60)), std::optional<int>(0)) << read_all(site.dir / "err");
-  }
+  site.install_over_bridge();
   ASSERT_TRUE(eventually([&] { return site.last_outcome() == "installed"; }, std::chrono::seconds(90)))
       << text_or_empty(site.dir / "data" / "updates.json") << read_all(site.dir / "restarted.err");
   auto version = nuvex::testing::launchers::run_command({(site.root / "bin" / "vandu").string(), "--version"});
@@ -141,13 +144,7 @@ TEST(UpdateBundle, APayloadOfAnotherVersionLeavesTheTreeAndALateStartSettlesFail
   site.make_tree(site.dir / "tree-wrong", "1.1.0", "9.9.9");
   site.publish(site.dir / "tree-wrong");
 
-  auto program = start_program(site.dir, site.root / "bin" / "vandu");
-  ASSERT_TRUE(program.child && program.child->running()) << read_all(site.dir / "err");
-  {
-    BridgeConnection page(program);
-    page.send("install_update", R"({"version":null})");
-    EXPECT_EQ(program.child->wait(std::chrono::seconds(60)), std::optional<int>(0)) << read_all(site.dir / "err");
-  }
+  site.install_over_bridge();
   EXPECT_TRUE(eventually([&] { return !site.package_running(); }, std::chrono::seconds(60)));
   EXPECT_FALSE(fs::exists(site.dir / "install.new"));
   EXPECT_FALSE(fs::exists(site.dir / "restarted.pid")) << "nothing was started";
