@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -166,6 +167,51 @@ TEST(UpdateBundle, APayloadOfAnotherVersionLeavesTheTreeAndALateStartSettlesFail
   EXPECT_EQ(*settled.find("lastError")->as_string(),
             "The installer didn't finish \u2014 Vandu 1.0.9 is still installed and working.");
   EXPECT_EQ(again.child->stop(), 0);
+}
+
+// A signed package the system cannot run: the program records the failure, gives its bus name
+// up and starts again in its own place (the same process, a new bridge), where the next launch
+// would find it.
+TEST(UpdateBundle, APackageThatCannotStartRestartsTheProgram) {
+  if (const char* missing = skip_reason()) GTEST_SKIP() << "needs " << missing;
+  UpdateSite site;
+  site.set_up();
+  fs::create_directories(site.feed);
+  ASSERT_TRUE(write_text_file(site.feed / kPackageName, std::string("\x01\x02 not a program", 17)));
+  ASSERT_TRUE(run("/usr/bin/minisign -S -s " + quoted(site.dir / "key.sec") + " -m " + quoted(site.feed / kPackageName) +
+                  " -x " + quoted(site.dir / "package.minisig")));
+  ASSERT_TRUE(write_text_file(site.feed / "latest.json",
+                              R"({"version":"1.1.0","platforms":{"linux-x86_64":{"url":")" + std::string(kPackageName) +
+                                  R"(","signature":")" + update::encode_base64(text_or_empty(site.dir / "package.minisig")) +
+                                  R"("}}})"));
+  auto program = start_program(site.dir, site.root / "bin" / "vandu");
+  ASSERT_TRUE(program.child && program.child->running()) << read_all(site.dir / "err");
+  {
+    BridgeConnection page(program);
+    page.send("install_update", R"({"version":null})");
+    // The restarted image announces its own bridge on the same output.
+    ASSERT_TRUE(eventually([&] {
+      const std::string out = read_all(site.dir / "out");
+      return std::count(out.begin(), out.end(), '\n') >= 2 || !program.child->running();
+    }, std::chrono::seconds(90))) << read_all(site.dir / "err");
+  }
+  ASSERT_TRUE(program.child->running()) << read_all(site.dir / "err");
+  EXPECT_EQ(site.last_outcome(), "failed");
+  const json::Value config = site.updates();
+  EXPECT_TRUE(config.find("pending")->is_null());
+  EXPECT_EQ(*config.find("lastError")->as_string(), "Could not start the installer: Exec format error");
+  // The restarted program answers on its new bridge and ends through its one exit.
+  std::string out = read_all(site.dir / "out");
+  std::istringstream lines(out.substr(out.find('\n') + 1));
+  std::string word, token_word;
+  testing::BridgedProgram again;
+  lines >> word >> again.url >> token_word >> again.token;
+  ASSERT_EQ(word, "test-bridge") << out;
+  {
+    BridgeConnection page(again);
+    EXPECT_NE(page.call("update_config").find(R"("lastError":"Could not start the installer)"), std::string::npos);
+  }
+  EXPECT_EQ(program.child->stop(), 0);
 }
 
 }  // namespace
