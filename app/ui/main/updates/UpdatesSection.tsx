@@ -97,12 +97,12 @@ export function UpdatesSection() {
       </SettingsGroup>
       {builds ? (
         <SettingsGroup title={t('Available builds')}>
-          {builds.length === 0 ? <p className="srow">{t('The feed lists no builds.')}</p>
+          {builds.length === 0 ? <div className="srow">{t('The feed lists no builds.')}</div>
             : builds.map((build) => <BuildRow key={`${build.version}`} build={build} current={config.current} />)}
         </SettingsGroup>
       ) : null}
       <SettingsGroup title={t('Update history')}>
-        {rows.length === 0 ? <p className="srow">{t('No updates installed yet.')}</p> : rows.map((row, i) => (
+        {rows.length === 0 ? <div className="srow">{t('No updates installed yet.')}</div> : rows.map((row, i) => (
           <SettingRow key={i} title={row.title} hint={row.detail ?? undefined}>
             <span className={`updates__outcome--${row.tone}`}>{row.right}</span>
           </SettingRow>
