@@ -101,6 +101,11 @@ TEST(UpdateFeedCommands, ListAndCheckReadTheChannelsFeed) {
             "This installation is updated by running a newer Vandu setup.");
   EXPECT_EQ(nuvex::testing::fixtures::text_or_empty(updates_file(c)), stored);
   EXPECT_EQ(c.app->recording_install_host().exit_code(), -1);
+  // Its arguments are read first: an unknown key is ignored, a version of another type refused.
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":null,"other":"x"})")),
+            "This installation is updated by running a newer Vandu setup.");
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":5})")),
+            "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string");
 }
 
 }  // namespace
