@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/errors/video_error.hpp"
+#include "nuvex-video/progress/ytdlp_progress.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/service/version_cache.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
@@ -21,6 +23,10 @@
 #include "nuvex-video/tools/tool_status.hpp"
 #include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-video/tools/video_config.hpp"
+
+namespace nuvex::video::postprocess {
+struct PostArgs;
+}
 
 namespace nuvex::video::records {
 struct Choice;
@@ -108,6 +114,14 @@ class VideoTools {
   // Reads the version of a custom or system yt-dlp into the cache (never runs the managed copy),
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
+
+  // The post-processing of an accelerated download (postprocess.cpp): ffmpeg required
+  // (`ToolMissing`), the tools' HTTP client built from the snapshot's proxy (its error given
+  // back), then `run_postprocess_job` with the sources' SponsorBlock service, on the calling
+  // thread. Gives the output path.
+  std::expected<std::filesystem::path, errors::VideoError> postprocess(
+      const postprocess::PostArgs& args, const concurrency::Sender<progress::YtdlpProgress>* progress,
+      std::stop_token cancel = {}) const;
 
   // --- Installs (setup_run.cpp, update_ytdlp.cpp, ensure_ffmpeg.cpp) ---------------------------
   // The "tool install lock": one holder at a time, waiters served in arrival order, every tool

@@ -1,0 +1,235 @@
+#include "nuvex-video/postprocess/postprocess_args.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "nuvex-base/text/ascii.hpp"
+#include "nuvex-video/ffmpeg/base_args.hpp"
+#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/postprocess/subtitle_language.hpp"
+
+namespace nuvex::video::postprocess {
+namespace {
+
+using records::AudioFormat;
+using records::Container;
+
+std::vector<std::string> base_list() {
+  return {ffmpeg::FFMPEG_BASE_ARGS.begin(), ffmpeg::FFMPEG_BASE_ARGS.end()};
+}
+
+// "-ss" start "-t" length before an input, when a section is cut.
+std::vector<std::string_view> section_options(const std::optional<SectionCut>& section, double start,
+                                              std::string& start_text, std::string& length_text) {
+  if (!section) return {};
+  start_text = seconds_text(std::max(start, 0.0));
+  length_text = seconds_text(section->length);
+  return {"-ss", start_text, "-t", length_text};
+}
+
+std::string index_text(std::size_t input, std::string_view suffix) { return std::to_string(input) + std::string(suffix); }
+
+std::string_view subtitle_codec(Container container) {
+  switch (container) {
+    case Container::mp4:
+      return "mov_text";
+    case Container::mkv:
+      return "copy";
+    case Container::webm:
+      return "webvtt";
+  }
+  return "copy";
+}
+
+// A cover file named with the extension png in any case (the dot not leading the name).
+bool is_png(const std::filesystem::path& cover) {
+  const auto extension = media::detail::extension_of(cover);
+  return extension && text::ascii_iequal(*extension, "png");
+}
+
+// AAC as the video tool names it: "aac", or "mp4a.40" and at least one more character.
+bool is_aac(const std::optional<std::string>& codec) {
+  return codec && (*codec == "aac" || (codec->size() >= 7 && codec->starts_with("mp4a.40")));
+}
+
+bool is_opus(const std::optional<std::string>& codec) { return codec && codec->starts_with("opus"); }
+
+std::string kbps(std::uint32_t rate) { return std::to_string(rate) + "k"; }
+
+void push_audio_codec(std::vector<std::string>& list, const PostArgs& args) {
+  const auto& codec = args.audio_extract->source_codec;
+  const auto rate = args.audio_bitrate_kbps;
+  auto push = [&](std::initializer_list<std::string> items) { list.insert(list.end(), items); };
+  switch (args.audio_format) {
+    case AudioFormat::mp3:
+      push({"-c:a", "libmp3lame"});
+      if (rate) {
+        push({"-b:a", kbps(*rate)});
+      } else {
+        push({"-q:a", "0"});
+      }
+      push({"-id3v2_version", "3"});
+      break;
+    case AudioFormat::m4a:
+      if (!rate && is_aac(codec)) {
+        push({"-c:a", "copy"});
+      } else {
+        push({"-c:a", "aac", "-b:a", kbps(rate.value_or(256))});
+      }
+      push({"-movflags", "+faststart"});
+      break;
+    case AudioFormat::opus:
+      if (!rate && is_opus(codec)) {
+        push({"-c:a", "copy"});
+      } else {
+        push({"-c:a", "libopus", "-b:a", kbps(rate.value_or(160))});
+      }
+      break;
+    case AudioFormat::flac:
+      push({"-c:a", "flac"});
+      break;
+    case AudioFormat::wav:
+      push({"-c:a", "pcm_s16le"});
+      break;
+  }
+}
+
+std::string_view audio_muxer(AudioFormat format) {
+  switch (format) {
+    case AudioFormat::mp3:
+      return "mp3";
+    case AudioFormat::m4a:
+      return "ipod";
+    case AudioFormat::opus:
+      return "opus";
+    case AudioFormat::flac:
+      return "flac";
+    case AudioFormat::wav:
+      return "wav";
+  }
+  return "mp3";
+}
+
+std::vector<std::string> audio_shape(const PostArgs& args, const PostInputs& inputs, const std::filesystem::path& output) {
+  std::vector<std::string> list = base_list();
+  std::size_t counter = 0;
+  std::string start_text;
+  std::string length_text;
+  const std::size_t main = media::add_ffmpeg_input(
+      counter, list, inputs.main,
+      section_options(args.section, args.section ? args.section->main_start : 0, start_text, length_text));
+  const bool cover_format = args.audio_format == AudioFormat::mp3 || args.audio_format == AudioFormat::m4a ||
+                            args.audio_format == AudioFormat::flac;
+  std::optional<std::size_t> cover;
+  if (cover_format && args.embed_thumbnail && inputs.cover) cover = media::add_ffmpeg_input(counter, list, *inputs.cover);
+  std::optional<std::size_t> metadata;
+  if (inputs.metadata_file) metadata = media::add_ffmpeg_input(counter, list, *inputs.metadata_file, {"-f", "ffmetadata"});
+  list.insert(list.end(), {"-map", index_text(main, ":a:0")});
+  if (cover) {
+    list.insert(list.end(), {"-map", index_text(*cover, ":v:0"), "-c:v", "copy", "-disposition:v:0", "attached_pic"});
+    if (args.audio_format == AudioFormat::mp3) {
+      list.insert(list.end(), {"-metadata:s:v", "title=Album cover", "-metadata:s:v", "comment=Cover (front)"});
+    }
+  }
+  push_audio_codec(list, args);
+  push_metadata_maps(list, args, metadata, args.audio_format != AudioFormat::wav);
+  list.insert(list.end(), {"-f", std::string(audio_muxer(args.audio_format))});
+  list.push_back(output.string());
+  return list;
+}
+
+std::vector<std::string> video_shape(const PostArgs& args, const PostInputs& inputs, const std::filesystem::path& output) {
+  std::vector<std::string> list = base_list();
+  std::size_t counter = 0;
+  std::string start_text;
+  std::string length_text;
+  const std::size_t main = media::add_ffmpeg_input(
+      counter, list, inputs.main,
+      section_options(args.section, args.section ? args.section->main_start : 0, start_text, length_text));
+  std::optional<std::size_t> audio;
+  if (inputs.audio) {
+    audio = media::add_ffmpeg_input(
+        counter, list, *inputs.audio,
+        section_options(args.section, args.section ? args.section->audio_start : 0, start_text, length_text));
+  }
+  std::vector<media::SubtitleMap> subtitles;
+  if (args.embed_subtitles) subtitles = media::subtitle_inputs(inputs.subtitles, counter, list);
+  std::optional<std::size_t> cover;
+  if (args.container == Container::mp4 && args.embed_thumbnail && inputs.cover) {
+    cover = media::add_ffmpeg_input(counter, list, *inputs.cover);
+  }
+  std::optional<std::size_t> metadata;
+  if (inputs.metadata_file) metadata = media::add_ffmpeg_input(counter, list, *inputs.metadata_file, {"-f", "ffmetadata"});
+
+  list.insert(list.end(), {"-map", index_text(main, ":v:0")});
+  if (audio) {
+    list.insert(list.end(), {"-map", index_text(*audio, ":a:0")});
+  } else {
+    list.insert(list.end(), {"-map", index_text(main, ":a?")});
+  }
+  for (const media::SubtitleMap& subtitle : subtitles) list.insert(list.end(), {"-map", index_text(subtitle.input, ":0")});
+  if (cover) list.insert(list.end(), {"-map", index_text(*cover, ":0")});
+  list.insert(list.end(), {"-c", "copy"});
+  if (args.section) list.insert(list.end(), inputs.cut_args.begin(), inputs.cut_args.end());
+  if (!subtitles.empty()) {
+    list.insert(list.end(), {"-c:s", std::string(subtitle_codec(args.container))});
+    for (std::size_t k = 0; k < subtitles.size(); ++k) {
+      const std::string stream = "-metadata:s:s:" + std::to_string(k);
+      if (subtitles[k].language) {
+        list.insert(list.end(), {stream, "language=" + subtitle_language_code(*subtitles[k].language)});
+      }
+      if (subtitles[k].title) list.insert(list.end(), {stream, "title=" + *subtitles[k].title});
+    }
+  }
+  if (cover) {
+    list.insert(list.end(), {"-disposition:v:1", "attached_pic"});
+  } else if (args.container == Container::mkv && args.embed_thumbnail && inputs.cover) {
+    const bool png = is_png(*inputs.cover);
+    list.insert(list.end(), {"-attach", inputs.cover->string(), "-metadata:s:t:0",
+                             png ? "mimetype=image/png" : "mimetype=image/jpeg", "-metadata:s:t:0",
+                             png ? "filename=cover.png" : "filename=cover.jpg"});
+  }
+  push_metadata_maps(list, args, metadata, true);
+  switch (args.container) {
+    case Container::mp4:
+      list.insert(list.end(), {"-movflags", "+faststart", "-f", "mp4"});
+      break;
+    case Container::mkv:
+      list.insert(list.end(), {"-f", "matroska"});
+      break;
+    case Container::webm:
+      list.insert(list.end(), {"-f", "webm"});
+      break;
+  }
+  list.push_back(output.string());
+  return list;
+}
+
+}  // namespace
+
+std::string seconds_text(double seconds) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+  std::string text(buffer, result.ptr);
+  if (text == "-0.000") text = "0.000";
+  return text;
+}
+
+void push_metadata_maps(std::vector<std::string>& list, const PostArgs& args, std::optional<std::size_t> metadata_input,
+                        bool chapters_allowed) {
+  if (metadata_input) {
+    if (args.metadata) list.insert(list.end(), {"-map_metadata", std::to_string(*metadata_input)});
+    if (chapters_allowed && args.embed_chapters && !args.chapters.empty()) {
+      list.insert(list.end(), {"-map_chapters", std::to_string(*metadata_input)});
+      return;
+    }
+  }
+  list.insert(list.end(), {"-map_chapters", "-1"});
+}
+
+std::vector<std::string> build_postprocess_args(const PostArgs& args, const PostInputs& inputs,
+                                                const std::filesystem::path& output) {
+  return args.audio_extract ? audio_shape(args, inputs, output) : video_shape(args, inputs, output);
+}
+
+}  // namespace nuvex::video::postprocess
