@@ -36,11 +36,11 @@ constexpr auto json_record(std::type_identity<SectionCut>) {
 
 // The global tags of the output.
 struct PostMetadata {
-  std::optional<std::string> title;
-  std::optional<std::string> artist;
-  std::optional<std::string> date;
-  std::optional<std::string> comment;
-  std::optional<std::string> description;
+  std::optional<std::string> title{};
+  std::optional<std::string> artist{};
+  std::optional<std::string> date{};
+  std::optional<std::string> comment{};
+  std::optional<std::string> description{};
   friend bool operator==(const PostMetadata&, const PostMetadata&) = default;
 };
 
@@ -55,7 +55,7 @@ constexpr auto json_record(std::type_identity<PostMetadata>) {
 // The output holds only the audio; `source_codec` is the downloaded codec as the video tool
 // named it (mp4a.40.2, opus, ...).
 struct AudioExtract {
-  std::optional<std::string> source_codec;
+  std::optional<std::string> source_codec{};
   friend bool operator==(const AudioExtract&, const AudioExtract&) = default;
 };
 
@@ -78,10 +78,10 @@ constexpr auto json_enum(std::type_identity<PostFileRole>) {
 // One downloaded piece: its planned name, where it lies (absent when it was not downloaded) and,
 // for subtitles, the track's language tag and title.
 struct PostFile {
-  std::string name;
-  std::optional<std::filesystem::path> path;
-  std::optional<std::string> language;
-  std::optional<std::string> title;
+  std::string name{};
+  std::optional<std::filesystem::path> path{};
+  std::optional<std::string> language{};
+  std::optional<std::string> title{};
   PostFileRole role = PostFileRole::video;
   friend bool operator==(const PostFile&, const PostFile&) = default;
 };
@@ -96,16 +96,16 @@ constexpr auto json_record(std::type_identity<PostFile>) {
 
 // The request of one post-processing job.
 struct PostArgs {
-  std::optional<double> duration;  // of the output: the section's length, else the video's
-  std::optional<SectionCut> section;
-  std::vector<PostFile> files;
-  std::filesystem::path output;
-  std::vector<records::Chapter> chapters;  // empty unless chapters are to be embedded
-  std::optional<sponsorblock::SponsorQuery> sponsor_query;
-  std::optional<AudioExtract> audio_extract;  // present: the audio shape
-  std::optional<std::uint32_t> audio_bitrate_kbps;
+  std::optional<double> duration{};  // of the output: the section's length, else the video's
+  std::optional<SectionCut> section{};
+  std::vector<PostFile> files{};
+  std::filesystem::path output{};
+  std::vector<records::Chapter> chapters{};  // empty unless chapters are to be embedded
+  std::optional<sponsorblock::SponsorQuery> sponsor_query{};
+  std::optional<AudioExtract> audio_extract{};  // present: the audio shape
+  std::optional<std::uint32_t> audio_bitrate_kbps{};
   records::AudioFormat audio_format = records::AudioFormat::mp3;
-  std::optional<PostMetadata> metadata;
+  std::optional<PostMetadata> metadata{};
   bool embed_subtitles = false;
   bool embed_thumbnail = false;
   bool embed_chapters = false;

@@ -13,12 +13,12 @@ namespace nuvex::video::postprocess {
 
 // The input files of the run, as the job found or made them.
 struct PostInputs {
-  std::filesystem::path main;  // the downloaded file; the audio's source in the audio shape
-  std::vector<media::SubtitleInput> subtitles;  // present on disk, in embedding order
-  std::vector<std::string> cut_args;            // output options used only with a section
-  std::optional<std::filesystem::path> audio;   // a separate audio file to merge (video shape)
-  std::optional<std::filesystem::path> cover;
-  std::optional<std::filesystem::path> metadata_file;  // the FFMETADATA file
+  std::filesystem::path main{};  // the downloaded file; the audio's source in the audio shape
+  std::vector<media::SubtitleInput> subtitles{};  // present on disk, in embedding order
+  std::vector<std::string> cut_args{};            // output options used only with a section
+  std::optional<std::filesystem::path> audio{};   // a separate audio file to merge (video shape)
+  std::optional<std::filesystem::path> cover{};
+  std::optional<std::filesystem::path> metadata_file{};  // the FFMETADATA file
 };
 
 // The complete ffmpeg argument list (without the program) of the one run that makes `output`:
