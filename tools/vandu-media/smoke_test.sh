@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
-# "finished", a run cancelled after its first record, and a failing run.
+# "finished", a run cancelled after its first record, a failing run, and a post-processing job
+# that joins a lavfi video with tags and chapters.
 set -euo pipefail
 program="$1"
 
@@ -33,4 +34,26 @@ code=$?
 set -e
 [ "$code" = 1 ] || { echo "failing run exited with $code"; exit 1; }
 expect failed '"error":"ffmpeg failed \(exit code 1\): .*No such file or directory' "$(tail -n 1 <<<"$out")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ffmpeg -v error -f lavfi -i testsrc2=size=160x120:rate=10:duration=2 -f lavfi -i sine=duration=2 -c:v libx264 -c:a aac -shortest "$work/v.mp4"
+cat > "$work/request.json" <<JSON
+{"duration":2,"files":[{"name":"v.mp4","path":"$work/v.mp4","role":"muxed"}],"output":"$work/out/clip.mkv",
+ "chapters":[{"start":0,"end":1,"title":"One"},{"start":1,"end":2,"title":"Two"}],"embedChapters":true,
+ "metadata":{"title":"Smoke"},"container":"mkv"}
+JSON
+out=$("$program" postprocess "$work/request.json")
+expect merging '"stage":2' "$out"
+expect output '^\{"output":".*/out/clip.mkv"\}$' "$(tail -n 1 <<<"$out")"
+[ ! -e "$work/v.mp4" ] || { echo "the piece was not removed"; exit 1; }
+chapters=$(ffprobe -v error -show_chapters -of csv "$work/out/clip.mkv")
+expect chapters 'One' "$chapters"
+
+set +e
+echo '{"files":[],"output":"x.mp4"}' > "$work/empty.json"
+out=$("$program" postprocess "$work/empty.json")
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "empty job exited with $code"; exit 1; }
+expect no_main '"error":"post-process job has no main input"' "$out"
 echo ok
