@@ -19,6 +19,7 @@
 #include "nuvex-base/url/form_urlencoded.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/tls/test_ca.hpp"
+#include "testing/tls/tls_listener.hpp"
 
 namespace nuvex::testing::sponsorblock {
 
@@ -171,16 +172,9 @@ std::expected<std::unique_ptr<SponsorBlockStandIn>, std::string> SponsorBlockSta
   std::unique_ptr<SponsorBlockStandIn> service(new SponsorBlockStandIn());
   State& s = *service->state_;
   s.ca = *ca;
-  beast::error_code ec;
-  s.ssl.use_certificate_chain_file(s.ca->server_cert_path().string(), ec);
-  if (!ec) s.ssl.use_private_key_file(s.ca->server_key_path().string(), asio::ssl::context::pem, ec);
-  if (ec) return std::unexpected("server certificate: " + ec.message());
-  const tcp::endpoint where(asio::ip::make_address("127.0.0.1"), 0);
-  s.acceptor.open(where.protocol(), ec);
-  if (!ec) s.acceptor.bind(where, ec);
-  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) return std::unexpected("listen on 127.0.0.1: " + ec.message());
-  s.port = s.acceptor.local_endpoint().port();
+  auto port = tls::listen_with_test_certificate(*s.ca, s.ssl, s.acceptor);
+  if (!port) return std::unexpected(port.error());
+  s.port = *port;
   s.acceptor_thread = std::thread([&s] {
     for (;;) {
       beast::error_code error;
