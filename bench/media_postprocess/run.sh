@@ -65,7 +65,7 @@ measure() {  # measure NAME COMMAND... ; prints "NAME wall cpu maxrss_kib"
   /usr/bin/time -o "$cache/time.txt" -f '%e %U %S %M' "$@" >/dev/null 2>"$cache/stderr.txt" ||
     { echo "$name failed:" >&2; cat "$cache/stderr.txt" >&2; exit 1; }
   read -r wall user sys rss <"$cache/time.txt"
-  printf '%s %s %s %s\n' "$name" "$wall" "$(echo "$user + $sys" | bc)" "$rss"
+  printf '%s %s %s %s\n' "$name" "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" "$rss"
 }
 
 results=()
@@ -86,5 +86,5 @@ median() {  # median NAME FIELD
 job_wall=$(median job 2); plain_wall=$(median ffmpeg 2)
 echo "median job:    wall $job_wall s, cpu $(median job 3) s, peak $(median job 4) KiB"
 echo "median ffmpeg: wall $plain_wall s, cpu $(median ffmpeg 3) s, peak $(median ffmpeg 4) KiB"
-ratio=$(echo "scale=3; $job_wall / $plain_wall" | bc)
+ratio=$(awk -v a="$job_wall" -v b="$plain_wall" 'BEGIN { printf "%.3f", a / b }')
 echo "wall ratio job/ffmpeg: $ratio (target at most 1.05)"
