@@ -20,6 +20,8 @@
 namespace nuvex::video::postprocess {
 namespace {
 
+namespace fs = std::filesystem;
+
 using errors::VideoError;
 using progress::YtdlpStage;
 
@@ -119,14 +121,14 @@ std::expected<void, VideoError> write_text_file(const std::filesystem::path& pat
 
 // Copies a finished side file; a failure is ignored. The name is built from checked parts, and
 // the copy is made only into the output's own folder.
-void copy_side_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                    const std::filesystem::path& output) {
+void copy_side_file(const fs::path& from, const fs::path& to, const fs::path& output) {
   if (to.parent_path() != output.parent_path()) {
     log::warn(kPostprocessLog, "side file outside the output folder, skipped", {{"file", to.string()}});
     return;
   }
   std::error_code ignored;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ignored);
+  if (fs::equivalent(from, to, ignored)) return;  // the piece already has the side file's name
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ignored);
 }
 
 }  // namespace
@@ -196,21 +198,28 @@ std::expected<std::filesystem::path, VideoError> run_postprocess_job(const PostA
   std::filesystem::rename(temporary, output, renamed);
   if (renamed) return std::unexpected(VideoError(VideoError::Io{renamed}));
 
+  // The side files; a piece that already lies under a side file's name is that file, so the
+  // removal of the pieces keeps it.
+  std::vector<fs::path> kept{output};
   if (args.write_subtitles) {
     for (const media::SubtitleInput& subtitle : subtitles) {
       const std::string suffix = "." + side_file_language(subtitle.language) + "." +
                                  media::detail::extension_of(subtitle.path).value_or("vtt");
-      copy_side_file(subtitle.path, stem_sibling_path(output, suffix), output);
+      kept.push_back(stem_sibling_path(output, suffix));
+      copy_side_file(subtitle.path, kept.back(), output);
     }
   }
   if (args.write_thumbnail && cover->path) {
     const std::string suffix = "." + media::detail::extension_of(*cover->path).value_or("jpg");
-    copy_side_file(*cover->path, stem_sibling_path(output, suffix), output);
+    kept.push_back(stem_sibling_path(output, suffix));
+    copy_side_file(*cover->path, kept.back(), output);
   }
   remove_made();
   if (args.remove_inputs) {
     for (const PostFile& file : args.files) {
-      if (file.path && *file.path != output) media::remove_file_quietly(*file.path);
+      if (file.path && std::find(kept.begin(), kept.end(), *file.path) == kept.end()) {
+        media::remove_file_quietly(*file.path);
+      }
     }
   }
   if (tools.progress) {

@@ -25,6 +25,7 @@ struct InputsRow {
   bool audio_extract = false;
   bool thumbnail = false;  // embed and write the thumbnail
   bool write_subtitles = false;
+  std::optional<std::string> subtitle_language{};  // of every subtitle piece
   std::string output = "out.mp4";
   std::vector<std::string> inputs;  // the file names after each "-i"
   std::string temporary = "out.vandutmp.mp4";  // what ffmpeg writes
@@ -44,7 +45,8 @@ TEST_P(JobInputs, ArgumentsAndFiles) {
   ASSERT_TRUE(fake) << fake.error();
   PostArgs args;
   for (const auto& [role, name] : row.files) {
-    PostFile file{name, std::nullopt, std::nullopt, std::nullopt, role};
+    PostFile file{name, std::nullopt, role == PostFileRole::subtitle ? row.subtitle_language : std::nullopt,
+                  std::nullopt, role};
     if (name != "-") {
       file.path = work / name;
       std::ofstream(*file.path) << "piece";
@@ -123,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                   .write_subtitles = true,
                   .inputs = {"m.mp4"},
                   .folder = {"out.mp4", "out.und.srt", "out.und.vtt"}},
+        InputsRow{.name = "a_piece_under_its_side_file_name_stays",
+                  .files = {{R::muxed, "m.mp4"}, {R::subtitle, "out.en.vtt"}, {R::thumbnail, "out.jpg"}},
+                  .thumbnail = true,
+                  .write_subtitles = true,
+                  .subtitle_language = "en",
+                  .inputs = {"m.mp4", "out.jpg"},
+                  .folder = {"out.en.vtt", "out.jpg", "out.mp4"}},
         InputsRow{.name = "output_without_extension",
                   .files = {{R::muxed, "m.mp4"}},
                   .output = "clip",
