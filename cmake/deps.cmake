@@ -11,6 +11,8 @@ find_package(CLI11 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(pugixml 1.13 REQUIRED)
 find_package(PkgConfig REQUIRED)
+# inflating ZIP entries (ISA-L's igzip: the same raw deflate, about three times zlib's speed)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # The desktop program's windows and pages (app/gtk only; scripts/setup installs them).

@@ -10,7 +10,13 @@
 //       runs the post-processing job on the request (a PostArgs record), printing each progress
 //       record and then {"output":...} or {"error":...}; --sponsorblock replaces the SponsorBlock
 //       service (an https scheme and host), --ca the roots it is checked against
-// The ffmpeg is P, else the first one on PATH. Exits 1 when the run, the job or the listing fails.
+//   vandu-media [--ffmpeg P] inspect [--tools-dir D] PATH...
+//       inspects each path as the tools window does (VideoTools::inspect_media: ffprobe, then the
+//       targets ffmpeg's encoders allow) and prints its MediaFile as one JSON line; a path that
+//       cannot be inspected prints {"path":...,"error":...}
+// The ffmpeg is P, else the first one on PATH (for inspect: P as the custom ffmpeg with ffprobe
+// beside it, else the managed copies in D, default the data folder's "tools", else PATH). Exits 1
+// when the run, the listing, the job or an inspection fails.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -24,12 +30,15 @@
 
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
 #include "nuvex-video/ffmpeg/encoders.hpp"
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
+#include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/postprocess/postprocess_job.hpp"
 #include "nuvex-video/releases/tool_clients.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
 
 namespace {
@@ -142,6 +151,25 @@ int run_postprocess(const std::filesystem::path& ffmpeg, const std::filesystem::
   return 0;
 }
 
+int inspect(std::string tools_dir, const std::string& ffmpeg, const std::vector<std::string>& paths) {
+  if (tools_dir.empty()) {
+    const nuvex::platform::ProcessEnvironment env;
+    tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
+  }
+  tools::VideoConfig config;
+  if (!ffmpeg.empty()) config.ffmpeg_path = ffmpeg;
+  const auto service = service::VideoTools::create(tools_dir, std::move(config));
+  int code = 0;
+  for (const std::string& path : paths) {
+    auto file = service->inspect_media(path);
+    auto text = file ? nuvex::json::write_text(*file) : std::expected<std::string, nuvex::json::Error>(
+                                                            nlohmann::json{{"path", path}, {"error", file.error().message()}}.dump());
+    if (!file || !text) code = 1;
+    std::printf("%s\n", text ? text->c_str() : nlohmann::json{{"path", path}, {"error", text.error().message()}}.dump().c_str());
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +192,13 @@ int main(int argc, char** argv) {
   post_command->add_option("request", request_file, "the PostArgs record, JSON")->required();
   post_command->add_option("--sponsorblock", sponsorblock, "the SponsorBlock service, an https scheme and host");
   post_command->add_option("--ca", ca, "the roots the SponsorBlock service is checked against");
+  auto* inspect_command = app.add_subcommand("inspect", "print each path's MediaFile as a JSON line");
+  std::string tools_dir;
+  std::vector<std::string> paths;
+  inspect_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies (default: the data folder's tools)");
+  inspect_command->add_option("paths", paths, "the files to inspect")->required();
   CLI11_PARSE(app, argc, argv);
+  if (inspect_command->parsed()) return inspect(tools_dir, ffmpeg_option, paths);
 
   std::filesystem::path ffmpeg = ffmpeg_option;
   if (ffmpeg.empty()) {
@@ -176,7 +210,7 @@ int main(int argc, char** argv) {
   if (encoders->parsed()) return print_encoders(ffmpeg);
   if (post_command->parsed()) {
     return run_postprocess(ffmpeg, request_file, sponsorblock,
-                       ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);
+                           ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);
   }
   return run(ffmpeg, duration, cancel_after, extra);
 }
