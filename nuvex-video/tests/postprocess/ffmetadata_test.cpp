@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 #include "nuvex-video/postprocess/job_files.hpp"
@@ -49,6 +51,9 @@ struct LanguageCase {
   const char* tag;
   const char* code;
 };
+
+// The row's name in test output.
+void PrintTo(const LanguageCase& row, std::ostream* out) { *out << row.tag; }
 
 class SubtitleLanguage : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <thread>
 
@@ -32,6 +34,9 @@ struct InputsRow {
   YtdlpStage stage = YtdlpStage::Merging;
   std::vector<std::string> folder;  // what the folder holds afterwards (the fake's own files aside)
 };
+
+// The row's name in test output.
+void PrintTo(const InputsRow& row, std::ostream* out) { *out << row.name; }
 
 class JobInputs : public ::testing::TestWithParam<InputsRow> {};
 

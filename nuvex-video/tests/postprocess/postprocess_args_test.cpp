@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace nuvex::video::postprocess {
 namespace {
 
@@ -22,6 +24,9 @@ struct ArgsCase {
   PostInputs inputs;
   Args expected;
 };
+
+// The row's name in test output.
+void PrintTo(const ArgsCase& row, std::ostream* out) { *out << row.name; }
 
 PostArgs video(Container container) {
   PostArgs args;

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <thread>
 
@@ -182,6 +184,9 @@ struct AudioRow {
   const char* codec;
   bool cover;
 };
+
+// The row's name in test output.
+void PrintTo(const AudioRow& row, std::ostream* out) { *out << row.extension; }
 
 class AudioShape : public ::testing::TestWithParam<AudioRow> {};
 

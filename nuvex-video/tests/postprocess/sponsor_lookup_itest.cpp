@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/job_pieces.hpp"
 #include "testing/fixtures/sha256.hpp"
@@ -30,6 +32,9 @@ struct LookupRow {
   std::vector<std::string> chapters;  // the titles that reach the file
   std::string warning;                // what follows kWarning; empty: no warning
 };
+
+// The row's name in test output.
+void PrintTo(const LookupRow& row, std::ostream* out) { *out << row.name; }
 
 class SponsorLookup : public ::testing::TestWithParam<LookupRow> {};
 

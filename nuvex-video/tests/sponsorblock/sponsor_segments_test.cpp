@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "nuvex-video/sponsorblock/sponsor_chapters.hpp"
 #include "nuvex-video/sponsorblock/sponsor_query.hpp"
 #include "nuvex-video/sponsorblock/sponsor_segments.hpp"
@@ -63,6 +65,9 @@ struct MergeCase {
   std::optional<double> duration;
   std::vector<Chapter> expected;
 };
+
+// The row's name in test output.
+void PrintTo(const MergeCase& row, std::ostream* out) { *out << row.name; }
 
 SponsorSegment sponsor(double start, double end, std::string category = "sponsor") {
   return {std::move(category), "skip", start, end};
