@@ -1,6 +1,7 @@
 #include "nuvex-video/postprocess/postprocess_args.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "nuvex-base/text/ascii.hpp"
@@ -29,17 +30,12 @@ std::vector<std::string_view> section_options(const std::optional<SectionCut>& s
 
 std::string index_text(std::size_t input, std::string_view suffix) { return std::to_string(input) + std::string(suffix); }
 
-std::string_view subtitle_codec(Container container) {
-  switch (container) {
-    case Container::mp4:
-      return "mov_text";
-    case Container::mkv:
-      return "copy";
-    case Container::webm:
-      return "webvtt";
-  }
-  return "copy";
-}
+// By Container (mp4, mkv, webm): the subtitle codec and the muxer's options.
+constexpr std::array<std::string_view, 3> kSubtitleCodec{"mov_text", "copy", "webvtt"};
+constexpr std::array<std::array<std::string_view, 4>, 3> kVideoMuxer{{
+    {"-movflags", "+faststart", "-f", "mp4"}, {"-f", "matroska", "", ""}, {"-f", "webm", "", ""}}};
+// By AudioFormat (mp3, m4a, opus, flac, wav): the muxer.
+constexpr std::array<std::string_view, 5> kAudioMuxer{"mp3", "ipod", "opus", "flac", "wav"};
 
 // A cover file named with the extension png in any case (the dot not leading the name).
 bool is_png(const std::filesystem::path& cover) {
@@ -94,22 +90,6 @@ void push_audio_codec(std::vector<std::string>& list, const PostArgs& args) {
   }
 }
 
-std::string_view audio_muxer(AudioFormat format) {
-  switch (format) {
-    case AudioFormat::mp3:
-      return "mp3";
-    case AudioFormat::m4a:
-      return "ipod";
-    case AudioFormat::opus:
-      return "opus";
-    case AudioFormat::flac:
-      return "flac";
-    case AudioFormat::wav:
-      return "wav";
-  }
-  return "mp3";
-}
-
 std::vector<std::string> audio_shape(const PostArgs& args, const PostInputs& inputs, const std::filesystem::path& output) {
   std::vector<std::string> list = base_list();
   std::size_t counter = 0;
@@ -133,7 +113,7 @@ std::vector<std::string> audio_shape(const PostArgs& args, const PostInputs& inp
   }
   push_audio_codec(list, args);
   push_metadata_maps(list, args, metadata, args.audio_format != AudioFormat::wav);
-  list.insert(list.end(), {"-f", std::string(audio_muxer(args.audio_format))});
+  list.insert(list.end(), {"-f", std::string(kAudioMuxer[static_cast<std::size_t>(args.audio_format)])});
   list.push_back(output.string());
   return list;
 }
@@ -172,7 +152,7 @@ std::vector<std::string> video_shape(const PostArgs& args, const PostInputs& inp
   list.insert(list.end(), {"-c", "copy"});
   if (args.section) list.insert(list.end(), inputs.cut_args.begin(), inputs.cut_args.end());
   if (!subtitles.empty()) {
-    list.insert(list.end(), {"-c:s", std::string(subtitle_codec(args.container))});
+    list.insert(list.end(), {"-c:s", std::string(kSubtitleCodec[static_cast<std::size_t>(args.container)])});
     for (std::size_t k = 0; k < subtitles.size(); ++k) {
       const std::string stream = "-metadata:s:s:" + std::to_string(k);
       if (subtitles[k].language) {
@@ -190,16 +170,8 @@ std::vector<std::string> video_shape(const PostArgs& args, const PostInputs& inp
                              png ? "filename=cover.png" : "filename=cover.jpg"});
   }
   push_metadata_maps(list, args, metadata, true);
-  switch (args.container) {
-    case Container::mp4:
-      list.insert(list.end(), {"-movflags", "+faststart", "-f", "mp4"});
-      break;
-    case Container::mkv:
-      list.insert(list.end(), {"-f", "matroska"});
-      break;
-    case Container::webm:
-      list.insert(list.end(), {"-f", "webm"});
-      break;
+  for (std::string_view option : kVideoMuxer[static_cast<std::size_t>(args.container)]) {
+    if (!option.empty()) list.emplace_back(option);
   }
   list.push_back(output.string());
   return list;
