@@ -19,13 +19,19 @@ std::vector<std::string> base_list() {
   return {ffmpeg::FFMPEG_BASE_ARGS.begin(), ffmpeg::FFMPEG_BASE_ARGS.end()};
 }
 
-// "-ss" start "-t" length before an input, when a section is cut.
-std::vector<std::string_view> section_options(const std::optional<SectionCut>& section, double start,
-                                              std::string& start_text, std::string& length_text) {
-  if (!section) return {};
-  start_text = seconds_text(std::max(start, 0.0));
-  length_text = seconds_text(section->length);
-  return {"-ss", start_text, "-t", length_text};
+// An input behind "-ss" start "-t" length when a section is cut.
+std::size_t add_cut_input(std::size_t& counter, std::vector<std::string>& list, const std::filesystem::path& path,
+                          const std::optional<SectionCut>& section, double start) {
+  if (!section) return media::add_ffmpeg_input(counter, list, path);
+  const std::string start_text = seconds_text(std::max(start, 0.0));
+  const std::string length_text = seconds_text(section->length);
+  return media::add_ffmpeg_input(counter, list, path, {"-ss", start_text, "-t", length_text});
+}
+
+std::optional<std::size_t> add_metadata_input(std::size_t& counter, std::vector<std::string>& list,
+                                              const PostInputs& inputs) {
+  if (!inputs.metadata_file) return std::nullopt;
+  return media::add_ffmpeg_input(counter, list, *inputs.metadata_file, {"-f", "ffmetadata"});
 }
 
 std::string index_text(std::size_t input, std::string_view suffix) { return std::to_string(input) + std::string(suffix); }
@@ -93,17 +99,13 @@ void push_audio_codec(std::vector<std::string>& list, const PostArgs& args) {
 std::vector<std::string> audio_shape(const PostArgs& args, const PostInputs& inputs, const std::filesystem::path& output) {
   std::vector<std::string> list = base_list();
   std::size_t counter = 0;
-  std::string start_text;
-  std::string length_text;
-  const std::size_t main = media::add_ffmpeg_input(
-      counter, list, inputs.main,
-      section_options(args.section, args.section ? args.section->main_start : 0, start_text, length_text));
+  const double main_start = args.section ? args.section->main_start : 0;
+  const std::size_t main = add_cut_input(counter, list, inputs.main, args.section, main_start);
   const bool cover_format = args.audio_format == AudioFormat::mp3 || args.audio_format == AudioFormat::m4a ||
                             args.audio_format == AudioFormat::flac;
   std::optional<std::size_t> cover;
   if (cover_format && args.embed_thumbnail && inputs.cover) cover = media::add_ffmpeg_input(counter, list, *inputs.cover);
-  std::optional<std::size_t> metadata;
-  if (inputs.metadata_file) metadata = media::add_ffmpeg_input(counter, list, *inputs.metadata_file, {"-f", "ffmetadata"});
+  const std::optional<std::size_t> metadata = add_metadata_input(counter, list, inputs);
   list.insert(list.end(), {"-map", index_text(main, ":a:0")});
   if (cover) {
     list.insert(list.end(), {"-map", index_text(*cover, ":v:0"), "-c:v", "copy", "-disposition:v:0", "attached_pic"});
@@ -121,16 +123,11 @@ std::vector<std::string> audio_shape(const PostArgs& args, const PostInputs& inp
 std::vector<std::string> video_shape(const PostArgs& args, const PostInputs& inputs, const std::filesystem::path& output) {
   std::vector<std::string> list = base_list();
   std::size_t counter = 0;
-  std::string start_text;
-  std::string length_text;
-  const std::size_t main = media::add_ffmpeg_input(
-      counter, list, inputs.main,
-      section_options(args.section, args.section ? args.section->main_start : 0, start_text, length_text));
+  const double main_start = args.section ? args.section->main_start : 0;
+  const std::size_t main = add_cut_input(counter, list, inputs.main, args.section, main_start);
   std::optional<std::size_t> audio;
   if (inputs.audio) {
-    audio = media::add_ffmpeg_input(
-        counter, list, *inputs.audio,
-        section_options(args.section, args.section ? args.section->audio_start : 0, start_text, length_text));
+    audio = add_cut_input(counter, list, *inputs.audio, args.section, args.section ? args.section->audio_start : 0);
   }
   std::vector<media::SubtitleMap> subtitles;
   if (args.embed_subtitles) subtitles = media::subtitle_inputs(inputs.subtitles, counter, list);
@@ -138,8 +135,7 @@ std::vector<std::string> video_shape(const PostArgs& args, const PostInputs& inp
   if (args.container == Container::mp4 && args.embed_thumbnail && inputs.cover) {
     cover = media::add_ffmpeg_input(counter, list, *inputs.cover);
   }
-  std::optional<std::size_t> metadata;
-  if (inputs.metadata_file) metadata = media::add_ffmpeg_input(counter, list, *inputs.metadata_file, {"-f", "ffmetadata"});
+  const std::optional<std::size_t> metadata = add_metadata_input(counter, list, inputs);
 
   list.insert(list.end(), {"-map", index_text(main, ":v:0")});
   if (audio) {
