@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "support/job_pieces.hpp"
@@ -119,6 +120,29 @@ TEST(PostprocessJob, JoinsEveryPieceIntoOneMp4ThroughTheVideoTools) {
   EXPECT_EQ(records.back().percent, 100.0);
   EXPECT_EQ(records.back().filename, args.output.string());
   EXPECT_FALSE(records.back().postprocessor);
+}
+
+TEST(PostprocessJob, TheVideoToolsNeedFfmpegAndAUsableProxy) {
+  auto pieces = test::make_pieces("postprocess-tools");
+  ASSERT_TRUE(pieces) << pieces.error();
+  PostArgs args;
+  args.output = pieces->dir / "out.mp4";
+  args.files = {piece(PostFileRole::muxed, pieces->muxed)};
+  auto empty_path = std::make_shared<platform::FakeEnvironment>();
+  empty_path->set("PATH", (pieces->dir / "no-tools").string());
+  auto without = service::VideoTools::create(pieces->dir / "tools", {}, {.environment = empty_path});
+  const auto missing = without->postprocess(args, nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "ffmpeg is not available (install it or set a custom path)");
+
+  tools::VideoConfig config;
+  config.ffmpeg_path = "/usr/bin/ffmpeg";
+  config.proxy = "ftp://127.0.0.1:21";
+  auto proxied = service::VideoTools::create(pieces->dir / "tools", config);
+  const auto refused = proxied->postprocess(args, nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is<VideoError::Http>()) << refused.error().message();
+  EXPECT_FALSE(fs::exists(args.output));
 }
 
 TEST(PostprocessJob, AHostileSubtitleLanguageNamesNoPathOutsideTheOutputFolder) {
