@@ -83,7 +83,10 @@ std::expected<video::releases::ToolSources, std::string> test_bridge_tool_source
   if (auto file = flag_value(args, "--tool-release-ca")) ca = *file;
   auto sources = video::releases::with_release_host(video::releases::ToolSources{}, host, std::move(ca));
   if (!sources) return std::unexpected("--tool-release-host " + host + ": " + sources.error());
-  return sources;
+  const std::string sponsorblock = flag_value(args, "--sponsorblock-url").value_or(std::string(kNoToolReleaseHost));
+  auto with_service = video::releases::with_sponsorblock_url(std::move(*sources), sponsorblock, std::nullopt);
+  if (!with_service) return std::unexpected("--sponsorblock-url " + sponsorblock + ": " + with_service.error());
+  return with_service;
 }
 
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {

@@ -38,7 +38,8 @@ account::AccountService test_bridge_account_service(const std::vector<std::strin
 
 // Where the run's video tool installs fetch from: `--tool-release-host URL` (an https scheme and
 // host) trusting `--tool-release-ca FILE`. Without the host, a closed port of 127.0.0.1
-// (`kNoToolReleaseHost`), so a test run never reaches the real release host.
+// (`kNoToolReleaseHost`), so a test run never reaches the real release host. The SponsorBlock
+// service likewise: `--sponsorblock-url URL`, checked against the same CA, else that closed port.
 inline constexpr std::string_view kNoToolReleaseHost = "https://127.0.0.1:9";
 std::expected<video::releases::ToolSources, std::string> test_bridge_tool_sources(const std::vector<std::string>& args);
 
