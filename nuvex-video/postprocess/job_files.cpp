@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "nuvex-base/text/ascii.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 
 namespace nuvex::video::postprocess {
 
 std::filesystem::path stem_sibling_path(const std::filesystem::path& path, std::string_view suffix) {
-  const std::string name = media::detail::stem_of(path).value_or(std::string()) + std::string(suffix);
+  const std::string name = media::stem_of(path).value_or(std::string()) + std::string(suffix);
   return path.parent_path() / name;
 }
 

@@ -6,7 +6,7 @@
 
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 #include "nuvex-video/postprocess/subtitle_language.hpp"
 
 namespace nuvex::video::postprocess {
@@ -45,7 +45,7 @@ constexpr std::array<std::string_view, 5> kAudioMuxer{"mp3", "ipod", "opus", "fl
 
 // A cover file named with the extension png in any case (the dot not leading the name).
 bool is_png(const std::filesystem::path& cover) {
-  const auto extension = media::detail::extension_of(cover);
+  const auto extension = media::extension_of(cover);
   return extension && text::ascii_iequal(*extension, "png");
 }
 

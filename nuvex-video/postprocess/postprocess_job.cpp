@@ -9,7 +9,7 @@
 #include "nuvex-video/ffmpeg/encoders.hpp"
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
 #include "nuvex-video/media/conversion_target.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 #include "nuvex-video/media/remove_file_quietly.hpp"
 #include "nuvex-video/postprocess/ffmetadata.hpp"
 #include "nuvex-video/postprocess/job_files.hpp"
@@ -65,7 +65,7 @@ std::expected<Cover, VideoError> prepare_cover(const PostArgs& args, const Postp
   if (!args.embed_thumbnail && !args.write_thumbnail) return Cover{};
   const PostFile* thumbnail = first_of(args, PostFileRole::thumbnail);
   if (!thumbnail || !thumbnail->path || !is_existing_file(*thumbnail->path)) return Cover{};
-  const std::string extension = text::ascii_lower(media::detail::extension_of(*thumbnail->path).value_or(""));
+  const std::string extension = text::ascii_lower(media::extension_of(*thumbnail->path).value_or(""));
   if (extension == "jpg" || extension == "jpeg" || extension == "png") return Cover{*thumbnail->path, false};
   const std::filesystem::path converted = stem_sibling_path(*thumbnail->path, ".cover.jpg");
   ffmpeg::FfmpegRun run;
@@ -167,7 +167,7 @@ std::expected<std::filesystem::path, VideoError> run_postprocess_job(const PostA
     if (error) return std::unexpected(VideoError(VideoError::Io{error}));
   }
   const std::filesystem::path temporary =
-      stem_sibling_path(output, ".vandutmp." + media::detail::extension_of(output).value_or(""));
+      stem_sibling_path(output, ".vandutmp." + media::extension_of(output).value_or(""));
   std::optional<std::filesystem::path> metadata_file;
   if (line.metadata || (line.embed_chapters && !line.chapters.empty())) {
     metadata_file = stem_sibling_path(output, ".vandumeta.txt");
@@ -204,13 +204,13 @@ std::expected<std::filesystem::path, VideoError> run_postprocess_job(const PostA
   if (args.write_subtitles) {
     for (const media::SubtitleInput& subtitle : subtitles) {
       const std::string suffix = "." + side_file_language(subtitle.language) + "." +
-                                 media::detail::extension_of(subtitle.path).value_or("vtt");
+                                 media::extension_of(subtitle.path).value_or("vtt");
       kept.push_back(stem_sibling_path(output, suffix));
       copy_side_file(subtitle.path, kept.back(), output);
     }
   }
   if (args.write_thumbnail && cover->path) {
-    const std::string suffix = "." + media::detail::extension_of(*cover->path).value_or("jpg");
+    const std::string suffix = "." + media::extension_of(*cover->path).value_or("jpg");
     kept.push_back(stem_sibling_path(output, suffix));
     copy_side_file(*cover->path, kept.back(), output);
   }
