@@ -22,7 +22,7 @@ using video::media::media_kind_for_path;
 
 namespace {
 
-constexpr std::string_view kLogTarget = "nuvex_core::media";
+constexpr std::string_view kMediaLogTarget = "nuvex_core::media";
 
 // The length the file system reports (following links), 0 when it cannot be read.
 std::uint64_t reported_size(const fs::path& path) {
@@ -45,7 +45,7 @@ std::vector<MediaFile> media_inspect(Core& core, const std::vector<fs::path>& pa
   if (needed) {
     auto ensured = ensure_ffmpeg(core);
     ready = ensured.has_value();
-    if (!ensured) log::warn(kLogTarget, "ffmpeg could not be installed: " + ensured.error());
+    if (!ensured) log::warn(kMediaLogTarget, "ffmpeg could not be installed: " + ensured.error());
   }
   const auto& members = detail::members(core);
   const auto& tools = members.video_tools();
