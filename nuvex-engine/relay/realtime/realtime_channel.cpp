@@ -163,12 +163,14 @@ std::expected<std::pair<RealtimeChannel, EventReceiver>, std::string> RealtimeCh
   if (!detail::start_reader(connecting.shared(), std::move(events_tx))) {
     return std::unexpected(std::string("cannot start the realtime reader"));
   }
-  if (!detail::start_ticker(connecting.shared())) return std::unexpected(std::string("cannot start the realtime heartbeat"));
+  auto ticker = detail::start_ticker(connecting.shared());
+  if (!ticker) return std::unexpected(std::string("cannot start the realtime heartbeat"));
   connecting.hand_on();
   std::shared_ptr<ChannelSession> session = connecting.shared();
-  auto link = std::make_shared<detail::ChannelLink>(std::move(out_tx), session->refs, [session] {
-    asio::post(session->strand, [s = session.get()] { detail::pump_writer(*s); });
-  });
+  auto link = std::make_shared<detail::ChannelLink>(
+      std::move(out_tx), session->refs,
+      [session] { asio::post(session->strand, [s = session.get()] { detail::pump_writer(*s); }); }, session->ticker_stop,
+      std::move(*ticker));
   return std::pair<RealtimeChannel, EventReceiver>{RealtimeChannel(session->topic, std::move(link)), std::move(events_rx)};
 }
 

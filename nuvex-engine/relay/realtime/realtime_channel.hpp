@@ -29,7 +29,8 @@ inline constexpr std::size_t kEventQueueCapacity = 256;
 using EventReceiver = concurrency::Receiver<RealtimeEvent>;
 
 struct ChannelOptions {
-  // The clock of the step bounds and the heartbeat.
+  // The clock of the step bounds and the heartbeat; it must outlive the connect call and every
+  // copy of the handle (the last copy's end waits for the heartbeat ticks to stop).
   const concurrency::Clock* clock = &concurrency::steady_clock();
   // Trusted roots in place of the system's (a self-hosted service, tests).
   std::optional<std::filesystem::path> ca_file;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-engine/relay/realtime/realtime_channel.hpp"
 
 namespace nuvex::engine::relay::realtime::detail {
@@ -77,6 +78,6 @@ void pump_writer(ChannelSession& session);
 // Starts the reader (thread "vandu-realtime-rx") and the heartbeat ticks ("vandu-realtime-hb")
 // once the join is written; false when a thread cannot be started.
 bool start_reader(const std::shared_ptr<ChannelSession>& session, concurrency::Sender<RealtimeEvent> events);
-bool start_ticker(const std::shared_ptr<ChannelSession>& session);
+std::optional<concurrency::TaskResult<void>> start_ticker(const std::shared_ptr<ChannelSession>& session);
 
 }  // namespace nuvex::engine::relay::realtime::detail

@@ -115,7 +115,7 @@ bool start_reader(const std::shared_ptr<ChannelSession>& session, concurrency::S
   return started.has_value();
 }
 
-bool start_ticker(const std::shared_ptr<ChannelSession>& session) {
+std::optional<concurrency::TaskResult<void>> start_ticker(const std::shared_ptr<ChannelSession>& session) {
   auto started = concurrency::spawn_detached("vandu-realtime-hb", kTarget, [session] {
     const std::stop_token stop = session->ticker_stop.get_token();
     concurrency::CatchUpTicks ticks(*session->options.clock, session->options.heartbeat);
@@ -127,7 +127,8 @@ bool start_ticker(const std::shared_ptr<ChannelSession>& session) {
       });
     }
   });
-  return started.has_value();
+  if (!started) return std::nullopt;
+  return std::move(*started);
 }
 
 }  // namespace nuvex::engine::relay::realtime::detail
