@@ -68,8 +68,7 @@ class Connecting {
  private:
   void tear_down() {
     ChannelSession& s = *session_;
-    s.writer_work.reset();
-    s.reader_work.reset();
+    s.work.reset();
     s.io.stop();
     if (io_thread_) (void)io_thread_->wait();
     // The session (and whatever a step left queued) goes with the last handle, here.

@@ -42,8 +42,9 @@ struct ChannelSession {
   ChannelOptions options;
   asio::io_context io;
   Strand strand{io.get_executor()};
-  std::optional<WorkGuard> writer_work{io.get_executor()};
-  std::optional<WorkGuard> reader_work{io.get_executor()};
+  // Keeps the io thread running until the writer and the reader have both ended.
+  std::optional<WorkGuard> work{io.get_executor()};
+  int halves_ended = 0;
   asio::ip::tcp::socket socket{io};  // until the WebSocket takes it over
   std::optional<asio::ssl::context> tls;
   std::optional<WebSocket> ws;

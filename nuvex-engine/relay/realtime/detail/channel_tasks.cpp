@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::string_view kTarget = "nuvex_engine::relay::realtime";
 
+// One half of the connection is done (strand); once both are, the io thread ends, whatever the
+// WebSocket still has armed (the timer of its closing handshake).
+void half_ended(ChannelSession& s) {
+  if (++s.halves_ended == 2) s.io.stop();
+}
+
 void end_writer(ChannelSession& s) {
   if (s.writer_ended) return;
   s.writer_ended = true;
@@ -24,7 +30,7 @@ void end_writer(ChannelSession& s) {
   if (s.outgoing) s.outgoing->close();  // queueing now answers false
   s.ticker_stop.request_stop();
   s.ws->async_close(beast::websocket::close_code::normal,
-                    asio::bind_executor(s.strand, [&s](boost::system::error_code) { s.writer_work.reset(); }));
+                    asio::bind_executor(s.strand, [&s](boost::system::error_code) { half_ended(s); }));
   if (s.options.on_writer_ended) s.options.on_writer_ended();
 }
 
@@ -110,7 +116,7 @@ bool start_reader(const std::shared_ptr<ChannelSession>& session, concurrency::S
   auto started = concurrency::spawn_detached("vandu-realtime-rx", kTarget, [session, events = std::move(events)]() mutable {
     run_reader(*session, events);
     { auto gone = std::move(events); }  // the receiver sees the end after the last event
-    asio::post(session->strand, [s = session.get()] { s->reader_work.reset(); });
+    asio::post(session->strand, [s = session.get()] { half_ended(*s); });
   });
   return started.has_value();
 }
