@@ -1,6 +1,7 @@
 #include "nuvex-engine/relay/relay.hpp"
 
 #include <mutex>
+#include <utility>
 #include <stdexcept>
 
 #include "nuvex-base/log/logger.hpp"
@@ -34,10 +35,12 @@ void Relay::set_account(std::shared_ptr<RelayAccount> account) {
     std::unique_lock lock(account_mutex_);
     account_ = std::move(account);
   }
+  std::optional<realtime::RealtimeChannel> previous;
   {
     std::unique_lock lock(channel_mutex_);
-    channel_.reset();
+    previous = std::exchange(channel_, std::nullopt);
   }
+  previous.reset();  // outside the lock: the last handle's end waits for its heartbeat ticks
   notify_change();
 }
 

@@ -35,6 +35,7 @@ struct RelayOptions {
 // "chan lock" is never taken under the "relay state lock", and the provider is never called
 // under it. A relay lock broken by a holder that threw ends each later operation that takes it
 // with a `std::logic_error` whose message is the lock's name (the operation's task ends there).
+// The account and chan locks cannot break: their holders only copy or swap a handle.
 class Relay {
  public:
   using StateGuard = concurrency::Guarded<RelayState>::Guard;
