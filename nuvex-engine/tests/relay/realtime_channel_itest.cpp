@@ -187,6 +187,23 @@ TEST_F(RealtimeTest, QueueingAnswersTrueUntilTheWritersSendFailed) {
   EXPECT_FALSE(channel.set_access_token(token));
 }
 
+TEST_F(RealtimeTest, QueueingNeverWaitsWhileTheServerReadsNothing) {
+  Counter writer_ended;
+  auto opts = options();
+  opts.on_writer_ended = [&] { writer_ended.add(); };
+  auto [channel, events] = open_joined("pc-device", opts);
+  ASSERT_TRUE(service->realtime_fault("pc-device", RealtimeFault::stop_reading));
+  ASSERT_TRUE(service->wait_for_realtime([](const auto& frames) { return frames.size() >= 1; }));
+  // Far more than the connection's buffers hold: the queue takes it all at once.
+  const json::Value bulk = std::string(64 * 1024, 'x');
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(channel.broadcast("bulk", bulk)) << i;
+  EXPECT_FALSE(channel.is_closed());
+  service->stop();  // the connection ends under the stuck write
+  EXPECT_TRUE(std::holds_alternative<Closed>(next(events)));  // the stream's end or the failed read's text
+  ASSERT_TRUE(writer_ended.wait_for_at_least(1));
+  EXPECT_FALSE(channel.broadcast("after", json::Object{}));
+}
+
 TEST_F(RealtimeTest, AHostThatIsNoDnsNameIsRefusedBeforeTls) {
   auto opts = options();
   opts.connector = std::make_shared<LoopbackConnector>(port_of(service->endpoint()));
