@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 #include "nuvex-base/json/parse.hpp"
@@ -245,6 +246,30 @@ TEST_F(RealtimeTest, AConnectorThatNeverFinishesTimesOutOnTheClock) {
   clock.advance(1s);
   connecting.join();
   EXPECT_EQ(error, "Realtime connection timed out");
+}
+
+// A server that takes the TCP connection and never answers holds the TLS handshake: its own
+// bound ends it.
+TEST_F(RealtimeTest, AServerThatNeverAnswersTheTlsHandshakeTimesOutOnTheClock) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const std::uint16_t port = silent.local_endpoint().port();
+  concurrency::ManualClock clock;
+  auto opts = options();
+  opts.clock = &clock;
+  std::optional<std::string> error;
+  std::jthread connecting([&] {
+    auto connected = realtime::RealtimeChannel::connect("https://127.0.0.1:" + std::to_string(port), service->api_key(),
+                                                        kUser, token, "pc", opts);
+    if (!connected) error = connected.error();
+  });
+  boost::asio::ip::tcp::socket held = silent.accept();
+  std::array<char, 16> hello{};
+  ASSERT_GT(held.read_some(boost::asio::buffer(hello)), 0u);  // the client's hello: the TLS step has begun
+  ASSERT_TRUE(clock.wait_blocked(1));
+  clock.advance(15s);
+  connecting.join();
+  EXPECT_EQ(error, "Realtime TLS handshake timed out");
 }
 
 TEST_F(RealtimeTest, TwoChannelsOfOneTopicSeeEachOthersPresenceAndBroadcastsNeverTheirOwn) {
