@@ -1,6 +1,5 @@
 #include "nuvex-video/progress/postprocessor_stage.hpp"
 
-#include <utility>
 
 namespace nuvex::video::progress {
 namespace {
@@ -8,14 +7,15 @@ namespace {
 struct Named {
   std::string_view name;
   YtdlpStage stage;
+  bool tag = true;  // also a tag of the bracketed log lines
 };
 
-// The two tables differ on purpose: "Remuxer" and "MoveFilesAfterDownload" are known only as
-// post-processor names, the "Fixup" prefix only as a tag.
-constexpr Named kPostprocessors[] = {
+// Post-processor names, and with them the log lines' tags: "Remuxer" and
+// "MoveFilesAfterDownload" are known only as names (and the "Fixup" prefix only as a tag).
+constexpr Named kNames[] = {
     {"Merger", YtdlpStage::Merging},
     {"ExtractAudio", YtdlpStage::ExtractingAudio},
-    {"Remuxer", YtdlpStage::Converting},
+    {"Remuxer", YtdlpStage::Converting, false},
     {"VideoRemuxer", YtdlpStage::Converting},
     {"VideoConvertor", YtdlpStage::Converting},
     {"EmbedSubtitle", YtdlpStage::Subtitles},
@@ -26,28 +26,12 @@ constexpr Named kPostprocessors[] = {
     {"SponsorBlock", YtdlpStage::SponsorBlock},
     {"ModifyChapters", YtdlpStage::SponsorBlock},
     {"MoveFiles", YtdlpStage::MovingFiles},
-    {"MoveFilesAfterDownload", YtdlpStage::MovingFiles},
+    {"MoveFilesAfterDownload", YtdlpStage::MovingFiles, false},
 };
 
-constexpr Named kTags[] = {
-    {"Merger", YtdlpStage::Merging},
-    {"ExtractAudio", YtdlpStage::ExtractingAudio},
-    {"VideoRemuxer", YtdlpStage::Converting},
-    {"VideoConvertor", YtdlpStage::Converting},
-    {"EmbedSubtitle", YtdlpStage::Subtitles},
-    {"SubtitlesConvertor", YtdlpStage::Subtitles},
-    {"EmbedThumbnail", YtdlpStage::Thumbnail},
-    {"ThumbnailsConvertor", YtdlpStage::Thumbnail},
-    {"Metadata", YtdlpStage::Metadata},
-    {"SponsorBlock", YtdlpStage::SponsorBlock},
-    {"ModifyChapters", YtdlpStage::SponsorBlock},
-    {"MoveFiles", YtdlpStage::MovingFiles},
-};
-
-template <std::size_t N>
-std::optional<YtdlpStage> find(const Named (&table)[N], std::string_view name) {
-  for (const Named& row : table) {
-    if (row.name == name) return row.stage;
+std::optional<YtdlpStage> find(std::string_view name, bool as_tag) {
+  for (const Named& row : kNames) {
+    if (row.name == name && (row.tag || !as_tag)) return row.stage;
   }
   return std::nullopt;
 }
@@ -56,11 +40,11 @@ std::optional<YtdlpStage> find(const Named (&table)[N], std::string_view name) {
 
 YtdlpStage postprocessor_stage(std::string_view name) {
   if (name.starts_with("FFmpeg")) name.remove_prefix(6);
-  return find(kPostprocessors, name).value_or(YtdlpStage::PostProcessing);
+  return find(name, false).value_or(YtdlpStage::PostProcessing);
 }
 
 std::optional<YtdlpStage> log_tag_stage(std::string_view tag) {
-  if (auto stage = find(kTags, tag)) return stage;
+  if (auto stage = find(tag, true)) return stage;
   if (tag.starts_with("Fixup")) return YtdlpStage::PostProcessing;
   return std::nullopt;
 }

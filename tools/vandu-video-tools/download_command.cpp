@@ -5,14 +5,14 @@
 #include <variant>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "failure.hpp"
-#include "nuvex-base/platform/data_folder.hpp"
-#include "nuvex-base/platform/environment.hpp"
+#include "tool_service.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-video/command_line/download_args.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
 #include "nuvex-video/probe/video_download.hpp"
+#include "nuvex-video/progress/progress_value.hpp"
 #include "nuvex-video/records/clock_time.hpp"
 
 namespace vandu_video_tools {
@@ -20,28 +20,6 @@ namespace vandu_video_tools {
 namespace {
 
 using namespace nuvex::video;
-
-template <typename T>
-void put(nlohmann::json& line, const char* key, const std::optional<T>& value) {
-  if (value) line[key] = *value;
-}
-
-std::string record_line(const progress::YtdlpProgress& record) {
-  nlohmann::json line = nlohmann::json::object();
-  line["stage"] = static_cast<int>(record.stage);
-  put(line, "status", record.status);
-  put(line, "downloadedBytes", record.downloaded_bytes);
-  put(line, "totalBytes", record.total_bytes);
-  if (record.total_is_estimate) line["totalIsEstimate"] = true;
-  put(line, "percent", record.percent);
-  put(line, "speed", record.speed);
-  put(line, "eta", record.eta);
-  put(line, "fragmentIndex", record.fragment_index);
-  put(line, "fragmentCount", record.fragment_count);
-  put(line, "filename", record.filename);
-  put(line, "postprocessor", record.postprocessor);
-  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::optional<records::Section> parse_section(const std::string& text) {
   const auto dash = text.find('-');
@@ -60,8 +38,7 @@ void add_download_command(CLI::App& app, DownloadCommand& c) {
   c.download->add_option("choice", c.choice_id, "the choice's id, as the choices command lists it")->required();
   c.download->add_option("--section", c.section, "only this stretch: START-END, seconds or clock times (1:05)");
   c.download->add_option("--out", c.out, "the folder the file goes to (default: the working folder)");
-  c.download->add_option("--tools-dir", c.tools_dir, "the folder of the managed copies (default: the data folder's tools)");
-  c.download->add_option("--ytdlp", c.ytdlp, "a custom yt-dlp: the program or its folder");
+  add_tool_options(c.download, c.tools_dir, c.ytdlp);
 }
 
 std::optional<int> run_download_command(const DownloadCommand& c) {
@@ -71,14 +48,7 @@ std::optional<int> run_download_command(const DownloadCommand& c) {
     section = parse_section(*c.section);
     if (!section) return fail(fmt::format("not a section: {} (START-END, such as 1.5-4 or 1:00-1:30)", *c.section));
   }
-  std::filesystem::path tools_dir = c.tools_dir;
-  if (tools_dir.empty()) {
-    const nuvex::platform::ProcessEnvironment env;
-    tools_dir = nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools";
-  }
-  tools::VideoConfig config;
-  if (c.ytdlp) config.ytdlp_path = *c.ytdlp;
-  const auto tools = service::VideoTools::create(std::filesystem::absolute(tools_dir), std::move(config));
+  const auto tools = service_for(c.tools_dir, c.ytdlp);
 
   auto probed = probe::probe(*tools, c.url, {});
   if (!probed) return fail(probed.error().message());
@@ -98,7 +68,7 @@ std::optional<int> run_download_command(const DownloadCommand& c) {
     // The tool is started and waited for on this thread; the records are printed as they come.
     std::jthread downloader([&, sender = std::move(sender)] { result = probe::download(*tools, run, sender); });
     while (auto record = records.recv()) {
-      std::printf("%s\n", record_line(*record).c_str());
+      std::printf("%s\n", nuvex::json::to_text(progress::progress_value(*record)).c_str());
       std::fflush(stdout);
     }
   }

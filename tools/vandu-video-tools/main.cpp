@@ -51,8 +51,6 @@
 #include <fmt/format.h>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-base/platform/data_folder.hpp"
-#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/installs/archive_tools.hpp"
 #include "nuvex-video/installs/ytdlp_release.hpp"
 #include "nuvex-video/releases/release_tag.hpp"
@@ -66,6 +64,7 @@
 #include "failure.hpp"
 #include "page_commands.hpp"
 #include "probe_commands.hpp"
+#include "tool_service.hpp"
 
 namespace {
 
@@ -75,14 +74,10 @@ using vandu_video_tools::fail;
 
 int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
                  const std::optional<std::string>& ffmpeg) {
-  if (tools_dir.empty()) {
-    const nuvex::platform::ProcessEnvironment env;
-    tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
-  }
   tools::VideoConfig config;
   if (ytdlp) config.ytdlp_path = *ytdlp;
   if (ffmpeg) config.ffmpeg_path = *ffmpeg;
-  auto service = service::VideoTools::create(tools_dir, std::move(config));
+  auto service = service::VideoTools::create(vandu_video_tools::tools_dir_or_default(tools_dir), std::move(config));
   // In the record's own order: ytDlp, ffmpeg, ffprobe, deno, each tool, path, version, source, message.
   auto text = nuvex::json::write_pretty_text(service->status());
   if (!text) return fail(text.error().message());

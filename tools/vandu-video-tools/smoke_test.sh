@@ -75,8 +75,8 @@ FAKE
 chmod 755 "$work/fake/downloader"
 out=$(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work" "$program" download https://site.example/v v240p --out "$work/videos" --tools-dir "$work/none" --ytdlp "$work/fake/downloader")
 expect download-starting '^\{"stage":0\}$' "$(sed -n 1p <<<"$out")"
-expect download-progress '^\{"downloadedBytes":5,"percent":50.0,"stage":1,"totalBytes":10\}$' "$(sed -n 2p <<<"$out")"
-expect download-finished '^\{"filename":"/videos/clip.mp4","percent":100.0,"stage":12\}$' "$(sed -n 3p <<<"$out")"
+expect download-progress '^\{"downloadedBytes":5,"percent":50(\.0)?,"stage":1,"totalBytes":10\}$' "$(sed -n 2p <<<"$out")"
+expect download-finished '^\{"filename":"/videos/clip.mp4","percent":100(\.0)?,"stage":12\}$' "$(sed -n 3p <<<"$out")"
 expect download-path '^/videos/clip.mp4$' "$(sed -n 4p <<<"$out")"
 if "$program" download https://site.example/v v240p --section 4 --tools-dir "$work/none" --ytdlp "$work/fake/downloader" 2>"$work/err"; then
   echo "download with a bad section: no failure"
