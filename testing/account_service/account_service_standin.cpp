@@ -15,6 +15,7 @@
 #include "nuvex-base/platform/random_id.hpp"
 #include "testing/account_service/detail/standin_state.hpp"
 #include "testing/tls/test_ca.hpp"
+#include "testing/tls/tls_listener.hpp"
 
 namespace nuvex::testing::account_service {
 
@@ -125,17 +126,9 @@ std::expected<std::unique_ptr<AccountServiceStandIn>, std::string> AccountServic
   s.ca = *ca;
   // A public anonymous key of the service's form: three base64url sections joined by dots.
   s.data.api_key = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." + platform::new_uuid() + "." + platform::new_uuid();
-  beast::error_code ec;
-  s.ssl.use_certificate_chain_file(s.ca->server_cert_path().string(), ec);
-  if (!ec) s.ssl.use_private_key_file(s.ca->server_key_path().string(), asio::ssl::context::pem, ec);
-  if (ec) return std::unexpected("server certificate: " + ec.message());
-  const tcp::endpoint where(asio::ip::make_address("127.0.0.1"), 0);
-  s.acceptor.open(where.protocol(), ec);
-  if (!ec) s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(where, ec);
-  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) return std::unexpected("listen on 127.0.0.1: " + ec.message());
-  s.port = s.acceptor.local_endpoint().port();
+  auto port = tls::listen_with_test_certificate(*s.ca, s.ssl, s.acceptor);
+  if (!port) return std::unexpected(port.error());
+  s.port = *port;
   s.accept_thread = std::thread([&s] { accept_loop(s); });
   return service;
 }

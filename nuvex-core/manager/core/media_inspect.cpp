@@ -1,4 +1,4 @@
-#include "nuvex-core/media/media_inspect.hpp"
+#include "nuvex-core/manager/core/media_inspect.hpp"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include "nuvex-video/media/media_kind.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 
-namespace nuvex::core::media {
+namespace nuvex::core::manager::core {
 
 namespace fs = std::filesystem;
 using video::media::MediaFile;
@@ -39,15 +39,15 @@ MediaFile bare(const fs::path& path, MediaKind kind, std::optional<video::errors
 
 }  // namespace
 
-std::vector<MediaFile> media_inspect(manager::core::Core& core, const std::vector<fs::path>& paths) {
+std::vector<MediaFile> media_inspect(Core& core, const std::vector<fs::path>& paths) {
   const bool needed = std::any_of(paths.begin(), paths.end(), [](const fs::path& p) { return media_kind_for_path(p) != MediaKind::other; });
   bool ready = !needed;
   if (needed) {
-    auto ensured = manager::core::ensure_ffmpeg(core);
+    auto ensured = ensure_ffmpeg(core);
     ready = ensured.has_value();
     if (!ensured) log::warn(kLogTarget, "ffmpeg could not be installed: " + ensured.error());
   }
-  const auto& members = manager::core::detail::members(core);
+  const auto& members = detail::members(core);
   const auto& tools = members.video_tools();
   std::vector<MediaFile> records;
   records.reserve(paths.size());
@@ -68,4 +68,4 @@ std::vector<MediaFile> media_inspect(manager::core::Core& core, const std::vecto
   return records;
 }
 
-}  // namespace nuvex::core::media
+}  // namespace nuvex::core::manager::core

@@ -1,8 +1,8 @@
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 
 #include "nuvex-base/text/utf8.hpp"
 
-namespace nuvex::video::media::detail {
+namespace nuvex::video::media {
 namespace {
 
 // The position of the "." that starts the extension, if there is one.
@@ -29,4 +29,4 @@ std::optional<std::string> stem_of(const std::filesystem::path& path) {
   return text::to_valid_utf8(dot ? name.substr(0, *dot) : name);
 }
 
-}  // namespace nuvex::video::media::detail
+}  // namespace nuvex::video::media

@@ -7,10 +7,8 @@
 
 // The Core's inspection of the files the tools window lists.
 namespace nuvex::core::manager::core {
-class Core;
-}
 
-namespace nuvex::core::media {
+class Core;
 
 // One record per path, in the order of the paths (duplicates kept); it never fails. Paths without
 // a media extension get the basic record with their length (0 when it cannot be read) and touch
@@ -19,7 +17,6 @@ namespace nuvex::core::media {
 // `converter`, and the next call tries again. Otherwise each media path is inspected by the video
 // tools; an error there becomes the basic record with the classified problem. Blocking; the
 // shutdown stops a running install or probe.
-std::vector<video::media::MediaFile> media_inspect(manager::core::Core& core,
-                                                   const std::vector<std::filesystem::path>& paths);
+std::vector<video::media::MediaFile> media_inspect(Core& core, const std::vector<std::filesystem::path>& paths);
 
-}  // namespace nuvex::core::media
+}  // namespace nuvex::core::manager::core

@@ -5,7 +5,10 @@
 #include <string>
 
 // The pieces of a file name the media helpers name their files by.
-namespace nuvex::video::media::detail {
+namespace nuvex::video::media {
+
+// The highest N of a free name "stem (N).ext" (from 2 on): sibling outputs and ZIP entry names.
+inline constexpr int kLastNameNumber = 9999;
 
 // The text after the file name's last "."; none without a file name, for "..", without a "." or
 // when the only "." leads the name. Raw bytes.
@@ -15,4 +18,4 @@ std::optional<std::string> extension_of(const std::filesystem::path& path);
 // ".." stays ".."), as UTF-8 with U+FFFD for invalid bytes; none without a file name.
 std::optional<std::string> stem_of(const std::filesystem::path& path);
 
-}  // namespace nuvex::video::media::detail
+}  // namespace nuvex::video::media
