@@ -30,6 +30,7 @@
 
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
@@ -37,6 +38,7 @@
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
 #include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/postprocess/postprocess_job.hpp"
+#include "nuvex-video/progress/progress_value.hpp"
 #include "nuvex-video/releases/tool_clients.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
@@ -48,21 +50,6 @@ using namespace nuvex::video;
 int fail(const std::string& text) {
   std::fprintf(stderr, "vandu-media: %s\n", text.c_str());
   return 1;
-}
-
-template <typename T>
-void put(nlohmann::json& line, const char* key, const std::optional<T>& value) {
-  if (value) line[key] = *value;
-}
-
-std::string record_line(const progress::YtdlpProgress& record) {
-  nlohmann::json line = nlohmann::json::object();
-  line["stage"] = static_cast<int>(record.stage);
-  put(line, "status", record.status);
-  put(line, "percent", record.percent);
-  put(line, "postprocessor", record.postprocessor);
-  put(line, "filename", record.filename);
-  return line.dump();
 }
 
 int print_encoders(const std::filesystem::path& ffmpeg) {
@@ -79,7 +66,7 @@ int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std
   std::jthread printer([&records, &cancel, cancel_after] {
     unsigned seen = 0;
     while (auto record = records.recv()) {
-      std::printf("%s\n", record_line(*record).c_str());
+      std::printf("%s\n", nuvex::json::to_text(progress::progress_value(*record)).c_str());
       std::fflush(stdout);
       if (cancel_after && ++seen >= *cancel_after) cancel.request_stop();
     }
@@ -134,7 +121,7 @@ int run_postprocess(const std::filesystem::path& ffmpeg, const std::filesystem::
   auto [sender, records] = nuvex::concurrency::make_channel<progress::YtdlpProgress>();
   std::jthread printer([&records] {
     while (auto record = records.recv()) {
-      std::printf("%s\n", record_line(*record).c_str());
+      std::printf("%s\n", nuvex::json::to_text(progress::progress_value(*record)).c_str());
       std::fflush(stdout);
     }
   });
