@@ -142,7 +142,7 @@ VideoDownloadPlan plan_for_choice(const records::VideoInfo& video, const records
                                   const std::optional<std::string>& fallback_user_agent, bool remove_stream_files,
                                   std::uint8_t concurrent_fragments) {
   if (auto reason = accelerated_plan_refusal(video, choice, options)) {
-    return {command_line::build_ytdlp_args(video, choice, options, context, concurrent_fragments, std::move(*reason))};
+    return VideoDownloadPlan{command_line::build_ytdlp_args(video, choice, options, context, concurrent_fragments, std::move(*reason))};
   }
   const PlanContext pc{templating::safe_id_stem(video), video, context, fallback_user_agent};
   const bool audio_only = choice.kind == ChoiceKind::audio;
@@ -185,7 +185,7 @@ VideoDownloadPlan plan_for_choice(const records::VideoInfo& video, const records
   plan.write_thumbnail = options.write_thumbnail;
   plan.remove_inputs = remove_stream_files;
   plan.container = audio_only ? records::Container::mp4 : choice.container;
-  return {std::move(plan)};
+  return VideoDownloadPlan{std::move(plan)};
 }
 
 void rebase_plan_files(AcceleratedPlan& plan, const std::filesystem::path& folder) {

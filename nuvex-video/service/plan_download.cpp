@@ -16,7 +16,7 @@ plan::VideoDownloadPlan VideoTools::ytdlp_plan(const records::VideoInfo& video, 
                                                const records::OutputOptions& options,
                                                const records::RequestContext& context) const {
   const VideoConfig snapshot = config();
-  return {command_line::build_ytdlp_args(video, choice, options, context, snapshot.concurrent_fragments, "forced")};
+  return plan::VideoDownloadPlan{command_line::build_ytdlp_args(video, choice, options, context, snapshot.concurrent_fragments, "forced")};
 }
 
 }  // namespace nuvex::video::service

@@ -69,9 +69,9 @@ VideoDownloadPlan plan_of(const VideoInfo& v, const Choice& c, const OutputOptio
 
 AcceleratedPlan accelerated(const VideoInfo& v, const Choice& c, const OutputOptions& o) {
   VideoDownloadPlan plan = plan_of(v, c, o);
-  const auto* run = std::get_if<command_line::YtDlpRun>(&plan.way);
+  const auto* run = std::get_if<command_line::YtDlpRun>(&plan);
   EXPECT_EQ(run, nullptr) << (run ? run->reason : "");
-  auto* a = std::get_if<AcceleratedPlan>(&plan.way);
+  auto* a = std::get_if<AcceleratedPlan>(&plan);
   return a ? std::move(*a) : AcceleratedPlan{};
 }
 
@@ -141,11 +141,11 @@ TEST_P(PlanReasonTest, GivesTheFirstReason) {
   EXPECT_EQ(accelerated_plan_refusal(v, c, o), GetParam().reason);
   const VideoDownloadPlan plan = plan_of(v, c, o);
   if (GetParam().reason) {
-    const auto* run = std::get_if<command_line::YtDlpRun>(&plan.way);
+    const auto* run = std::get_if<command_line::YtDlpRun>(&plan);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->reason, *GetParam().reason);
   } else {
-    EXPECT_TRUE(std::holds_alternative<AcceleratedPlan>(plan.way));
+    EXPECT_TRUE(std::holds_alternative<AcceleratedPlan>(plan));
   }
 }
 
@@ -400,7 +400,7 @@ TEST(PlanForChoice, EmptyPageAddressSendsNoContextCookies) {
   RequestContext context;
   context.cookies = "sid=1";
   const VideoDownloadPlan result = plan_for_choice(v, video_choice(), o, context, std::nullopt, false, 4);
-  const auto& plan = std::get<AcceleratedPlan>(result.way);
+  const auto& plan = std::get<AcceleratedPlan>(result);
   EXPECT_EQ(plan.streams[0].page_url, std::nullopt);
   EXPECT_EQ(plan.metadata->comment, std::nullopt);
   EXPECT_TRUE(plan.streams[0].headers.empty());

@@ -55,7 +55,7 @@ class PlanOfDumps : public ::testing::Test {
 TEST_F(PlanOfDumps, TheDashRowIsTwoDirectStreamsVideoFirst) {
   const VideoInfo video = video_of_dump("dash_on_demand.json");
   const VideoDownloadPlan plan = tools_->plan_download(video, row(video, "v240p"), options_, {});
-  const auto* accelerated = std::get_if<AcceleratedPlan>(&plan.way);
+  const auto* accelerated = std::get_if<AcceleratedPlan>(&plan);
   ASSERT_NE(accelerated, nullptr);
   ASSERT_EQ(accelerated->streams.size(), 2u);
   EXPECT_EQ(accelerated->streams[0].role, StreamRole::video);
@@ -68,7 +68,7 @@ TEST_F(PlanOfDumps, AnHlsRowIsAToolRunForItsPlaylist) {
   const VideoInfo video = video_of_dump("hls_two_variants.json");
   ASSERT_FALSE(video.choices.empty());
   const VideoDownloadPlan plan = tools_->plan_download(video, video.choices.front(), options_, {});
-  const auto* run = std::get_if<command_line::YtDlpRun>(&plan.way);
+  const auto* run = std::get_if<command_line::YtDlpRun>(&plan);
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->reason.ends_with(" uses m3u8_native (not a single HTTP file)")) << run->reason;
 }
@@ -76,7 +76,7 @@ TEST_F(PlanOfDumps, AnHlsRowIsAToolRunForItsPlaylist) {
 TEST_F(PlanOfDumps, TheToolPlanIsForced) {
   const VideoInfo video = video_of_dump("dash_on_demand.json");
   const VideoDownloadPlan plan = tools_->ytdlp_plan(video, row(video, "v240p"), options_, {});
-  const auto* run = std::get_if<command_line::YtDlpRun>(&plan.way);
+  const auto* run = std::get_if<command_line::YtDlpRun>(&plan);
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->reason, "forced");
 }
