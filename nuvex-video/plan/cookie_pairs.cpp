@@ -11,8 +11,10 @@ namespace {
 constexpr std::array<std::string_view, 8> kCookieAttributes{"path",    "domain",  "secure",   "expires",
                                                             "max-age", "version", "httponly", "samesite"};
 
-// The piece as a pair, or none when it is no pair or names an attribute.
+}  // namespace
+
 std::optional<std::string> cookie_pair(std::string_view piece) {
+  piece = text::trim(piece);
   const std::size_t eq = piece.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   const std::string_view name = text::trim(piece.substr(0, eq));
@@ -24,28 +26,6 @@ std::optional<std::string> cookie_pair(std::string_view piece) {
   pair += '=';
   pair += text::trim(piece.substr(eq + 1));
   return pair;
-}
-
-}  // namespace
-
-void CookiePairs::iterator::advance() {
-  while (more_) {
-    const std::size_t semicolon = rest_.find(';');
-    const std::string_view piece = text::trim(rest_.substr(0, semicolon));
-    if (semicolon == std::string_view::npos) {
-      more_ = false;
-      rest_ = {};
-    } else {
-      rest_.remove_prefix(semicolon + 1);
-    }
-    if (piece.empty()) continue;
-    if (auto pair = cookie_pair(piece)) {
-      current_ = std::move(*pair);
-      done_ = false;
-      return;
-    }
-  }
-  done_ = true;
 }
 
 std::optional<std::string> format_cookie_header(std::string_view text) {

@@ -24,16 +24,11 @@ std::optional<std::string> non_empty(const std::string& text) {
 }
 
 // The description trimmed, and cut to 2000 characters and "…" when longer.
-std::string plan_description(std::string_view text) {
-  text = text::trim(text);
-  std::size_t pos = 0;
-  std::size_t count = 0;
-  while (pos < text.size() && count < kDescriptionChars) {
-    pos += text::decode_at(text, pos).length;
-    ++count;
-  }
-  if (pos >= text.size()) return std::string(text);
-  return std::string(text.substr(0, pos)) + "\u2026";
+std::string plan_description(std::string_view description) {
+  description = text::trim(description);
+  const std::string_view kept = text::first_scalars(description, kDescriptionChars);
+  if (kept.size() == description.size()) return std::string(description);
+  return std::string(kept) + "\u2026";
 }
 
 // Appends a subtitle or thumbnail download, fetched with the page's context only.

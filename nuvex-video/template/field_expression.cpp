@@ -4,28 +4,15 @@
 
 namespace nuvex::video::templating {
 
-void TemplateAlternatives::iterator::advance() {
-  while (more_) {
-    const std::size_t comma = rest_.find(',');
-    std::string_view piece = rest_.substr(0, comma);
-    if (comma == std::string_view::npos) {
-      more_ = false;
-      rest_ = {};
-    } else {
-      rest_.remove_prefix(comma + 1);
-    }
-    std::optional<std::string_view> format;
-    if (const std::size_t gt = piece.find('>'); gt != std::string_view::npos) {
-      format = piece.substr(gt + 1);
-      piece = piece.substr(0, gt);
-    }
-    const std::string_view name = text::trim(piece);
-    if (name.empty()) continue;
-    current_ = {name, format};
-    done_ = false;
-    return;
+std::optional<TemplateAlternative> alternative_of_piece(std::string_view piece) {
+  std::optional<std::string_view> format;
+  if (const std::size_t gt = piece.find('>'); gt != std::string_view::npos) {
+    format = piece.substr(gt + 1);
+    piece = piece.substr(0, gt);
   }
-  done_ = true;
+  const std::string_view name = text::trim(piece);
+  if (name.empty()) return std::nullopt;
+  return TemplateAlternative{name, format};
 }
 
 FieldExpression parse_field_expression(std::string_view name) {

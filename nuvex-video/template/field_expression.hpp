@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "nuvex-base/text/split_walk.hpp"
 
 // What a template field names: "%(upload_date>%Y-%m-%d,title&[{}]|none)s" has the alternatives
 // upload_date (with a date format) and title, the replacement "[{}]" and the default "none".
@@ -19,42 +19,14 @@ struct TemplateAlternative {
   friend bool operator==(const TemplateAlternative&, const TemplateAlternative&) = default;
 };
 
+// One piece of a field's key as an alternative: cut at its first ">", the name trimmed; none
+// when the name is empty.
+std::optional<TemplateAlternative> alternative_of_piece(std::string_view piece);
+
 // The alternatives of a field's key part (the text before its "&" and "|"), in order, walked
 // lazily: the key is cut at every ",", each piece at its first ">", and pieces whose trimmed name
 // is empty are skipped.
-class TemplateAlternatives {
- public:
-  class iterator {
-   public:
-    using value_type = TemplateAlternative;
-    using difference_type = std::ptrdiff_t;
-    iterator() = default;
-    const TemplateAlternative& operator*() const { return current_; }
-    const TemplateAlternative* operator->() const { return &current_; }
-    iterator& operator++() {
-      advance();
-      return *this;
-    }
-    void operator++(int) { advance(); }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.done_; }
-
-   private:
-    friend class TemplateAlternatives;
-    explicit iterator(std::string_view rest) : rest_(rest), more_(true) { advance(); }
-    void advance();
-    std::string_view rest_;
-    bool more_ = false;  // whether `rest_` still holds a piece (an empty one after a last ",")
-    bool done_ = true;
-    TemplateAlternative current_;
-  };
-
-  explicit TemplateAlternatives(std::string_view key) : key_(key) {}
-  iterator begin() const { return iterator(key_); }
-  std::default_sentinel_t end() const { return {}; }
-
- private:
-  std::string_view key_;
-};
+using TemplateAlternatives = text::SplitWalk<TemplateAlternative, alternative_of_piece, ','>;
 
 inline TemplateAlternatives template_alternatives(std::string_view key) { return TemplateAlternatives(key); }
 

@@ -44,19 +44,6 @@ void drop_trailing_dots(std::string& text) {
   while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
 }
 
-// The first `count` characters.
-void keep_chars(std::string& text, std::size_t count) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < count && pos < text.size(); ++n) pos += text::decode_at(text, pos).length;
-  text.resize(pos);
-}
-
-std::size_t char_count(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += text::decode_at(text, pos).length) ++count;
-  return count;
-}
-
 bool is_device_name(std::string_view name) {
   const std::string upper = text::ascii_upper(name.substr(0, name.find('.')));
   static constexpr std::array<std::string_view, 4> plain{"CON", "PRN", "AUX", "NUL"};
@@ -77,8 +64,8 @@ std::string finish(std::string name) {
 std::string sanitize_path_component(std::string_view text) {
   std::string name = replaced_and_trimmed(text);
   drop_trailing_dots(name);
-  if (char_count(name) > max_component_chars) {
-    keep_chars(name, max_component_chars);
+  if (text::scalar_count(name) > max_component_chars) {
+    name.resize(text::first_scalars(name, max_component_chars).size());
     drop_trailing_dots(name);
   }
   return finish(std::move(name));
@@ -88,13 +75,13 @@ std::string sanitize_file_name(std::string_view text, std::string_view ext) {
   std::string name = replaced_and_trimmed(text);
   drop_trailing_dots(name);
   const std::string suffix = "." + replaced_and_trimmed(ext);
-  const std::size_t suffix_chars = char_count(suffix);
+  const std::size_t suffix_chars = text::scalar_count(suffix);
   if (ext.empty() || suffix_chars >= max_component_chars / 2 || !name.ends_with(suffix) ||
-      char_count(name) <= max_component_chars) {
+      text::scalar_count(name) <= max_component_chars) {
     return sanitize_path_component(text);
   }
   name.resize(name.size() - suffix.size());
-  keep_chars(name, max_component_chars - suffix_chars);
+  name.resize(text::first_scalars(name, max_component_chars - suffix_chars).size());
   drop_trailing_dots(name);
   return finish(name + suffix);
 }

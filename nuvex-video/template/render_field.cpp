@@ -82,33 +82,21 @@ std::string fixed_text(double value, std::uint64_t precision) {
   return out;
 }
 
-std::size_t scalar_count(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += text::decode_at(text, pos).length) ++count;
-  return count;
-}
-
-std::string_view first_scalars(std::string_view text, std::uint64_t count) {
-  std::size_t pos = 0;
-  for (std::uint64_t n = 0; n < count && pos < text.size(); ++n) pos += text::decode_at(text, pos).length;
-  return text.substr(0, pos);
-}
-
 bool is_numeric(char conversion) {
   return conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'f' || conversion == 'F';
 }
 
-void pad(std::string& text, const FieldPiece& spec) {
+void pad(std::string& out, const FieldPiece& spec) {
   const std::uint64_t width = std::min(spec.width, max_field_width);
-  const std::size_t length = scalar_count(text);
+  const std::size_t length = text::scalar_count(out);
   if (width <= length) return;
   const std::size_t fill = static_cast<std::size_t>(width) - length;
   if (spec.left) {
-    text.append(fill, ' ');
+    out.append(fill, ' ');
   } else if (spec.zero && is_numeric(spec.conversion)) {
-    text.insert(!text.empty() && text.front() == '-' ? 1 : 0, fill, '0');
+    out.insert(!out.empty() && out.front() == '-' ? 1 : 0, fill, '0');
   } else {
-    text.insert(0, fill, ' ');
+    out.insert(0, fill, ' ');
   }
 }
 
@@ -133,7 +121,7 @@ std::optional<std::string> render_output_template(const FieldExpression& express
       out = std::to_string(clamp_to_i64(*number));
     }
   } else {
-    out = spec.precision ? std::string(first_scalars(*value, *spec.precision)) : *value;
+    out = spec.precision ? std::string(text::first_scalars(*value, static_cast<std::size_t>(*spec.precision))) : *value;
   }
   pad(out, spec);
   return out;
