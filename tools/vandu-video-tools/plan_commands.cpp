@@ -6,11 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "dump_video.hpp"
 #include "failure.hpp"
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-video/plan/plan_for_choice.hpp"
-#include "nuvex-video/probe/probe_from_json.hpp"
 #include "nuvex-video/template/output_name.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 
@@ -31,17 +30,6 @@ constexpr auto json_record(std::type_identity<TemplateNames>) {
 namespace {
 
 using namespace nuvex::video;
-
-// The video of a saved dump, or the exit code of the failure already reported.
-std::variant<records::VideoInfo, int> video_of_dump(const std::string& dump) {
-  auto text = nuvex::platform::read_whole_file(dump);
-  if (!text) return fail(fmt::format("cannot read {}", dump));
-  auto probe = probe::probe_from_ytdlp_json(*text);
-  if (!probe) return fail(probe.error().message());
-  auto* video = std::get_if<records::VideoInfo>(&*probe);
-  if (video == nullptr) return fail("the dump is a playlist: it has no quality choices");
-  return std::move(*video);
-}
 
 template <typename T>
 int print_pretty(const T& value) {
