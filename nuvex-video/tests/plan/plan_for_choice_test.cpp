@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "nuvex-base/json/records.hpp"
 #include "nuvex-video/plan/plan_for_choice.hpp"
 #include "nuvex-video/plan/plan_refusal.hpp"
 
@@ -405,6 +406,28 @@ TEST(PlanForChoice, EmptyPageAddressSendsNoContextCookies) {
   EXPECT_EQ(plan.metadata->comment, std::nullopt);
   EXPECT_TRUE(plan.streams[0].headers.empty());
   EXPECT_FALSE(plan.remove_inputs);
+}
+
+TEST(VideoDownloadPlanJson, BothWaysReadBack) {
+  OutputOptions o = quiet_options();
+  o.embed_metadata = true;
+  o.section = records::Section{10, 25};
+  RequestContext context;
+  context.referer = "https://www.site.test/";
+  const VideoDownloadPlan direct = plan_for_choice(two_stream_video(), video_choice(), o, context, std::nullopt, true, 4);
+  VideoInfo live = two_stream_video();
+  live.is_live = true;
+  const VideoDownloadPlan tool = plan_for_choice(live, video_choice(), o, context, std::nullopt, true, 4);
+  for (const VideoDownloadPlan& plan : {direct, tool}) {
+    auto text = json::write_text(plan);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with(std::holds_alternative<AcceleratedPlan>(plan) ? R"({"way":"accelerated",)"
+                                                                               : R"({"way":"ytdlp",)"))
+        << *text;
+    auto back = json::read_text<VideoDownloadPlan>(*text);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, plan);
+  }
 }
 
 }  // namespace
