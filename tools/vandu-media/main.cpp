@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
 #include "nuvex-video/ffmpeg/encoders.hpp"
@@ -89,6 +90,7 @@ int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   CLI::App app{"the media code's ffmpeg runs"};
   app.require_subcommand(1);
   std::string ffmpeg_option;
