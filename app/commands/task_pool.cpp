@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "nuvex-base/concurrency/join_threads.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::commands {
@@ -12,17 +13,6 @@ namespace nuvex::app::commands {
 namespace {
 
 constexpr std::string_view kTarget = "VANDU::commands";
-
-// Joins threads that have left their loop, or are about to; the caller's own is let go instead.
-void join_all(std::vector<std::thread>& threads) {
-  for (std::thread& thread : threads) {
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();  // a task of the pool closed it: this thread ends after that task
-    } else if (thread.joinable()) {
-      thread.join();
-    }
-  }
-}
 
 }  // namespace
 
@@ -42,7 +32,7 @@ void TaskPool::close() {
     state_->threads.clear();
   }
   state_->wake.notify_all();
-  join_all(threads);
+  concurrency::join_all_but_this(threads);  // a task of the pool may close it
 }
 
 std::size_t TaskPool::threads() const {
@@ -68,12 +58,12 @@ std::expected<void, std::string> TaskPool::submit(std::function<void()> task) {
       } catch (const std::system_error& e) {
         state_->tasks.pop_back();
         lock.unlock();
-        join_all(ended);
+        concurrency::join_all_but_this(ended);
         return std::unexpected("cannot start a thread for the task: " + std::string(e.what()));
       }
     }
   }
-  join_all(ended);
+  concurrency::join_all_but_this(ended);
   return {};
 }
 
