@@ -11,6 +11,8 @@ find_package(CLI11 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(pugixml 1.13 REQUIRED)
 find_package(PkgConfig REQUIRED)
+# inflating ZIP entries (ISA-L's igzip: the same raw deflate, about three times zlib's speed)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # The desktop program's windows and pages (app/gtk only; scripts/setup installs them).
@@ -32,9 +34,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(LibArchive 3 REQUIRED)
 # the logind sleep inhibitor that keeps the computer awake while downloads run
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-# The site grabber: HTML pages (gumbo) and the public suffix list of the same-site test (libpsl,
-# which reads the publicsuffix package's list).
-pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+# The site grabber: the public suffix list of the same-site test (libpsl, which reads the
+# publicsuffix package's list).
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 # BitTorrent: only nuvex-torrent's .cpp files include its headers (scripts/check-includes).
 find_package(LibtorrentRasterbar 2.0 REQUIRED)

@@ -7,6 +7,8 @@
 #include "app/shell/launch_handoff.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_start.hpp"
+#include "app/update/running_version.hpp"
+#include "app/update/settle_pending_update.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
@@ -50,6 +52,8 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   if (!account) return std::unexpected(account.error());
   context.managed->register_account(*account);
   account::set_account_slot(*account);
+  // What became of an update started before the last exit, before the tray and the windows.
+  update::settle_pending_update((*core)->data_dir(), update::running_version());
 
   context.shell_core = shell_core(*core);
   if (context.pages) {

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <random>
+#include <string_view>
 
 namespace nuvex::platform {
 
-std::array<std::uint8_t, 16> random_uuid_bytes() {
-  std::array<std::uint8_t, 16> bytes{};
+void fill_random(std::span<std::uint8_t> bytes) {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -21,6 +21,27 @@ std::array<std::uint8_t, 16> random_uuid_bytes() {
       for (; filled < bytes.size(); ++filled) bytes[filled] = static_cast<std::uint8_t>(device());
     }
   }
+}
+
+std::string random_alphanumeric(std::size_t count) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // Bytes from 248 up are passed over, so each of the 62 characters is equally likely.
+  constexpr std::uint8_t kFair = 248;
+  std::string out;
+  out.reserve(count);
+  std::array<std::uint8_t, 32> pool{};
+  while (out.size() < count) {
+    fill_random(pool);
+    for (const std::uint8_t b : pool) {
+      if (b < kFair && out.size() < count) out.push_back(kAlphabet[b % kAlphabet.size()]);
+    }
+  }
+  return out;
+}
+
+std::array<std::uint8_t, 16> random_uuid_bytes() {
+  std::array<std::uint8_t, 16> bytes{};
+  fill_random(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return bytes;

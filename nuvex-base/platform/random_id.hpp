@@ -1,11 +1,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
-// Random identities: UUIDs of version 4 from the system's random source.
+// Random identities from the system's random source: UUIDs of version 4, random names.
 namespace nuvex::platform {
+
+// Fills the bytes from the system's random source.
+void fill_random(std::span<std::uint8_t> bytes);
+
+// `count` characters drawn uniformly from the 62 ASCII letters and digits.
+std::string random_alphanumeric(std::size_t count);
 
 // 16 random bytes with the version (4) and RFC 4122 variant bits set.
 std::array<std::uint8_t, 16> random_uuid_bytes();

@@ -67,15 +67,22 @@ void append_utf8(std::string& out, char32_t code) {
 std::string to_valid_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  // Well-formed runs are copied whole; ASCII, most of a page, is stepped over a byte at a time.
+  std::size_t run = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const Decoded d = decode_at(bytes, pos);
-    if (d.valid) {
-      out.append(bytes.substr(pos, d.length));
-    } else {
+    if (!d.valid) {
+      out.append(bytes.substr(run, pos - run));
       append_utf8(out, U'\uFFFD');
+      run = pos + d.length;
     }
     pos += d.length;
   }
+  out.append(bytes.substr(run));
   return out;
 }
 

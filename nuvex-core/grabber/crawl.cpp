@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -61,6 +63,7 @@ class Crawl {
     auto start = url::Url::parse(text::trim(config_.start_url));
     if (!start) return end_early(config_.start_url, "Invalid start URL");
     start_.emplace(std::move(*start));
+    scope_.emplace(config_.scope, *start_);
     const std::string start_text = start_->href();
     auto client = grabber_client(config_.user_agent, true, kPageRequestLimit, settings_.resolve);
     if (!client) return end_early(start_text, client.error());
@@ -76,15 +79,20 @@ class Crawl {
       queue_.emplace_back(*start_, 0);
     }
 
-    while (!queue_.empty() && !stop_->load() && pages_ < config_.max_pages) {
-      std::vector<std::pair<url::Url, std::uint32_t>> batch;
-      while (!queue_.empty() && batch.size() < batch_) {
-        batch.push_back(std::move(queue_.front()));
-        queue_.pop_front();
+    // While a batch's results are handled, the next batch fetches, when handling cannot change
+    // which URLs it holds: the queue already has a whole batch behind this one (handling only
+    // appends), and the page limit lets the loop go on.
+    std::optional<Batch> next;
+    while ((next || !queue_.empty()) && !stop_->load() && pages_ < config_.max_pages) {
+      Batch current = next ? std::move(*next) : start_batch(take_batch());
+      next.reset();
+      if (queue_.size() >= batch_ && pages_ + current.items().size() < config_.max_pages) next = start_batch(take_batch());
+      std::vector<Fetched> results = current.finish();
+      for (std::size_t i = 0; i < results.size(); ++i) {
+        handle(current.items()[i].first, current.items()[i].second, std::move(results[i]));
       }
-      auto results = fetch_batch(batch);
-      for (std::size_t i = 0; i < batch.size(); ++i) handle(batch[i].first, batch[i].second, std::move(results[i]));
     }
+    next.reset();  // a batch fetched ahead of a stop is dropped
     send(Finished{pages_, files_, stop_->load()});
   }
 
@@ -117,32 +125,58 @@ class Crawl {
     PageUrls links;
   };
 
-  std::vector<Fetched> fetch_batch(const std::vector<std::pair<url::Url, std::uint32_t>>& batch) {
-    std::vector<Fetched> results(batch.size());
-    auto fetch_one = [this, &batch, &results](std::size_t i) {
-      try {
-        Fetched& out = results[i];
-        out.page = fetch_page(*client_, page_request(*start_, config_.cookies, login_, batch[i].first));
-        if (out.page && out.page->text) {
-          if (auto final_url = url::Url::parse(out.page->final_url)) {
-            out.links = extract_link_urls(*out.page->text, *final_url, config_.include_embedded);
-          }
-          out.page->text->clear();  // the links are all a page is kept for
-        }
-      } catch (const std::exception& e) {
-        results[i].page = std::unexpected(std::string(e.what()));
+  using Items = std::vector<std::pair<url::Url, std::uint32_t>>;
+
+  // A batch's fetches, one thread each, running until `finish`.
+  class Batch {
+   public:
+    Batch(Crawl& crawl, Items items) : state_(std::make_unique<State>()) {
+      state_->items = std::move(items);
+      state_->results.resize(state_->items.size());
+      fetches_.reserve(state_->items.size());
+      for (std::size_t i = 0; i < state_->items.size(); ++i) {
+        fetches_.emplace_back([&crawl, state = state_.get(), i] { crawl.fetch_one(state->items[i].first, state->results[i]); });
       }
-    };
-    if (batch.size() == 1) {
-      fetch_one(0);
-      return results;
     }
-    {
-      std::vector<std::jthread> fetches;
-      fetches.reserve(batch.size());
-      for (std::size_t i = 0; i < batch.size(); ++i) fetches.emplace_back(fetch_one, i);
-    }  // every fetch of the batch has ended here
-    return results;
+    const Items& items() const { return state_->items; }
+    std::vector<Fetched> finish() {
+      fetches_.clear();  // joins every fetch
+      return std::move(state_->results);
+    }
+
+   private:
+    struct State {
+      Items items;
+      std::vector<Fetched> results;
+    };
+    std::unique_ptr<State> state_;  // stays where the fetches see it when the batch moves
+    std::vector<std::jthread> fetches_;
+  };
+
+  Items take_batch() {
+    Items batch;
+    while (!queue_.empty() && batch.size() < batch_) {
+      batch.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    return batch;
+  }
+
+  Batch start_batch(Items items) { return Batch(*this, std::move(items)); }
+
+  // Runs on a fetch thread: reads only what the crawl never changes while it runs.
+  void fetch_one(const url::Url& target, Fetched& out) const {
+    try {
+      out.page = fetch_page(*client_, page_request(*start_, config_.cookies, login_, target));
+      if (out.page && out.page->text) {
+        if (auto final_url = url::Url::parse(out.page->final_url)) {
+          out.links = extract_link_urls(*out.page->text, *final_url, config_.include_embedded);
+        }
+        out.page->text->clear();  // the links are all a page is kept for
+      }
+    } catch (const std::exception& e) {
+      out.page = std::unexpected(std::string(e.what()));
+    }
   }
 
   void handle(const url::Url& queued, std::uint32_t depth, Fetched fetched) {
@@ -175,32 +209,43 @@ class Crawl {
     return false;
   }
 
+  // A file candidate: its address text and whether its extension was already found file-like
+  // (links are; embedded media are still to be read).
+  struct Candidate {
+    url::Url url;
+    std::string href;
+    bool file_like = false;
+  };
+
   void handle_links(const url::Url& page, std::uint32_t depth, PageUrls found) {
-    std::vector<url::Url> candidates = std::move(found.media);
+    std::vector<Candidate> candidates;
+    candidates.reserve(found.media.size() + found.links.size());
+    for (url::Url& media : found.media) candidates.push_back({std::move(media), {}, false});
     for (url::Url& link : found.links) {
       std::string link_text = link.href();
       if (excluded(link_text)) continue;
       const std::string extension = url_extension(link);
       if (file_like(extension)) {
-        candidates.push_back(std::move(link));
+        candidates.push_back({std::move(link), std::move(link_text), true});
         continue;
       }
       if (depth >= config_.depth) continue;
       if (!extension.empty() && !is_page_extension(extension)) continue;
-      if (!in_scope(config_.scope, *start_, link)) continue;
+      if (!scope_->allows(link)) continue;
       if (visited_.contains(link_text)) continue;
       if (!robots_allow(link)) continue;
       visited_.insert(std::move(link_text));
       queue_.emplace_back(std::move(link), depth + 1);
     }
     const std::string referer = page.href();
-    for (const url::Url& candidate : candidates) {
-      if (!file_like(url_extension(candidate))) continue;
-      if (!config_.files_any_host && !in_scope(config_.scope, *start_, candidate)) continue;
-      std::string key = candidate.href();
-      if (!files_set_.insert(key).second) continue;
+    for (Candidate& candidate : candidates) {
+      if (!candidate.file_like && !file_like(url_extension(candidate.url))) continue;
+      if (!config_.files_any_host && !scope_->allows(candidate.url)) continue;
+      if (candidate.href.empty()) candidate.href = candidate.url.href();
+      if (!files_set_.insert(candidate.href).second) continue;
       ++files_;
-      send(FileFound{FoundFile{std::move(key), found_file_name(candidate), std::nullopt, std::nullopt, referer, depth}});
+      send(FileFound{FoundFile{std::move(candidate.href), found_file_name(candidate.url), std::nullopt, std::nullopt,
+                               referer, depth}});
     }
   }
 
@@ -228,6 +273,7 @@ class Crawl {
   concurrency::Sender<GrabberEvent> events_;
   CrawlSettings settings_;
   std::optional<url::Url> start_;
+  std::optional<ScopeCheck> scope_;
   std::optional<http::HttpClient> client_;
   std::optional<Login> login_;
   std::set<std::string> extensions_;

@@ -1,17 +1,16 @@
 #include "nuvex-core/grabber/page_links.hpp"
 
-#include <gumbo.h>
-
-#include <memory>
 #include <optional>
 
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-core/grabber/html_attribute_value.hpp"
+#include "nuvex-core/grabber/html_tag_scanner.hpp"
 
 namespace nuvex::core::grabber {
 namespace {
 
-// The attribute values the four fixed selector lists pick, gathered in one walk in document
+// The attribute values the four fixed selector lists pick, gathered in one pass in document
 // order and resolved once the base is known.
 struct Picked {
   std::optional<std::string> base;   // base[href], the first one
@@ -20,65 +19,54 @@ struct Picked {
   std::vector<std::string> srcsets;  // img[srcset], source[srcset]
 };
 
-const char* attribute(const GumboElement& element, const char* name) {
-  const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
-  return found != nullptr ? found->value : nullptr;
+void add(std::vector<std::string>& to, const HtmlAttribute* attribute) {
+  if (attribute != nullptr) to.push_back(decode_attribute_value(attribute->value));
 }
 
-void pick(const GumboElement& element, Picked& out) {
-  switch (element.tag) {
-    case GUMBO_TAG_BASE:
-      if (!out.base) {
-        if (const char* href = attribute(element, "href")) out.base = href;
-      }
-      break;
-    case GUMBO_TAG_A:
-    case GUMBO_TAG_AREA:
-      if (const char* href = attribute(element, "href")) out.links.emplace_back(href);
-      break;
-    case GUMBO_TAG_FRAME:
-    case GUMBO_TAG_IFRAME:
-      if (const char* src = attribute(element, "src")) out.links.emplace_back(src);
-      break;
-    case GUMBO_TAG_IMG:
-      if (const char* src = attribute(element, "src")) {
-        out.media.emplace_back(src);
-      } else if (const char* lazy = attribute(element, "data-src")) {
-        out.media.emplace_back(lazy);
-      }
-      if (const char* srcset = attribute(element, "srcset")) out.srcsets.emplace_back(srcset);
-      break;
-    case GUMBO_TAG_SOURCE:
-      if (const char* src = attribute(element, "src")) out.media.emplace_back(src);
-      if (const char* srcset = attribute(element, "srcset")) out.srcsets.emplace_back(srcset);
-      break;
-    case GUMBO_TAG_VIDEO:
-    case GUMBO_TAG_AUDIO:
-    case GUMBO_TAG_EMBED:
-      if (const char* src = attribute(element, "src")) out.media.emplace_back(src);
-      break;
-    default:
-      break;
+void pick(const HtmlTag& tag, bool in_frameset, Picked& out) {
+  const std::string& name = tag.name;
+  if (name == "a" || name == "area") {
+    add(out.links, tag.find("href"));
+  } else if (name == "iframe" || (name == "frame" && in_frameset)) {
+    // Matched by its src, it gives its href when it has one.
+    if (const HtmlAttribute* src = tag.find("src")) {
+      const HtmlAttribute* href = tag.find("href");
+      add(out.links, href != nullptr ? href : src);
+    }
+  } else if (name == "img") {
+    const HtmlAttribute* src = tag.find("src");
+    add(out.media, src != nullptr ? src : tag.find("data-src"));
+    add(out.srcsets, tag.find("srcset"));
+  } else if (name == "source") {
+    add(out.media, tag.find("src"));
+    add(out.srcsets, tag.find("srcset"));
+  } else if (name == "video" || name == "audio" || name == "embed") {
+    add(out.media, tag.find("src"));
+  } else if (name == "base" && !out.base) {
+    if (const HtmlAttribute* href = tag.find("href")) out.base = decode_attribute_value(href->value);
   }
 }
 
-// Document order without recursion: a page's nesting depth is the page's to choose.
-void walk(const GumboNode* root, Picked& out) {
-  std::vector<const GumboNode*> stack{root};
-  while (!stack.empty()) {
-    const GumboNode* node = stack.back();
-    stack.pop_back();
-    const GumboVector* children = nullptr;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-      children = &node->v.document.children;
-    } else if (node->type == GUMBO_NODE_ELEMENT) {  // a template's content is no part of the document
-      pick(node->v.element, out);
-      children = &node->v.element.children;
-    } else {
+// Every element outside a template's content (which is no part of the document); frames only
+// inside a frameset, where the tree builder keeps them.
+Picked pick_all(std::string_view html) {
+  Picked picked;
+  HtmlTagScanner scanner(html);
+  std::size_t templates = 0;
+  std::size_t framesets = 0;
+  while (const HtmlTag* tag = scanner.next()) {
+    if (tag->name == "template" || tag->name == "frameset") {
+      std::size_t& depth = tag->name == "template" ? templates : framesets;
+      if (!tag->end) {
+        ++depth;
+      } else if (depth > 0) {
+        --depth;
+      }
       continue;
     }
-    for (unsigned i = children->length; i > 0; --i) stack.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
+    if (!tag->end && templates == 0) pick(*tag, framesets > 0, picked);
   }
+  return picked;
 }
 
 std::optional<url::Url> resolve(std::string_view value, const url::Url& base) {
@@ -90,20 +78,7 @@ std::optional<url::Url> resolve(std::string_view value, const url::Url& base) {
 }  // namespace
 
 PageUrls extract_link_urls(std::string_view html, const url::Url& page, bool include_embedded) {
-  Picked picked;
-  {
-    // No error records: gumbo copies the open elements into each, so a page of unclosed elements
-    // would cost memory by the square of its length.
-    static const GumboOptions options = [] {
-      GumboOptions o = kGumboDefaultOptions;
-      o.max_errors = 0;
-      return o;
-    }();
-    std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&options, html.data(), html.size()),
-        [](GumboOutput* o) { gumbo_destroy_output(&options, o); });
-    if (output) walk(output->document, picked);
-  }
+  const Picked picked = pick_all(html);
   url::Url base = page;
   if (picked.base) {
     if (auto resolved = resolve(*picked.base, page)) base = std::move(*resolved);

@@ -55,25 +55,40 @@ std::string label_rule_domain(std::string_view host) {
 
 }  // namespace
 
-bool in_scope(Scope scope, const url::Url& start, const url::Url& candidate) {
-  const std::string a = start.hostname();
-  const std::string b = candidate.hostname();
-  if (a.empty() || b.empty()) return false;
-  switch (scope) {
+ScopeCheck::ScopeCheck(Scope scope, const url::Url& start) : scope_(scope), start_host_(start.hostname()) {
+  if (scope_ == Scope::same_domain && !start_host_.empty()) start_domain_ = registrable_domain(start_host_);
+  if (scope_ == Scope::sub_path) {
+    const std::string path = start.pathname();
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) path_prefix_ = path.substr(0, slash + 1);
+  }
+}
+
+const std::string& ScopeCheck::domain_of(const std::string& host) {
+  constexpr std::size_t kKeptHosts = 4096;  // a page of links to ever new hosts holds no more
+  if (auto found = domains_.find(host); found != domains_.end()) return found->second;
+  if (domains_.size() >= kKeptHosts) domains_.clear();
+  return domains_.emplace(host, registrable_domain(host)).first->second;
+}
+
+bool ScopeCheck::allows(const url::Url& candidate) {
+  const std::string host = candidate.hostname();
+  if (start_host_.empty() || host.empty()) return false;
+  switch (scope_) {
     case Scope::same_host:
-      return text::ascii_iequal(a, b);
+      return text::ascii_iequal(start_host_, host);
     case Scope::same_domain:
-      return text::ascii_iequal(registrable_domain(a), registrable_domain(b));
-    case Scope::sub_path: {
-      const std::string path = start.pathname();
-      const std::size_t slash = path.rfind('/');
-      const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-      return text::ascii_iequal(a, b) && candidate.pathname().starts_with(prefix);
-    }
+      return text::ascii_iequal(start_domain_, domain_of(host));
+    case Scope::sub_path:
+      return text::ascii_iequal(start_host_, host) && candidate.pathname().starts_with(path_prefix_);
     case Scope::any:
       return true;
   }
   return false;
+}
+
+bool in_scope(Scope scope, const url::Url& start, const url::Url& candidate) {
+  return ScopeCheck(scope, start).allows(candidate);
 }
 
 std::string registrable_domain(std::string_view host) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include "nuvex-engine/zipdir/zip_format.hpp"
 #include "nuvex-engine/zipdir/zlib_crc.hpp"
@@ -13,16 +13,16 @@ namespace nuvex::engine::zipdir {
 
 namespace detail {
 
+// ISA-L's inflater (about three times zlib's speed on x86-64), raw deflate with a 32 KiB window,
+// counting the CRC-32 of what it produces as it goes.
 struct Inflater {
-  z_stream stream{};
-  bool ready = false;
+  inflate_state state{};
 
-  Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
-  ~Inflater() {
-    if (ready) inflateEnd(&stream);
+  Inflater() {
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_GZIP_NO_HDR;
+    state.hist_bits = 15;
   }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
 };
 
 }  // namespace detail
@@ -45,27 +45,26 @@ std::expected<EntryDecoder::Progress, EntryError> EntryDecoder::step(std::span<c
   } else if (finished_) {
     progress.consumed = input.size();
   } else {
-    if (!inflater_->ready) return std::unexpected(EntryError::DamagedData);
-    z_stream& z = inflater_->stream;
-    // zlib takes at most 4 GiB a call; a larger span is simply consumed over more steps.
-    const auto in_size = static_cast<uInt>(std::min<std::size_t>(input.size(), UINT32_MAX));
-    const auto out_size = static_cast<uInt>(std::min<std::size_t>(output.size(), UINT32_MAX));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(input.data()));
+    inflate_state& z = inflater_->state;
+    // The inflater takes at most 4 GiB a call; a larger span is simply consumed over more steps.
+    const auto in_size = static_cast<std::uint32_t>(std::min<std::size_t>(input.size(), UINT32_MAX));
+    const auto out_size = static_cast<std::uint32_t>(std::min<std::size_t>(output.size(), UINT32_MAX));
+    z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<std::byte*>(input.data()));
     z.avail_in = in_size;
-    z.next_out = reinterpret_cast<Bytef*>(output.data());
+    z.next_out = reinterpret_cast<std::uint8_t*>(output.data());
     z.avail_out = out_size;
-    const int status = inflate(&z, Z_NO_FLUSH);
+    const int status = isal_inflate(&z);
     progress.consumed = in_size - z.avail_in;
     progress.produced = out_size - z.avail_out;
-    if (status == Z_STREAM_END) {
+    if (status < 0) return std::unexpected(EntryError::DamagedData);
+    if (z.block_state == ISAL_BLOCK_FINISH) {
       finished_ = true;
-    } else if (status != Z_OK && status != Z_BUF_ERROR) {
-      return std::unexpected(EntryError::DamagedData);
     } else if (!input.empty() && progress.consumed == 0 && progress.produced == 0) {
       return std::unexpected(EntryError::DamagedData);
     }
+    crc_ = z.crc;
   }
-  if (progress.produced > 0) {
+  if (!inflater_ && progress.produced > 0) {
     crc_ = crc32_of(std::string_view(reinterpret_cast<const char*>(output.data()), progress.produced), crc_);
   }
   produced_ += progress.produced;

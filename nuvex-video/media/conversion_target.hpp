@@ -4,11 +4,27 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
+
+#include "nuvex-base/json/enumeration.hpp"
 
 namespace nuvex::video::media {
 
 // The output format of a conversion, in this order.
 enum class Target : std::uint8_t { mp3, m4a, wav, flac, ogg, jpg, png, webp, mp4, webm, gif };
+constexpr auto json_enum(std::type_identity<Target>) {
+  return json::enumeration<Target>("Target", {{Target::mp3, "mp3"},
+                                              {Target::m4a, "m4a"},
+                                              {Target::wav, "wav"},
+                                              {Target::flac, "flac"},
+                                              {Target::ogg, "ogg"},
+                                              {Target::jpg, "jpg"},
+                                              {Target::png, "png"},
+                                              {Target::webp, "webp"},
+                                              {Target::mp4, "mp4"},
+                                              {Target::webm, "webm"},
+                                              {Target::gif, "gif"}});
+}
 
 // The target an extension names, compared byte for byte ("MP3" and ".mp3" name none).
 std::optional<Target> target_from_extension(std::string_view extension);

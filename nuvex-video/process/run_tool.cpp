@@ -20,12 +20,17 @@ std::expected<ToolOutput, errors::VideoError> run_tool(tools::ToolKind kind, con
                                                        const std::vector<std::string>& args,
                                                        concurrency::Clock::duration limit, std::stop_token stop,
                                                        const concurrency::Clock& clock) {
-  using errors::VideoError;
   auto command = tool_command(program);
   command.args = args;
   auto process = spawn_in_job(command);
-  if (!process) return std::unexpected(VideoError::Io{process.error()});
+  if (!process) return std::unexpected(errors::VideoError::Io{process.error()});
+  return wait_tool(*process, kind, limit, stop, clock);
+}
 
+std::expected<ToolOutput, errors::VideoError> wait_tool(ToolProcess& process, tools::ToolKind kind,
+                                                        concurrency::Clock::duration limit, std::stop_token stop,
+                                                        const concurrency::Clock& clock) {
+  using errors::VideoError;
   // The wait ends at the caller's stop or at the deadline, whichever comes first.
   std::stop_source cut;
   std::atomic<bool> timed_out{false};
@@ -39,12 +44,12 @@ std::expected<ToolOutput, errors::VideoError> run_tool(tools::ToolKind kind, con
   });
   if (!timer) return std::unexpected(VideoError::Other{timer.error().message});
 
-  auto output = process->wait_with_output(cut.get_token());
+  auto output = process.wait_with_output(cut.get_token());
   timer->request_stop();
   (void)timer->wait();
   if (output) return std::move(*output);
   if (!output.error().stopped) return std::unexpected(VideoError::Io{output.error().error});
-  process->kill_tree();
+  process.kill_tree();
   if (timed_out) return std::unexpected(VideoError::ToolFailed{kind, std::nullopt, timed_out_message(limit)});
   return std::unexpected(VideoError::Cancelled{});
 }

@@ -22,6 +22,12 @@ std::expected<ToolOutput, errors::VideoError> run_tool(tools::ToolKind kind, con
                                                        concurrency::Clock::duration limit, std::stop_token stop = {},
                                                        const concurrency::Clock& clock = concurrency::steady_clock());
 
+// The waiting half of run_tool for a tool the caller started (spawn_in_job): the output, or the
+// limit's ToolFailed, Cancelled on a stop, Io when waiting fails.
+std::expected<ToolOutput, errors::VideoError> wait_tool(ToolProcess& process, tools::ToolKind kind,
+                                                        concurrency::Clock::duration limit, std::stop_token stop = {},
+                                                        const concurrency::Clock& clock = concurrency::steady_clock());
+
 // "timed out after 60s": the message of a run that ran out of time.
 std::string timed_out_message(concurrency::Clock::duration limit);
 

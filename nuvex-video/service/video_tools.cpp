@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "nuvex-video/command_line/cookie_file.hpp"
+#include "nuvex-video/command_line/video_temp_folder.hpp"
 #include "nuvex-video/tools/leftovers.hpp"
 #include "nuvex-video/tools/version_text.hpp"
 
@@ -11,13 +13,16 @@ namespace nuvex::video::service {
 std::shared_ptr<VideoTools> VideoTools::create(std::filesystem::path tools_dir, VideoConfig config,
                                                VideoToolsOptions options) {
   tools::cleanup_tool_leftovers(tools_dir);
-  return std::shared_ptr<VideoTools>(new VideoTools(std::move(tools_dir), std::move(config), std::move(options)));
+  std::shared_ptr<VideoTools> tools(new VideoTools(std::move(tools_dir), std::move(config), std::move(options)));
+  command_line::remove_stale_cookie_files(tools->temp_folder_);
+  return tools;
 }
 
 VideoTools::VideoTools(std::filesystem::path tools_dir, VideoConfig config, VideoToolsOptions options)
     : tools_dir_(std::move(tools_dir)),
       environment_(options.environment ? std::move(options.environment)
                                        : std::make_shared<platform::ProcessEnvironment>()),
+      temp_folder_(command_line::video_temp_folder(*environment_)),
       clock_(options.clock ? options.clock : &concurrency::steady_clock()),
       config_(std::move(config)),
       sources_(std::move(options.sources)) {}
@@ -63,8 +68,7 @@ bool VideoTools::check_ytdlp_version(const std::filesystem::path& program, std::
   return tools::ytdlp_version_ok(tool_version(program, ToolKind::yt_dlp, std::move(stop)));
 }
 
-ToolPaths VideoTools::tool_paths() const {
-  const VideoConfig snapshot = config();
+ToolPaths VideoTools::tool_paths(const VideoConfig& snapshot) const {
   ToolPaths paths;
   paths.ytdlp = locate(ToolKind::yt_dlp, snapshot).path;
   const bool too_old = paths.ytdlp && !tools::ytdlp_version_ok(cached_tool_version(*paths.ytdlp));

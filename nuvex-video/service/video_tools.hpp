@@ -7,11 +7,13 @@
 #include <shared_mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
+#include "nuvex-video/command_line/tool_paths.hpp"
 #include "nuvex-video/errors/video_error.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/service/version_cache.hpp"
@@ -22,11 +24,19 @@
 #include "nuvex-video/tools/tool_update.hpp"
 #include "nuvex-video/tools/video_config.hpp"
 
+namespace nuvex::video::media {
+struct MediaFile;
+}  // namespace nuvex::video::media
+
 namespace nuvex::video::records {
 struct Choice;
 struct VideoInfo;
+struct RequestContext;
 enum class Container;
 }  // namespace nuvex::video::records
+namespace nuvex::video::command_line {
+struct YtDlpRun;
+}  // namespace nuvex::video::command_line
 
 // The one shared object through which the program uses the external video tools: where the
 // managed copies live, the current configuration, and the versions already read. Every operation
@@ -37,14 +47,7 @@ namespace nuvex::video::service {
 using tools::ToolKind;
 using tools::VideoConfig;
 
-// The located tools for one command line.
-struct ToolPaths {
-  std::optional<std::filesystem::path> ytdlp;
-  std::optional<std::filesystem::path> ffmpeg;
-  std::optional<std::filesystem::path> ffprobe;
-  std::optional<std::filesystem::path> deno;  // only when the yt-dlp found may use it
-  friend bool operator==(const ToolPaths&, const ToolPaths&) = default;
-};
+using command_line::ToolPaths;
 
 // How long a version probe may run.
 inline constexpr std::chrono::seconds kVersionProbeLimit{60};
@@ -52,7 +55,7 @@ inline constexpr std::chrono::seconds kVersionProbeLimit{60};
 struct VideoToolsOptions {
   // Where PATH is read; none: the process environment.
   std::shared_ptr<const platform::Environment> environment = nullptr;
-  // The clock of the version probe's time limit.
+  // The clock of the time limits of version probes and page probes.
   const concurrency::Clock* clock = &concurrency::steady_clock();
   // Where the installs fetch the tools; a release build keeps the defaults.
   releases::ToolSources sources = {};
@@ -61,7 +64,8 @@ struct VideoToolsOptions {
 class VideoTools {
  public:
   // The service for the tools folder, starting with `config`. What interrupted installs left in
-  // the folder is removed first (`cleanup_tool_leftovers`), before any install can run.
+  // the folder is removed first (`cleanup_tool_leftovers`), before any install can run, and so
+  // are the cookie files that a crash left in the private temporary folder.
   static std::shared_ptr<VideoTools> create(std::filesystem::path tools_dir, VideoConfig config,
                                             VideoToolsOptions options = {});
   VideoTools(const VideoTools&) = delete;
@@ -69,6 +73,9 @@ class VideoTools {
 
   const std::filesystem::path& tools_dir() const { return tools_dir_; }
   const releases::ToolSources& sources() const { return sources_; }
+  const concurrency::Clock& clock() const { return *clock_; }
+  // The user's private folder of the tools' temporary files (cookie files), by the environment.
+  const std::filesystem::path& temp_folder() const { return temp_folder_; }
 
   // A copy of the current configuration.
   VideoConfig config() const;
@@ -102,12 +109,30 @@ class VideoTools {
   bool ffmpeg_needs_install(std::stop_token stop = {}) const;
   // False only when the program reports a dated version older than the oldest accepted.
   bool check_ytdlp_version(const std::filesystem::path& program, std::stop_token stop = {}) const;
-  // The four paths for a command line; deno left out when the cached version of yt-dlp is too
-  // old for it. Starts nothing.
-  ToolPaths tool_paths() const;
+  // The four paths for a command line under the snapshot (or the current configuration); deno
+  // left out when the cached version of yt-dlp is too old for it. Starts nothing.
+  ToolPaths tool_paths(const VideoConfig& snapshot) const;
+  ToolPaths tool_paths() const { return tool_paths(config()); }
   // Reads the version of a custom or system yt-dlp into the cache (never runs the managed copy),
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
+
+  // One path inspected (inspect_media.cpp): probe_file with the located ffprobe, then, when the
+  // record offers targets and ffmpeg is located, the targets whose encoders that ffmpeg lists (an
+  // unavailable listing leaves them). ToolMissing without ffprobe, Io when the path's metadata
+  // cannot be read; a failed ffprobe run is the record's problem. Blocking.
+  std::expected<media::MediaFile, errors::VideoError> inspect_media(const std::filesystem::path& path,
+                                                                    std::stop_token stop = {}) const;
+
+  // --- Command lines of the video tool (command_lines.cpp), with the tools located now ----------
+  // A probe of the page: common, context, then the given probe arguments.
+  std::vector<std::string> probe_args(std::string_view page_address, const records::RequestContext& context,
+                                      const std::optional<std::filesystem::path>& cookie_file,
+                                      const std::vector<std::string>& probe_args, const VideoConfig& snapshot) const;
+  // A download run: common, context, the run's arguments, the extra arguments, "--", the address.
+  std::vector<std::string> download_args(const command_line::YtDlpRun& run,
+                                         const std::optional<std::filesystem::path>& cookie_file,
+                                         const VideoConfig& snapshot) const;
 
   // --- Installs (setup_run.cpp, update_ytdlp.cpp, ensure_ffmpeg.cpp) ---------------------------
   // The "tool install lock": one holder at a time, waiters served in arrival order, every tool
@@ -137,6 +162,7 @@ class VideoTools {
 
   std::filesystem::path tools_dir_;
   std::shared_ptr<const platform::Environment> environment_;
+  std::filesystem::path temp_folder_;
   const concurrency::Clock* clock_;
   mutable std::shared_mutex config_mutex_;  // "video config lock": held only to copy or replace
   VideoConfig config_;

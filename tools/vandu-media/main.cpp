@@ -6,7 +6,13 @@
 //       runs ffmpeg with the media tools' base arguments and ARGS, printing each progress record
 //       as a JSON line and then the result ({"result":"ok"} or {"error":...}); --cancel-after
 //       cancels the run once N records have come
-// The ffmpeg is P, else the first one on PATH. Exits 1 when the run or the listing fails.
+//   vandu-media [--ffmpeg P] inspect [--tools-dir D] PATH...
+//       inspects each path as the tools window does (VideoTools::inspect_media: ffprobe, then the
+//       targets ffmpeg's encoders allow) and prints its MediaFile as one JSON line; a path that
+//       cannot be inspected prints {"path":...,"error":...}
+// The ffmpeg is P, else the first one on PATH (for inspect: P as the custom ffmpeg with ffprobe
+// beside it, else the managed copies in D, default the data folder's "tools", else PATH). Exits 1
+// when the run, the listing or an inspection fails.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -20,10 +26,14 @@
 
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
 #include "nuvex-video/ffmpeg/encoders.hpp"
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
+#include "nuvex-video/media/probe/media_file.hpp"
+#include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
 
 namespace {
@@ -87,6 +97,25 @@ int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std
   return 0;
 }
 
+int inspect(std::string tools_dir, const std::string& ffmpeg, const std::vector<std::string>& paths) {
+  if (tools_dir.empty()) {
+    const nuvex::platform::ProcessEnvironment env;
+    tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
+  }
+  tools::VideoConfig config;
+  if (!ffmpeg.empty()) config.ffmpeg_path = ffmpeg;
+  const auto service = service::VideoTools::create(tools_dir, std::move(config));
+  int code = 0;
+  for (const std::string& path : paths) {
+    auto file = service->inspect_media(path);
+    auto text = file ? nuvex::json::write_text(*file) : std::expected<std::string, nuvex::json::Error>(
+                                                            nlohmann::json{{"path", path}, {"error", file.error().message()}}.dump());
+    if (!file || !text) code = 1;
+    std::printf("%s\n", text ? text->c_str() : nlohmann::json{{"path", path}, {"error", text.error().message()}}.dump().c_str());
+  }
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +132,13 @@ int main(int argc, char** argv) {
   run_command->add_option("--duration", duration, "seconds ffmpeg is to write (for the percent)");
   run_command->add_option("--cancel-after", cancel_after, "cancel once this many records have come");
   run_command->add_option("args", extra, "ffmpeg's arguments after the base ones")->required();
+  auto* inspect_command = app.add_subcommand("inspect", "print each path's MediaFile as a JSON line");
+  std::string tools_dir;
+  std::vector<std::string> paths;
+  inspect_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies (default: the data folder's tools)");
+  inspect_command->add_option("paths", paths, "the files to inspect")->required();
   CLI11_PARSE(app, argc, argv);
+  if (inspect_command->parsed()) return inspect(tools_dir, ffmpeg_option, paths);
 
   std::filesystem::path ffmpeg = ffmpeg_option;
   if (ffmpeg.empty()) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
-# "finished", a run cancelled after its first record, and a failing run.
+# "finished", a run cancelled after its first record, a failing run, and the inspection of a
+# short video and a document.
 set -euo pipefail
 program="$1"
 
@@ -33,4 +34,11 @@ code=$?
 set -e
 [ "$code" = 1 ] || { echo "failing run exited with $code"; exit 1; }
 expect failed '"error":"ffmpeg failed \(exit code 1\): .*No such file or directory' "$(tail -n 1 <<<"$out")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=160x120:rate=10:duration=1 "$work/clip.mp4"
+printf 'four' > "$work/notes.txt"
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" inspect --tools-dir "$work/tools" "$work/clip.mp4" "$work/notes.txt")
+expect video '^\{"path":"[^"]*/clip.mp4","name":"clip.mp4","size":[0-9]+,"kind":"video","ext":"mp4","width":160,"height":120,.*"targets":\["webm","gif"\],"problem":null\}$' "$(head -n 1 <<<"$out")"
+expect document '^\{"path":"[^"]*/notes.txt","name":"notes.txt","size":4,"kind":"other",.*"problem":null\}$' "$(tail -n 1 <<<"$out")"
 echo ok

@@ -1,5 +1,6 @@
-// Records of stream media.
+// Records of stream media and of inspected media files.
 #include "nuvex-engine/media/hls_variant.hpp"
+#include "nuvex-video/media/probe/media_file.hpp"
 #include "tools/vandu-records/record_entry.hpp"
 
 namespace nuvex::tools::records {
@@ -7,6 +8,7 @@ namespace {
 
 constexpr RecordEntry kMediaEntries[] = {
     record_entry<engine::media::HlsVariant>("HlsVariant"),
+    record_entry<video::media::MediaFile>("MediaFile"),
 };
 
 }  // namespace

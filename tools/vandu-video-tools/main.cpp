@@ -18,6 +18,16 @@
 //                                                            its quality choices, one a line: id,
 //                                                            label, sub-label, container and
 //                                                            "accelerable" or "-", tab-separated
+//   vandu-video-tools probe URL [--cookies TEXT] [--user-agent UA] [--playlist]
+//                                                            the page probed with yt-dlp: the probe
+//                                                            result as JSON (indented), or the
+//                                                            error's text and exit code 1
+//   vandu-video-tools args probe URL [--user-agent UA] [--playlist]
+//   vandu-video-tools args download DUMP CHOICE-ID [--output-dir D]
+//                                                            yt-dlp's command line for that probe,
+//                                                            or for the download of a choice of a
+//                                                            saved dump, one argument a line
+//       (probe and args take --tools-dir D and --ytdlp P as status does)
 //   vandu-video-tools ensure --tools-dir D                   the set-up run: installs what is missing or
 //                                                            unusable into D, printing each report, then
 //                                                            the status as JSON
@@ -48,16 +58,15 @@
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 #include "nuvex-video/tools/tools_folder.hpp"
+#include "failure.hpp"
+#include "page_commands.hpp"
 #include "probe_commands.hpp"
 
 namespace {
 
 using namespace nuvex::video;
 
-int fail(const std::string& text) {
-  std::fprintf(stderr, "vandu-video-tools: %s\n", text.c_str());
-  return 1;
-}
+using vandu_video_tools::fail;
 
 int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
                  const std::optional<std::string>& ffmpeg) {
@@ -117,6 +126,8 @@ int main(int argc, char** argv) {
   install->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
   vandu_video_tools::ProbeCommands probe_commands;
   vandu_video_tools::add_probe_commands(app, probe_commands);
+  vandu_video_tools::PageCommands page_commands;
+  vandu_video_tools::add_page_commands(app, page_commands);
   auto* ensure = app.add_subcommand("ensure", "install what is missing or unusable, then print the status");
   ensure->add_option("--tools-dir", tools_dir, "the tools folder")->required();
   ensure->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
@@ -131,6 +142,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
   if (auto code = vandu_video_tools::run_probe_commands(probe_commands)) return *code;
+  if (auto code = vandu_video_tools::run_page_commands(page_commands)) return *code;
 
   auto sources = releases::with_release_host(releases::ToolSources{}, host,
                                              ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);

@@ -1,13 +1,13 @@
 #include "probe_commands.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 #include <fmt/format.h>
 
+#include "failure.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-video/choices/format_choices.hpp"
 #include "nuvex-video/choices/stream_measures.hpp"
 #include "nuvex-video/probe/probe_from_json.hpp"
@@ -18,18 +18,6 @@ namespace {
 
 using namespace nuvex::video;
 
-int probe_failure(const std::string& text) {
-  std::fprintf(stderr, "vandu-video-tools: %s\n", text.c_str());
-  return 1;
-}
-
-std::optional<std::string> read_dump(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -44,18 +32,18 @@ void add_probe_commands(CLI::App& app, ProbeCommands& c) {
 
 std::optional<int> run_probe_commands(const ProbeCommands& c) {
   if (!c.probe_json->parsed() && !c.choices->parsed()) return std::nullopt;
-  auto text = read_dump(c.dump);
-  if (!text) return probe_failure(fmt::format("cannot read {}", c.dump));
+  auto text = nuvex::platform::read_whole_file(c.dump);
+  if (!text) return fail(fmt::format("cannot read {}", c.dump));
   auto probe = probe::probe_from_ytdlp_json(*text);
-  if (!probe) return probe_failure(probe.error().message());
+  if (!probe) return fail(probe.error().message());
   if (c.probe_json->parsed()) {
     auto pretty = nuvex::json::write_pretty_text(*probe);
-    if (!pretty) return probe_failure(pretty.error().message());
+    if (!pretty) return fail(pretty.error().message());
     std::printf("%s\n", pretty->c_str());
     return 0;
   }
   const auto* video = std::get_if<records::VideoInfo>(&*probe);
-  if (video == nullptr) return probe_failure("the dump is a playlist: it has no quality choices");
+  if (video == nullptr) return fail("the dump is a playlist: it has no quality choices");
   for (const records::Choice& row :
        choices::format_choices(*video, choices::container_from_setting(c.container), choices::parse_preferred_codec(c.codec))) {
     std::printf("%s\t%s\t%s\t%s\t%s\n", row.id.c_str(), row.label.c_str(), row.sub_label.c_str(),

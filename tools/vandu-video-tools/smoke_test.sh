@@ -43,4 +43,22 @@ if "$program" choices "$dumps/two_videos_playlist.json" 2>"$work/err"; then
   exit 1
 fi
 expect playlist-refused 'is a playlist' "$(cat "$work/err")"
+# yt-dlp's command lines, one argument a line: a probe of a YouTube page passes no user agent.
+out=$(PATH=/usr/bin:/bin "$program" args probe 'https://www.youtube.com/watch?v=x' --user-agent UA/1 --playlist --tools-dir "$work/none")
+expect args-probe '^--ignore-config --ffmpeg-location /usr/bin -J --no-warnings --flat-playlist --yes-playlist -- https://www\.youtube\.com/watch\?v=x $' "$(tr '\n' ' ' <<<"$out")"
+out=$(PATH=/usr/bin:/bin "$program" args download "$dumps/dash_on_demand.json" a-m4a --output-dir /tmp/out --tools-dir "$work/none")
+expect args-download '^--ignore-config --ffmpeg-location /usr/bin -f audio/ba/b -x --audio-format m4a --audio-quality 0 -N 8 .* --no-playlist -P /tmp/out -o %\(title\)s \[%\(id\)s\]\.%\(ext\)s -- http://127\.0\.0\.1:8000/dash/manifest\.mpd $' "$(tr '\n' ' ' <<<"$out")"
+# A page probe with a custom yt-dlp that prints a saved dump, and one that fails.
+mkdir -p "$work/fake"
+cp "$dumps/subtitle_page.json" "$work/fake/yt-dlp.dump"
+printf '#!/bin/sh\ncase "$1" in --version) echo 2025.11.12;; *) cat "$0.dump";; esac\n' >"$work/fake/yt-dlp"
+printf '#!/bin/sh\necho "ERROR: [generic] no video here" >&2\nexit 1\n' >"$work/fake/failing"
+chmod 755 "$work/fake/yt-dlp" "$work/fake/failing"
+out=$("$program" probe https://site.example/v --cookies 'a=1; b=2' --tools-dir "$work/none" --ytdlp "$work/fake/yt-dlp")
+expect probe-page '^  "kind": "video",$' "$(sed -n 2p <<<"$out")"
+if "$program" probe https://site.example/v --tools-dir "$work/none" --ytdlp "$work/fake/failing" 2>"$work/err"; then
+  echo "probe of a failing tool: no failure"
+  exit 1
+fi
+expect probe-failure '^vandu-video-tools: yt-dlp failed \(exit code 1\): \[generic\] no video here$' "$(cat "$work/err")"
 echo "vandu-video-tools smoke: ok"

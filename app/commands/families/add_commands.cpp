@@ -11,15 +11,18 @@
 #include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/peek/peek_error.hpp"
+#include "nuvex-core/media/media_inspect.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/metainfo/torrent_info.hpp"
+#include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
 // torrents, ZIP entries, model files, media jobs and the video tools. The torrents', the ZIP
-// entries', the model files', the video tools' and the probe's commands are built; of the others,
+// entries', the model files', the video tools', the probe's and the media inspection's commands
+// are built; of the others,
 // not in this build, each reads its arguments and refuses (those whose answer's record exists name
 // it).
 namespace nuvex::app::commands {
@@ -183,6 +186,16 @@ Handled<video::tools::ToolsStatus> ensure_tools(CommandContext& c, const NoArgs&
   return std::move(**ready);
 }
 
+// One record per path, in their order; a file's failure is its record's problem. The probes run
+// on the blocking pool.
+Handled<std::vector<video::media::MediaFile>> media_inspect(CommandContext& c, const PathsArgs& a) {
+  std::vector<std::filesystem::path> paths(a.paths.begin(), a.paths.end());
+  auto files = c.app.blocking_pool().run(
+      [core = c.core, paths = std::move(paths)] { return core::media::media_inspect(*core, paths); });
+  if (!files) return std::unexpected(std::move(files.error()));
+  return std::move(*files);
+}
+
 constexpr CommandDescriptor kAddCommands[] = {
     command<&zip_contents>("zip_contents", Runs::async),
     command<&extract_zip_file>("extract_zip_file", Runs::async),
@@ -195,7 +208,7 @@ constexpr CommandDescriptor kAddCommands[] = {
     command<&hf_context>("hf_context", Runs::async),
     command<&hf_present>("hf_present", Runs::async),
     command<&hf_add>("hf_add", Runs::async),
-    unavailable<PathsArgs>("media_inspect"),
+    command<&media_inspect>("media_inspect", Runs::async),
     unavailable<RequestArgs>("media_start"),
     command<&tool_status>("tool_status", Runs::async),
     command<&ensure_tools>("ensure_tools", Runs::async),

@@ -64,14 +64,14 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"media_inspect", R"({"paths":["x"]})", "media_inspect is not available in this build"},
-      {"media_inspect", R"({})", "invalid args `paths` for command `media_inspect`: missing field `paths`"},
-      {"install_update", R"({})", "install_update is not available in this build"},
-      {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
-      {"install_update", R"({"version":5})",
-       "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string"},
-      {"media_inspect", R"({"paths":[1]})",
-       "invalid args `paths` for command `media_inspect`: invalid type: integer `1`, expected a string"},
+      {"media_start", R"({"request":{}})", "media_start is not available in this build"},
+      {"media_start", R"({})", "invalid args `request` for command `media_start`: missing field `request`"},
+      {"relay_command", R"({"command":"pause"})", "relay_command is not available in this build"},
+      {"relay_command", R"({"command":"pause","other":"x"})", "relay_command is not available in this build"},
+      {"relay_command", R"({"command":5})",
+       "invalid args `command` for command `relay_command`: invalid type: integer `5`, expected a string"},
+      {"media_start", R"({"request":[1]})",
+       "invalid args `request` for command `media_start`: invalid type: sequence, expected a map"},
   };
   auto app = app_without_core();
   for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "media_inspect", R"({"paths":["q"]})")), "media_inspect is not available in this build");
+  EXPECT_EQ(error_of(call(app, "media_start", R"({"request":{}})")), "media_start is not available in this build");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {

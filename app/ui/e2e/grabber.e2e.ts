@@ -1,8 +1,8 @@
 // The site grabber sheet in the built pages on the mock, which sends no crawl events of its own:
 // each scenario plays the "grabber" events. A new project from its start page through the rules
 // and the running crawl to the files it downloads; the crawl's two "finished" events (one toast,
-// the stored sizes); a stopped crawl; a failed start. Writes e2e/screenshots/grabber-{start,rules,
-// crawl,results}-{dark,light}.png (not committed).
+// the stored sizes), also with the sheet opened between them; a stopped crawl; a failed start.
+// Writes e2e/screenshots/grabber-{start,rules,crawl,results}-{dark,light}.png (not committed).
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -141,6 +141,53 @@ describe('a new project', () => {
     expect(download!.urls).toContain(`${site}media/logo.svg`);
     await dialog.waitFor({ state: 'detached' });
     expect(await page.evaluate(() => window.__vanduItemStore!.getState().view)).toEqual({ kind: 'grabber', id });
+    await page.close();
+  });
+});
+
+describe('a sheet opened between the run\'s two "finished" events', () => {
+  // Closed before the crawl's "finished" (it comes while no sheet is open), or after it (the sheet
+  // saw it and moved to the files); either way the reopened sheet toasts once, on the last.
+  test.each(['before', 'after'] as const)('closed %s the crawl\'s "finished": one toast, on the last, and the files', async (closed) => {
+    const page = await open();
+    const id = await startNewProject(page, 'dark');
+    const dialog = page.getByRole('dialog');
+    for (let i = 0; i < 3; i++) {
+      await emitGrabber(page, id, { type: 'pageVisited', url: `${site}page-${i}.html`, depth: 1, pages: i + 1, queued: 3 - i });
+      await emitGrabber(page, id, { type: 'fileFound', file: found(names[i]!) });
+    }
+    await dialog.locator('.grab-latest__file').nth(2).waitFor();
+    const done: GrabberEvent = { type: 'finished', pages: 3, files: 3, cancelled: false };
+    const closeSheet = async () => {
+      await dialog.getByRole('button', { name: 'Close' }).click();
+      await dialog.waitFor({ state: 'detached' });
+    };
+    const refreshes = () => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'grabber_projects').length);
+    const before = await refreshes();
+    if (closed === 'before') await closeSheet();
+    await emitGrabber(page, id, done);
+    if (closed === 'after') {
+      await dialog.getByRole('checkbox', { name: 'Select all shown' }).waitFor();
+      await closeSheet();
+    }
+    // The item store has taken the crawl's "finished" (it asks for the projects again).
+    await expect.poll(refreshes).toBe(before + 1);
+    expect(await page.locator('.toast').count()).toBe(0);
+
+    // Reopened while the sizes are looked up: the stored project still runs, with no files yet.
+    const reopened = await openSheet(page, id);
+    expect(await reopened.locator('[aria-current="step"]').textContent()).toBe('1Start page');
+    const stored = names.slice(0, 3).map((n, i) => ({ ...found(n), size: (i + 1) * 1024 }));
+    await page.evaluate(({ id, files }) => {
+      const projects = window.__vanduItemStore!.getState().grabberProjects;
+      window.__vanduMock!.answer('grabber_projects', projects.map((p) => (p.id === id ? { ...p, results: { files, pages: 3, running: false } } : p)));
+    }, { id, files: JSON.parse(JSON.stringify(stored)) as unknown });
+    await emitGrabber(page, id, done);
+    await page.locator('.toast', { hasText: 'Crawl finished' }).waitFor();
+    expect(await page.locator('.toast .toast__body').textContent()).toBe('3 files on 3 pages');
+    await expect.poll(() => reopened.locator('.grab-summary').textContent()).toBe('3 selected · 6.0 KB');
+    expect(await reopened.locator('[aria-current="step"]').textContent()).toBe('4Download');
+    expect(await page.locator('.toast').count()).toBe(1);
     await page.close();
   });
 });

@@ -16,9 +16,8 @@ import { followWindows, type BridgeWindows } from '../../../testing/gui/bridge_w
 import type { DownloadItem } from '../shell/records/generated';
 import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
+import { closedBy as closeWindowBy, openSourceWindow } from './support/source_windows';
 import { runTorrentTool, startSeed, torrentTool } from './support/torrent_seed';
-
-const hex = (text: string) => [...new TextEncoder().encode(text)].map((b) => b.toString(16).padStart(2, '0')).join('');
 
 describe.skipIf(!programPath || !torrentTool)('the torrent window against the real back end', () => {
   let backend: Backend;
@@ -59,23 +58,8 @@ describe.skipIf(!programPath || !torrentTool)('the torrent window against the re
   const shot = (page: Page, name: string) => page.screenshot({ path: join(process.env.VANDU_SHOTS ?? backend.work, name) });
   const setTheme = (theme: 'light' | 'dark') => invokeIn(main, 'update_settings', { patch: { appearance: { theme } } });
 
-  async function openTorrent(source: string): Promise<{ page: Page; label: string }> {
-    const label = `torrent-${hex(source)}`;
-    // A label opened before is reported again: wait for this opening's frame.
-    const before = windows.frames.length;
-    await invokeIn(main, 'open_window', { kind: 'torrent', id: hex(source) });
-    await windows.until((frame, index) => index >= before && frame.window === 'opened' && frame.label === label);
-    const page = await windows.page(label);
-    await page.setViewportSize({ width: 640, height: 600 });
-    await page.locator('[data-frame="torrent"]').waitFor({ timeout: 30_000 });
-    return { page, label };
-  }
-  // Runs the step that closes the window, then waits until the window has closed.
-  async function closedBy(label: string, step: () => Promise<void>): Promise<void> {
-    const before = windows.frames.length;
-    await step();
-    await windows.until((frame, index) => index >= before && frame.window === 'closed' && frame.label === label);
-  }
+  const openTorrent = (source: string) => openSourceWindow(windows, main, 'torrent', source, { width: 640, height: 600 });
+  const closedBy = (label: string, step: () => Promise<void>) => closeWindowBy(windows, label, step);
 
   test('a magnet nobody seeds is fetched from peers until the window is cancelled', async () => {
     for (const theme of ['light', 'dark'] as const) {

@@ -44,6 +44,7 @@ TEST(Utf8, EachIllFormedSubpartBecomesOneReplacementCharacter) {
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // no lead byte takes 0xC0
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: the lead, then two strays
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"ab\xFF" "cd\xC3\xA9\xFF\xFF" "e\xC3", "ab\xEF\xBF\xBD" "cd\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD" "e\xEF\xBF\xBD"},  // runs between repairs
   };
   for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << ::testing::PrintToString(c.bytes);
 }

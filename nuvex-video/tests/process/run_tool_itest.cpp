@@ -17,7 +17,7 @@
 #include "nuvex-video/process/detail/process_tree.hpp"
 #include "nuvex-video/process/forward_lines.hpp"
 #include "nuvex-video/process/tool_command.hpp"
-#include "support/proc_table.hpp"
+#include "testing/fixtures/proc_table.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -99,8 +99,8 @@ TEST(RunTool, TheLimitOnTheClockKillsTheWholeGroup) {
   ASSERT_NE(failed, nullptr);
   EXPECT_FALSE(failed->code);
   const auto [leader, sleeper] = announced(marker);
-  EXPECT_TRUE(eventually([&, leader = leader] { return test::live_members_of_group(leader).empty(); }));
-  EXPECT_TRUE(test::ended(sleeper));
+  EXPECT_TRUE(eventually([&, leader = leader] { return testing::fixtures::live_members_of_group(leader).empty(); }));
+  EXPECT_TRUE(testing::fixtures::ended(sleeper));
 }
 
 TEST(RunTool, AGrandchildHoldingThePipesIsWaitedForUntilTheLimit) {
@@ -114,13 +114,13 @@ TEST(RunTool, AGrandchildHoldingThePipesIsWaitedForUntilTheLimit) {
   });
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(marker); }));
   const auto [leader, holder] = announced(marker);
-  ASSERT_TRUE(eventually([&, leader = leader] { return test::ended(leader); })) << "the tool itself has exited";
+  ASSERT_TRUE(eventually([&, leader = leader] { return testing::fixtures::ended(leader); })) << "the tool itself has exited";
   ASSERT_TRUE(clock.wait_blocked(1));
   EXPECT_EQ(running.wait_for(0s), std::future_status::timeout) << "the open pipes keep the run waiting";
-  EXPECT_FALSE(test::ended(holder));
+  EXPECT_FALSE(testing::fixtures::ended(holder));
   clock.advance(61s);
   EXPECT_EQ(described(running.get()), "ffmpeg failed: timed out after 60s");
-  EXPECT_TRUE(eventually([&, holder = holder] { return test::ended(holder); }));
+  EXPECT_TRUE(eventually([&, holder = holder] { return testing::fixtures::ended(holder); }));
 }
 
 TEST(RunTool, AStopKillsTheGroupAndCancels) {
@@ -138,8 +138,8 @@ TEST(RunTool, AStopKillsTheGroupAndCancels) {
   ASSERT_FALSE(run);
   EXPECT_TRUE(run.error().is<errors::VideoError::Cancelled>());
   const auto [leader, sleeper] = announced(marker);
-  EXPECT_TRUE(eventually([&, leader = leader] { return test::live_members_of_group(leader).empty(); }));
-  EXPECT_TRUE(test::ended(sleeper));
+  EXPECT_TRUE(eventually([&, leader = leader] { return testing::fixtures::live_members_of_group(leader).empty(); }));
+  EXPECT_TRUE(testing::fixtures::ended(sleeper));
 }
 
 TEST(ToolProcess, WithoutAGroupKillTreeEndsTheDescendantsFoundInProc) {
@@ -160,7 +160,7 @@ TEST(ToolProcess, WithoutAGroupKillTreeEndsTheDescendantsFoundInProc) {
   }
   tool->kill_tree();
   for (const pid_t sleeper : sleepers) {
-    EXPECT_TRUE(eventually([&] { return test::ended(sleeper); })) << sleeper;
+    EXPECT_TRUE(eventually([&] { return testing::fixtures::ended(sleeper); })) << sleeper;
   }
   EXPECT_TRUE(forwarder->wait());
 }
@@ -200,7 +200,7 @@ TEST(ToolProcess, AKilledHelperLeavesNoToolBehind) {
   ::kill(helper, SIGKILL);
   ::waitpid(helper, nullptr, 0);
   ASSERT_TRUE(found);
-  EXPECT_TRUE(eventually([&] { return test::ended(sleeper); }));
+  EXPECT_TRUE(eventually([&] { return testing::fixtures::ended(sleeper); }));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 // `log()`: the access log, one line a request, written when the request ends: the request line,
-// the status, the Range header, and when the request began (`began=`, Unix seconds with
+// the status, the Range header, whether an Authorization header came (`auth=yes|no`), and when
+// the request began (`began=`, Unix seconds with
 // milliseconds); `requestsSince(log, at)` keeps the lines of the requests begun at or after `at`.
 export type Nginx = { root: string; url(path: string): string; log(): Promise<string>; close(): Promise<void> };
 
@@ -24,7 +25,8 @@ export function requestsSince(log: string, at: number): string[] {
 // The login of /private/ (HTTP basic authentication).
 export const privateLogin = { username: 'vandu', password: 'open sesame' };
 
-function freePort(): Promise<number> {
+// A port of 127.0.0.1 that nothing listened on a moment ago.
+export function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.once('error', reject);
@@ -46,7 +48,8 @@ error_log ${dir}/error.log info;
 events { worker_connections 64; }
 http {
   default_type application/octet-stream;
-  log_format ranges '$request $status range=$http_range ended=$msec took=$request_time';
+  map $http_authorization $auth_given { "" no; default yes; }
+  log_format ranges '$request $status range=$http_range auth=$auth_given ended=$msec took=$request_time';
   access_log ${dir}/access.log ranges;
   client_body_temp_path ${dir}/client_body;
   proxy_temp_path ${dir}/proxy;

@@ -43,7 +43,8 @@ function StepBar({ step, filesFound, onChoose }: { step: Step; filesFound: boole
 export function GrabberSheet({ projectId: openedId }: { projectId?: string }) {
   const opened = useItemStore((s) => s.grabberProjects.find((p) => p.id === openedId));
   const settings = useItemStore((s) => s.settings);
-  const [initial] = useState(() => initialSheet(opened, settings));
+  const finishedBefore = useItemStore((s) => (openedId === undefined ? 0 : (s.grabberFinishes[openedId] ?? 0)));
+  const [initial] = useState(() => initialSheet(opened, settings, finishedBefore));
   const [step, setStep] = useState<Step>(initial.step);
   const [name, setName] = useState(initial.name);
   const [config, setConfig] = useState<GrabberConfig>(initial.config);

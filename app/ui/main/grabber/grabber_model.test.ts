@@ -119,6 +119,22 @@ describe('the crawl events', () => {
     expect(finishedToast(outcomes[1]!.last!)).toEqual({ title: 'Crawl stopped', files: 0, pages: 1 });
   });
 
+  test('a sheet opened between the two: the one it sees is the last; it toasts and moves to the results', () => {
+    const finished: GrabberEvent = { type: 'finished', pages: 2, files: 1, cancelled: false };
+    // The stored project still says running (its results are saved just before the last "finished").
+    const opened = initialSheet(project([], true), null, 1);
+    expect(opened.step).toBe(0);
+    const { outcomes } = run([ev(finished)], opened.crawl);
+    expect(outcomes).toEqual([{ moveToResults: true, last: finished }]);
+  });
+
+  test('after a whole run, the next run\'s events count from none', () => {
+    const finished: GrabberEvent = { type: 'finished', pages: 2, files: 1, cancelled: false };
+    const { outcomes } = run([ev(finished), ev(finished), ev({ type: 'pageVisited', url: 'http://site.test/', depth: 0, pages: 1, queued: 0 }),
+      ev(finished), ev(finished)]);
+    expect(outcomes.map((o) => [o.moveToResults, o.last !== null])).toEqual([[true, false], [false, true], [false, false], [true, false], [false, true]]);
+  });
+
   test('the last finished takes the stored files with their sizes', () => {
     const crawl = { ...startedCrawl('x'), files: [file('http://site.test/a.jpg')] };
     expect(withStoredFiles(crawl, project([file('http://site.test/a.jpg', 2048)])).files[0]!.size).toBe(2048);

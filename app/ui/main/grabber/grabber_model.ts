@@ -4,6 +4,7 @@
 
 import { listsDiffer, parseList } from '../../shell/controls/field_text';
 import type { FoundFile, GrabberConfig, GrabberEvent, GrabberProject, GrabberProjectEvent, Settings } from '../../shell/records/generated';
+import { runFinishes } from '../../shell/stores/grabber_runs';
 import { fileExtension, markText, urlHost } from '../../texts';
 
 export type GroupId = 'images' | 'video' | 'audio' | 'documents' | 'archives' | 'programs';
@@ -85,23 +86,27 @@ export interface CrawlState {
   current: string;
   running: boolean;
   files: FoundFile[];
-  // "finished" events of this run: the crawl's, then the project's once sizes are looked up and saved.
+  // "finished" events of this run (shell/stores/grabber_runs.ts): the crawl's, then the project's
+  // once sizes are looked up and saved.
   finishes: number;
 }
 
 type Results = { files?: FoundFile[]; pages?: number; running?: boolean };
 export const projectResults = (project: GrabberProject | undefined): Results => (project?.results ?? {}) as Results;
 
-export function initialCrawl(project: GrabberProject | undefined): CrawlState {
+/** `finishes`: the "finished" events the project's run has sent before the sheet opened (the item
+ * store counts them). */
+export function initialCrawl(project: GrabberProject | undefined, finishes = 0): CrawlState {
   const results = projectResults(project);
-  return { pages: results.pages ?? 0, queued: 0, errors: 0, current: '', running: results.running ?? false, files: results.files ?? [], finishes: 0 };
+  return { pages: results.pages ?? 0, queued: 0, errors: 0, current: '', running: results.running ?? false, files: results.files ?? [], finishes };
 }
 
 export const startedCrawl = (startUrl: string): CrawlState =>
   ({ pages: 0, queued: 0, errors: 0, current: startUrl.trim(), running: true, files: [], finishes: 0 });
 
 export type Finished = Extract<GrabberEvent, { type: 'finished' }>;
-/** What a "finished" asks of the sheet: the first moves to step 3; the last one toasts and takes the stored files. */
+/** What a "finished" asks of the sheet: the first it sees of a run moves to step 3 (also when that is
+ * the last, the sheet having opened between the two); the last one toasts and takes the stored files. */
 export type CrawlOutcome = { moveToResults: boolean; last: Finished | null };
 
 const NOTHING: CrawlOutcome = { moveToResults: false, last: null };
@@ -112,16 +117,16 @@ export function reduceCrawl(crawl: CrawlState, projectId: string | null, update:
   const e = update.event;
   switch (e.type) {
     case 'pageVisited':
-      return { crawl: { ...crawl, pages: e.pages, queued: e.queued, current: e.url, running: true }, outcome: NOTHING };
+      return { crawl: { ...crawl, pages: e.pages, queued: e.queued, current: e.url, running: true, finishes: 0 }, outcome: NOTHING };
     case 'fileFound':
-      return { crawl: { ...crawl, files: [...crawl.files, e.file] }, outcome: NOTHING };
+      return { crawl: { ...crawl, files: [...crawl.files, e.file], finishes: 0 }, outcome: NOTHING };
     case 'pageError':
-      return { crawl: { ...crawl, errors: crawl.errors + 1 }, outcome: NOTHING };
+      return { crawl: { ...crawl, errors: crawl.errors + 1, finishes: 0 }, outcome: NOTHING };
     case 'finished': {
-      const finishes = crawl.finishes + 1;
+      const finishes = runFinishes(crawl.finishes, e.type);
       return {
         crawl: { ...crawl, pages: e.pages, running: false, current: '', finishes },
-        outcome: { moveToResults: finishes === 1, last: finishes >= 2 ? e : null },
+        outcome: { moveToResults: finishes === 1 || crawl.running, last: finishes === 2 ? e : null },
       };
     }
   }
@@ -219,8 +224,9 @@ export const saveDirArg = (text: string): string | null => (text.trim() === '' ?
 export const addedCount = (answer: number, sent: number): number => (answer > 0 ? answer : sent);
 
 /** The sheet as it opens: the project's step, name, settings and results, or a new project. */
-export function initialSheet(project: GrabberProject | undefined, settings: Pick<Settings, 'grabber'> | null | undefined) {
-  const crawl = initialCrawl(project);
+export function initialSheet(project: GrabberProject | undefined, settings: Pick<Settings, 'grabber'> | null | undefined,
+  finishes = 0) {
+  const crawl = initialCrawl(project, finishes);
   return {
     step: (crawl.files.length > 0 ? 3 : 0) as Step,
     name: project?.name ?? '',

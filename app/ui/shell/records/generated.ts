@@ -760,6 +760,39 @@ export interface TorrentPieces {
   map: number[];  // f32
 }
 
+export interface MediaFile {
+  path: string;  // path
+  name: string;
+  size: number;  // u64
+  kind: MediaKind;
+  ext: string;
+  width: number | null;  // u32
+  height: number | null;  // u32
+  duration: number | null;  // f64
+  fps: number | null;  // f64
+  videoCodec: string | null;
+  audioCodec: string | null;
+  videoKbps: number | null;  // u32
+  audioKbps: number | null;  // u32
+  hasAudio: boolean;
+  hasAlpha: boolean;
+  hasCover: boolean;
+  pixFmt: string | null;
+  tiled: boolean;
+  folder: boolean;
+  targets: Target[];
+  problem: MediaProblem | null;
+}
+
+export const MediaKindNames = ["image", "audio", "video", "other"] as const;
+export type MediaKind = (typeof MediaKindNames)[number];
+
+export const TargetNames = ["mp3", "m4a", "wav", "flac", "ogg", "jpg", "png", "webp", "mp4", "webm", "gif"] as const;
+export type Target = (typeof TargetNames)[number];
+
+export const MediaProblemNames = ["unreadable", "heic", "noAudio", "tooLong", "alreadySmall", "overTarget", "noSpace", "access", "missing", "encoder", "converter", "failed"] as const;
+export type MediaProblem = (typeof MediaProblemNames)[number];
+
 export interface GrabberConfig {
   startUrl: string;
   depth: number;  // u32
@@ -1145,7 +1178,7 @@ export interface Commands {
     args: {
       version?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   integration_status: {
     args: Record<string, never>;
@@ -1185,7 +1218,7 @@ export interface Commands {
     args: {
       paths: string[];
     };
-    result: unknown;
+    result: MediaFile[];
   };
   media_jobs: {
     args: Record<string, never>;

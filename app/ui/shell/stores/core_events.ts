@@ -4,6 +4,7 @@
 import { now } from '../clock';
 import { isActive } from '../records/active';
 import type { CoreEvent, DownloadItem, JobProgress } from '../records/generated';
+import { runFinishes } from './grabber_runs';
 import type { ItemData } from './item_data';
 
 
@@ -90,8 +91,13 @@ export function coreEventStep(data: ItemData, event: CoreEvent): Step {
       return { change: { postAction: { type: String(pending?.action?.type ?? ''), deadline: now() + seconds * 1000 } } };
     }
     case 'grabber': {
-      const type = (payload as { event?: { type?: unknown } } | undefined)?.event?.type;
-      return type === 'finished' ? { change: null, effect: { refreshGrabberProjects: true } } : { change: null };
+      const update = payload as { project_id?: unknown; event?: { type?: unknown } } | undefined;
+      const type = update?.event?.type;
+      const id = typeof update?.project_id === 'string' ? update.project_id : null;
+      const prior = id === null ? 0 : (data.grabberFinishes[id] ?? 0);
+      const count = runFinishes(prior, type);
+      const change = id === null || count === prior ? null : { grabberFinishes: { ...data.grabberFinishes, [id]: count } };
+      return type === 'finished' ? { change, effect: { refreshGrabberProjects: true } } : { change };
     }
     default:
       return { change: null };

@@ -16,6 +16,9 @@ export interface ItemData {
   queues: Queue[];
   settings: Settings | null;
   grabberProjects: GrabberProject[];
+  // Per grabber project, how many "finished" events its current run has sent (grabber_runs.ts),
+  // so that a grabber sheet opened between the two knows the next one is the last.
+  grabberFinishes: Record<string, number>;
   view: ListView;
   selection: string[];
   anchor: string | null;
@@ -37,6 +40,7 @@ export const emptyItemData = (): ItemData => ({
   queues: [],
   settings: null,
   grabberProjects: [],
+  grabberFinishes: {},
   view: { kind: 'all' },
   selection: [],
   anchor: null,

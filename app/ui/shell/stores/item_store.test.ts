@@ -117,6 +117,23 @@ describe('core events', () => {
     m.store.itemStore.getState().handleCoreEvent({ type: 'grabber', payload: { project_id: 'p', event: { type: 'finished', pages: 1, files: 0, cancelled: false } } });
     await vi.waitFor(() => expect(hook.calls('grabber_projects')).toBe(1), { timeout: 30_000 });
   });
+
+  test('each project\'s run counts its two "finished" events; a new run starts again', async () => {
+    const m = await freshWindow();
+    const state = () => m.store.itemStore.getState();
+    const grabber = (id: string, type: 'finished' | 'pageVisited'): CoreEvent => ({
+      type: 'grabber',
+      payload: { project_id: id, event: type === 'finished' ? { type, pages: 1, files: 0, cancelled: false } : { type, url: 'u', depth: 0, pages: 1, queued: 0 } },
+    });
+    const counts: Record<string, number>[] = [];
+    for (const [id, type] of [['p', 'pageVisited'], ['p', 'finished'], ['q', 'finished'], ['p', 'finished'], ['p', 'finished'],
+      ['p', 'pageVisited']] as const) {
+      state().handleCoreEvent(grabber(id, type));
+      counts.push({ ...state().grabberFinishes });
+    }
+    // A run with no page (nothing to crawl) sends its two "finished" events alone: the third is a new run's first.
+    expect(counts).toEqual([{}, { p: 1 }, { p: 1, q: 1 }, { p: 2, q: 1 }, { p: 1, q: 1 }, { p: 0, q: 1 }]);
+  });
 });
 
 describe('init', () => {

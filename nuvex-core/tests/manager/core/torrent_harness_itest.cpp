@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/records.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/session/torrent_session.hpp"
 #include "support/harness_run.hpp"

@@ -1,0 +1,110 @@
+#include "testing/fake_tools/fake_ytdlp.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "nuvex-base/json/parse.hpp"
+#include "nuvex-base/json/quote.hpp"
+#include "testing/fixtures/eventually.hpp"
+
+#ifndef VANDU_SOURCE_DIR
+#error "VANDU_SOURCE_DIR is set by testing/fake_tools/CMakeLists.txt"
+#endif
+
+namespace nuvex::testing::fake_tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string scenario_text(const std::vector<ScenarioRun>& runs) {
+  std::string text = "[";
+  for (const ScenarioRun& run : runs) {
+    if (text.size() > 1) text += ",\n";
+    text += "{\"stdout\": " + json::quoted(run.out) + ", \"stderr\": " + json::quoted(run.err) +
+            ", \"exit\": " + std::to_string(run.exit_code) + ", \"pause\": " + (run.pause ? "true" : "false") +
+            ", \"child\": " + (run.child ? "true" : "false") + "}";
+  }
+  return text + "]\n";
+}
+
+bool write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+std::optional<std::int64_t> number(const json::Value* v) {
+  if (v == nullptr) return std::nullopt;
+  if (const auto* u = v->as_u64()) return static_cast<std::int64_t>(*u);
+  if (const auto* i = v->as_i64()) return *i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ScenarioStart::has(std::string_view arg) const { return std::find(args.begin(), args.end(), arg) != args.end(); }
+
+std::optional<std::string> ScenarioStart::after(std::string_view option) const {
+  auto at = std::find(args.begin(), args.end(), option);
+  if (at == args.end() || std::next(at) == args.end()) return std::nullopt;
+  return *std::next(at);
+}
+
+std::expected<fs::path, std::string> install_ytdlp_scenario(const fs::path& folder, const std::vector<ScenarioRun>& runs,
+                                                           const std::string& version) {
+  const fs::path source = fs::path(VANDU_SOURCE_DIR) / "testing" / "fake_tools" / "yt-dlp-scenario";
+  const fs::path target = folder / "yt-dlp";
+  fs::path staging = target;
+  staging += ".writing";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // Copied to a sibling and renamed, so no descriptor open for writing makes a start fail.
+  if (!ec) fs::copy_file(source, staging, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::permissions(staging, fs::perms(0755), ec);
+  if (!ec) fs::rename(staging, target, ec);
+  if (ec) return std::unexpected("cannot install " + source.string() + " as " + target.string() + ": " + ec.message());
+  fs::path scenario = target;
+  scenario += ".scenario";
+  fs::path answer = target;
+  answer += ".version";
+  if (!write_text(scenario, scenario_text(runs)) || !write_text(answer, version + "\n"))
+    return std::unexpected("cannot write the scenario beside " + target.string());
+  return target;
+}
+
+std::vector<ScenarioStart> scenario_starts(const fs::path& program) {
+  fs::path log = program;
+  log += ".runs";
+  std::ifstream in(log);
+  std::vector<ScenarioStart> starts;
+  std::string line;
+  while (std::getline(in, line)) {
+    auto value = json::parse(line);
+    if (!value || !value->is_object()) break;  // a line still being written
+    ScenarioStart start;
+    if (const json::Value* args = value->find("args"); args && args->as_array()) {
+      for (const json::Value& arg : *args->as_array()) {
+        if (const auto* text = arg.as_string()) start.args.push_back(*text);
+      }
+    }
+    start.pid = static_cast<pid_t>(number(value->find("pid")).value_or(-1));
+    if (auto child = number(value->find("child"))) start.child = static_cast<pid_t>(*child);
+    if (const json::Value* text = value->find("cookieText")) {
+      start.had_cookie_file = true;
+      if (const auto* s = text->as_string()) start.cookie_text = *s;
+    }
+    start.cookie_mode = static_cast<unsigned>(number(value->find("cookieMode")).value_or(0));
+    start.folder_mode = static_cast<unsigned>(number(value->find("folderMode")).value_or(0));
+    starts.push_back(std::move(start));
+  }
+  return starts;
+}
+
+std::vector<ScenarioStart> wait_for_starts(const fs::path& program, std::size_t count, std::chrono::milliseconds limit) {
+  (void)fixtures::eventually([&] { return scenario_starts(program).size() >= count; }, limit);
+  return scenario_starts(program);
+}
+
+}  // namespace nuvex::testing::fake_tools
