@@ -23,4 +23,13 @@ bool status_ready(const json::Value& status) {
   return ready != nullptr && ready->as_bool() != nullptr && *ready->as_bool();
 }
 
+std::optional<double> status_number(const json::Value& status, std::string_view key) {
+  const json::Value* value = status.find(key);
+  if (value == nullptr) return std::nullopt;
+  if (const auto* u = value->as_u64()) return static_cast<double>(*u);
+  if (const auto* i = value->as_i64()) return static_cast<double>(*i);
+  if (const auto* f = value->as_f64()) return *f;
+  return std::nullopt;
+}
+
 }  // namespace nuvex::engine::relay

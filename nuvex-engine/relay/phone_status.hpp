@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-engine/relay/relay_state.hpp"
@@ -19,5 +20,8 @@ std::string phone_independence(const RelayState& state);
 
 // Whether a status says the phone is ready: `ready` is the JSON boolean true.
 bool status_ready(const json::Value& status);
+
+// The number under `key` of a status object as a float, whatever its JSON number kind.
+std::optional<double> status_number(const json::Value& status, std::string_view key);
 
 }  // namespace nuvex::engine::relay

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/relay/detail/log_target.hpp"
 #include "nuvex-engine/relay/phone_status.hpp"
 
 namespace nuvex::engine::relay {
 namespace {
 
-constexpr std::string_view kTarget = "nuvex_engine::relay";
 
 std::uint64_t unix_millis(std::chrono::system_clock::time_point t) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -67,7 +67,7 @@ std::vector<PairedPhone> Relay::paired_phones() const {
 Relay::StateGuard Relay::lock_state() const {
   auto guard = state_.lock();
   if (!guard) {
-    log::error(kTarget, "relay lock broken", {{"lock", "relay state lock"}});
+    log::error(detail::kRelayLogTarget, "relay lock broken", {{"lock", "relay state lock"}});
     throw std::logic_error("relay state lock");
   }
   return std::move(*guard);
