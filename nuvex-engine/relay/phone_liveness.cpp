@@ -100,7 +100,7 @@ void check_phone_liveness(Relay& relay) {
   {
     Relay::StateGuard state = relay.lock_state();
     const Instant now = relay.clock().now();
-    const auto fresh = relay.fresh_phone_status(*state);
+    const json::Value* fresh = relay.fresh_status_in(*state);
     const std::set<RangeKey> listed = fresh ? listed_in(*fresh) : std::set<RangeKey>{};
 
     const auto keep_acknowledged = [&](const RangeKey& key, Instant at) {

@@ -2,11 +2,16 @@
 
 namespace nuvex::engine::relay {
 
-std::optional<json::Value> fresh_phone_status(const RelayState& state, Instant now, std::chrono::milliseconds fresh) {
-  if (!state.active_phone || !state.active_phone->status) return std::nullopt;
+const json::Value* fresh_status_in(const RelayState& state, Instant now, std::chrono::milliseconds fresh) {
+  if (!state.active_phone || !state.active_phone->status) return nullptr;
   const PhoneStatus& status = *state.active_phone->status;
-  if (status.received > now || now - status.received < fresh) return status.report;
-  return std::nullopt;
+  if (status.received > now || now - status.received < fresh) return &status.report;
+  return nullptr;
+}
+
+std::optional<json::Value> fresh_phone_status(const RelayState& state, Instant now, std::chrono::milliseconds fresh) {
+  const json::Value* status = fresh_status_in(state, now, fresh);
+  return status != nullptr ? std::optional<json::Value>(*status) : std::nullopt;
 }
 
 std::string phone_independence(const RelayState& state) {

@@ -13,6 +13,8 @@ namespace nuvex::engine::relay {
 // The active phone's last status while it is fresh: received less than `fresh` before `now`, or
 // at an instant after `now`. None without an active phone, without a status, or when stale.
 std::optional<json::Value> fresh_phone_status(const RelayState& state, Instant now, std::chrono::milliseconds fresh);
+// The same status in place, without a copy; null when there is none.
+const json::Value* fresh_status_in(const RelayState& state, Instant now, std::chrono::milliseconds fresh);
 
 // The text at network -> independence of the active phone's last status, whatever its age;
 // "unknown" when any step is missing or the value is no text.

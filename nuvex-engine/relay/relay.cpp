@@ -77,6 +77,10 @@ std::optional<json::Value> Relay::fresh_phone_status(const RelayState& state) co
   return relay::fresh_phone_status(state, clock().now(), options_.timings.status_fresh);
 }
 
+const json::Value* Relay::fresh_status_in(const RelayState& state) const {
+  return relay::fresh_status_in(state, clock().now(), options_.timings.status_fresh);
+}
+
 std::string Relay::phone_independence(const RelayState& state) { return relay::phone_independence(state); }
 
 std::optional<std::string> Relay::usable_phone() const {
@@ -85,8 +89,8 @@ std::optional<std::string> Relay::usable_phone() const {
   if (!state->active_phone) return std::nullopt;
   const std::string& id = state->active_phone->device_id;
   if (!state->presence.contains(id) || !state->usb.contains(id) || state->paused) return std::nullopt;
-  const auto status = fresh_phone_status(*state);
-  if (!status || !status_ready(*status)) return std::nullopt;
+  const json::Value* status = fresh_status_in(*state);
+  if (status == nullptr || !status_ready(*status)) return std::nullopt;
   if (phone_independence(*state) == "likely_same" && !state->same_network_acknowledged) return std::nullopt;
   return id;
 }

@@ -63,6 +63,8 @@ class Relay {
 
   // The active phone's status while fresh; `state` is the locked state.
   std::optional<json::Value> fresh_phone_status(const RelayState& state) const;
+  // The same, in place in `state` (null when there is none).
+  const json::Value* fresh_status_in(const RelayState& state) const;
   // The active phone's network independence ("unknown" when not known); `state` is locked.
   static std::string phone_independence(const RelayState& state);
 

@@ -15,15 +15,13 @@ void Relay::begin_download(const std::string& download_id, DownloadStart start) 
 
 std::uint64_t Relay::chunk_size_for(std::string_view download_id) const {
   StateGuard state = lock_state();
-  const auto status = fresh_phone_status(*state);
-  return relay::chunk_size_for(*state, download_id, status ? &*status : nullptr);
+  return relay::chunk_size_for(*state, download_id, fresh_status_in(*state));
 }
 
 std::uint64_t Relay::should_offload(std::string_view download_id, std::uint64_t running) const {
   if (!usable_phone()) return 0;
   StateGuard state = lock_state();
-  const auto status = fresh_phone_status(*state);
-  return offload_target(*state, download_id, running, status ? &*status : nullptr);
+  return offload_target(*state, download_id, running, fresh_status_in(*state));
 }
 
 Relay::AssignedRange Relay::assign_range(const std::string& download_id, const json::Value& source, std::uint64_t start,
