@@ -30,6 +30,32 @@ TEST(Relay, ACommitAfterAReleaseWinsAndClearsTheReleasedMark) {
   EXPECT_EQ(d.counters->committed_chunks.load(), 1u);
 }
 
+TEST(Relay, AssignmentsAndCommitsWakeTheServiceLoopAndReleasesDoNot) {
+  test::RelayDownloads r;
+  r.begin("dl", 100 * kMiB);
+  auto take_permit = [&] { return r.relay.changes().pending() && r.relay.changes().wait({}); };
+  take_permit();  // whatever set-up left
+  const std::uint64_t id = r.assign("dl", 0, kMiB);
+  EXPECT_TRUE(take_permit());
+  r.relay.commit_range("dl", id);
+  EXPECT_TRUE(take_permit());
+  r.relay.commit_range("dl", id);  // already committed: no wake
+  const std::uint64_t other = r.assign("dl", kMiB, 2 * kMiB);
+  take_permit();
+  r.relay.release_range("dl", other, "the engine released the range");
+  EXPECT_FALSE(r.relay.changes().pending());
+}
+
+TEST(Relay, TheFirstSourceDescriptionOfADownloadStays) {
+  test::RelayDownloads r;
+  r.relay.assign_range("dl", json::Object{{"url", "first"}}, 0, kMiB);
+  auto second = r.relay.assign_range("dl", json::Object{{"url", "second"}}, kMiB, 2 * kMiB);
+  auto state = r.relay.lock_state();
+  EXPECT_EQ(*state->sources.at("dl").find("url")->as_string(), "first");
+  EXPECT_TRUE(state->leases.contains({"dl", second.assignment_id}));
+  EXPECT_FALSE(state->downloads.contains("dl"));  // no record: the lease alone
+}
+
 TEST(Relay, AReleaseAfterACommitChangesNothing) {
   test::RelayDownloads r;
   auto d = r.begin("dl", 100 * kMiB);

@@ -152,6 +152,21 @@ TEST_F(Liveness, ALeaseWithoutProgressFailsJustAfterTheStallLimit) {
   EXPECT_EQ(error(), "no data from the phone for 60 s");
 }
 
+TEST_F(Liveness, AQueuedLeaseFailsAfterThirtySecondsOnlyWhenItsDownloadWaitsOnThePhone) {
+  r.begin("w", 4 * kMiB);
+  const std::uint64_t w = r.assign("w", 0, 4 * kMiB);  // all that is missing of "w"
+  const std::string both =
+      fmt::format(R"({{"ready":true,"chunks":[{{"dl":"dl","id":{},"state":"queued"}},{{"dl":"w","id":{},"state":"queued"}}]}})",
+                  id, w);
+  r.clock.advance(31s);
+  r.report(both);
+  relay_download_status(*r.relay.lock_state(), *json::parse(both), r.clock.now());
+  pass();
+  EXPECT_TRUE(open());
+  EXPECT_FALSE(r.relay.lock_state()->leases.contains({"w", w}));
+  EXPECT_EQ(r.chunk("w", w).error, "the phone didn't start it (no free download slot)");
+}
+
 TEST_F(Liveness, CommittedEntriesGoOnceTheFreshReportStopsListingThem) {
   r.relay.commit_range("dl", id);
   r.clock.advance(30s);
