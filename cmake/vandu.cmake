@@ -150,7 +150,7 @@ function(vandu_tests)
     if(_srcs)
       set(_exe ${VANDU_LIB}-${_area}-${_kind}-tests)
       add_executable(${_exe} ${_srcs} ${_support})
-      target_link_libraries(${_exe} PRIVATE ${_under} ${T_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+      target_link_libraries(${_exe} PRIVATE ${_under} ${T_DEPS} GTest::gmock vandu-test-main Threads::Threads)
       target_include_directories(${_exe} PRIVATE ${VANDU_TEST_DIR})
       target_compile_definitions(${_exe} PRIVATE
         VANDU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

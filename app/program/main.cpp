@@ -149,6 +149,8 @@ std::string test_bridge_application_id(const std::filesystem::path& data_dir) {
 }
 #endif
 
+// Every end of the desktop program. No static is destroyed and no exit handler runs, so a detached
+// task still working meets nothing destroyed (why this main holds no AwaitTasksOnReturn).
 [[noreturn]] void end_process(int code) {
   log::flush();
   std::fflush(nullptr);

@@ -1,6 +1,7 @@
 #include "nuvex-base/concurrency/task_threads.hpp"
 
 #include "nuvex-base/concurrency/exit_join.hpp"
+#include "nuvex-base/concurrency/join_threads.hpp"
 
 #include <unistd.h>
 
@@ -57,16 +58,6 @@ std::vector<std::thread> take_ended(TaskThreads& t) {
   return ended;
 }
 
-void join_all(std::vector<std::thread>& threads) {
-  for (std::thread& thread : threads) {
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();  // the process ends from this task
-    } else if (thread.joinable()) {
-      thread.join();
-    }
-  }
-}
-
 }  // namespace
 
 void await_task_threads() noexcept {
@@ -89,7 +80,7 @@ void await_task_threads() noexcept {
     }
     t.threads.clear();
   }
-  join_all(ended);
+  join_all_but_this(ended);  // the process may end from a task
 }
 
 TaskThreadId reserve_task_thread() {
@@ -102,7 +93,7 @@ TaskThreadId reserve_task_thread() {
     id = t.next++;
     t.threads.emplace(id, TaskThread{});
   }
-  join_all(ended);
+  join_all_but_this(ended);
   return id;
 }
 

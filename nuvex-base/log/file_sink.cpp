@@ -152,7 +152,13 @@ class AsyncFileSink final : public Sink {
   AsyncFileSink(std::shared_ptr<spdlog::details::thread_pool> pool, std::shared_ptr<DailyFileSink> file,
                 std::shared_ptr<spdlog::async_logger> logger)
       : pool_(std::move(pool)), file_(std::move(file)), logger_(std::move(logger)) {}
-  ~AsyncFileSink() override { flush(); }
+  // The writer thread is joined (this holds its pool alone) before the logger and the file it
+  // writes go: their end then follows the thread's last record by a join, not by the count of
+  // references the thread gave up inside spdlog, which ThreadSanitizer cannot see.
+  ~AsyncFileSink() override {
+    flush();
+    pool_.reset();
+  }
 
   void write(const Record& record) override {
     logger_->log(record.time, spdlog::source_loc{}, to_spdlog(record.level), record.body());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-engine/relay/relay_state.hpp"
@@ -12,6 +13,8 @@ namespace nuvex::engine::relay {
 // The active phone's last status while it is fresh: received less than `fresh` before `now`, or
 // at an instant after `now`. None without an active phone, without a status, or when stale.
 std::optional<json::Value> fresh_phone_status(const RelayState& state, Instant now, std::chrono::milliseconds fresh);
+// The same status in place, without a copy; null when there is none.
+const json::Value* fresh_status_in(const RelayState& state, Instant now, std::chrono::milliseconds fresh);
 
 // The text at network -> independence of the active phone's last status, whatever its age;
 // "unknown" when any step is missing or the value is no text.
@@ -19,5 +22,8 @@ std::string phone_independence(const RelayState& state);
 
 // Whether a status says the phone is ready: `ready` is the JSON boolean true.
 bool status_ready(const json::Value& status);
+
+// The number under `key` of a status object as a float, whatever its JSON number kind.
+std::optional<double> status_number(const json::Value& status, std::string_view key);
 
 }  // namespace nuvex::engine::relay

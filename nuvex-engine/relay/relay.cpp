@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/relay/detail/log_target.hpp"
 #include "nuvex-engine/relay/phone_status.hpp"
 
 namespace nuvex::engine::relay {
 namespace {
 
-constexpr std::string_view kTarget = "nuvex_engine::relay";
 
 std::uint64_t unix_millis(std::chrono::system_clock::time_point t) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -67,7 +67,7 @@ std::vector<PairedPhone> Relay::paired_phones() const {
 Relay::StateGuard Relay::lock_state() const {
   auto guard = state_.lock();
   if (!guard) {
-    log::error(kTarget, "relay lock broken", {{"lock", "relay state lock"}});
+    log::error(detail::kRelayLogTarget, "relay lock broken", {{"lock", "relay state lock"}});
     throw std::logic_error("relay state lock");
   }
   return std::move(*guard);
@@ -75,6 +75,10 @@ Relay::StateGuard Relay::lock_state() const {
 
 std::optional<json::Value> Relay::fresh_phone_status(const RelayState& state) const {
   return relay::fresh_phone_status(state, clock().now(), options_.timings.status_fresh);
+}
+
+const json::Value* Relay::fresh_status_in(const RelayState& state) const {
+  return relay::fresh_status_in(state, clock().now(), options_.timings.status_fresh);
 }
 
 std::string Relay::phone_independence(const RelayState& state) { return relay::phone_independence(state); }
@@ -85,8 +89,8 @@ std::optional<std::string> Relay::usable_phone() const {
   if (!state->active_phone) return std::nullopt;
   const std::string& id = state->active_phone->device_id;
   if (!state->presence.contains(id) || !state->usb.contains(id) || state->paused) return std::nullopt;
-  const auto status = fresh_phone_status(*state);
-  if (!status || !status_ready(*status)) return std::nullopt;
+  const json::Value* status = fresh_status_in(*state);
+  if (status == nullptr || !status_ready(*status)) return std::nullopt;
   if (phone_independence(*state) == "likely_same" && !state->same_network_acknowledged) return std::nullopt;
   return id;
 }

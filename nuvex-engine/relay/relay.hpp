@@ -63,6 +63,8 @@ class Relay {
 
   // The active phone's status while fresh; `state` is the locked state.
   std::optional<json::Value> fresh_phone_status(const RelayState& state) const;
+  // The same, in place in `state` (null when there is none).
+  const json::Value* fresh_status_in(const RelayState& state) const;
   // The active phone's network independence ("unknown" when not known); `state` is locked.
   static std::string phone_independence(const RelayState& state);
 
@@ -83,6 +85,30 @@ class Relay {
   // time in milliseconds of the relay's creation, so they never repeat across restarts.
   std::uint64_t next_assignment_id() { return assignment_counter_.fetch_add(1); }
   std::uint64_t next_control_seq() { return control_counter_.fetch_add(1); }
+
+  // The per-download accounting of relayed ranges; each takes the "relay state lock" unless it is
+  // given the locked state, and wakes the notifier only after releasing it.
+  void begin_download(const std::string& download_id, DownloadStart start);
+  // The next chunk's size for the download, 0 when the phone is offered nothing now.
+  std::uint64_t chunk_size_for(std::string_view download_id) const;
+  // How many relay workers the download should keep while `running` run (0 to 3).
+  std::uint64_t should_offload(std::string_view download_id, std::uint64_t running) const;
+  struct AssignedRange {
+    std::uint64_t assignment_id = 0;
+    concurrency::Receiver<RelayChunkMessage> messages;
+  };
+  AssignedRange assign_range(const std::string& download_id, const json::Value& source, std::uint64_t start,
+                             std::uint64_t end);
+  void set_chunk_state(const std::string& download_id, std::uint64_t assignment_id, ChunkState state);
+  void record_handback(std::uint64_t bytes, double seconds);
+  void commit_range(const std::string& download_id, std::uint64_t assignment_id);
+  // Once per assignment; ignored after a commit.
+  void release_range(const std::string& download_id, std::uint64_t assignment_id, std::string_view reason);
+  void expire_lease(RelayState& state, const RangeKey& key, std::string_view reason) const;
+  void abort_leases(std::string_view reason);
+  void abort_leases(RelayState& state, std::string_view reason) const;
+  void sample_speeds(RelayState& state) const;
+  void finish_download(const std::string& download_id, bool completed);
 
   // True for the one caller that starts the service loop.
   bool claim_service_start() { return !service_started_.exchange(true); }

@@ -12,10 +12,10 @@
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-engine/relay/active_phone.hpp"
 #include "nuvex-engine/relay/netinfo/pc_network.hpp"
+#include "nuvex-engine/relay/relay_download.hpp"
+#include "nuvex-engine/relay/relay_lease.hpp"
 
 namespace nuvex::engine::relay {
-
-using Instant = concurrency::Clock::time_point;
 
 // A relayed range: its download id and its assignment id.
 using RangeKey = std::pair<std::string, std::uint64_t>;
@@ -44,9 +44,11 @@ struct RelayState {
   std::optional<UsbRateSample> usb_rate_sample;
   std::optional<Instant> speed_sample_at;
   std::map<std::string, json::Value> sources;  // download id -> relay source description
+  std::map<RangeKey, RelayLease> leases;       // open assignments
   std::map<RangeKey, Instant> committed;
   std::map<RangeKey, Instant> released;
   std::map<std::string, Instant> finished;  // download id -> when its relay work completed
+  std::map<std::string, RelayDownload> downloads;  // per-download relay records
   std::set<std::string, std::less<>> disabled;
   bool same_network_acknowledged = false;
   bool paused = false;

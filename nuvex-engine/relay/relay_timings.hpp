@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "nuvex-engine/relay/stall_overrides.hpp"
+
 namespace nuvex::engine::relay {
 
 // The relay's intervals and ages. The defaults are the product's; tests shrink them.
@@ -27,8 +29,14 @@ struct RelayTimings {
   std::chrono::milliseconds heartbeat{25000};
   // Speed sampling happens at most this often.
   std::chrono::milliseconds speed_sample{800};
-  // An assignment without progress stalls after this long.
-  std::chrono::milliseconds assignment_stall{60000};
+  // An assignment without progress stalls after this long (`VANDU_RELAY_STALL_SECS`, 60 s).
+  std::chrono::milliseconds assignment_stall{relay_stall_limit()};
+  // Finished-downloads entries go after this long; finished download records after the second.
+  std::chrono::milliseconds finished_kept{120000};
+  std::chrono::milliseconds record_kept{1800000};
+  // Committed and released entries stay at least this long, and at most the second.
+  std::chrono::milliseconds prune_least{10000};
+  std::chrono::milliseconds prune_most{600000};
 };
 
 }  // namespace nuvex::engine::relay

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 
@@ -99,6 +100,7 @@ bool report_start(const fs::path& data, int argc, char** argv, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   const std::string signals = " blocked=" + status_field("SigBlk") + " ignored=" + status_field("SigIgn");
   sigset_t stop;
   sigemptyset(&stop);

@@ -58,6 +58,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/json/records.hpp"
@@ -145,6 +146,7 @@ void hold_finishes_at(engine::segmented::FinishStep step, const std::string& nam
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   CLI::App app{"Runs one download-manager Core without windows; events and replies on stdout as JSON lines."};
   std::optional<std::string> data_dir;
   std::optional<std::string> download_dir;

@@ -27,6 +27,7 @@
 #include "app/commands/dispatcher.hpp"
 #include "app/shell/account_start.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/log/file_sink.hpp"
@@ -95,6 +96,7 @@ std::string invoke(const std::string& line, const std::shared_ptr<cmd::AppHandle
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   CLI::App cli{"Calls the application's commands without windows: one JSON call a line on stdin, one reply a line."};
   std::optional<std::string> data_dir;
   std::optional<std::string> download_dir;

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "nuvex-base/concurrency/channel.hpp"
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
@@ -160,6 +161,7 @@ int inspect(std::string tools_dir, const std::string& ffmpeg, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   CLI::App app{"the media code's ffmpeg runs"};
   app.require_subcommand(1);
   std::string ffmpeg_option;

@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-torrent/metainfo/engine_input.hpp"
 #include "nuvex-torrent/session/torrent_session.hpp"
@@ -184,6 +185,7 @@ int run_tracker() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
   CLI::App app{"The torrent session on 127.0.0.1"};
   app.require_subcommand(1);
   std::string dir, out, file, from, source, files;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -92,7 +93,7 @@ struct Endpoint {
   }
   // POST to the message route with a JSON type and the right token unless told otherwise.
   CurlResult post(const std::string& body, std::vector<std::string> extra = {}) const {
-    auto file = dir / ("body-" + std::to_string(posts_++));
+    auto file = dir / ("body-" + std::to_string(posts_->fetch_add(1)));
     EXPECT_TRUE(write_text_file(file, body).has_value());
     std::vector<std::string> args{"-X", "POST", "--data-binary", "@" + file.string()};
     bool typed = false;
@@ -107,7 +108,8 @@ struct Endpoint {
     args.push_back(url("/v1/message"));
     return curl(args);
   }
-  mutable int posts_ = 0;
+  // Several threads post at once: each body gets a file of its own.
+  std::unique_ptr<std::atomic<int>> posts_ = std::make_unique<std::atomic<int>>(0);
 };
 
 Endpoint start() {

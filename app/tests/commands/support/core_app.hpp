@@ -34,10 +34,17 @@ struct CoreApp {
   // download still retrying) hold it while they run, so the last of them may end it. As the
   // program does, the Core is shut down (its downloads paused), and its end is awaited (at most
   // 30 s), so that it never runs on into the removal of the folder or the end of the process.
+  // The application's pools are closed once the Core has shut down (a command waiting on it ends
+  // then): a command still answering a page settles its reply through the test's host, which goes
+  // after this, while a window's bridge may still hold the app.
   ~CoreApp() {
+    if (core) core->shutdown();
+    if (app) {
+      app->command_pool().close();
+      app->blocking_pool().close();
+    }
     app.reset();
     if (!core) return;
-    core->shutdown();
     const core::manager::core::CoreEnd end = core->end();
     core.reset();
     (void)end.wait_for(std::chrono::seconds(30));

@@ -244,8 +244,14 @@ class CaptureProbe : public ScriptedServerTest {
     ScriptedServerTest::SetUp();
     start(home_.options());
   }
+  // A confirmed capture is a download that may still be retrying, and its end waiter holds the
+  // Core: it is shut down and its end awaited, so that it never works on past the end of the
+  // process (its checkpoint task then read the store's tables as the statics went).
   void TearDown() override {
     server().release_stalls();
+    listener_.reset();
+    if (core_) core_->shutdown();
+    EXPECT_TRUE(core::testing::let_core_end(core_));
     ScriptedServerTest::TearDown();
   }
   void start(core::CoreOptions options) {

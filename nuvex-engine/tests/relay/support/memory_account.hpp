@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "nuvex-engine/relay/relay_account.hpp"
 
@@ -32,11 +33,28 @@ class MemoryAccount final : public RelayAccount {
       values_.erase(key);
     }
   }
-  void report(const std::string&, std::chrono::system_clock::time_point, std::uint64_t, const std::string&) override {}
+  void report(const std::string& phone, std::chrono::system_clock::time_point started, std::uint64_t bytes,
+              const std::string& outcome) override {
+    std::lock_guard lock(mutex_);
+    reports_.push_back({phone, started, bytes, outcome});
+  }
+
+  // The sessions reported so far, oldest first.
+  struct Report {
+    std::string phone;
+    std::chrono::system_clock::time_point started;
+    std::uint64_t bytes = 0;
+    std::string outcome;
+  };
+  std::vector<Report> reports() const {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
 
  private:
   mutable std::mutex mutex_;  // "memory account lock"
   std::map<std::string, std::string> values_;
+  std::vector<Report> reports_;
 };
 
 }  // namespace nuvex::engine::relay::test
