@@ -34,7 +34,7 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(LibArchive 3 REQUIRED)
 # the logind sleep inhibitor that keeps the computer awake while downloads run
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-# The site grabber: the public suffix list of the same-site test (libpsl, which reads the
+# Registrable domains (nuvex-base/url): the public suffix list of the same-site tests (libpsl, which reads the
 # publicsuffix package's list).
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 # BitTorrent: only nuvex-torrent's .cpp files include its headers (scripts/check-includes).

@@ -86,4 +86,16 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t scalar_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += decode_at(text, pos).length) ++count;
+  return count;
+}
+
+std::string_view first_scalars(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < count && pos < text.size(); ++n) pos += decode_at(text, pos).length;
+  return text.substr(0, pos);
+}
+
 }  // namespace nuvex::text

@@ -1,24 +1,15 @@
 #include "nuvex-core/grabber/site.hpp"
 
 #include <arpa/inet.h>
-#include <libpsl.h>
 
 #include <vector>
 
 #include "nuvex-base/text/ascii.hpp"
+#include "nuvex-base/url/registrable_domain.hpp"
 #include "nuvex-base/url/url.hpp"
 
 namespace nuvex::core::grabber {
 namespace {
-
-// The newest public suffix list at hand: the publicsuffix package's, else libpsl's own.
-const psl_ctx_t* suffix_list() {
-  static const psl_ctx_t* const list = [] {
-    const psl_ctx_t* latest = psl_latest(nullptr);
-    return latest != nullptr ? latest : psl_builtin();
-  }();
-  return list;
-}
 
 bool is_ip_text(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -93,10 +84,7 @@ bool in_scope(Scope scope, const url::Url& start, const url::Url& candidate) {
 
 std::string registrable_domain(std::string_view host) {
   if (is_ip_text(host)) return std::string(host);
-  const std::string lower = text::ascii_lower(host);
-  if (const psl_ctx_t* list = suffix_list()) {
-    if (const char* domain = psl_registrable_domain(list, lower.c_str())) return std::string(domain);
-  }
+  if (auto domain = url::registrable_domain_of(host)) return *domain;
   return label_rule_domain(host);
 }
 

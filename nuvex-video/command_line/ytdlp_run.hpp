@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "nuvex-base/json/record.hpp"
 #include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/records/section.hpp"
 
@@ -26,6 +28,16 @@ struct YtDlpRun {
   std::string reason;  // why the tool downloads rather than the download engine
   friend bool operator==(const YtDlpRun&, const YtDlpRun&) = default;
 };
+
+constexpr auto json_record(std::type_identity<YtDlpRun>) {
+  using json::field;
+  using R = YtDlpRun;
+  return json::record<R>("YtDlpRun", field("section", &R::section), field("url", &R::url), field("args", &R::args),
+                         field("outputDir", &R::output_dir), field("headers", &R::headers), field("cookies", &R::cookies),
+                         field("referer", &R::referer), field("userAgent", &R::user_agent),
+                         field("wantPlaylist", &R::want_playlist), field("reason", &R::reason))
+      .defaulted();
+}
 
 // The page's context the run carries.
 inline records::RequestContext request_context(const YtDlpRun& run) {

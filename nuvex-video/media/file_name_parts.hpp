@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The pieces of a file name the media helpers name their files by.
 namespace nuvex::video::media {
@@ -17,5 +18,10 @@ std::optional<std::string> extension_of(const std::filesystem::path& path);
 // The file name up to its last "." (the whole name without a "." or with only a leading one;
 // ".." stays ".."), as UTF-8 with U+FFFD for invalid bytes; none without a file name.
 std::optional<std::string> stem_of(const std::filesystem::path& path);
+
+// The text without the characters a Windows file name may not hold: " * / : < > ? \ | and the
+// control characters U+0000 to U+001F and U+007F to U+009F. Everything else stays, trailing dots
+// included.
+std::string strip_invalid_name_chars(std::string_view text);
 
 }  // namespace nuvex::video::media

@@ -12,27 +12,9 @@
 namespace nuvex::video::media {
 namespace {
 
-bool refused_in_names(unsigned char c) {
-  return c < 0x20 || c == 0x7f || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
-         c == '\\' || c == '|';
-}
-
 // The label with what Windows refuses dropped, trimmed, trailing dots removed.
 std::string clean_label(std::string_view label) {
-  std::string kept;
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    const auto c = static_cast<unsigned char>(label[i]);
-    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-    if (c == 0xC2 && i + 1 < label.size()) {
-      const auto next = static_cast<unsigned char>(label[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        ++i;
-        continue;
-      }
-    }
-    if (!refused_in_names(c)) kept.push_back(static_cast<char>(c));
-  }
-  std::string trimmed(text::trim(kept));
+  std::string trimmed(text::trim(strip_invalid_name_chars(label)));
   while (!trimmed.empty() && trimmed.back() == '.') trimmed.pop_back();
   return trimmed;
 }

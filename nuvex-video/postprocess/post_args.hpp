@@ -9,6 +9,7 @@
 
 #include "nuvex-base/json/enumeration.hpp"
 #include "nuvex-base/json/record.hpp"
+#include "nuvex-video/postprocess/planned_stream.hpp"
 #include "nuvex-video/records/chapter.hpp"
 #include "nuvex-video/records/container.hpp"
 #include "nuvex-video/sponsorblock/sponsor_query.hpp"
@@ -18,11 +19,12 @@
 namespace nuvex::video::postprocess {
 
 // Only a section of the video was downloaded: its length and where it begins in the main and in
-// the separate audio input, in seconds.
+// the separate audio input, in seconds; `start` is where it begins in the video.
 struct SectionCut {
   double length = 0;
   double main_start = 0;
   double audio_start = 0;
+  double start = 0;
   friend bool operator==(const SectionCut&, const SectionCut&) = default;
 };
 
@@ -30,7 +32,7 @@ constexpr auto json_record(std::type_identity<SectionCut>) {
   using json::field;
   using S = SectionCut;
   return json::record<S>("SectionCut", field("length", &S::length), field("mainStart", &S::main_start),
-                         field("audioStart", &S::audio_start))
+                         field("audioStart", &S::audio_start), field("start", &S::start))
       .defaulted();
 }
 
@@ -64,25 +66,17 @@ constexpr auto json_record(std::type_identity<AudioExtract>) {
   return json::record<AudioExtract>("AudioExtract", field("sourceCodec", &AudioExtract::source_codec)).defaulted();
 }
 
-// What a downloaded piece is.
-enum class PostFileRole : std::uint8_t { video = 0, audio = 1, muxed = 2, subtitle = 3, thumbnail = 4 };
-
-constexpr auto json_enum(std::type_identity<PostFileRole>) {
-  return json::enumeration<PostFileRole>("PostFileRole", {{PostFileRole::video, "video"},
-                                                          {PostFileRole::audio, "audio"},
-                                                          {PostFileRole::muxed, "muxed"},
-                                                          {PostFileRole::subtitle, "subtitle"},
-                                                          {PostFileRole::thumbnail, "thumbnail"}});
-}
-
 // One downloaded piece: its planned name, where it lies (absent when it was not downloaded) and,
-// for subtitles, the track's language tag and title.
+// for subtitles, the track's language tag and title; the extension its stream reported and, for
+// a media stream, its codec.
 struct PostFile {
   std::string name{};
   std::optional<std::filesystem::path> path{};
   std::optional<std::string> language{};
   std::optional<std::string> title{};
   PostFileRole role = PostFileRole::video;
+  std::string ext{};
+  std::optional<std::string> codec{};
   friend bool operator==(const PostFile&, const PostFile&) = default;
 };
 
@@ -90,7 +84,8 @@ constexpr auto json_record(std::type_identity<PostFile>) {
   using json::field;
   using F = PostFile;
   return json::record<F>("PostFile", field("name", &F::name), field("path", &F::path), field("language", &F::language),
-                         field("title", &F::title), field("role", &F::role))
+                         field("title", &F::title), field("role", &F::role),
+                         field("ext", &F::ext), field("codec", &F::codec))
       .defaulted();
 }
 
@@ -113,6 +108,7 @@ struct PostArgs {
   bool write_thumbnail = false;
   bool remove_inputs = true;
   records::Container container = records::Container::mp4;
+  std::vector<PlannedStream> streams{};  // the downloads that bring `files`, in the same order
   friend bool operator==(const PostArgs&, const PostArgs&) = default;
 };
 
@@ -126,7 +122,8 @@ constexpr auto json_record(std::type_identity<PostArgs>) {
                          field("metadata", &A::metadata), field("embedSubtitles", &A::embed_subtitles),
                          field("embedThumbnail", &A::embed_thumbnail), field("embedChapters", &A::embed_chapters),
                          field("writeSubtitles", &A::write_subtitles), field("writeThumbnail", &A::write_thumbnail),
-                         field("removeInputs", &A::remove_inputs), field("container", &A::container))
+                         field("removeInputs", &A::remove_inputs), field("container", &A::container),
+                         field("streams", &A::streams))
       .defaulted();
 }
 

@@ -38,11 +38,15 @@ namespace nuvex::video::records {
 struct Choice;
 struct VideoInfo;
 struct RequestContext;
+struct OutputOptions;
 enum class Container;
 }  // namespace nuvex::video::records
 namespace nuvex::video::command_line {
 struct YtDlpRun;
 }  // namespace nuvex::video::command_line
+namespace nuvex::video::plan {
+struct VideoDownloadPlan;
+}  // namespace nuvex::video::plan
 
 // The one shared object through which the program uses the external video tools: where the
 // managed copies live, the current configuration, and the versions already read. Every operation
@@ -147,6 +151,17 @@ class VideoTools {
   std::vector<std::string> download_args(const command_line::YtDlpRun& run,
                                          const std::optional<std::filesystem::path>& cookie_file,
                                          const VideoConfig& snapshot) const;
+
+  // --- Download planning (plan_download.cpp), on a snapshot of the configuration -----------------
+  // The chosen quality planned (plan_for_choice) with the snapshot's user agent, stream-file
+  // removal and fragment count: direct stream downloads, or a video tool run with the reason.
+  plan::VideoDownloadPlan plan_download(const records::VideoInfo& video, const records::Choice& choice,
+                                        const records::OutputOptions& options,
+                                        const records::RequestContext& context) const;
+  // A video tool run with the reason "forced", without the checks of the accelerated way.
+  plan::VideoDownloadPlan ytdlp_plan(const records::VideoInfo& video, const records::Choice& choice,
+                                     const records::OutputOptions& options,
+                                     const records::RequestContext& context) const;
 
   // --- Installs (setup_run.cpp, update_ytdlp.cpp, ensure_ffmpeg.cpp) ---------------------------
   // The "tool install lock": one holder at a time, waiters served in arrival order, every tool

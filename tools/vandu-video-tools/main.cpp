@@ -18,6 +18,12 @@
 //                                                            its quality choices, one a line: id,
 //                                                            label, sub-label, container and
 //                                                            "accelerable" or "-", tab-separated
+//   vandu-video-tools plan DUMP CHOICE-ID [--options JSON]  the download plan of that choice of a
+//                                                            saved dump under the output options
+//                                                            (OutputOptions JSON), as JSON
+//   vandu-video-tools name TEMPLATE DUMP EXT                 the file-name stem and relative path
+//                                                            the output template gives the dump's
+//                                                            video with that extension (JSON)
 //   vandu-video-tools probe URL [--cookies TEXT] [--user-agent UA] [--playlist]
 //                                                            the page probed with yt-dlp: the probe
 //                                                            result as JSON (indented), or the
@@ -64,6 +70,7 @@
 #include "download_command.hpp"
 #include "failure.hpp"
 #include "page_commands.hpp"
+#include "plan_commands.hpp"
 #include "probe_commands.hpp"
 #include "tool_service.hpp"
 
@@ -127,6 +134,8 @@ int main(int argc, char** argv) {
   install->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
   vandu_video_tools::ProbeCommands probe_commands;
   vandu_video_tools::add_probe_commands(app, probe_commands);
+  vandu_video_tools::PlanCommands plan_commands;
+  vandu_video_tools::add_plan_commands(app, plan_commands);
   vandu_video_tools::PageCommands page_commands;
   vandu_video_tools::add_page_commands(app, page_commands);
   vandu_video_tools::DownloadCommand download_command;
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
   if (auto code = vandu_video_tools::run_probe_commands(probe_commands)) return *code;
+  if (auto code = vandu_video_tools::run_plan_commands(plan_commands)) return *code;
   if (auto code = vandu_video_tools::run_page_commands(page_commands)) return *code;
   if (auto code = vandu_video_tools::run_download_command(download_command)) return *code;
 

@@ -5,14 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "dump_video.hpp"
 #include "failure.hpp"
 #include "tool_service.hpp"
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-base/platform/whole_file.hpp"
 #include "nuvex-video/command_line/download_args.hpp"
 #include "nuvex-video/command_line/ytdlp_args.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
-#include "nuvex-video/probe/probe_from_json.hpp"
 
 namespace vandu_video_tools {
 
@@ -34,12 +33,9 @@ int print_lines(const std::vector<std::string>& args) {
 }
 
 int download_line(const PageCommands& c, const service::VideoTools& tools) {
-  auto text = nuvex::platform::read_whole_file(c.dump);
-  if (!text) return fail(fmt::format("cannot read {}", c.dump));
-  auto probe = probe::probe_from_ytdlp_json(*text);
-  if (!probe) return fail(probe.error().message());
-  const auto* video = std::get_if<records::VideoInfo>(&*probe);
-  if (video == nullptr) return fail("the dump is a playlist: it has no quality choices");
+  auto dumped = video_of_dump(c.dump);
+  if (const int* code = std::get_if<int>(&dumped)) return *code;
+  const auto* video = &std::get<records::VideoInfo>(dumped);
   for (const records::Choice& choice : tools.build_choices(*video, records::Container::mp4)) {
     if (choice.id != c.choice_id) continue;
     records::OutputOptions options;

@@ -43,6 +43,15 @@ if "$program" choices "$dumps/two_videos_playlist.json" 2>"$work/err"; then
   exit 1
 fi
 expect playlist-refused 'is a playlist' "$(cat "$work/err")"
+# The download plans of two rows: the DASH row's two files for the engine, an HLS row for yt-dlp.
+out=$("$program" plan "$dumps/dash_on_demand.json" v240p --options '{"outputDir":"/videos"}')
+one_line=$(tr -d '\n ' <<<"$out")
+expect plan-accelerated '^\{"way":"accelerated",.*"name":"manifest\.fvideo\.mp4".*"name":"manifest\.faudio\.m4a".*"output":"/videos/manifest\[manifest\]\.mp4"' "$one_line"
+out=$("$program" plan "$dumps/hls_two_variants.json" "$("$program" choices "$dumps/hls_two_variants.json" | head -n 1 | cut -f 1)")
+expect plan-ytdlp '^  "way": "ytdlp",$' "$(sed -n 2p <<<"$out")"
+expect plan-reason '"reason": "format [0-9]+ uses m3u8_native \(not a single HTTP file\)"' "$out"
+out=$("$program" name '%(title)s/%(uploader)s - %(id)s.%(ext)s' "$dumps/dash_on_demand.json" webm)
+expect name '"stem": "manifest - manifest",.*"path": "manifest/NA - manifest\.webm"' "$(tr -d '\n' <<<"$out")"
 # yt-dlp's command lines, one argument a line: a probe of a YouTube page passes no user agent.
 out=$(PATH=/usr/bin:/bin "$program" args probe 'https://www.youtube.com/watch?v=x' --user-agent UA/1 --playlist --tools-dir "$work/none")
 expect args-probe '^--ignore-config --ffmpeg-location /usr/bin -J --no-warnings --flat-playlist --yes-playlist -- https://www\.youtube\.com/watch\?v=x $' "$(tr '\n' ' ' <<<"$out")"

@@ -60,5 +60,14 @@ TEST(Utf8, DecodesAndEncodesEveryLength) {
   }
 }
 
+TEST(Utf8, CountsAndCutsCharacters) {
+  EXPECT_EQ(scalar_count(""), 0u);
+  EXPECT_EQ(scalar_count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
+  EXPECT_EQ(scalar_count("a\xFF\xC3"), 3u);  // each ill-formed byte one character
+  EXPECT_EQ(first_scalars("a\xC3\xA9" "b", 2), "a\xC3\xA9");
+  EXPECT_EQ(first_scalars("ab", 5), "ab");
+  EXPECT_EQ(first_scalars("ab", 0), "");
+}
+
 }  // namespace
 }  // namespace nuvex::text

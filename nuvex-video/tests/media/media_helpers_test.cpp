@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "nuvex-video/media/file_name_parts.hpp"
 #include "nuvex-video/media/conversion_target.hpp"
 #include "nuvex-video/media/ffmpeg_failure.hpp"
 #include "nuvex-video/media/media_kind.hpp"
@@ -14,6 +15,12 @@ namespace nuvex::video::media {
 namespace {
 
 using tools::ToolKind;
+
+TEST(StripInvalidNameChars, DropsWhatWindowsRefuses) {
+  EXPECT_EQ(strip_invalid_name_chars("a:b?c"), "abc");
+  EXPECT_EQ(strip_invalid_name_chars("My (1) file."), "My (1) file.");
+  EXPECT_EQ(strip_invalid_name_chars("a\tb\nc\x7f\xC2\x85" "d\xC2\xA0" "e\"*/<>\\|"), "abcd\xC2\xA0" "e");
+}
 
 TEST(LowerExtension, TakesTheLastExtensionOfTheFileName) {
   EXPECT_EQ(lower_extension("/clips/Movie.MKV"), "mkv");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 // The subtitle tracks a request picks from a probed video. Lists keep the tracks' order and refer
 // to the given tracks.
-namespace nuvex::video::probe {
+namespace nuvex::video::plan {
 
 using TrackRefs = std::vector<std::reference_wrapper<const records::SubtitleTrack>>;
 
@@ -28,4 +29,16 @@ TrackRefs manual_tracks_matching(const std::vector<records::SubtitleTrack>& trac
 TrackRefs auto_track_for(const std::vector<records::SubtitleTrack>& tracks, std::string_view first,
                          std::string_view second, std::size_t limit);
 
-}  // namespace nuvex::video::probe
+// The tracks a direct download takes for the requested patterns, in order: for each pattern the
+// tracks made by people that it picks; when none and automatic captions are wanted (and the
+// pattern is not "all"), the first automatic track of the pattern's language (lower case, ".*"
+// dropped), else of that language with "-orig". A track already taken (same language, same
+// kind) is not taken again.
+TrackRefs select_subtitle_tracks(const std::vector<records::SubtitleTrack>& tracks,
+                                 const std::vector<std::string>& patterns, bool auto_subtitles);
+
+// The track's file a direct download fetches: the first "vtt", else "srt", else "ass" file at an
+// "http://" or "https://" address that is no HLS playlist (protocol or address naming m3u8).
+const records::SubtitleFormat* pick_subtitle_format(const records::SubtitleTrack& track);
+
+}  // namespace nuvex::video::plan

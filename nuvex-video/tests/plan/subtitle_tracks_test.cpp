@@ -1,4 +1,4 @@
-#include "nuvex-video/probe/subtitle_tracks.hpp"
+#include "nuvex-video/plan/subtitle_tracks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace nuvex::video::probe {
+namespace nuvex::video::plan {
 namespace {
 
 using records::SubtitleTrack;
@@ -71,4 +71,4 @@ TEST(AutoTrackFor, FirstLanguageBeforeSecondUpToTheLimit) {
 }
 
 }  // namespace
-}  // namespace nuvex::video::probe
+}  // namespace nuvex::video::plan
