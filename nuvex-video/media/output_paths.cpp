@@ -12,8 +12,6 @@
 namespace nuvex::video::media {
 namespace {
 
-constexpr int kLastNumber = 9999;
-
 bool refused_in_names(unsigned char c) {
   return c < 0x20 || c == 0x7f || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
          c == '\\' || c == '|';
@@ -72,7 +70,7 @@ std::expected<std::filesystem::path, std::error_code> free_sibling_path_with(
   const std::string stem = stem_of(wanted).value_or("");
   const auto extension = extension_of(wanted);
   const std::string suffix = extension ? "." + *extension : std::string();
-  for (int n = 1; n <= kLastNumber; ++n) {
+  for (int n = 1; n <= detail::kLastNameNumber; ++n) {
     auto target = wanted;
     if (n > 1) target.replace_filename(stem + " (" + std::to_string(n) + ")" + suffix);
     if (before_move) before_move(target);

@@ -15,4 +15,7 @@ std::optional<std::string> extension_of(const std::filesystem::path& path);
 // ".." stays ".."), as UTF-8 with U+FFFD for invalid bytes; none without a file name.
 std::optional<std::string> stem_of(const std::filesystem::path& path);
 
+// The largest n of a numbered name "<stem> (n).<extension>".
+inline constexpr int kLastNameNumber = 9999;
+
 }  // namespace nuvex::video::media::detail

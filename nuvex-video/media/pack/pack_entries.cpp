@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLastNumber = 9999;
-
 bool taken(const std::vector<std::string>& names, const std::string& name) {
   const std::string folded = text::ascii_lower(name);
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return text::ascii_lower(n) == folded; });
@@ -35,7 +33,7 @@ std::vector<std::string> archive_top_names(const std::vector<fs::path>& inputs) 
       const fs::path as_path(name);
       const std::string stem = detail::stem_of(as_path).value_or(std::string());
       const auto extension = detail::extension_of(as_path);
-      for (int n = 2; n <= kLastNumber; ++n) {
+      for (int n = 2; n <= detail::kLastNameNumber; ++n) {
         std::string candidate = stem + " (" + std::to_string(n) + ")" + (extension ? "." + *extension : std::string());
         if (!taken(names, candidate)) {
           name = std::move(candidate);
