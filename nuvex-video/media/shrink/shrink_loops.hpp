@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "nuvex-video/errors/video_error.hpp"
 #include "nuvex-video/media/ffmpeg_in_span.hpp"
@@ -14,6 +16,11 @@
 // `limit` bytes, smaller each time, and gives the size that fits, or Media{overTarget} when the
 // rules allow no further try, or the error of a run. They leave `temp` behind either way.
 namespace nuvex::video::media::shrink {
+
+// The size a video shrink steps down to after its second attempt: the short side 720, 480 or 360
+// (the largest below it), the long side following the aspect ratio, even; none when the short
+// side is 360 or less.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> smaller_video_size(std::uint32_t width, std::uint32_t height);
 
 // Two passes of x264 with the statistics under `pass_log_prefix` (removed when this returns):
 // pass 1 once, then at most three second passes at rates scaled by how far the last came out

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +22,13 @@ inline std::uint64_t to_u64(double value) { return choices::saturating_bytes(val
 
 // The nearest whole number, halves away from zero.
 inline double round_half_away(double value) { return std::round(value); }
+
+// The long side of a picture whose short side goes from `short_side` to `new_short`:
+// 2 × round(long × new_short ÷ short × 0.5), at least 2 (an even number, as x264 needs).
+inline std::uint32_t even_long_side(std::uint32_t long_side, std::uint32_t new_short, std::uint32_t short_side) {
+  const std::uint32_t half = to_u32(round_half_away(static_cast<double>(long_side) * new_short / short_side * 0.5));
+  return std::max<std::uint32_t>(2, 2 * std::min<std::uint32_t>(half, 0x7fffffff));
+}
 
 // Below this video rate (kbit/s) a shrink gives up.
 inline constexpr double kMinVideoKbps = 150;

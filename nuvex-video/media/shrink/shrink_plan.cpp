@@ -97,8 +97,7 @@ ShrinkPlan plan_video(const MediaFile& file, std::uint64_t target) {
     std::uint32_t width = *file.width;
     std::uint32_t height = *file.height;
     if (wanted < source_short) {
-      const double half = round_half_away(static_cast<double>(source_long) * wanted / source_short * 0.5);
-      const std::uint32_t long_side = std::max<std::uint32_t>(2, 2 * std::min(to_u32(half), 0x7fffffffu));
+      const std::uint32_t long_side = even_long_side(source_long, wanted, source_short);
       const bool landscape = *file.width >= *file.height;
       width = landscape ? long_side : wanted;
       height = landscape ? wanted : long_side;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-video/media/shrink/pass_log.hpp"
@@ -18,29 +19,15 @@ constexpr int kVideoAttempts = 3;
 constexpr Span kFirstPass{0.0, 0.3};
 constexpr Span kSecondPass{0.3, 1.0};
 
-// The plan's dimensions one step smaller (short side 720, 480 or 360); false when its short side
-// is 360 or less already.
-bool step_down(ShrinkPlan& plan) {
-  const std::uint32_t w = *plan.width;
-  const std::uint32_t h = *plan.height;
-  const std::uint32_t s = std::min(w, h);
-  if (s < 361) return false;
-  const std::uint32_t t = s >= 721 ? 720 : s >= 481 ? 480 : 360;
-  auto other = [t](std::uint32_t long_side, std::uint32_t short_side) {
-    const std::uint32_t half = to_u32(round_half_away(static_cast<double>(long_side) * t / short_side * 0.5));
-    return std::max<std::uint32_t>(2, 2 * std::min(half, 0x7fffffffu));
-  };
-  if (w >= h) {
-    plan.width = other(w, h);
-    plan.height = t;
-  } else {
-    plan.width = t;
-    plan.height = other(h, w);
-  }
-  return true;
-}
-
 }  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> smaller_video_size(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t s = std::min(width, height);
+  if (s < 361) return std::nullopt;
+  const std::uint32_t t = s >= 721 ? 720 : s >= 481 ? 480 : 360;
+  if (width >= height) return std::pair{even_long_side(width, t, s), t};
+  return std::pair{t, even_long_side(height, t, s)};
+}
 
 std::expected<std::uint64_t, VideoError> shrink_video(const ShrinkRun& run, const MediaFile& file, ShrinkPlan plan,
                                                       std::uint64_t limit, const std::filesystem::path& temp,
@@ -66,7 +53,9 @@ std::expected<std::uint64_t, VideoError> shrink_video(const ShrinkRun& run, cons
               {{"size", size}, {"target", limit}, {"video", vk}, {"next", next}});
     if (next < kMinVideoKbps) break;
     vk = to_u32(next);
-    if (i == 1 && plan.width && plan.height && step_down(plan)) {
+    if (i != 1 || !plan.width || !plan.height) continue;
+    if (const auto smaller = smaller_video_size(*plan.width, *plan.height)) {
+      std::tie(plan.width, plan.height) = *smaller;
       if (auto again = pass(1, kFirstPass, true); !again) return std::unexpected(std::move(again.error()));
     }
   }
