@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
 # "finished", a run cancelled after its first record, a failing run, and the inspection of a
-# short video and a document.
+# short video and a document, the plan and the shrink of a large picture.
 set -euo pipefail
 program="$1"
 
@@ -41,4 +41,11 @@ printf 'four' > "$work/notes.txt"
 out=$("$program" --ffmpeg "$(command -v ffmpeg)" inspect --tools-dir "$work/tools" "$work/clip.mp4" "$work/notes.txt")
 expect video '^\{"path":"[^"]*/clip.mp4","name":"clip.mp4","size":[0-9]+,"kind":"video","ext":"mp4","width":160,"height":120,.*"targets":\["webm","gif"\],"problem":null\}$' "$(head -n 1 <<<"$out")"
 expect document '^\{"path":"[^"]*/notes.txt","name":"notes.txt","size":4,"kind":"other",.*"problem":null\}$' "$(tail -n 1 <<<"$out")"
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=2000x1500 -frames:v 1 -update 1 "$work/chart.png"
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" plan --tools-dir "$work/tools" "$work/chart.png" 102400)
+expect plan '^\{"verdict":"ok","grade":"low","ext":"jpg","estSize":92160,"width":640,"height":480,"fps":null,"videoKbps":null,"audioKbps":null\}$' "$out"
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" shrink --tools-dir "$work/tools" --print-args "$work/chart.png" 102400)
+expect args '^\{"args":\["-hide_banner",.*"-c:v","mjpeg",.*"[^"]*/chart \(small\)\.nuvextmp\.jpg"\]\}$' "$(grep -m1 '"args"' <<<"$out")"
+expect shrunk '^\{"after":[0-9]+,"path":"[^"]*/chart \(small\)\.jpg","ratio":0\.[0-9]+\}$' "$(tail -n 1 <<<"$out")"
+[ "$(stat -c %s "$work/chart (small).jpg")" -le 102400 ] || { echo "shrunk picture over its limit"; exit 1; }
 echo ok
