@@ -81,6 +81,12 @@ class ShrinkLoops : public ::testing::Test {
       if (const auto* a = std::get_if<Args>(&e)) lists.push_back(*a);
     return lists;
   }
+  std::vector<SpanReport> all_reports() const {
+    std::vector<SpanReport> reports;
+    for (const Event& e : events_)
+      if (const auto* r = std::get_if<SpanReport>(&e)) reports.push_back(*r);
+    return reports;
+  }
   // The reports each run gave, by run.
   std::vector<std::vector<SpanReport>> reports_by_run() const {
     std::vector<std::vector<SpanReport>> by_run(1);
@@ -266,9 +272,7 @@ TEST_F(ShrinkLoops, PictureWellUnderTheLimitTriesLargerThenKeepsTheRepeatAndItsS
   EXPECT_EQ(cap_of(lists[2]), "2000");
   for (const auto& l : lists) EXPECT_EQ(after(l, "-q:v"), "3");
   // One report before each encode, n / 6, none during the run.
-  std::vector<SpanReport> reports;
-  for (const Event& e : events_)
-    if (const auto* r = std::get_if<SpanReport>(&e)) reports.push_back(*r);
+  const std::vector<SpanReport> reports = all_reports();
   EXPECT_EQ(reports, (std::vector<SpanReport>{{1 / 6.0, false}, {2 / 6.0, false}, {3 / 6.0, false}}));
   ASSERT_TRUE(std::holds_alternative<SpanReport>(events_.front()));
 }
@@ -306,9 +310,7 @@ TEST_F(ShrinkLoops, PictureJustOverRunsAtMostEightEncodes) {
   const auto lists = runs();
   ASSERT_EQ(lists.size(), 8u);
   EXPECT_EQ(cap_of(lists[7]), "1468");
-  std::vector<SpanReport> reports;
-  for (const Event& e : events_)
-    if (const auto* r = std::get_if<SpanReport>(&e)) reports.push_back(*r);
+  const std::vector<SpanReport> reports = all_reports();
   ASSERT_EQ(reports.size(), 8u);
   EXPECT_DOUBLE_EQ(*reports[4].progress, 5 / 6.0);
   EXPECT_DOUBLE_EQ(*reports[5].progress, 0.9);
