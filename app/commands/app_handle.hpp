@@ -14,6 +14,7 @@
 #include "app/host/recording_window_host.hpp"
 #include "app/integration/integration_site.hpp"
 #include "app/shell/window_manager.hpp"
+#include "app/update/install_host.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
 
@@ -50,6 +51,9 @@ class AppHandle {
 
   // Whether the program was started hidden ("--background" or "--minimized").
   virtual bool launched_hidden() const { return false; }
+  // What an update's installation asks of the program: progress to the pages, the quit flag,
+  // the end or the restart.
+  virtual update::InstallHost& install_host() = 0;
   // Sets the tray menu's texts in the language the native texts now use.
   virtual void relabel_tray_menu() {}
 
@@ -114,6 +118,8 @@ class HeadlessApp final : public AppHandle {
   host::QueuedDialogs& queued_dialogs() { return dialogs_; }
   void request_exit() override { ++exit_requests_; }
   int exit_requests() const { return exit_requests_.load(); }
+  update::InstallHost& install_host() override { return install_host_; }
+  update::RecordingInstallHost& recording_install_host() { return install_host_; }
   bool launched_hidden() const override { return launched_hidden_.load(); }
   void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
   void relabel_tray_menu() override { ++relabels_; }
@@ -131,6 +137,7 @@ class HeadlessApp final : public AppHandle {
   shell::WindowManager windows_{shell::WindowManagerOptions{.host = &window_host_}};
   host::QueuedDialogs dialogs_;
   std::atomic<int> exit_requests_{0};
+  update::RecordingInstallHost install_host_;
   std::atomic<bool> launched_hidden_{false};
   std::atomic<int> relabels_{0};
   std::shared_ptr<system::MemoryDesktop> desktop_ = std::make_shared<system::MemoryDesktop>();

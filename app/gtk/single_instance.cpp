@@ -60,3 +60,25 @@ int SingleInstance::on_command_line(GApplication*, GApplicationCommandLine* line
 }
 
 }  // namespace nuvex::app::gtk
+
+namespace nuvex::app::gtk {
+
+void SingleInstance::give_up() {
+  GDBusConnection* bus = g_application_get_dbus_connection(app_);
+  const char* id = g_application_get_application_id(app_);
+  if (bus == nullptr || id == nullptr) return;
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", id),
+                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  if (reply == nullptr) {
+    log::warn(shell::kLogTarget, "single instance not given up", {{"error", error ? error->message : "unknown"}});
+    if (error) g_error_free(error);
+    return;
+  }
+  g_variant_unref(reply);
+  // The connection is closed before the exec, so nothing of this image answers for the name.
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
+
+}  // namespace nuvex::app::gtk

@@ -35,6 +35,10 @@ class SingleInstance {
   // and otherwise dropped.
   void on_second_launch(SecondLaunch callback) { callback_ = std::move(callback); }
 
+  // Gives the application's name on the bus up (before a restart, whose new image claims it
+  // again). Any thread; a failure is logged.
+  void give_up();
+
  private:
   static int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer self);
 

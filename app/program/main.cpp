@@ -41,11 +41,14 @@
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_geometry.hpp"
 #include "app/shell/main_window_release.hpp"
+#include "app/shell/restart_program.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
 #include "app/shell/task_pool.hpp"
 #include "app/shell/tray.hpp"
 #include "app/shell/tray_flags.hpp"
+#include "app/shell/update_install_host.hpp"
+#include "app/update/running_version.hpp"
 #include "app/shell/window_manager.hpp"
 #include "app/shell/window_manager_reactions.hpp"
 #include "app/shell/window_state.hpp"
@@ -79,7 +82,6 @@ namespace shell = nuvex::app::shell;
 namespace host = nuvex::app::host;
 
 constexpr const char* kApplicationId = "org.vandu.Vandu";
-constexpr const char* kVersion = "1.0.9";
 constexpr int kFailedStart = 101;
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 
@@ -181,6 +183,15 @@ struct Program {
                                                            }}};
   shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
+  // The one instance on the session bus; a later launch's command line arrives here.
+  std::unique_ptr<gtk::SingleInstance> instance;
+  // An update's restart: the bus name given up, this program again in place of the process.
+  void restart() {
+    shell::restart_program(args, [this] {
+      if (instance) instance->give_up();
+    });
+  }
+  shell::UpdateInstallHost install_host{{.pages = &page_events, .host = &host, .restart = [this] { restart(); }}};
   gtk::IndicatorTrayHost tray_host{host, shell::tray_image_folder(env)};
   std::unique_ptr<gtk::PanelThemeWatch> panel_theme;  // main thread
   std::mutex tray_mutex;                              // "tray lock"
@@ -188,7 +199,7 @@ struct Program {
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
       shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); },
                            [this](const core::settings::Settings& s) { shell::apply_app_settings(settings_targets(), s); },
-                           [this] { return tray(); }});
+                           [this] { return tray(); }, &install_host});
 
   std::shared_ptr<shell::Tray> tray() {
     std::lock_guard lock(tray_mutex);
@@ -234,8 +245,6 @@ struct Program {
   }
   std::unique_ptr<gtk::WebContext> web;
   gtk::DesktopNotifier notifier;
-  // The one instance on the session bus; a later launch's command line arrives here.
-  std::unique_ptr<gtk::SingleInstance> instance;
   bool build_failed = false;
 };
 
@@ -402,11 +411,23 @@ void on_activate(GApplication*, gpointer) {
 int main(int argc, char** argv) {
   auto program = std::make_unique<Program>();
   program->args.assign(argv, argv + argc);
+#ifdef VANDU_TEST_BRIDGE
+  // A test's copy of this build plays another release.
+  if (auto version = nuvex::app::testbridge::test_bridge_app_version_flag(program->args)) {
+    nuvex::app::update::set_test_running_version(*version);
+  }
+#endif
+  // `--version`: the version alone on standard output (the update package checks it).
+  if (std::ranges::find(program->args, std::string("--version")) != program->args.end()) {
+    std::printf("%s\n", nuvex::app::update::running_version().c_str());
+    std::fflush(stdout);
+    return 0;
+  }
   shell::set_launched_hidden(shell::is_hidden_start(program->args));
 
   program->data_dir = platform::app_data_dir(program->env, platform::program_dir());
   int crash_fd = start_logging(program->data_dir);
-  log::info(shell::kLogTarget, std::string("VANDU ") + kVersion + " starting");
+  log::info(shell::kLogTarget, "VANDU " + nuvex::app::update::running_version() + " starting");
   log::flush();  // the file keeps info lines until a warning or a flush; the start is worth one
   shell::install_crash_hook(crash_fd);
   if (std::ranges::find(program->args, std::string("--recover-database")) != program->args.end()) {
@@ -485,6 +506,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!program->instance->claim(program->args, status)) end_process(status);
     run.context = context;
+    run.restart = [p = program.get()] { p->restart(); };
     run.context.account_service = nuvex::app::testbridge::test_bridge_account_service(program->args, context.account_service);
     run.context.start_core = [p = program.get()] {
       return start_program_core(*p, false, nuvex::app::testbridge::test_bridge_endpoint_flag(p->args));

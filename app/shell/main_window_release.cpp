@@ -1,16 +1,12 @@
 #include "app/shell/main_window_release.hpp"
 
+#include "app/shell/log_target.hpp"
+
 #include "app/host/main_thread.hpp"
 #include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::shell {
-
-namespace {
-
-constexpr std::string_view kWindowsTarget = "VANDU::windows";
-
-}  // namespace
 
 MainWindowRelease::MainWindowRelease(MainWindowReleaseOptions options) : options_(std::move(options)) {}
 

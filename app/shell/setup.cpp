@@ -3,13 +3,17 @@
 #include <optional>
 
 #include "app/account/account_state.hpp"
+#include "app/account/relay_provider.hpp"
 #include "app/shell/account_start.hpp"
 #include "app/shell/launch_handoff.hpp"
 #include "app/shell/log_target.hpp"
 #include "app/shell/main_window_start.hpp"
+#include "app/update/running_version.hpp"
+#include "app/update/settle_pending_update.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-core/manager/core/tool_updates.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 
 namespace nuvex::app::shell {
 
@@ -50,6 +54,10 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   if (!account) return std::unexpected(account.error());
   context.managed->register_account(*account);
   account::set_account_slot(*account);
+  // The relay's account; its switch comes from the stored "relay-enabled".
+  engine::relay::Relay::global().set_account(account::relay_account(*account));
+  // What became of an update started before the last exit, before the tray and the windows.
+  update::settle_pending_update((*core)->data_dir(), update::running_version());
 
   context.shell_core = shell_core(*core);
   if (context.pages) {

@@ -11,6 +11,7 @@
 #include "app/shell/managed_state.hpp"
 #include "app/shell/tray.hpp"
 #include "app/shell/window_manager.hpp"
+#include "app/update/install_host.hpp"
 
 // The application handle of the program: what every page's command sees.
 namespace nuvex::app::shell {
@@ -27,6 +28,8 @@ struct ShellServices {
   std::function<void(const core::settings::Settings&)> apply_settings = {};
   // The tray once setup built it; none before.
   std::function<std::shared_ptr<Tray>()> tray = {};
+  // What an update's installation asks of the program; none: it is only recorded.
+  update::InstallHost* install_host = nullptr;
 };
 
 class ShellApp final : public commands::AppHandle {
@@ -52,11 +55,15 @@ class ShellApp final : public commands::AppHandle {
   void request_exit() override {
     if (services_.request_exit) services_.request_exit();
   }
+  update::InstallHost& install_host() override {
+    return services_.install_host ? *services_.install_host : recorded_install_;
+  }
 
  private:
   std::shared_ptr<Tray> current_tray() const { return services_.tray ? services_.tray() : nullptr; }
 
   ShellServices services_;
+  update::RecordingInstallHost recorded_install_;
   commands::TaskPool commands_{"vandu-command"};
   commands::TaskPool blocking_{"vandu-blocking"};
 };

@@ -12,13 +12,16 @@ namespace nuvex::app::shell {
 // How long the exit waits for the Core's shutdown before it exits anyway.
 inline constexpr std::chrono::seconds kShutdownLimit{30};
 
-// Set by the first quit request and never cleared. While clear, the loop's own wish to end when
+// Set by the first quit request; cleared only by an update whose installer did not start, before
+// the program restarts. While clear, the loop's own wish to end when
 // no window is left is refused and closing the main window is intercepted.
 class QuitFlag {
  public:
   bool is_set() const { return set_.load(); }
   // Sets the flag; true for the one caller that set it first.
   bool claim() { return !set_.exchange(true); }
+  // Clears the flag (the update's restart); true when it was set.
+  bool release() { return set_.exchange(false); }
 
  private:
   std::atomic<bool> set_{false};

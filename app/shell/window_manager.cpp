@@ -1,5 +1,7 @@
 #include "app/shell/window_manager.hpp"
 
+#include "app/shell/log_target.hpp"
+
 #include <algorithm>
 
 #include "app/shell/window_placement.hpp"
@@ -12,7 +14,6 @@ namespace nuvex::app::shell {
 
 namespace {
 
-constexpr std::string_view kWindowsTarget = "VANDU::windows";
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

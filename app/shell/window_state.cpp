@@ -1,5 +1,7 @@
 #include "app/shell/window_state.hpp"
 
+#include "app/shell/log_target.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -10,7 +12,6 @@ namespace nuvex::app::shell {
 
 namespace {
 
-constexpr std::string_view kWindowsTarget = "VANDU::windows";
 
 constexpr std::array<std::string_view, 9> kPlacedAfterBuild{"addurl",  "batch",   "video",    "model",   "tools",
                                                             "capture", "torrent", "complete", "progress"};

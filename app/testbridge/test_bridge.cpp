@@ -15,6 +15,7 @@
 #include "app/shell/log_target.hpp"
 #include "app/shell/setup.hpp"
 #include "app/shell/shell_app.hpp"
+#include "app/shell/update_install_host.hpp"
 #include "app/shell/window_manager.hpp"
 #include "app/shell/window_manager_reactions.hpp"
 #include "app/testbridge/bridge_request.hpp"
@@ -64,6 +65,10 @@ std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::st
   return flag_value(args, "--update-key");
 }
 
+std::optional<std::string> test_bridge_app_version_flag(const std::vector<std::string>& args) {
+  return flag_value(args, "--app-version");
+}
+
 account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
                                                     account::AccountService built_in) {
   if (auto url = flag_value(args, "--account-service")) built_in.endpoint = *url;
@@ -78,7 +83,10 @@ std::expected<video::releases::ToolSources, std::string> test_bridge_tool_source
   if (auto file = flag_value(args, "--tool-release-ca")) ca = *file;
   auto sources = video::releases::with_release_host(video::releases::ToolSources{}, host, std::move(ca));
   if (!sources) return std::unexpected("--tool-release-host " + host + ": " + sources.error());
-  return sources;
+  const std::string sponsorblock = flag_value(args, "--sponsorblock-url").value_or(std::string(kNoToolReleaseHost));
+  auto with_service = video::releases::with_sponsorblock_url(std::move(*sources), sponsorblock, std::nullopt);
+  if (!with_service) return std::unexpected("--sponsorblock-url " + sponsorblock + ": " + with_service.error());
+  return with_service;
 }
 
 std::expected<std::pair<std::string, std::uint16_t>, std::string> split_address(const std::string& address) {
@@ -113,8 +121,17 @@ struct Running {
   shell::WindowManager windows{shell::WindowManagerOptions{.host = &loop, .pages = &pages}};
   shell::WindowManagerReactions reaction_windows{windows};
   shell::ShellContext context;
+  std::function<void()> restart;
+  shell::UpdateInstallHost install_host{{.pages = &pages, .host = &loop, .restart = [this] {
+                                           if (restart) restart();
+                                         }}};
   std::shared_ptr<shell::ShellApp> app = std::make_shared<shell::ShellApp>(
-      shell::ShellServices{&managed, &opener, &windows, &dialogs, [this] { shell::request_exit(context); }});
+      shell::ShellServices{.managed = &managed,
+                           .opener = &opener,
+                           .windows = &windows,
+                           .dialogs = &dialogs,
+                           .request_exit = [this] { shell::request_exit(context); },
+                           .install_host = &install_host});
   std::unique_ptr<BridgeServer> server;
 };
 
@@ -125,6 +142,7 @@ int run_test_bridge(TestBridgeRun run) {
   auto* running = new Running;
   shell::ShellContext& context = running->context;
   context = std::move(run.context);
+  running->restart = std::move(run.restart);
   context.host = &running->loop;
   context.pages = &running->pages;
   context.managed = &running->managed;

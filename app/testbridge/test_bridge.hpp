@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ bool test_bridge_endpoint_flag(const std::vector<std::string>& args);
 // of the built-in one (a minisign .pub file or its base64). Test-bridge runs only.
 std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::string>& args);
 
+// The V of `--app-version V`: the version the run plays (`update::set_test_running_version`).
+std::optional<std::string> test_bridge_app_version_flag(const std::vector<std::string>& args);
+
 // The account service of the run: `--account-service URL`, `--account-key KEY` and
 // `--ca-file FILE` each replace that part of `built_in` (the stand-in of the tests).
 account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
@@ -34,7 +38,8 @@ account::AccountService test_bridge_account_service(const std::vector<std::strin
 
 // Where the run's video tool installs fetch from: `--tool-release-host URL` (an https scheme and
 // host) trusting `--tool-release-ca FILE`. Without the host, a closed port of 127.0.0.1
-// (`kNoToolReleaseHost`), so a test run never reaches the real release host.
+// (`kNoToolReleaseHost`), so a test run never reaches the real release host. The SponsorBlock
+// service likewise: `--sponsorblock-url URL`, checked against the same CA, else that closed port.
 inline constexpr std::string_view kNoToolReleaseHost = "https://127.0.0.1:9";
 std::expected<video::releases::ToolSources, std::string> test_bridge_tool_sources(const std::vector<std::string>& args);
 
@@ -46,6 +51,8 @@ struct TestBridgeRun {
   PageFiles files;
   // The shell's context without host, pages or managed state: the run fills those.
   shell::ShellContext context;
+  // Starts the program again in place of the process (an update whose package did not start).
+  std::function<void()> restart;
 };
 
 // Runs setup on the loop's host, starts the server, prints

@@ -43,6 +43,7 @@ std::expected<std::string, std::string> read_local(const LocalFeed& feed, std::s
   });
   if (!read) return std::unexpected(file.string() + ": " + read.error().message());
   if (too_large) return std::unexpected(file.string() + ": too large");
+  if (options.progress) options.progress(bytes.size(), bytes.size());
   return bytes;
 }
 

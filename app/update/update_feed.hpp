@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,7 +47,16 @@ struct FeedReadOptions {
   std::size_t limit = kManifestLimit;
   // Tests: the CA file that HTTPS servers are checked against instead of the system's store.
   std::filesystem::path ca_file;
+  // Told the bytes received so far and the length the server announced (none when it announced
+  // none) as a remote body comes (once a `buffer_size` worth came since the last report, at the
+  // announced end and at the end), once with the file's size for a local file. None: nothing is
+  // told.
+  std::function<void(std::uint64_t done, std::optional<std::uint64_t> total)> progress;
+  // The transfer's receive buffer in bytes (libcurl's CURLOPT_BUFFERSIZE); 0: libcurl's default.
+  long buffer_size = 0;
 };
+// The package's receive buffer: a 200 MiB package makes about 800 progress events, not 12,800.
+inline constexpr long kPackageBufferSize = 256 * 1024;
 
 // The bytes of one file of the feed. A local name holding "/", "\" or ".." gives
 // kOutsideFolderText, an unreadable file "<path>: <system text>". A remote name is resolved

@@ -165,6 +165,12 @@ class Receiver {
     return take(lock);
   }
 
+  // How many values wait to be received.
+  std::size_t queued() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->queue.size();
+  }
+
   // Refuses further sends; values already queued can still be received.
   void close() {
     {

@@ -101,13 +101,8 @@ YtDlpRun build_ytdlp_args(const records::VideoInfo& video, const records::Choice
   run.url = video.webpage_url.empty() ? video.id : video.webpage_url;
   run.args = std::move(args);
   run.output_dir = options.output_dir;
-  run.headers = context.headers;
-  run.cookies = context.cookies;
-  run.referer = context.referer;
-  run.user_agent = context.user_agent;
-  run.want_playlist = context.want_playlist;
   run.reason = std::move(reason);
-  return run;
+  return with_request_context(std::move(run), context);
 }
 
 }  // namespace nuvex::video::command_line

@@ -63,7 +63,7 @@ Args probe_command_line(const ToolPaths& paths, const tools::VideoConfig& config
 
 Args download_command_line(const ToolPaths& paths, const tools::VideoConfig& config, const YtDlpRun& run,
                            const std::optional<std::filesystem::path>& cookie_file) {
-  const records::RequestContext context{run.cookies, run.referer, run.user_agent, run.headers, run.want_playlist};
+  const records::RequestContext context = request_context(run);
   Args args = ytdlp_common_args(paths, config);
   append(args, ytdlp_context_args(run.url, context, config, cookie_file));
   append(args, run.args);

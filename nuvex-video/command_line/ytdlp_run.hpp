@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/records/section.hpp"
 
 namespace nuvex::video::command_line {
@@ -25,5 +26,20 @@ struct YtDlpRun {
   std::string reason;  // why the tool downloads rather than the download engine
   friend bool operator==(const YtDlpRun&, const YtDlpRun&) = default;
 };
+
+// The page's context the run carries.
+inline records::RequestContext request_context(const YtDlpRun& run) {
+  return {run.cookies, run.referer, run.user_agent, run.headers, run.want_playlist};
+}
+
+// The run with `context` in place of its own.
+inline YtDlpRun with_request_context(YtDlpRun run, const records::RequestContext& context) {
+  run.cookies = context.cookies;
+  run.referer = context.referer;
+  run.user_agent = context.user_agent;
+  run.headers = context.headers;
+  run.want_playlist = context.want_playlist;
+  return run;
+}
 
 }  // namespace nuvex::video::command_line

@@ -6,7 +6,7 @@
 
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-base/text/utf8.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 
 namespace nuvex::video::media {
 namespace {
@@ -26,7 +26,7 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view extens
 }  // namespace
 
 std::string lower_extension(const std::filesystem::path& path) {
-  const auto extension = detail::extension_of(path);
+  const auto extension = extension_of(path);
   if (!extension) return {};
   return text::ascii_lower(text::to_valid_utf8(*extension));
 }

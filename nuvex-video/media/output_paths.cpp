@@ -5,7 +5,7 @@
 
 #include "nuvex-base/text/white_space.hpp"
 #include "nuvex-engine/storage/move.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 #include "nuvex-video/media/detail/free_sibling.hpp"
 #include "nuvex-video/media/media_kind.hpp"
 
@@ -41,7 +41,7 @@ std::string clean_label(std::string_view label) {
 
 std::filesystem::path sibling_output_path(const std::filesystem::path& input, std::optional<std::string_view> label,
                                           std::string_view extension) {
-  std::string name = detail::stem_of(input).value_or("file");
+  std::string name = stem_of(input).value_or("file");
   const std::string cleaned = label ? clean_label(*label) : std::string();
   if (!cleaned.empty()) name += " (" + cleaned + ")";
   name += ".";
@@ -53,7 +53,7 @@ std::filesystem::path sibling_output_path(const std::filesystem::path& input, st
 
 std::filesystem::path temp_sibling_path(const std::filesystem::path& path) {
   auto temp = path;
-  temp.replace_filename(detail::stem_of(path).value_or("") + ".nuvextmp." + lower_extension(path));
+  temp.replace_filename(stem_of(path).value_or("") + ".nuvextmp." + lower_extension(path));
   return temp;
 }
 
@@ -70,7 +70,7 @@ std::expected<std::filesystem::path, std::error_code> free_sibling_path_with(
   const std::string stem = stem_of(wanted).value_or("");
   const auto extension = extension_of(wanted);
   const std::string suffix = extension ? "." + *extension : std::string();
-  for (int n = 1; n <= detail::kLastNameNumber; ++n) {
+  for (int n = 1; n <= kLastNameNumber; ++n) {
     auto target = wanted;
     if (n > 1) target.replace_filename(stem + " (" + std::to_string(n) + ")" + suffix);
     if (before_move) before_move(target);

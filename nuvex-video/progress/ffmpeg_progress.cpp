@@ -1,30 +1,20 @@
 #include "nuvex-video/progress/ffmpeg_progress.hpp"
 
-#include <charconv>
 #include <string>
 
 #include "nuvex-base/text/decimal.hpp"
+#include "nuvex-base/text/float_number.hpp"
 #include "nuvex-base/text/white_space.hpp"
 
 namespace nuvex::video::progress {
 namespace {
-
-// Ordinary decimal notation, the whole text (a leading '+' allowed, as strtod reads it).
-std::optional<double> parse_float(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // Seconds of a clock text: each part read on its own, accumulated as seconds * 60 + part.
 std::optional<double> clock_seconds(std::string_view text) {
   double seconds = 0;
   for (;;) {
     const auto colon = text.find(':');
-    const auto part = parse_float(text.substr(0, colon));
+    const auto part = text::parse_float(text.substr(0, colon));
     if (!part) return std::nullopt;
     seconds = seconds * 60 + *part;
     if (colon == std::string_view::npos) return seconds;
@@ -42,7 +32,7 @@ bool parse_ffmpeg_progress_line(FfmpegProgress& progress, std::string_view line)
   std::string_view value = text::trim(line.substr(equals + 1));
   if (key == "speed") {
     while (!value.empty() && value.back() == 'x') value.remove_suffix(1);
-    progress.speed = parse_float(value);
+    progress.speed = text::parse_float(value);
   } else if (key == "out_time") {
     if (const auto seconds = clock_seconds(value)) progress.out_time = *seconds;
   } else if (key == "out_time_us" || key == "out_time_ms") {

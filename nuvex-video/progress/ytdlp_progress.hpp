@@ -26,20 +26,21 @@ enum class YtdlpStage : std::uint8_t {
   Finished = 12,
 };
 
-// One progress report; every field but `stage` and `total_is_estimate` may be unknown.
+// One progress report; every field but `stage` and `total_is_estimate` may be unknown. Every
+// member has its own initializer, so records can be written with designated initializers.
 struct YtdlpProgress {
   YtdlpStage stage = YtdlpStage::Starting;
-  std::optional<std::string> status;  // "downloading", "processing", "finished", ...
-  std::optional<std::uint64_t> downloaded_bytes;
-  std::optional<std::uint64_t> total_bytes;
+  std::optional<std::string> status{};  // "downloading", "processing", "finished", ...
+  std::optional<std::uint64_t> downloaded_bytes{};
+  std::optional<std::uint64_t> total_bytes{};
   bool total_is_estimate = false;  // never set without `total_bytes`
-  std::optional<double> percent;   // of the current step, normally 0 to 100
-  std::optional<double> speed;     // bytes per second
-  std::optional<std::uint64_t> eta;  // seconds left
-  std::optional<std::uint64_t> fragment_index;
-  std::optional<std::uint64_t> fragment_count;
-  std::optional<std::string> filename;
-  std::optional<std::string> postprocessor;
+  std::optional<double> percent{};   // of the current step, normally 0 to 100
+  std::optional<double> speed{};     // bytes per second
+  std::optional<std::uint64_t> eta{};  // seconds left
+  std::optional<std::uint64_t> fragment_index{};
+  std::optional<std::uint64_t> fragment_count{};
+  std::optional<std::string> filename{};
+  std::optional<std::string> postprocessor{};
   friend bool operator==(const YtdlpProgress&, const YtdlpProgress&) = default;
 };
 

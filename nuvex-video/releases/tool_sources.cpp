@@ -14,10 +14,12 @@ PlatformAssets platform_assets() {
 #endif
 }
 
-std::expected<ToolSources, std::string> with_release_host(ToolSources sources, std::string_view host,
-                                                          std::optional<std::filesystem::path> ca_file) {
+namespace {
+
+// An https scheme and host (and port) without a trailing slash, or why not.
+std::expected<std::string, std::string> https_base(std::string_view what, std::string_view host) {
   const auto parsed = url::Url::parse(host);
-  const std::string quoted = "the release host \"" + std::string(host) + "\"";
+  const std::string quoted = std::string(what) + " \"" + std::string(host) + "\"";
   if (!parsed) return std::unexpected(quoted + " is not a URL: " + std::string(url::reason(parsed.error())));
   if (parsed->scheme() != "https") return std::unexpected(quoted + " is not an https address");
   if (parsed->hostname().empty() || !parsed->username().empty() || !parsed->password().empty() ||
@@ -26,7 +28,25 @@ std::expected<ToolSources, std::string> with_release_host(ToolSources sources, s
   }
   std::string base = parsed->href();
   if (base.ends_with('/')) base.pop_back();
-  sources.release_host = std::move(base);
+  return base;
+}
+
+}  // namespace
+
+std::expected<ToolSources, std::string> with_release_host(ToolSources sources, std::string_view host,
+                                                          std::optional<std::filesystem::path> ca_file) {
+  auto base = https_base("the release host", host);
+  if (!base) return std::unexpected(base.error());
+  sources.release_host = std::move(*base);
+  if (ca_file) sources.ca_file = std::move(ca_file);
+  return sources;
+}
+
+std::expected<ToolSources, std::string> with_sponsorblock_url(ToolSources sources, std::string_view url,
+                                                              std::optional<std::filesystem::path> ca_file) {
+  auto base = https_base("the SponsorBlock service", url);
+  if (!base) return std::unexpected(base.error());
+  sources.sponsorblock = std::move(*base);
   if (ca_file) sources.ca_file = std::move(ca_file);
   return sources;
 }

@@ -10,6 +10,8 @@ namespace nuvex::video::releases {
 
 // The release host the tools come from: scheme and host, no trailing slash.
 inline constexpr std::string_view kReleaseHostBase = "https://github.com";
+// The SponsorBlock service the post-processing asks for a video's segments: scheme and host.
+inline constexpr std::string_view kSponsorBlockBase = "https://sponsor.ajay.app";
 
 // The release files of one platform (this one: Linux on the machine's architecture).
 struct PlatformAssets {
@@ -25,7 +27,10 @@ PlatformAssets platform_assets();
 // another https host and trust another CA (`with_release_host`).
 struct ToolSources {
   std::string release_host = std::string(kReleaseHostBase);
-  // Roots trusted for the release host in place of the system's (a test CA).
+  // The SponsorBlock service, reached with the same client and the same trusted roots.
+  std::string sponsorblock = std::string(kSponsorBlockBase);
+  // Roots trusted for the release host and the SponsorBlock service in place of the system's (a
+  // test CA).
   std::optional<std::filesystem::path> ca_file;
   std::string ytdlp_repo = "yt-dlp/yt-dlp";
   std::string ytdlp_nightly_repo = "yt-dlp/yt-dlp-nightly-builds";
@@ -41,5 +46,10 @@ struct ToolSources {
 // what is wrong with it. `ca_file` replaces the trusted roots when given.
 std::expected<ToolSources, std::string> with_release_host(ToolSources sources, std::string_view host,
                                                           std::optional<std::filesystem::path> ca_file);
+// The sources with another SponsorBlock service, by the same rules ("the SponsorBlock service
+// \"...\" is not an https address"). Release builds never call it; the developer programs and
+// test builds do.
+std::expected<ToolSources, std::string> with_sponsorblock_url(ToolSources sources, std::string_view url,
+                                                              std::optional<std::filesystem::path> ca_file);
 
 }  // namespace nuvex::video::releases

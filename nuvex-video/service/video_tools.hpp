@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/command_line/tool_paths.hpp"
 #include "nuvex-video/errors/video_error.hpp"
+#include "nuvex-video/progress/ytdlp_progress.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "nuvex-video/service/version_cache.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
@@ -34,6 +36,10 @@ namespace shrink {
 struct ShrinkResult;
 }  // namespace shrink
 }  // namespace nuvex::video::media
+
+namespace nuvex::video::postprocess {
+struct PostArgs;
+}  // namespace nuvex::video::postprocess
 
 namespace nuvex::video::records {
 struct Choice;
@@ -123,6 +129,14 @@ class VideoTools {
   // Reads the version of a custom or system yt-dlp into the cache (never runs the managed copy),
   // so that tool_paths can decide about deno.
   void warm_ytdlp_version(std::stop_token stop = {}) const;
+
+  // The post-processing of an accelerated download (postprocess.cpp): ffmpeg required
+  // (`ToolMissing`), the tools' HTTP client built from the snapshot's proxy (its error given
+  // back), then `run_postprocess_job` with the sources' SponsorBlock service, on the calling
+  // thread. Gives the output path.
+  std::expected<std::filesystem::path, errors::VideoError> postprocess(
+      const postprocess::PostArgs& args, const concurrency::Sender<progress::YtdlpProgress>* progress,
+      std::stop_token cancel = {}) const;
 
   // One path inspected (inspect_media.cpp): probe_file with the located ffprobe, then, when the
   // record offers targets and ffmpeg is located, the targets whose encoders that ffmpeg lists (an

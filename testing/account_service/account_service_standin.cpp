@@ -9,12 +9,15 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 #include <thread>
 
 #include "nuvex-base/platform/random_id.hpp"
+#include "testing/account_service/detail/realtime_session.hpp"
 #include "testing/account_service/detail/standin_state.hpp"
 #include "testing/tls/test_ca.hpp"
+#include "testing/tls/tls_listener.hpp"
 
 namespace nuvex::testing::account_service {
 
@@ -53,9 +56,56 @@ ServiceRequest logged_request(const beast::http::request<beast::http::string_bod
   return out;
 }
 
-void serve_connection(AccountServiceStandIn::State& state, tcp::socket socket) {
+constexpr std::string_view kRealtimePath = "/realtime/v1/websocket";
+
+// The key of a realtime upgrade: the `apikey` query parameter.
+bool realtime_key_matches(const std::string& target, const std::string& key) {
+  const auto query = target.find('?');
+  std::string_view rest = query == std::string::npos ? std::string_view() : std::string_view(target).substr(query + 1);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    if (pair.starts_with("apikey=")) return pair.substr(7) == key;
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return false;
+}
+
+// A realtime upgrade: logged, refused without the key, else served as a WebSocket until it ends.
+// False when the request is no realtime upgrade.
+bool serve_realtime(AccountServiceStandIn::State& state, detail::TlsStream& stream, asio::io_context& io,
+                    const beast::http::request<beast::http::string_body>& req, beast::error_code& ec) {
+  ServiceRequest request = logged_request(req);
+  if (request.path != kRealtimePath || !beast::websocket::is_upgrade(req)) return false;
+  std::shared_ptr<detail::RealtimeSession> session;
+  {
+    std::lock_guard lock(state.data.mutex);
+    const bool allowed = realtime_key_matches(request.target, state.data.api_key);
+    request.status = allowed ? 101 : 401;
+    state.data.log.push_back(request);
+    state.data.changed.notify_all();
+    if (allowed && !state.data.stopping) {
+      session = std::make_shared<detail::RealtimeSession>(state.data, stream, io, ++state.data.realtime_connections);
+      state.data.realtime.push_back(session);
+    }
+  }
+  if (session) {
+    session->run(req);
+    return true;
+  }
+  beast::http::response<beast::http::string_body> res{beast::http::status::unauthorized, 11};
+  res.set(beast::http::field::content_type, "application/json");
+  res.body() = R"({"message":"No API key found in request"})";
+  res.keep_alive(false);
+  res.prepare_payload();
+  beast::http::write(stream, res, ec);
+  return true;
+}
+
+void serve_connection(AccountServiceStandIn::State& state, std::unique_ptr<asio::io_context> io, tcp::socket socket) {
   beast::error_code ec;
-  asio::ssl::stream<tcp::socket> stream(std::move(socket), state.ssl);
+  detail::TlsStream stream(std::move(socket), state.ssl);
   stream.handshake(asio::ssl::stream_base::server, ec);
   if (ec) return;
   beast::flat_buffer buffer;
@@ -63,6 +113,7 @@ void serve_connection(AccountServiceStandIn::State& state, tcp::socket socket) {
     beast::http::request<beast::http::string_body> req;
     beast::http::read(stream, buffer, req, ec);
     if (ec) break;
+    if (serve_realtime(state, stream, *io, req, ec)) break;
     ServiceRequest request = logged_request(req);
     RawReply reply;
     {
@@ -91,7 +142,10 @@ void serve_connection(AccountServiceStandIn::State& state, tcp::socket socket) {
 void accept_loop(AccountServiceStandIn::State& state) {
   for (;;) {
     beast::error_code ec;
-    tcp::socket socket = state.acceptor.accept(ec);
+    // Each connection has its own io_context: a realtime WebSocket runs on it.
+    auto io = std::make_unique<asio::io_context>();
+    tcp::socket socket(*io);
+    state.acceptor.accept(socket, ec);
     if (ec) return;
     std::lock_guard lock(state.threads_mutex);
     {
@@ -99,7 +153,9 @@ void accept_loop(AccountServiceStandIn::State& state) {
       if (state.data.stopping) return;
     }
     state.sockets.push_back(socket.native_handle());
-    state.connections.emplace_back([&state, s = std::move(socket)]() mutable { serve_connection(state, std::move(s)); });
+    state.connections.emplace_back([&state, io = std::move(io), s = std::move(socket)]() mutable {
+      serve_connection(state, std::move(io), std::move(s));
+    });
   }
 }
 
@@ -125,17 +181,9 @@ std::expected<std::unique_ptr<AccountServiceStandIn>, std::string> AccountServic
   s.ca = *ca;
   // A public anonymous key of the service's form: three base64url sections joined by dots.
   s.data.api_key = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." + platform::new_uuid() + "." + platform::new_uuid();
-  beast::error_code ec;
-  s.ssl.use_certificate_chain_file(s.ca->server_cert_path().string(), ec);
-  if (!ec) s.ssl.use_private_key_file(s.ca->server_key_path().string(), asio::ssl::context::pem, ec);
-  if (ec) return std::unexpected("server certificate: " + ec.message());
-  const tcp::endpoint where(asio::ip::make_address("127.0.0.1"), 0);
-  s.acceptor.open(where.protocol(), ec);
-  if (!ec) s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) s.acceptor.bind(where, ec);
-  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) return std::unexpected("listen on 127.0.0.1: " + ec.message());
-  s.port = s.acceptor.local_endpoint().port();
+  auto port = tls::listen_with_test_certificate(*s.ca, s.ssl, s.acceptor);
+  if (!port) return std::unexpected(port.error());
+  s.port = *port;
   s.accept_thread = std::thread([&s] { accept_loop(s); });
   return service;
 }
@@ -209,6 +257,51 @@ std::vector<json::Value> AccountServiceStandIn::relay_session_rows() const {
   return state_->data.relay_sessions;
 }
 
+std::vector<RealtimeFrame> AccountServiceStandIn::realtime_frames() const {
+  std::lock_guard lock(state_->data.mutex);
+  return state_->data.realtime_frames;
+}
+
+bool AccountServiceStandIn::wait_for_realtime(const std::function<bool(const std::vector<RealtimeFrame>&)>& predicate,
+                                              std::chrono::milliseconds bound) const {
+  std::unique_lock lock(state_->data.mutex);
+  return state_->data.changed.wait_for(lock, bound, [&] { return predicate(state_->data.realtime_frames); });
+}
+
+std::vector<std::string> AccountServiceStandIn::realtime_members(const std::string& topic) const {
+  std::lock_guard lock(state_->data.mutex);
+  std::vector<std::string> keys;
+  for (const auto& session : state_->data.realtime) {
+    if (session->joined && session->topic == topic) keys.push_back(session->presence_key);
+  }
+  return keys;
+}
+
+namespace {
+
+std::shared_ptr<detail::RealtimeSession> joined_session(const detail::ServiceData& data, const std::string& key) {
+  for (const auto& session : data.realtime) {
+    if (session->joined && session->presence_key == key) return session;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool AccountServiceStandIn::realtime_send(const std::string& presence_key, std::string text) {
+  std::lock_guard lock(state_->data.mutex);
+  auto session = joined_session(state_->data, presence_key);
+  if (session) session->send_text(std::move(text));
+  return session != nullptr;
+}
+
+bool AccountServiceStandIn::realtime_fault(const std::string& presence_key, RealtimeFault fault) {
+  std::lock_guard lock(state_->data.mutex);
+  auto session = joined_session(state_->data, presence_key);
+  if (session) session->meet(fault);
+  return session != nullptr;
+}
+
 std::vector<ServiceRequest> AccountServiceStandIn::requests() const {
   std::lock_guard lock(state_->data.mutex);
   return state_->data.log;
@@ -240,6 +333,7 @@ void AccountServiceStandIn::stop() {
     if (s.data.stopping) return;
     s.data.stopping = true;
     s.data.changed.notify_all();
+    for (const auto& session : s.data.realtime) session->end();
   }
   ::shutdown(s.acceptor.native_handle(), SHUT_RDWR);
   if (s.accept_thread.joinable()) s.accept_thread.join();

@@ -51,6 +51,23 @@ struct ServiceRequest {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// A text frame a realtime client sent, in arrival order.
+struct RealtimeFrame {
+  std::size_t connection = 0;  // 1, 2, ... in the order the WebSockets opened
+  std::string text;
+};
+
+// What a realtime connection is made to meet, on command.
+enum class RealtimeFault {
+  phx_error,     // "phx_error" on its topic
+  phx_close,     // "phx_close" on its topic
+  system_error,  // "system" with status "error" and a message
+  close_frame,   // a WebSocket Close frame
+  other_topic,   // a broadcast on another topic
+  binary_frame,  // a binary frame
+  stop_reading,  // no further frame of the client is read
+};
+
 // A seeded pairing row of "vandu_pairings".
 struct PairingRow {
   std::string id;
@@ -72,6 +89,12 @@ struct PairingRow {
 //   POST /rest/v1/vandu_devices                   rows upserted by `id` per user, 201
 //   GET  /rest/v1/vandu_pairings?id=eq.ID&select=android_device_id,revoked_at
 //   POST /rest/v1/vandu_relay_sessions            rows appended, 201
+//   GET  /realtime/v1/websocket?apikey=KEY&vsn=1.0.0
+//        a WebSocket of Phoenix channel messages: "phx_join" of "realtime:relay:" + user id needs
+//        an unexpired token the stand-in issued for that user and `private` true (else a
+//        "phx_reply" with status "error"); then broadcasts go to the topic's other members,
+//        presence ("presence_state" at the join, "presence_diff" on a track and when a member
+//        leaves) likewise; "access_token" replaces the token; heartbeats on "phoenix" are answered.
 class AccountServiceStandIn {
  public:
   static std::expected<std::unique_ptr<AccountServiceStandIn>, std::string> start();
@@ -101,6 +124,17 @@ class AccountServiceStandIn {
 
   std::vector<json::Value> device_rows() const;
   std::vector<json::Value> relay_session_rows() const;
+
+  // Every text frame realtime clients sent; waits (bounded) until the predicate holds for them.
+  std::vector<RealtimeFrame> realtime_frames() const;
+  bool wait_for_realtime(const std::function<bool(const std::vector<RealtimeFrame>&)>& predicate,
+                         std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // The presence keys of the joined connections of `topic`.
+  std::vector<std::string> realtime_members(const std::string& topic) const;
+  // Sends a raw text frame, or meets a fault, on the joined connection of `presence_key`; false
+  // when there is none.
+  bool realtime_send(const std::string& presence_key, std::string text);
+  bool realtime_fault(const std::string& presence_key, RealtimeFault fault);
 
   std::vector<ServiceRequest> requests() const;
   std::vector<ServiceRequest> requests_for(std::string_view path) const;

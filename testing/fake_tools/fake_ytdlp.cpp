@@ -24,7 +24,8 @@ std::string scenario_text(const std::vector<ScenarioRun>& runs) {
     if (text.size() > 1) text += ",\n";
     text += "{\"stdout\": " + json::quoted(run.out) + ", \"stderr\": " + json::quoted(run.err) +
             ", \"exit\": " + std::to_string(run.exit_code) + ", \"pause\": " + (run.pause ? "true" : "false") +
-            ", \"child\": " + (run.child ? "true" : "false") + "}";
+            ", \"child\": " + (run.child ? "true" : "false") +
+            ", \"closeOutput\": " + (run.close_output ? "true" : "false") + "}";
   }
   return text + "]\n";
 }

@@ -21,6 +21,7 @@ struct ScenarioRun {
   int exit_code = 0;
   bool pause = false;  // after writing, waits until killed
   bool child = false;  // starts a child in its group that keeps both pipes open
+  bool close_output = false;  // after writing, closes both output streams (then pauses or exits)
 };
 
 // A copy of the stand-in at `folder`/yt-dlp playing `runs`, answering "--version" with `version`.

@@ -6,6 +6,10 @@
 //       runs ffmpeg with the media tools' base arguments and ARGS, printing each progress record
 //       as a JSON line and then the result ({"result":"ok"} or {"error":...}); --cancel-after
 //       cancels the run once N records have come
+//   vandu-media [--ffmpeg P] postprocess REQUEST.json [--sponsorblock URL] [--ca FILE]
+//       runs the post-processing job on the request (a PostArgs record), printing each progress
+//       record and then {"output":...} or {"error":...}; --sponsorblock replaces the SponsorBlock
+//       service (an https scheme and host), --ca the roots it is checked against
 //   vandu-media [--ffmpeg P] inspect [--tools-dir D] PATH...
 //       inspects each path as the tools window does (VideoTools::inspect_media: ffprobe, then the
 //       targets ffmpeg's encoders allow) and prints its MediaFile as one JSON line; a path that
@@ -19,7 +23,7 @@
 //       ({"path":...,"after":N,"ratio":after/limit}) or {"error":...}
 // The ffmpeg is P, else the first one on PATH (for inspect: P as the custom ffmpeg with ffprobe
 // beside it, else the managed copies in D, default the data folder's "tools", else PATH). Exits 1
-// when the run, the listing or an inspection fails.
+// when the run, the listing, the job or an inspection fails.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -36,6 +40,7 @@
 
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/json/records.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "nuvex-base/platform/data_folder.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
@@ -46,6 +51,9 @@
 #include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/media/shrink/shrink_media.hpp"
 #include "nuvex-video/media/shrink/shrink_plan.hpp"
+#include "nuvex-video/postprocess/postprocess_job.hpp"
+#include "nuvex-video/progress/progress_value.hpp"
+#include "nuvex-video/releases/tool_clients.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-video/tools/locate_tool.hpp"
 
@@ -56,20 +64,6 @@ using namespace nuvex::video;
 int fail(const std::string& text) {
   std::fprintf(stderr, "vandu-media: %s\n", text.c_str());
   return 1;
-}
-
-template <typename T>
-void put(nlohmann::json& line, const char* key, const std::optional<T>& value) {
-  if (value) line[key] = *value;
-}
-
-std::string record_line(const progress::YtdlpProgress& record) {
-  nlohmann::json line = nlohmann::json::object();
-  line["stage"] = static_cast<int>(record.stage);
-  put(line, "status", record.status);
-  put(line, "percent", record.percent);
-  put(line, "postprocessor", record.postprocessor);
-  return line.dump();
 }
 
 int print_encoders(const std::filesystem::path& ffmpeg) {
@@ -86,7 +80,7 @@ int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std
   std::jthread printer([&records, &cancel, cancel_after] {
     unsigned seen = 0;
     while (auto record = records.recv()) {
-      std::printf("%s\n", record_line(*record).c_str());
+      std::printf("%s\n", nuvex::json::to_text(progress::progress_value(*record)).c_str());
       std::fflush(stdout);
       if (cancel_after && ++seen >= *cancel_after) cancel.request_stop();
     }
@@ -107,6 +101,54 @@ int run(const std::filesystem::path& ffmpeg, std::optional<double> duration, std
     return 1;
   }
   std::printf("%s\n", nlohmann::json{{"result", "ok"}}.dump().c_str());
+  return 0;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return text;
+}
+
+int run_postprocess(const std::filesystem::path& ffmpeg, const std::filesystem::path& request_file,
+                    const std::optional<std::string>& sponsorblock, const std::optional<std::filesystem::path>& ca) {
+  const auto text = read_file(request_file);
+  if (!text) return fail("cannot read " + request_file.string());
+  auto args = nuvex::json::read_text<postprocess::PostArgs>(*text);
+  if (!args) return fail(request_file.string() + ": " + args.error().message());
+  releases::ToolSources sources;
+  if (sponsorblock) {
+    auto changed = releases::with_sponsorblock_url(sources, *sponsorblock, ca);
+    if (!changed) return fail(changed.error());
+    sources = std::move(*changed);
+  } else if (ca) {
+    sources.ca_file = ca;
+  }
+  auto client = releases::tools_http_client(std::nullopt, true, sources);
+  if (!client) return fail(client.error().message());
+  auto [sender, records] = nuvex::concurrency::make_channel<progress::YtdlpProgress>();
+  std::jthread printer([&records] {
+    while (auto record = records.recv()) {
+      std::printf("%s\n", nuvex::json::to_text(progress::progress_value(*record)).c_str());
+      std::fflush(stdout);
+    }
+  });
+  std::optional<nuvex::concurrency::Sender<progress::YtdlpProgress>> progress(std::move(sender));
+  const postprocess::PostprocessTools tools{ffmpeg, &*client, sources.sponsorblock, &*progress};
+  const auto result = postprocess::run_postprocess_job(*args, tools);
+  progress.reset();
+  printer.join();
+  if (!result) {
+    std::printf("%s\n", nlohmann::json{{"error", result.error().message()}}.dump().c_str());
+    return 1;
+  }
+  std::printf("%s\n", nlohmann::json{{"output", result->string()}}.dump().c_str());
   return 0;
 }
 
@@ -189,6 +231,13 @@ int main(int argc, char** argv) {
   run_command->add_option("--duration", duration, "seconds ffmpeg is to write (for the percent)");
   run_command->add_option("--cancel-after", cancel_after, "cancel once this many records have come");
   run_command->add_option("args", extra, "ffmpeg's arguments after the base ones")->required();
+  auto* post_command = app.add_subcommand("postprocess", "run the post-processing job on a request file");
+  std::string request_file;
+  std::optional<std::string> sponsorblock;
+  std::optional<std::string> ca;
+  post_command->add_option("request", request_file, "the PostArgs record, JSON")->required();
+  post_command->add_option("--sponsorblock", sponsorblock, "the SponsorBlock service, an https scheme and host");
+  post_command->add_option("--ca", ca, "the roots the SponsorBlock service is checked against");
   auto* inspect_command = app.add_subcommand("inspect", "print each path's MediaFile as a JSON line");
   std::string tools_dir;
   std::vector<std::string> paths;
@@ -221,5 +270,9 @@ int main(int argc, char** argv) {
     ffmpeg = *found;
   }
   if (encoders->parsed()) return print_encoders(ffmpeg);
+  if (post_command->parsed()) {
+    return run_postprocess(ffmpeg, request_file, sponsorblock,
+                           ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);
+  }
   return run(ffmpeg, duration, cancel_after, extra);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
-# "finished", a run cancelled after its first record, a failing run, and the inspection of a
-# short video and a document, the plan and the shrink of a large picture.
+# "finished", a run cancelled after its first record, a failing run, the inspection of a
+# short video and a document, a post-processing job that joins a lavfi video with tags and
+# chapters, and the plan and the shrink of a large picture.
 set -euo pipefail
 program="$1"
 
@@ -41,6 +42,28 @@ printf 'four' > "$work/notes.txt"
 out=$("$program" --ffmpeg "$(command -v ffmpeg)" inspect --tools-dir "$work/tools" "$work/clip.mp4" "$work/notes.txt")
 expect video '^\{"path":"[^"]*/clip.mp4","name":"clip.mp4","size":[0-9]+,"kind":"video","ext":"mp4","width":160,"height":120,.*"targets":\["webm","gif"\],"problem":null\}$' "$(head -n 1 <<<"$out")"
 expect document '^\{"path":"[^"]*/notes.txt","name":"notes.txt","size":4,"kind":"other",.*"problem":null\}$' "$(tail -n 1 <<<"$out")"
+
+ffmpeg -v error -f lavfi -i testsrc2=size=160x120:rate=10:duration=2 -f lavfi -i sine=duration=2 -c:v libx264 -c:a aac -shortest "$work/v.mp4"
+cat > "$work/request.json" <<JSON
+{"duration":2,"files":[{"name":"v.mp4","path":"$work/v.mp4","role":"muxed"}],"output":"$work/out/clip.mkv",
+ "chapters":[{"start":0,"end":1,"title":"One"},{"start":1,"end":2,"title":"Two"}],"embedChapters":true,
+ "metadata":{"title":"Smoke"},"container":"mkv"}
+JSON
+out=$("$program" postprocess "$work/request.json")
+expect merging '"stage":2' "$out"
+expect output '^\{"output":".*/out/clip.mkv"\}$' "$(tail -n 1 <<<"$out")"
+[ ! -e "$work/v.mp4" ] || { echo "the piece was not removed"; exit 1; }
+chapters=$(ffprobe -v error -show_chapters -of csv "$work/out/clip.mkv")
+expect chapters 'One' "$chapters"
+
+set +e
+echo '{"files":[],"output":"x.mp4"}' > "$work/empty.json"
+out=$("$program" postprocess "$work/empty.json")
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "empty job exited with $code"; exit 1; }
+expect no_main '"error":"post-process job has no main input"' "$out"
+
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=2000x1500 -frames:v 1 -update 1 "$work/chart.png"
 out=$("$program" --ffmpeg "$(command -v ffmpeg)" plan --tools-dir "$work/tools" "$work/chart.png" 102400)
 expect plan '^\{"verdict":"ok","grade":"low","ext":"jpg","estSize":92160,"width":640,"height":480,"fps":null,"videoKbps":null,"audioKbps":null\}$' "$out"

@@ -51,7 +51,7 @@ int list(const std::string& feed, const std::string& ca) {
   up::UpdateConfig config;
   config.stable_feed = feed;
   const up::RunningBuild running{std::string(core::manager::core::kAppVersion), up::detect_install_kind()};
-  auto offers = up::list_updates(config, running, {.limit = up::kManifestLimit, .ca_file = ca});
+  auto offers = up::list_updates(config, running, {.limit = up::kManifestLimit, .ca_file = ca, .progress = {}, .buffer_size = 0});
   if (!offers) return fail(offers.error());
   auto text = json::write_text(*offers);
   if (!text) return fail(text.error().message());

@@ -27,7 +27,12 @@
 //                                                            yt-dlp's command line for that probe,
 //                                                            or for the download of a choice of a
 //                                                            saved dump, one argument a line
-//       (probe and args take --tools-dir D and --ytdlp P as status does)
+//   vandu-video-tools download URL CHOICE-ID [--section START-END] [--out DIR]
+//                                                            the page probed and that choice of its
+//                                                            video downloaded by yt-dlp: one JSON
+//                                                            line per progress record, then the
+//                                                            file's path, or the error's text
+//       (probe, args and download take --tools-dir D and --ytdlp P as status does)
 //   vandu-video-tools ensure --tools-dir D                   the set-up run: installs what is missing or
 //                                                            unusable into D, printing each report, then
 //                                                            the status as JSON
@@ -46,8 +51,6 @@
 #include <fmt/format.h>
 
 #include "nuvex-base/json/records.hpp"
-#include "nuvex-base/platform/data_folder.hpp"
-#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/installs/archive_tools.hpp"
 #include "nuvex-video/installs/ytdlp_release.hpp"
 #include "nuvex-video/releases/release_tag.hpp"
@@ -57,9 +60,11 @@
 #include "nuvex-video/tools/replace_path.hpp"
 #include "nuvex-video/tools/staging_path.hpp"
 #include "nuvex-video/tools/tools_folder.hpp"
+#include "download_command.hpp"
 #include "failure.hpp"
 #include "page_commands.hpp"
 #include "probe_commands.hpp"
+#include "tool_service.hpp"
 
 namespace {
 
@@ -69,14 +74,10 @@ using vandu_video_tools::fail;
 
 int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
                  const std::optional<std::string>& ffmpeg) {
-  if (tools_dir.empty()) {
-    const nuvex::platform::ProcessEnvironment env;
-    tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
-  }
   tools::VideoConfig config;
   if (ytdlp) config.ytdlp_path = *ytdlp;
   if (ffmpeg) config.ffmpeg_path = *ffmpeg;
-  auto service = service::VideoTools::create(tools_dir, std::move(config));
+  auto service = service::VideoTools::create(vandu_video_tools::tools_dir_or_default(tools_dir), std::move(config));
   // In the record's own order: ytDlp, ffmpeg, ffprobe, deno, each tool, path, version, source, message.
   auto text = nuvex::json::write_pretty_text(service->status());
   if (!text) return fail(text.error().message());
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
   vandu_video_tools::add_probe_commands(app, probe_commands);
   vandu_video_tools::PageCommands page_commands;
   vandu_video_tools::add_page_commands(app, page_commands);
+  vandu_video_tools::DownloadCommand download_command;
+  vandu_video_tools::add_download_command(app, download_command);
   auto* ensure = app.add_subcommand("ensure", "install what is missing or unusable, then print the status");
   ensure->add_option("--tools-dir", tools_dir, "the tools folder")->required();
   ensure->add_flag("--stable", stable, "yt-dlp's stable channel in place of the nightly builds");
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
   if (status->parsed()) return print_status(tools_dir, ytdlp, ffmpeg);
   if (auto code = vandu_video_tools::run_probe_commands(probe_commands)) return *code;
   if (auto code = vandu_video_tools::run_page_commands(page_commands)) return *code;
+  if (auto code = vandu_video_tools::run_download_command(download_command)) return *code;
 
   auto sources = releases::with_release_host(releases::ToolSources{}, host,
                                              ca ? std::optional<std::filesystem::path>(*ca) : std::nullopt);

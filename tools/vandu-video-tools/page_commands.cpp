@@ -6,10 +6,9 @@
 #include <fmt/format.h>
 
 #include "failure.hpp"
+#include "tool_service.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/platform/whole_file.hpp"
-#include "nuvex-base/platform/data_folder.hpp"
-#include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/command_line/download_args.hpp"
 #include "nuvex-video/command_line/ytdlp_args.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
@@ -20,22 +19,6 @@ namespace vandu_video_tools {
 namespace {
 
 using namespace nuvex::video;
-
-void add_tool_options(CLI::App* command, PageCommands& c) {
-  command->add_option("--tools-dir", c.tools_dir, "the folder of the managed copies (default: the data folder's tools)");
-  command->add_option("--ytdlp", c.ytdlp, "a custom yt-dlp: the program or its folder");
-}
-
-std::shared_ptr<service::VideoTools> service_for(const PageCommands& c) {
-  std::filesystem::path tools_dir = c.tools_dir;
-  if (tools_dir.empty()) {
-    const nuvex::platform::ProcessEnvironment env;
-    tools_dir = nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools";
-  }
-  tools::VideoConfig config;
-  if (c.ytdlp) config.ytdlp_path = *c.ytdlp;
-  return service::VideoTools::create(std::filesystem::absolute(tools_dir), std::move(config));
-}
 
 records::RequestContext context_of(const PageCommands& c) {
   records::RequestContext context;
@@ -76,7 +59,7 @@ void add_page_commands(CLI::App& app, PageCommands& c) {
   c.probe->add_option("--cookies", c.cookies, "the page's Cookie header text (a=1; b=2)");
   c.probe->add_option("--user-agent", c.user_agent, "the browser's user agent");
   c.probe->add_flag("--playlist", c.playlist, "the whole playlist rather than one video");
-  add_tool_options(c.probe, c);
+  add_tool_options(c.probe, c.tools_dir, c.ytdlp);
 
   c.args = app.add_subcommand("args", "print a command line of yt-dlp, one argument a line");
   c.args->require_subcommand(1);
@@ -84,17 +67,17 @@ void add_page_commands(CLI::App& app, PageCommands& c) {
   c.args_probe->add_option("url", c.url, "the page's address")->required();
   c.args_probe->add_option("--user-agent", c.user_agent, "the browser's user agent");
   c.args_probe->add_flag("--playlist", c.playlist, "the whole playlist rather than one video");
-  add_tool_options(c.args_probe, c);
+  add_tool_options(c.args_probe, c.tools_dir, c.ytdlp);
   c.args_download = c.args->add_subcommand("download", "the download of one quality choice of a saved dump");
   c.args_download->add_option("dump", c.dump, "the file the video tool's JSON was saved in")->required();
   c.args_download->add_option("choice", c.choice_id, "the choice's id, as the choices command lists it")->required();
   c.args_download->add_option("--output-dir", c.output_dir, "the folder given with -P (default: none)");
-  add_tool_options(c.args_download, c);
+  add_tool_options(c.args_download, c.tools_dir, c.ytdlp);
 }
 
 std::optional<int> run_page_commands(const PageCommands& c) {
   if (!c.probe->parsed() && !c.args->parsed()) return std::nullopt;
-  const auto tools = service_for(c);
+  const auto tools = service_for(c.tools_dir, c.ytdlp);
   // As a probe does first, so the line decides about deno as the probe's would.
   tools->warm_ytdlp_version();
   if (c.args_download->parsed()) return download_line(c, *tools);

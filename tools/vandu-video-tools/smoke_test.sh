@@ -61,4 +61,26 @@ if "$program" probe https://site.example/v --tools-dir "$work/none" --ytdlp "$wo
   exit 1
 fi
 expect probe-failure '^vandu-video-tools: yt-dlp failed \(exit code 1\): \[generic\] no video here$' "$(cat "$work/err")"
+# A download: the probe's dump, then two progress lines and the file marker; a bad section is refused.
+cp "$dumps/dash_on_demand.json" "$work/fake/downloader.dump"
+cat >"$work/fake/downloader" <<'FAKE'
+#!/bin/sh
+case " $* " in
+  *" --version "*) echo 2025.11.12 ;;
+  *" -J "*) cat "$0.dump" ;;
+  *) echo 'NUVEX {"downloaded_bytes": 5, "total_bytes": 10}'
+     echo 'NUVEXFILE "/videos/clip.mp4"' ;;
+esac
+FAKE
+chmod 755 "$work/fake/downloader"
+out=$(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work" "$program" download https://site.example/v v240p --out "$work/videos" --tools-dir "$work/none" --ytdlp "$work/fake/downloader")
+expect download-starting '^\{"stage":0\}$' "$(sed -n 1p <<<"$out")"
+expect download-progress '^\{"downloadedBytes":5,"percent":50(\.0)?,"stage":1,"totalBytes":10\}$' "$(sed -n 2p <<<"$out")"
+expect download-finished '^\{"filename":"/videos/clip.mp4","percent":100(\.0)?,"stage":12\}$' "$(sed -n 3p <<<"$out")"
+expect download-path '^/videos/clip.mp4$' "$(sed -n 4p <<<"$out")"
+if "$program" download https://site.example/v v240p --section 4 --tools-dir "$work/none" --ytdlp "$work/fake/downloader" 2>"$work/err"; then
+  echo "download with a bad section: no failure"
+  exit 1
+fi
+expect download-section 'not a section: 4' "$(cat "$work/err")"
 echo "vandu-video-tools smoke: ok"

@@ -11,7 +11,7 @@
 #include "nuvex-core/manager/core/tool_updates.hpp"
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/peek/peek_error.hpp"
-#include "nuvex-core/media/media_inspect.hpp"
+#include "nuvex-core/manager/core/media_inspect.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/metainfo/torrent_info.hpp"
@@ -191,7 +191,7 @@ Handled<video::tools::ToolsStatus> ensure_tools(CommandContext& c, const NoArgs&
 Handled<std::vector<video::media::MediaFile>> media_inspect(CommandContext& c, const PathsArgs& a) {
   std::vector<std::filesystem::path> paths(a.paths.begin(), a.paths.end());
   auto files = c.app.blocking_pool().run(
-      [core = c.core, paths = std::move(paths)] { return core::media::media_inspect(*core, paths); });
+      [core = c.core, paths = std::move(paths)] { return core::manager::core::media_inspect(*core, paths); });
   if (!files) return std::unexpected(std::move(files.error()));
   return std::move(*files);
 }

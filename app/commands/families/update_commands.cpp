@@ -3,14 +3,15 @@
 #include "app/records/update_config_view.hpp"
 #include "app/records/update_info.hpp"
 #include "app/update/install_kind.hpp"
+#include "app/update/install_update.hpp"
+#include "app/update/running_version.hpp"
 #include "app/update/update_config.hpp"
 #include "app/update/update_feed.hpp"
 #include "app/update/update_releases.hpp"
 #include "nuvex-base/text/white_space.hpp"
-#include "nuvex-core/manager/core/bootstrap.hpp"
 
-// Self-update: its state file in the data folder and the channel's feed. `install_update` is not
-// in this build: it reads its arguments and refuses.
+// Self-update: its state file in the data folder, the channel's feed, and the installation of a
+// release.
 namespace nuvex::app::commands {
 
 namespace {
@@ -36,7 +37,7 @@ constexpr auto json_record(std::type_identity<VersionArgs>) {
 std::filesystem::path config_file(const CommandContext& c) { return update::update_config_path(c.core->data_dir()); }
 
 update::RunningBuild running_build() {
-  return update::RunningBuild{std::string(core::manager::core::kAppVersion), update::detect_install_kind()};
+  return update::RunningBuild{update::running_version(), update::detect_install_kind()};
 }
 
 Handled<records::UpdateConfigView> update_config(CommandContext& c, const NoArgs&) {
@@ -88,11 +89,21 @@ Handled<std::vector<records::UpdateInfo>> list_updates(CommandContext& c, const 
   return update::list_updates(update::load_update_config(config_file(c)), running_build());
 }
 
+// Null once the package runs and the program is ending; the pages show any error as it is.
+Handled<NoValue> install_update(CommandContext& c, const VersionArgs& a) {
+  update::InstallSite site;
+  site.core = c.core.get();
+  site.running = running_build();
+  site.host = &c.app.install_host();
+  if (auto done = update::install_update(site, a.version); !done) return std::unexpected(std::move(done.error()));
+  return NoValue{};
+}
+
 constexpr CommandDescriptor kUpdateCommands[] = {
     command<&set_update_config>("set_update_config", Runs::sync),
     command<&check_update>("check_update", Runs::async),
     command<&list_updates>("list_updates", Runs::async),
-    unavailable<VersionArgs>("install_update"),
+    command<&install_update>("install_update", Runs::async),
     command<&update_config>("update_config", Runs::sync),
 };
 

@@ -66,10 +66,10 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
   const Case cases[] = {
       {"media_start", R"({"request":{}})", "media_start is not available in this build"},
       {"media_start", R"({})", "invalid args `request` for command `media_start`: missing field `request`"},
-      {"install_update", R"({})", "install_update is not available in this build"},
-      {"install_update", R"({"version":null,"other":"x"})", "install_update is not available in this build"},
-      {"install_update", R"({"version":5})",
-       "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string"},
+      {"relay_command", R"({"command":"pause"})", "relay_command is not available in this build"},
+      {"relay_command", R"({"command":"pause","other":"x"})", "relay_command is not available in this build"},
+      {"relay_command", R"({"command":5})",
+       "invalid args `command` for command `relay_command`: invalid type: integer `5`, expected a string"},
       {"media_start", R"({"request":[1]})",
        "invalid args `request` for command `media_start`: invalid type: sequence, expected a map"},
   };

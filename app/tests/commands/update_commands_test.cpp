@@ -95,7 +95,17 @@ TEST(UpdateFeedCommands, ListAndCheckReadTheChannelsFeed) {
       R"({"version":"1.1.0","current":"1.0.9","notes":"new","canInstall":false,"channel":"stable","build":null,"date":null,"downgrade":false})";
   EXPECT_EQ(json_of(call(c.app, "check_update")), offer);
   EXPECT_EQ(json_of(call(c.app, "list_updates")), "[" + offer + "]");
-  EXPECT_EQ(error_of(call(c.app, "install_update")), "install_update is not available in this build");
+  // A copy never packaged does not update itself; the refusal records nothing.
+  const std::string stored = nuvex::testing::fixtures::text_or_empty(updates_file(c));
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":null})")),
+            "This installation is updated by running a newer Vandu setup.");
+  EXPECT_EQ(nuvex::testing::fixtures::text_or_empty(updates_file(c)), stored);
+  EXPECT_EQ(c.app->recording_install_host().exit_code(), -1);
+  // Its arguments are read first: an unknown key is ignored, a version of another type refused.
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":null,"other":"x"})")),
+            "This installation is updated by running a newer Vandu setup.");
+  EXPECT_EQ(error_of(call(c.app, "install_update", R"({"version":5})")),
+            "invalid args `version` for command `install_update`: invalid type: integer `5`, expected a string");
 }
 
 }  // namespace

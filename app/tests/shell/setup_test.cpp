@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/account/key_store.hpp"
 #include "app/account/relay_provider.hpp"
 #include "app/account/sealed_file.hpp"
 #include "app/shell/main_window_start.hpp"
@@ -20,6 +21,7 @@
 #include "nuvex-core/settings/download_dir_source.hpp"
 #include "nuvex-core/settings/stored_text.hpp"
 #include "nuvex-core/store/store.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 #include "support/fakes.hpp"
 #include "support/reaction_fakes.hpp"
 #include "testing/fixtures/eventually.hpp"
@@ -136,11 +138,19 @@ TEST(SetupApp, ReadsTheSealedSessionBeforeTheRelayGetsTheAccount) {
   ASSERT_TRUE(account::write_sealed_file(key, state / "Vandu" / "relay" / "session.bin",
                                          R"({"access":"a","refresh":"r","expires_at":1,"user_id":"u-7","email":null})")
                   .has_value());
+  std::filesystem::create_directories(state / "Vandu" / "relay" / "keys");
+  ASSERT_TRUE(account::write_sealed_file(key, account::key_file_path(state / "Vandu" / "relay", "relay-enabled"), "1")
+                  .has_value());
   auto context = home.context();
   ASSERT_TRUE(setup_app(context, false).has_value());
   auto relay = account::relay_account(home.managed.account());
   EXPECT_EQ(relay->user_id(), "u-7");
   EXPECT_EQ(relay->email(), std::nullopt);
+  // The program's relay got the account, and with it the stored switch.
+  auto installed = engine::relay::Relay::global().account();
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(installed->user_id(), "u-7");
+  EXPECT_TRUE(engine::relay::Relay::global().enabled());
 }
 
 // With the pages' events, setup starts the forwarder on the Core it started: the Core's events

@@ -39,7 +39,7 @@ class FeedOverNginx : public ::testing::Test {
 
 TEST_F(FeedOverNginx, TheRemoteFeedListsWhatTheFolderDoes) {
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path(), .limit_rate = 32 * 1024, .tls = true}));
-  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = nginx.ca_file()};
+  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = nginx.ca_file(), .progress = {}, .buffer_size = 0};
   auto local = list_updates(config_for((dir / "feed").string()), running);
   ASSERT_TRUE(local) << local.error();
   for (const std::string& text : {nginx.https_url("/feed"), " " + nginx.https_url("/feed/latest.json") + " "}) {
@@ -52,7 +52,7 @@ TEST_F(FeedOverNginx, TheRemoteFeedListsWhatTheFolderDoes) {
   auto fetched = fetch_update_releases(config_for(nginx.https_url("/feed/")), options);
   ASSERT_TRUE(fetched) << fetched.error();
   EXPECT_EQ(fetched->releases.front().file, "c.run");
-  auto package = read_feed_file(fetched->feed, "c.run", {.limit = kPackageLimit, .ca_file = nginx.ca_file()});
+  auto package = read_feed_file(fetched->feed, "c.run", {.limit = kPackageLimit, .ca_file = nginx.ca_file(), .progress = {}, .buffer_size = 0});
   ASSERT_TRUE(package) << package.error();
   EXPECT_EQ(*package, "the package");
   // Each request says who asks.
@@ -63,7 +63,7 @@ TEST_F(FeedOverNginx, TheRemoteFeedListsWhatTheFolderDoes) {
 
 TEST_F(FeedOverNginx, StatusesAndTransportFaultsNameTheAddress) {
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path(), .limit_rate = 32 * 1024, .tls = true}));
-  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = nginx.ca_file()};
+  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = nginx.ca_file(), .progress = {}, .buffer_size = 0};
   auto missing = list_updates(config_for(nginx.https_url("/nothing/")), running, options);
   EXPECT_EQ(missing.error(), nginx.https_url("/nothing/latest.json") + ": HTTP 404");
 
@@ -86,7 +86,7 @@ TEST(FeedOverTls, RedirectsMustStayHttpsAndBodiesHaveALimit) {
   auto started = ScriptedServer::start({.tls = *ca});
   ASSERT_TRUE(started) << started.error();
   ScriptedServer& server = **started;
-  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = (*ca)->ca_cert_path()};
+  const FeedReadOptions options{.limit = kManifestLimit, .ca_file = (*ca)->ca_cert_path(), .progress = {}, .buffer_size = 0};
   server.serve("/moved/latest.json", Content::of(manifest("1.1.0", "c.run")));
   server.script("/feed/latest.json", {}, Reply::redirect_to(server.url("/moved/latest.json")));
   server.script("/plain/latest.json", {}, Reply::redirect_to("http://127.0.0.1:" + std::to_string(server.port()) + "/x"));

@@ -64,8 +64,8 @@ TEST(ReadFeedFile, ALocalFeedReadsPlainNamesInItsFolderOnly) {
   const std::string missing = (dir / "releases.json").string();
   EXPECT_EQ(read_feed_file(feed, "releases.json").error(), missing + ": " + std::strerror(ENOENT));
   put(dir.path(), "big.run", std::string(2048, 'x'));
-  EXPECT_EQ(read_feed_file(feed, "big.run", {.limit = 2047, .ca_file = {}}).error(), (dir / "big.run").string() + ": too large");
-  EXPECT_EQ(read_feed_file(feed, "big.run", {.limit = 2048, .ca_file = {}})->size(), 2048U);
+  EXPECT_EQ(read_feed_file(feed, "big.run", {.limit = 2047, .ca_file = {}, .progress = {}, .buffer_size = 0}).error(), (dir / "big.run").string() + ": too large");
+  EXPECT_EQ(read_feed_file(feed, "big.run", {.limit = 2048, .ca_file = {}, .progress = {}, .buffer_size = 0})->size(), 2048U);
   // A file URL to latest.json is used unchanged: the reads look below a file.
   auto as_file = resolve_update_feed("file://" + (dir / "latest.json").string());
   ASSERT_TRUE(as_file);

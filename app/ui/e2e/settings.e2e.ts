@@ -37,7 +37,7 @@ describe('search', () => {
     await openSettings(page);
     expect(await listed(page)).toEqual(['General', 'Appearance', 'Appearance & performance', 'Downloads', 'Connection', 'Proxy', 'Speed & queues',
       'File types & capture', 'Categories', 'Browser integration', 'Video & streams', 'AI models', 'Scheduler',
-      'Notifications & sounds', 'Security & antivirus', 'Advanced', 'Keyboard shortcuts', 'About Vandu']);
+      'Notifications & sounds', 'Security & antivirus', 'Advanced', 'Keyboard shortcuts', 'Updates', 'About Vandu']);
     await search(page).fill('TIMEOUT');
     await expect.poll(() => listed(page)).toEqual(['Connection']);
     expect(await page.locator('.snav .grp').count()).toBe(0);
@@ -74,7 +74,7 @@ describe('search', () => {
     await search(page).press('Escape');
     await expect.poll(() => search(page).inputValue()).toBe('');
     expect(await page.getByRole('dialog').isVisible()).toBe(true);
-    expect((await listed(page)).length).toBe(18);
+    expect((await listed(page)).length).toBe(19);
     await search(page).press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
     await page.context().close();
@@ -138,7 +138,7 @@ describe('Appearance', () => {
     await openSettings(page);
     for (const name of ['General', 'Downloads', 'Connection', 'Proxy', 'Speed & queues', 'File types & capture', 'Categories',
       'Browser integration', 'Video & streams', 'AI models', 'Scheduler', 'Notifications & sounds', 'Security & antivirus', 'Advanced',
-      'Keyboard shortcuts', 'About Vandu']) {
+      'Keyboard shortcuts', 'Updates', 'About Vandu']) {
       await page.locator('.snav__button', { hasText: name }).click();
       await expect.poll(() => heading(page)).toBe(name);
       await page.screenshot({ path: join(shots, `settings-${name.replace(/\W+/g, '-').toLowerCase()}.png`) });

@@ -237,13 +237,20 @@ describe('category editor', () => {
   });
 });
 
+// Two grabber projects, one with found files and one not crawled yet.
+const lookProjects = [
+  { id: 'g1', name: 'Wallpapers', config: {}, createdAt: 1, updatedAt: 1,
+    results: { files: [1, 2, 3, 4].map((n) => ({ url: `https://example.test/${n}.jpg`, fileName: `${n}.jpg`, size: 1000, mime: null, referer: '', depth: 1 })) } },
+  { id: 'g2', name: 'Manuals', config: {}, results: null, createdAt: 2, updatedAt: 2 },
+];
+
 describe('the look', () => {
   for (const theme of ['dark', 'light'] as const) {
     test(`the main window with its sidebar and status bar, ${theme}`, async () => {
       const context = await suite.browser.browser.newContext({ viewport: { width: 1180, height: 720 }, colorScheme: theme });
       const page = await openPage(suite.browser, suite.origin, '#/', {
         shown: '.sidebar [data-view="all/"]', context, storage: { 'nuvex.ui': '{"bottomOpen":false}' },
-        setup: { items: still(), settings: { appearance: { theme: 'system' } },
+        setup: { items: still(), settings: { appearance: { theme: 'system' } }, grabberProjects: lookProjects,
           answer: { next_schedule_runs: [['q-mgr2k3l0', '2026-03-02 01:00']] } },
       });
       await status(page, 'free').waitFor();

@@ -13,6 +13,7 @@ import { installDragRegions } from '../shell/window_controls';
 import { onMac } from '../shell/os';
 import type { ViewProps } from '../shell/views';
 import { itemActions } from './actions/item_actions';
+import { UpdateBanner } from './updates/UpdateBanner';
 import { ConnectBanner } from './browser/ConnectBanner';
 import { installShortcuts } from './actions/shortcuts';
 import { Toolbar } from './actions/Toolbar';
@@ -72,7 +73,7 @@ export default function MainWindow({ route }: ViewProps) {
             <Toolbar />
             <TitleRow />
             <div className="banner-stack" data-region="banners">
-              <Slot region="update-banner" />
+              <UpdateBanner />
               {layout.connectionBanner ? <ConnectBanner onOpen={openBrowserSettings} /> : null}
             </div>
             <DownloadTable />

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <mutex>
 
 #include "nuvex-core/manager/core/bootstrap.hpp"
@@ -22,6 +24,22 @@ struct Body {
   CURL* handle = nullptr;
   bool too_large = false;
   bool reserved = false;
+  std::optional<std::uint64_t> declared;
+  const FeedReadOptions* options = nullptr;
+  std::uint64_t told = 0;  // the bytes the last progress report gave
+
+  // Tells the progress once a receive buffer's worth came since the last report (TLS hands the
+  // body over in records of 16 KiB whatever the buffer), and at the announced end.
+  void tell(bool end) {
+    if (!options->progress) return;
+    const std::uint64_t done = bytes.size();
+    const auto step = static_cast<std::uint64_t>(std::max(options->buffer_size, 0L));
+    if (done == told && end) return;
+    if (end || done - told >= step || (declared && done == *declared)) {
+      told = done;
+      options->progress(done, declared);
+    }
+  }
 };
 
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -30,7 +48,8 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   if (!body->reserved) {
     body->reserved = true;
     curl_off_t declared = -1;
-    if (curl_easy_getinfo(body->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0) {
+    if (curl_easy_getinfo(body->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared >= 0) {
+      body->declared = static_cast<std::uint64_t>(declared);
       body->bytes.reserve(std::min(static_cast<std::size_t>(declared), body->limit));
     }
   }
@@ -39,6 +58,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   body->bytes.append(data, n);
+  body->tell(false);
   return n;
 }
 
@@ -65,7 +85,8 @@ std::expected<std::string, std::string> fetch_https(const url::Url& start, const
     EasyHandle easy;
     if (easy.handle == nullptr) return std::unexpected(std::string("curl_easy_init failed"));
     CURL* h = easy.handle;
-    Body body{.bytes = {}, .limit = options.limit, .handle = h, .too_large = false, .reserved = false};
+    Body body{.bytes = {}, .limit = options.limit, .handle = h, .too_large = false, .reserved = false,
+              .declared = std::nullopt, .options = &options};
     std::array<char, CURL_ERROR_SIZE> error{};
     curl_easy_setopt(h, CURLOPT_URL, href.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -80,6 +101,7 @@ std::expected<std::string, std::string> fetch_https(const url::Url& start, const
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error.data());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    if (options.buffer_size > 0) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, options.buffer_size);
     if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
 
     const CURLcode done = curl_easy_perform(h);
@@ -103,6 +125,7 @@ std::expected<std::string, std::string> fetch_https(const url::Url& start, const
       }
     }
     if (status < 200 || status > 299) return std::unexpected(href + ": HTTP " + std::to_string(status));
+    body.tell(true);
     return std::move(body.bytes);
   }
 }

@@ -433,6 +433,12 @@ class Core : public std::enable_shared_from_this<Core> {
   // the computer sleep and fold the database's log into its file. From its first step on nothing
   // launches a job any more: items that would start stay queued.
   void shutdown();
+  // The update's hand-over: the unfinished items outside the trash (queued, connecting,
+  // downloading, retrying or processing) as [id, queued] pairs in `resume-after-restart.json`
+  // (a failure to write is logged), then `shutdown()`. The next start continues them.
+  void shutdown_for_restart();
+  // Those pairs, read under the state lock.
+  std::vector<std::pair<std::string, bool>> unfinished_items() const;
 
   // --- Live progress, item details and restore from the trash ---------------------------------
   // The steady clock the background tasks run on (CoreOptions::steady_clock).

@@ -5,7 +5,7 @@
 
 #include "nuvex-base/text/ascii.hpp"
 #include "nuvex-base/text/utf8.hpp"
-#include "nuvex-video/media/detail/file_name_parts.hpp"
+#include "nuvex-video/media/file_name_parts.hpp"
 
 namespace nuvex::video::media {
 
@@ -31,9 +31,9 @@ std::vector<std::string> archive_top_names(const std::vector<fs::path>& inputs) 
     std::string name = text::to_valid_utf8(input.filename().string());
     if (taken(names, name)) {
       const fs::path as_path(name);
-      const std::string stem = detail::stem_of(as_path).value_or(std::string());
-      const auto extension = detail::extension_of(as_path);
-      for (int n = 2; n <= detail::kLastNameNumber; ++n) {
+      const std::string stem = stem_of(as_path).value_or(std::string());
+      const auto extension = extension_of(as_path);
+      for (int n = 2; n <= kLastNameNumber; ++n) {
         std::string candidate = stem + " (" + std::to_string(n) + ")" + (extension ? "." + *extension : std::string());
         if (!taken(names, candidate)) {
           name = std::move(candidate);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-base/text/float_number.hpp"
 
 // How the values of ffprobe's report are read: a key of the wrong JSON type counts as absent.
 namespace nuvex::video::media {
@@ -13,13 +14,12 @@ namespace nuvex::video::media {
 // Whole-number conversions that never overflow: below 0 gives 0, above the top gives the top,
 // fractions are cut toward zero, NaN gives 0.
 std::uint32_t sat_u32(double value);
-std::uint64_t sat_u64(double value);
+inline std::uint64_t sat_u64(double value) { return text::saturating_u64(value); }
 // Rounded half away from zero, then held to the signed 64-bit range (NaN gives 0).
 std::int64_t rounded_i64(double value);
 
-// A decimal floating-point number filling the whole text (an optional leading "+"; "inf",
-// "infinity" and "nan" in any case), read without regard to the locale; none otherwise.
-std::optional<double> parse_float_text(std::string_view text);
+// A decimal floating-point number filling the whole text (text::parse_float).
+inline std::optional<double> parse_float_text(std::string_view text) { return text::parse_float(text); }
 
 // The string held, or none.
 const std::string* text_value(const json::Value* value);

@@ -1,9 +1,5 @@
 #include "nuvex-video/media/shrink/pass_log.hpp"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,12 +7,6 @@
 namespace nuvex::video::media::shrink {
 
 namespace fs = std::filesystem;
-
-fs::path two_pass_log_prefix(const fs::path& folder) {
-  static std::atomic<std::uint64_t> counter{0};
-  const std::uint64_t n = counter.fetch_add(1);
-  return folder / ("nuvex-pass-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-}
 
 void remove_pass_logs(const fs::path& prefix) {
   const fs::path folder = prefix.parent_path();

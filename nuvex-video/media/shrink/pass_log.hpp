@@ -4,11 +4,7 @@
 
 namespace nuvex::video::media::shrink {
 
-// A new prefix for the statistics of one two-pass encode: "nuvex-pass-<pid>-<n>" in `folder`
-// (the user's private temporary folder), n a process-wide counter from 0. Creates nothing.
-std::filesystem::path two_pass_log_prefix(const std::filesystem::path& folder);
-
-// Deletes the files x264 wrote under the prefix ("P-0.log", "P-0.log.temp", "P-0.log.mbtree"):
+// Deletes the files x264 wrote under the prefix (progress::two_pass_log_prefix) ("P-0.log", "P-0.log.temp", "P-0.log.mbtree"):
 // the entries of its folder whose names are the prefix's name followed by "-" or ".", so the logs
 // of prefix n never take those of 10n. Best effort: nothing is reported.
 void remove_pass_logs(const std::filesystem::path& prefix);

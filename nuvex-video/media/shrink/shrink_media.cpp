@@ -2,6 +2,7 @@
 
 #include "nuvex-base/platform/private_folder.hpp"
 #include "nuvex-video/media/output_paths.hpp"
+#include "nuvex-video/progress/two_pass_log.hpp"
 #include "nuvex-video/media/remove_file_quietly.hpp"
 #include "nuvex-video/media/shrink/pass_log.hpp"
 #include "nuvex-video/media/shrink/shrink_loops.hpp"
@@ -40,7 +41,7 @@ std::expected<std::uint64_t, VideoError> encode(const ShrinkRun& run, const fs::
       if (auto safe = platform::open_private_folder(temp_folder, "video temporary folder"); !safe) {
         return std::unexpected(VideoError::Other{std::move(safe.error())});
       }
-      return shrink_video(run, file, plan, limit, temp, two_pass_log_prefix(temp_folder), report);
+      return shrink_video(run, file, plan, limit, temp, progress::two_pass_log_prefix(temp_folder), report);
     }
     case MediaKind::audio:
       return shrink_audio(run, file, plan, limit, temp, report);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 #include <set>
 #include <string>
@@ -18,17 +16,6 @@ std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
-}
-
-TEST(TwoPassLogPrefix, NamesEachCallAnewInTheGivenFolder) {
-  const fs::path a = two_pass_log_prefix("/private");
-  const fs::path b = two_pass_log_prefix("/private");
-  const std::string head = "nuvex-pass-" + std::to_string(::getpid()) + "-";
-  EXPECT_EQ(a.parent_path(), "/private");
-  ASSERT_TRUE(a.filename().string().starts_with(head));
-  ASSERT_TRUE(b.filename().string().starts_with(head));
-  EXPECT_EQ(std::stoull(b.filename().string().substr(head.size())),
-            std::stoull(a.filename().string().substr(head.size())) + 1);
 }
 
 TEST(PassLog, RemovesTheX264LogsOfItsPrefixOnlyWhenItGoes) {

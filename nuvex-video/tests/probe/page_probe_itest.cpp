@@ -15,6 +15,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
+#include "scenario_service.hpp"
 #include "testing/fake_tools/fake_ytdlp.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/proc_table.hpp"
@@ -48,28 +49,7 @@ ScenarioRun fails(std::string err, int code = 1, std::string out = "") {
 const char* kBrowserStoreError = "ERROR: could not find chrome cookies database in \"/home/u/.config/google-chrome\"\n";
 const char* kRefusal = "WARNING: [youtube] retrying\nERROR: [youtube] abc: The page needs to be reloaded.\n";
 
-// yt-dlp played by the scenario stand-in as the custom tool, with nothing else on PATH and the
-// private temporary folder under the test's own runtime folder.
-struct Probing {
-  explicit Probing(std::vector<ScenarioRun> runs, VideoConfig config = {}) {
-    fs::create_directories(dir.path() / "bin");
-    fs::create_directories(dir.path() / "run");
-    env->set("PATH", (dir.path() / "bin").native());
-    env->set("XDG_RUNTIME_DIR", (dir.path() / "run").native());
-    program = nuvex::testing::fake_tools::install_ytdlp_scenario(dir.path() / "fake", runs).value();
-    config.ytdlp_path = program;
-    tools = service::VideoTools::create(dir.path() / "tools", std::move(config), {.environment = env, .clock = &clock});
-  }
-
-  std::vector<ScenarioStart> starts() const { return nuvex::testing::fake_tools::scenario_starts(program); }
-  fs::path cookie_folder() const { return dir.path() / "run" / "vandu-video"; }
-
-  nuvex::testing::fixtures::TempDir dir = nuvex::testing::fixtures::TempDir::create("page-probe").value();
-  std::shared_ptr<platform::FakeEnvironment> env = std::make_shared<platform::FakeEnvironment>();
-  concurrency::ManualClock clock;
-  fs::path program;
-  std::shared_ptr<service::VideoTools> tools;
-};
+using Probing = ScenarioService;
 
 RequestContext with_cookies(std::string cookies = "a=1; b=2") {
   RequestContext context;

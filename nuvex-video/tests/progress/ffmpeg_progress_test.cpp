@@ -1,8 +1,12 @@
 #include "nuvex-video/progress/ffmpeg_progress.hpp"
+#include "nuvex-video/progress/two_pass_log.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
+#include <string>
 
 namespace nuvex::video::progress {
 namespace {
@@ -72,6 +76,13 @@ TEST(ProgressBlock, OnlyTheClosingLineReportsIt) {
   }
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(state, (FfmpegProgress{1048576, 1.5, 15.0, false}));
+}
+
+// The first two names of a process (this test is the only one here that asks for names).
+TEST(TwoPassLogPrefix, CountsFromZeroInTheGivenFolder) {
+  const std::string pid = std::to_string(::getpid());
+  EXPECT_EQ(two_pass_log_prefix("/run/private"), std::filesystem::path("/run/private/nuvex-pass-" + pid + "-0"));
+  EXPECT_EQ(two_pass_log_prefix("/run/private"), std::filesystem::path("/run/private/nuvex-pass-" + pid + "-1"));
 }
 
 }  // namespace

@@ -197,5 +197,16 @@ TEST(ToolSources, OnlyAnHttpsHostIsTaken) {
   }
 }
 
+TEST(ToolSources, TheSponsorBlockServiceFollowsTheSameRules) {
+  EXPECT_EQ(ToolSources{}.sponsorblock, "https://sponsor.ajay.app");
+  const auto moved = with_sponsorblock_url({}, "https://127.0.0.1:9443/", "/tmp/ca.pem").value();
+  EXPECT_EQ(moved.sponsorblock, "https://127.0.0.1:9443");
+  EXPECT_EQ(moved.release_host, "https://github.com");
+  EXPECT_EQ(moved.ca_file, std::filesystem::path("/tmp/ca.pem"));
+  const auto refused = with_sponsorblock_url({}, "http://127.0.0.1:9443", std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the SponsorBlock service \"http://127.0.0.1:9443\" is not an https address");
+}
+
 }  // namespace
 }  // namespace nuvex::video::releases

@@ -7,11 +7,18 @@
 #include "testing/account_service/detail/standin_state.hpp"
 
 namespace nuvex::testing::account_service::detail {
-namespace {
 
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+std::string token_user(const ServiceData& data, std::string_view token) {
+  const auto found = data.access_tokens.find(std::string(token));
+  if (found == data.access_tokens.end() || found->second.expires_at <= now_seconds()) return {};
+  return found->second.user_id;
+}
+
+namespace {
 
 RawReply json_reply(int status, const json::Value& body) { return RawReply{status, "application/json", json::to_text(body)}; }
 
@@ -51,9 +58,9 @@ json::Value user_object(const StandInUser& user) {
 const StandInUser* bearer_user(const ServiceData& data, const ServiceRequest& request) {
   const auto auth = request.header("authorization");
   if (!auth || !auth->starts_with("Bearer ")) return nullptr;
-  const auto token = data.access_tokens.find(auth->substr(7));
-  if (token == data.access_tokens.end() || token->second.expires_at <= now_seconds()) return nullptr;
-  const auto user = data.users.find(token->second.user_id);
+  const std::string user_id = token_user(data, auth->substr(7));
+  if (user_id.empty()) return nullptr;
+  const auto user = data.users.find(user_id);
   return user == data.users.end() ? nullptr : &user->second;
 }
 

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/account_service/account_service_standin.hpp"
 
 namespace nuvex::testing::account_service::detail {
+
+class RealtimeSession;
 
 // What the stand-in knows: users, issued tokens, table rows, scripts and the request log. One
 // mutex guards it all ("account stand-in lock").
@@ -35,6 +39,9 @@ struct ServiceData {
   std::vector<std::pair<std::string, json::Value>> devices;  // (user id, row), upserted by row id
   std::vector<json::Value> relay_sessions;
   std::vector<ServiceRequest> log;
+  std::vector<std::shared_ptr<RealtimeSession>> realtime;  // open WebSockets
+  std::vector<RealtimeFrame> realtime_frames;
+  std::size_t realtime_connections = 0;
   std::uint64_t counter = 0;
 
   mutable std::mutex mutex;
@@ -44,6 +51,11 @@ struct ServiceData {
 // The answer to one request (the request is already in the log); may wait on `changed` with the
 // lock released while a refresh is held.
 RawReply answer_request(ServiceData& data, std::unique_lock<std::mutex>& lock, const ServiceRequest& request);
+
+std::int64_t now_seconds();
+
+// The user of an issued, unexpired access token; empty otherwise.
+std::string token_user(const ServiceData& data, std::string_view token);
 
 // A session reply for a known user, its tokens recorded (lock held).
 json::Value new_session(ServiceData& data, const std::string& user_id);

@@ -21,6 +21,8 @@ const named = [
   'sun', 'monitor', 'proxy', 'speed-limiter', 'all', 'browser', 'scheduler', 'options', 'chevron-updown', 'bell', 'shield',
   // The what's-new sheet.
   'star', 'puzzle',
+  // The sidebar's launchers and grabber projects.
+  'model', 'grabber', 'grabber-project',
 ];
 
 test.each([...new Set(named)])('the set draws %s', (name) => {

@@ -24,7 +24,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   bolt: 'M13 3L5 13.5h6L10 21l8-10.5h-6z',
   window: 'M3.5 5.5h17v13h-17zM13 12.5h5v4h-5z',
   power: 'M12 3v8M7 6.5a7 7 0 1 0 10 0',
-  settings: 'M12 9a3 3 0 1 0 0 6a3 3 0 1 0 0-6zM12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1',
+  settings: 'M19.1 10.0L21.4 10.5L21.4 13.5L19.1 14.0L18.4 15.6L19.7 17.6L17.6 19.7L15.6 18.4L14.0 19.1L13.5 21.4L10.5 21.4L10.0 19.1L8.4 18.4L6.4 19.7L4.3 17.6L5.6 15.6L4.9 14.0L2.6 13.5L2.6 10.5L4.9 10.0L5.6 8.4L4.3 6.4L6.4 4.3L8.4 5.6L10.0 4.9L10.5 2.6L13.5 2.6L14.0 4.9L15.6 5.6L17.6 4.3L19.7 6.4L18.4 8.4zM12 9a3 3 0 1 0 0 6a3 3 0 1 0 0-6z',
   open: 'M14 4h6v6M20 4l-9 9M18 14v6H4V6h6',
   'open-file': `${file}M9 15l6-6M11 9h4v4`,
   pin: 'M9 4h6l-1 6 3 3v1H7v-1l3-3zM12 14v6',
@@ -64,7 +64,8 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   scissors: 'M6 5a2.5 2.5 0 1 0 0 5a2.5 2.5 0 1 0 0-5zM6 14a2.5 2.5 0 1 0 0 5a2.5 2.5 0 1 0 0-5zM8.2 8.8L20 17M8.2 15.2L20 7',
   shrink: 'M4 14h6v6M20 10h-6V4M14 10l7-7M3 21l7-7',
   convert: 'M4 8h13l-3-3M20 16H7l3 3',
-  grabber: `${circle}M12 8v8M8 12h8`,
+  grabber: 'M12 5a7 7 0 1 0 0 14a7 7 0 1 0 0-14zM12 2v5M12 17v5M2 12h5M17 12h5M12 11.9v.2',
+  'grabber-project': `${folder}M12 10.5a3 3 0 1 0 0 6a3 3 0 1 0 0-6zM9 13.5h6M12 10.5c1.2 1.5 1.2 4.5 0 6`,
   minus: 'M5 12h14',
   // Window chrome.
   minimize: 'M6 12h12',

@@ -1,5 +1,5 @@
-// The main window's toolbar: the download actions, the queue buttons, the speed limiter, the mini
-// window and the search box. "Wide" buttons hide at 1180 px and less (the style sheet's rule);
+// The main window's toolbar: the download actions, the queue buttons, the scheduler and the site
+// grabber, the speed limiter, the mini window and the search box. "Wide" buttons hide at 1180 px and less (the style sheet's rule);
 // "compact" ones show only in compact view.
 
 import { useShallow } from 'zustand/react/shallow';
@@ -12,6 +12,7 @@ import { Icon } from '../icons';
 import { censusOf } from '../item_census';
 import { SearchBox } from '../list/SearchBox';
 import { itemActions } from './item_actions';
+import { openGrabberSheet, openModelWindow } from './open_views';
 import { toolbarQueue } from './toolbar_queue';
 
 type ButtonProps = {
@@ -76,7 +77,9 @@ export function Toolbar() {
         disabled={queueId === undefined || !state.queueRunning} run={() => queueId && void toastOnError(stopQueue(queueId))} />
       <ToolButton label={t('Scheduler')} icon="clock"
         run={() => uiStore.getState().openSheet(queueId ? { kind: 'scheduler', queueId } : { kind: 'scheduler' })} />
+      <ToolButton label={t('Site grabber')} icon="grabber" run={() => openGrabberSheet()} />
       <ToolButton label={t('Batch download')} icon="list" wide run={() => uiStore.getState().openDialog({ kind: 'batch' })} />
+      {state.compactView ? <ToolButton label={t('Download a model from Hugging Face')} icon="model" run={openModelWindow} /> : null}
       <ToolButton label={state.limiterOn ? t('Speed limiter on · {limit}', { limit: `${formatSize(state.limit)}/s` }) : t('Speed limiter off')}
         icon="gauge" wide kbd="Ctrl+L" pressed={state.limiterOn} run={() => void itemActions.toggleLimiter()} />
       <ToolButton label={t('Mini window')} icon="window" wide kbd="Ctrl+Shift+M" run={() => void itemActions.toggleMini()} />

@@ -21,6 +21,7 @@ import { SecuritySection } from './sections/Security';
 import { ShortcutsSection } from './sections/Shortcuts';
 import { SoundsSection } from './sections/Sounds';
 import { VideoSection } from './sections/Video';
+import { UpdatesSection } from '../updates/UpdatesSection';
 import './sections/reference.css';
 
 export type SettingsSection = {
@@ -49,6 +50,7 @@ export const SECTIONS: readonly SettingsSection[] = [
   { id: 'security', label: markText('Security & antivirus'), icon: 'shield', Body: SecuritySection },
   { id: 'advanced', label: markText('Advanced'), icon: 'options', Body: AdvancedSection },
   { id: 'shortcuts', label: markText('Keyboard shortcuts'), icon: 'list', Body: ShortcutsSection },
+  { id: 'updates', label: markText('Updates'), icon: 'download', Body: UpdatesSection },
   { id: 'about', label: markText('About Vandu'), icon: 'info', Body: AboutSection },
 ];
 

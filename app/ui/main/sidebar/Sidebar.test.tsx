@@ -1,13 +1,39 @@
 // A progress tick renders neither the sidebar nor the status bar's counts; an item change does.
-import { act, render } from '@testing-library/react';
+// The grabber projects and the launchers: their counts, which entry is current, what a click and
+// the project menu send.
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { Profiler } from 'react';
-import { expect, test } from 'vitest';
-import type { DownloadItem } from '../../shell/records/generated';
+import { afterEach, beforeEach, expect, test } from 'vitest';
+import { invoke } from '../../shell/bridge/client';
+import type { DownloadItem, GrabberProject } from '../../shell/records/generated';
+import { emptyItemData } from '../../shell/stores/item_data';
 import { itemStore } from '../../shell/stores/item_store';
+import { uiStore, type MenuEntry } from '../../shell/stores/ui_store';
+import { setSidebarCollapsed } from '../../shell/appearance/sidebar_fold';
 import { Sidebar } from './Sidebar';
+import { grabberProjectMenu } from './sidebar_menus';
 
 const item = (id: string, status: DownloadItem['status']): DownloadItem =>
   ({ id, status, category: 'other', queueId: 'main', trashed: false, fileName: `${id}.bin`, downloaded: 0, size: 1000 }) as DownloadItem;
+const file = (n: number) => ({ url: `http://127.0.0.1/${n}.jpg`, fileName: `${n}.jpg`, size: 10, mime: null, referer: '', depth: 1 });
+const project = (id: string, name: string, files: number | null): GrabberProject => ({
+  id, name, config: {}, results: files === null ? null : { files: Array.from({ length: files }, (_, n) => file(n)), pages: 1, running: false },
+  createdAt: 1, updatedAt: 1,
+});
+const projects = [project('p1', 'Gallery <b>', 3), project('p2', 'Docs', null)];
+
+// The mock's stored projects, set before the client starts it.
+window.__vanduMockSetup = { grabberProjects: projects };
+const calls = (cmd: string) => window.__vanduMock!.log.filter((c) => c.cmd === cmd).map((c) => c.args);
+
+beforeEach(async () => {
+  await invoke('native_material');
+  (window.__vanduMock!.log as unknown[]).length = 0;
+  itemStore.setState({ ...emptyItemData(), ready: true, grabberProjects: projects });
+  uiStore.setState({ pane: 'downloads', sheet: null });
+  setSidebarCollapsed(false);
+});
+afterEach(cleanup);
 
 test('progress renders nothing in the sidebar; a finished item moves its counts', () => {
   itemStore.setState({ ready: true, items: { a: item('a', 'downloading'), b: item('b', 'completed') } });
@@ -22,5 +48,68 @@ test('progress renders nothing in the sidebar; a finished item moves its counts'
   act(() => itemStore.getState().handleCoreEvent({ type: 'itemUpdated', payload: item('a', 'completed') }));
   expect(renders).toBeGreaterThan(before);
   expect([count('all/'), count('status/finished'), count('status/unfinished')]).toEqual(['2', '2', '0']);
-  view.unmount();
+});
+
+test('a project shows its name as text and its count; its view is current only while the pane is downloads', () => {
+  itemStore.setState({ view: { kind: 'grabber', id: 'p1' } });
+  const view = render(<Sidebar />);
+  const entry = (id: string) => view.container.querySelector<HTMLElement>(`[data-view="grabber/${id}"]`)!;
+  expect([entry('p1').textContent, entry('p2').textContent]).toEqual(['Gallery <b>3', 'Docs0']);
+  expect(entry('p1').getAttribute('aria-current')).toBe('page');
+  act(() => uiStore.getState().setPane('relay'));
+  expect(entry('p1').getAttribute('aria-current')).toBeNull();
+  expect(view.container.querySelector('.side-item--current')).toBeNull();
+  // A click shows the downloads pane with the project's view.
+  fireEvent.click(entry('p2'));
+  expect([uiStore.getState().pane, itemStore.getState().view]).toEqual(['downloads', { kind: 'grabber', id: 'p2' }]);
+  expect(entry('p2').getAttribute('aria-current')).toBe('page');
+});
+
+test('"AI models" under "Tools" opens the model window; "New grabber project" opens the sheet without a project', async () => {
+  const view = render(<Sidebar />);
+  const headings = [...view.container.querySelectorAll('.sidebar__heading > span')].map((h) => h.textContent);
+  // A heading stands only over entries: nothing under "Devices" yet.
+  expect(headings).toEqual(['Categories', 'Queues', 'Tools', 'Grabber']);
+  const models = view.getByText('AI models').closest('button')!;
+  expect(models.dataset.tip).toBe('Download a model from Hugging Face');
+  fireEvent.click(models);
+  await expect.poll(() => calls('open_window')).toEqual([{ kind: 'model', id: null }]);
+  fireEvent.click(view.getByRole('button', { name: 'New grabber project' }));
+  expect(uiStore.getState().sheet).toEqual({ kind: 'grabber' });
+});
+
+test('collapsed, launchers and projects keep their labels as tooltip and accessible name', () => {
+  setSidebarCollapsed(true);
+  const view = render(<Sidebar />);
+  for (const name of ['AI models', 'Gallery <b>', 'Docs']) {
+    const button = view.getByRole('button', { name });
+    expect(button.dataset.tip).toBe(name);
+  }
+});
+
+test('"Delete project" on the shown project replaces the projects with the stored list and leaves the view', async () => {
+  itemStore.setState({ view: { kind: 'grabber', id: 'p1' } });
+  const menu = grabberProjectMenu('p1')!;
+  expect(menu.map((e) => (e.type === 'item' ? e.label : '-'))).toEqual(['Open project…', '-', 'Delete project']);
+  const run = (label: string) => (menu.find((e) => e.type === 'item' && e.label === label) as Extract<MenuEntry, { type: 'item' }>).run?.();
+  run('Open project…');
+  expect(uiStore.getState().sheet).toEqual({ kind: 'grabber', projectId: 'p1' });
+  run('Delete project');
+  await expect.poll(() => itemStore.getState().grabberProjects.map((p) => p.id)).toEqual(['p2']);
+  expect(calls('delete_grabber_project')).toEqual([{ projectId: 'p1' }]);
+  expect(calls('grabber_projects')).toHaveLength(1);
+  expect(itemStore.getState().view).toEqual({ kind: 'grabber', id: 'p1' });
+  // A project that has gone opens no menu.
+  expect(grabberProjectMenu('p1')).toBeNull();
+});
+
+test('the list\'s edges are measured again when the number of grabber projects changes', () => {
+  const view = render(<Sidebar />);
+  const list = view.container.querySelector<HTMLElement>('.sidebar__list')!;
+  expect(list.classList.contains('sidebar__list--fade-bottom')).toBe(false);
+  // jsdom lays nothing out: the list is given a height that leaves 200 px below.
+  Object.defineProperty(list, 'scrollHeight', { configurable: true, value: 500 });
+  Object.defineProperty(list, 'clientHeight', { configurable: true, value: 300 });
+  act(() => itemStore.setState({ grabberProjects: [...projects, project('p3', 'More', 1)] }));
+  expect(list.classList.contains('sidebar__list--fade-bottom')).toBe(true);
 });

@@ -1,9 +1,10 @@
 // The main window's sidebar ("Library"): the brand block with the collapse button, the views with
 // their counts (all, unfinished, finished, the categories, the queues with their badges, the
-// trash), their context menus, and the foot row with the theme and settings buttons. Counts are
-// made in one pass whenever the item map changes, so progress ticks render nothing here.
+// grabber projects, the trash), the launchers of other views under their headings, the context
+// menus, and the foot row with the theme and settings buttons. Counts are made in one pass
+// whenever the item map changes, so progress ticks render nothing here.
 
-import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
+import { Fragment, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { isSidebarCollapsed, setSidebarCollapsed, subscribeSidebarFold } from '../../shell/appearance/sidebar_fold';
 import { openMenu } from '../../shell/menu/open_menu';
@@ -11,10 +12,12 @@ import type { Queue } from '../../shell/records/generated';
 import { saveSettings } from '../../shell/settings/save_settings';
 import type { ListView } from '../../shell/stores/item_data';
 import { itemStore, useItemStore } from '../../shell/stores/item_store';
-import { uiStore, useUiStore, type MenuEntry } from '../../shell/stores/ui_store';
+import { uiStore, useUiStore, type MenuEntry, type UiData } from '../../shell/stores/ui_store';
 import { categoryIcon, t, translatedName } from '../../texts';
-import { categoryMenu, queueMenu, trashMenu } from './sidebar_menus';
-import { countsOf, queueBadge, queueIcon, sameView } from './sidebar_model';
+import { openGrabberSheet } from '../actions/open_views';
+import { LAUNCHER_SECTIONS, type Launcher } from './sidebar_launchers';
+import { categoryMenu, grabberProjectMenu, queueMenu, trashMenu } from './sidebar_menus';
+import { countsOf, projectFileCount, queueBadge, queueIcon, sameView } from './sidebar_model';
 import './sidebar.css';
 
 export const useSidebarCollapsed = (): boolean => useSyncExternalStore(subscribeSidebarFold, isSidebarCollapsed);
@@ -32,25 +35,37 @@ function menuAt(entries: () => MenuEntry[] | null) {
   };
 }
 
-type EntryProps = {
-  view: ListView;
+type SideButtonProps = {
   icon: string;
   label: string;
+  // The hover text while expanded; collapsed, the label is tooltip and accessible name.
+  hint?: string;
   badge?: ReactNode;
   current: boolean;
   collapsed: boolean;
+  run: () => void;
   menu?: () => MenuEntry[] | null;
+  data: Record<`data-${string}`, string>;
 };
 
-function Entry({ view, icon, label, badge, current, collapsed, menu }: EntryProps) {
+function SideButton({ icon, label, hint, badge, current, collapsed, run, menu, data }: SideButtonProps) {
   return (
-    <button type="button" className={`side-item${current ? ' side-item--current' : ''}`} data-view={`${view.kind}/${view.id ?? ''}`}
-      aria-current={current ? 'page' : undefined} aria-label={collapsed ? label : undefined} data-tip={collapsed ? label : undefined}
-      onClick={() => showView(view)} onContextMenu={menu ? menuAt(menu) : undefined}>
+    <button type="button" className={`side-item${current ? ' side-item--current' : ''}`} {...data}
+      aria-current={current ? 'page' : undefined} aria-label={collapsed ? label : undefined} data-tip={collapsed ? label : hint}
+      onClick={run} onContextMenu={menu ? menuAt(menu) : undefined}>
       <Icon name={icon} size={16} className="side-item__icon" />
       <span className="side-item__label">{label}</span>
       {badge !== undefined ? <span className="side-item__count">{badge}</span> : null}
     </button>
+  );
+}
+
+function LauncherEntry({ launcher, pane, collapsed }: { launcher: Launcher; pane: UiData['pane']; collapsed: boolean }) {
+  const { Badge } = launcher;
+  return (
+    <SideButton icon={launcher.icon} label={t(launcher.label)} hint={launcher.hint === undefined ? undefined : t(launcher.hint)}
+      badge={Badge ? <Badge /> : undefined} current={launcher.current?.(pane) ?? false} collapsed={collapsed}
+      run={() => launcher.run()} data={{ 'data-entry': launcher.key }} />
   );
 }
 
@@ -113,6 +128,7 @@ export function Sidebar() {
   const pane = useUiStore((s) => s.pane);
   const queues = useItemStore((s) => s.queues);
   const categories = useItemStore((s) => s.categories);
+  const projects = useItemStore((s) => s.grabberProjects);
   const showCategories = useItemStore((s) => s.settings?.appearance?.showCategories !== false);
   const theme = useItemStore((s) => s.settings?.appearance?.theme ?? 'system');
   const list = useRef<HTMLDivElement>(null);
@@ -123,11 +139,14 @@ export function Sidebar() {
   }, [showCategories]);
 
   const isCurrent = (v: ListView) => pane === 'downloads' && sameView(v, view);
-  const currentKey = pane === 'downloads' ? `${view.kind}/${view.id ?? ''}/${categories.length}/${queues.length}/${showCategories}` : 'none';
+  const listed = `${categories.length}/${queues.length}/${projects.length}`;
+  // Collapsing hides the headings, so the entries move up: the pill is placed again.
+  const currentKey = `${pane}/${view.kind}/${view.id ?? ''}/${listed}/${showCategories}/${collapsed}`;
   const pill = usePill(list, currentKey);
-  const fades = useEdgeFades(list, `${categories.length}/${queues.length}`);
+  const fades = useEdgeFades(list, listed);
   const entry = (v: ListView, icon: string, label: string, badge?: ReactNode, menu?: () => MenuEntry[] | null) => (
-    <Entry key={`${v.kind}/${v.id ?? ''}`} view={v} icon={icon} label={label} badge={badge} current={isCurrent(v)} collapsed={collapsed} menu={menu} />
+    <SideButton key={`${v.kind}/${v.id ?? ''}`} icon={icon} label={label} badge={badge} current={isCurrent(v)} collapsed={collapsed}
+      run={() => showView(v)} menu={menu} data={{ 'data-view': `${v.kind}/${v.id ?? ''}` }} />
   );
   const shownTheme = document.documentElement.dataset.theme === 'light' ? 'light' : 'dark';
   const collapseLabel = collapsed ? t('Expand sidebar') : t('Collapse sidebar');
@@ -162,13 +181,23 @@ export function Sidebar() {
         <Heading label={t('Queues')} add={{ label: t('New queue'), run: () => uiStore.getState().openSheet({ kind: 'scheduler', queueId: 'new' }) }} />
         {queues.map((q) => entry({ kind: 'queue', id: q.id }, queueIcon(q), translatedName(q.name),
           <QueueBadgeView queue={q} count={counts.byQueue[q.id] ?? 0} />, () => queueMenu(q.id)))}
+        {LAUNCHER_SECTIONS.filter((section) => section.entries.length > 0).map((section) => (
+          <Fragment key={section.heading}>
+            <div className="sidebar__sep" aria-hidden="true" />
+            <Heading label={t(section.heading)} />
+            {section.entries.map((launcher) => <LauncherEntry key={launcher.key} launcher={launcher} pane={pane} collapsed={collapsed} />)}
+          </Fragment>
+        ))}
+        <div className="sidebar__sep" aria-hidden="true" />
+        <Heading label={t('Grabber')} add={{ label: t('New grabber project'), run: () => openGrabberSheet() }} />
+        {projects.map((p) => entry({ kind: 'grabber', id: p.id }, 'grabber-project', p.name, projectFileCount(p), () => grabberProjectMenu(p.id)))}
         <div className="sidebar__sep" aria-hidden="true" />
         {entry({ kind: 'trash' }, 'trash', t('Trash'), counts.trash, () => trashMenu(countsOf(itemStore.getState().items).trash))}
       </div>
       <div className="sidebar__foot">
         <button type="button" className="sidebar__foot-button" aria-label={t('Toggle theme')} data-tip={t('Theme: {theme}', { theme })}
           onClick={() => void saveSettings({ appearance: { theme: shownTheme === 'dark' ? 'light' : 'dark' } })}>
-          <Icon name={shownTheme === 'dark' ? 'sparkles' : 'star'} size={16} />
+          <Icon name={shownTheme === 'dark' ? 'moon' : 'sun'} size={16} />
         </button>
         <button type="button" className="sidebar__foot-button" aria-label={t('Settings')} data-tip={t('Settings')} data-kbd="Ctrl+,"
           onClick={() => uiStore.getState().openSheet({ kind: 'settings' })}>

@@ -1,8 +1,12 @@
 // The sidebar's context menus. Each takes its record afresh from the store when it opens (none
 // opens for a record that has gone); the results of the queue and category commands are not used:
-// the lists change through "categoriesChanged" and "queuesChanged".
+// the lists change through "categoriesChanged" and "queuesChanged". A deleted grabber project
+// leaves the store's project list to a fresh `grabber_projects`.
 
 import * as commands from '../../shell/bridge/commands';
+import { openGrabberSheet } from '../actions/open_views';
+import { refreshProjects } from '../grabber/grabber_actions';
+import { windowGrabberDeps } from '../grabber/grabber_deps';
 import { itemStore } from '../../shell/stores/item_store';
 import { toastOnError } from '../../shell/stores/toast_store';
 import { uiStore, type MenuEntry } from '../../shell/stores/ui_store';
@@ -36,6 +40,21 @@ export function queueMenu(id: string): MenuEntry[] | null {
     { type: 'item', label: t('Delete queue'), danger: true, disabled: queue.builtin,
       run: run(() => commands.deleteQueue(queue.id), t('Could not delete the queue')) },
   ];
+}
+
+export function grabberProjectMenu(id: string): MenuEntry[] | null {
+  const project = itemStore.getState().grabberProjects.find((p) => p.id === id);
+  if (!project) return null;
+  return [
+    { type: 'item', label: t('Open project…'), icon: 'grabber', run: () => openGrabberSheet(project.id) },
+    { type: 'separator' },
+    { type: 'item', label: t('Delete project'), danger: true, run: () => void deleteProject(project.id) },
+  ];
+}
+
+async function deleteProject(id: string): Promise<void> {
+  const deleted = await toastOnError(commands.deleteGrabberProject(id).then(() => true));
+  if (deleted) await refreshProjects(windowGrabberDeps);
 }
 
 export function trashMenu(trashCount: number): MenuEntry[] {

@@ -1,8 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import type { CoreEvent, DownloadItem, Queue } from '../../shell/records/generated';
+import type { CoreEvent, DownloadItem, GrabberProject, Queue } from '../../shell/records/generated';
 import { coreEventStep } from '../../shell/stores/core_events';
 import { emptyItemData, type ItemData } from '../../shell/stores/item_data';
-import { countsOf, queueBadge, sameView, sidebarCounts } from './sidebar_model';
+import { countsOf, projectFileCount, queueBadge, sameView, sidebarCounts } from './sidebar_model';
 
 const item = (id: string, status: DownloadItem['status'], more: Partial<DownloadItem> = {}): DownloadItem =>
   ({ id, status, category: 'other', queueId: null, trashed: false, fileName: `${id}.bin`, downloaded: 0, size: 10, ...more }) as DownloadItem;
@@ -66,4 +66,16 @@ describe('same view', () => {
     [{ kind: 'status', id: 'finished' }, { kind: 'status', id: 'unfinished' }, false],
     [{ kind: 'trash' }, { kind: 'trash', id: 'x' }, false],
   ])('%j and %j: %s', (a, b, same) => expect(sameView(a, b)).toBe(same));
+});
+
+describe('grabber project count', () => {
+  const file = (n: number) => ({ url: `http://x/${n}.jpg`, fileName: `${n}.jpg`, size: null, mime: null, referer: '', depth: 1 });
+  test.each([
+    ['three found files', { files: [file(1), file(2), file(3)], pages: 2, running: false }, 3],
+    ['results without files yet', { pages: 0, running: true }, 0],
+    ['no results', null, 0],
+    ['files that are not a list', { files: 'none' }, 0],
+  ])('%s', (_name, results, count) => {
+    expect(projectFileCount({ id: 'p', name: 'p', config: {}, results, createdAt: 0, updatedAt: 0 } as GrabberProject)).toBe(count);
+  });
 });

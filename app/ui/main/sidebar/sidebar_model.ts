@@ -1,9 +1,10 @@
 // What the sidebar shows: the counts of the library (from the item map's census); the queue badge;
-// whether two list views are the same.
+// a grabber project's count; whether two list views are the same.
 
-import type { DownloadItem, DownloadStatus, Queue } from '../../shell/records/generated';
+import type { DownloadItem, DownloadStatus, GrabberProject, Queue } from '../../shell/records/generated';
 import { busyStatuses } from '../../shell/records/active';
 import type { ListView } from '../../shell/stores/item_data';
+import { projectResults } from '../grabber/grabber_model';
 import { censusOf, countWhere, takeCensus, type ItemCensus } from '../item_census';
 
 export interface SidebarCounts {
@@ -60,3 +61,9 @@ export function queueBadge(queue: Pick<Queue, 'running' | 'schedule'>, count: nu
 // The queue entry's icon: scheduled while its schedule is on and it is not running.
 export const queueIcon = (queue: Pick<Queue, 'running' | 'schedule'>): string =>
   queue.schedule.enabled && !queue.running ? 'status-scheduled' : 'queue';
+
+// A grabber project's count: the files its results found, 0 before it has results.
+export function projectFileCount(project: GrabberProject): number {
+  const files = projectResults(project).files;
+  return Array.isArray(files) ? files.length : 0;
+}

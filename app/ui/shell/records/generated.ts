@@ -1178,7 +1178,7 @@ export interface Commands {
     args: {
       version?: string | null;
     };
-    result: unknown;
+    result: null;
   };
   integration_status: {
     args: Record<string, never>;

@@ -32,4 +32,5 @@ export const en: LanguageTable = {
   '… {count} files …': { one: '… {count} file …', other: '… {count} files …' },
   '{files} on {count} pages': { one: '{files} on {count} page', other: '{files} on {count} pages' },
   'Review {count} files': { one: 'Review {count} file', other: 'Review {count} files' },
+  '{count} downloads are running': { one: '{count} download is running', other: '{count} downloads are running' },
 };

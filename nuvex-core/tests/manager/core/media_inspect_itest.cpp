@@ -9,7 +9,7 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
-#include "nuvex-core/media/media_inspect.hpp"
+#include "nuvex-core/manager/core/media_inspect.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -58,7 +58,7 @@ struct InspectCore {
     core = start_core(options).value();
     home.ends.watch(*core);
   }
-  std::vector<MediaFile> inspect(const std::vector<fs::path>& paths) const { return media::media_inspect(*core, paths); }
+  std::vector<MediaFile> inspect(const std::vector<fs::path>& paths) const { return manager::core::media_inspect(*core, paths); }
 };
 
 const nuvex::testing::media_fixtures::MediaFixtures& media_files() {

@@ -39,6 +39,11 @@ export function listCommands(s: MockState): CommandTable {
     remove_deleted_files: () => null,
     set_autostart: () => null,
     check_update: () => null,
+    // A copy without a feed, as a fresh back end answers.
+    update_config: () => ({ canInstall: false, channel: 'stable', current: '1.0.9', devFeed: '', history: [], lastError: null, stableFeed: '' }),
+    list_updates: () => {
+      throw 'No update feed is configured for this channel (Settings \u203a Updates).';
+    },
     grabber_projects: () => structuredClone(s.grabberProjects),
     update_settings: (a) => applySettings(a.patch),
     toggle_speed_limiter: () => {

@@ -1,0 +1,113 @@
+#include "nuvex-engine/relay/relay.hpp"
+
+#include <mutex>
+#include <utility>
+#include <stdexcept>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-engine/relay/phone_status.hpp"
+
+namespace nuvex::engine::relay {
+namespace {
+
+constexpr std::string_view kTarget = "nuvex_engine::relay";
+
+std::uint64_t unix_millis(std::chrono::system_clock::time_point t) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+}  // namespace
+
+Relay::Relay(RelayOptions options)
+    : options_(std::move(options)),
+      assignment_counter_(unix_millis(options_.wall())),
+      control_counter_(assignment_counter_.load()) {}
+
+Relay& Relay::global() {
+  static Relay* relay = new Relay();  // never destroyed: detached relay tasks may outlive main
+  return *relay;
+}
+
+void Relay::set_account(std::shared_ptr<RelayAccount> account) {
+  if (account) enabled_.store(relay_switch_from_stored(account->load_value(std::string(kRelayEnabledKey))));
+  {
+    std::unique_lock lock(account_mutex_);
+    account_ = std::move(account);
+  }
+  std::optional<realtime::RealtimeChannel> previous;
+  {
+    std::unique_lock lock(channel_mutex_);
+    previous = std::exchange(channel_, std::nullopt);
+  }
+  previous.reset();  // outside the lock: the last handle's end waits for its heartbeat ticks
+  notify_change();
+}
+
+std::shared_ptr<RelayAccount> Relay::account() const {
+  std::shared_lock lock(account_mutex_);
+  return account_;
+}
+
+void Relay::set_enabled(bool on) {
+  enabled_.store(on);
+  if (auto provider = account()) {
+    provider->store_value(std::string(kRelayEnabledKey),
+                          on ? std::optional<std::string>(std::string(kRelayEnabledOn)) : std::nullopt);
+  }
+}
+
+std::vector<PairedPhone> Relay::paired_phones() const {
+  auto provider = account();
+  if (!provider) return {};
+  auto stored = provider->load_value(std::string(kRelayPhonesKey));
+  return stored ? paired_phones_from_text(*stored) : std::vector<PairedPhone>{};
+}
+
+Relay::StateGuard Relay::lock_state() const {
+  auto guard = state_.lock();
+  if (!guard) {
+    log::error(kTarget, "relay lock broken", {{"lock", "relay state lock"}});
+    throw std::logic_error("relay state lock");
+  }
+  return std::move(*guard);
+}
+
+std::optional<json::Value> Relay::fresh_phone_status(const RelayState& state) const {
+  return relay::fresh_phone_status(state, clock().now(), options_.timings.status_fresh);
+}
+
+std::string Relay::phone_independence(const RelayState& state) { return relay::phone_independence(state); }
+
+std::optional<std::string> Relay::usable_phone() const {
+  if (!enabled()) return std::nullopt;
+  StateGuard state = lock_state();
+  if (!state->active_phone) return std::nullopt;
+  const std::string& id = state->active_phone->device_id;
+  if (!state->presence.contains(id) || !state->usb.contains(id) || state->paused) return std::nullopt;
+  const auto status = fresh_phone_status(*state);
+  if (!status || !status_ready(*status)) return std::nullopt;
+  if (phone_independence(*state) == "likely_same" && !state->same_network_acknowledged) return std::nullopt;
+  return id;
+}
+
+bool Relay::is_disabled_for(std::string_view download_id) const {
+  return lock_state()->disabled.contains(download_id);
+}
+
+std::optional<realtime::RealtimeChannel> Relay::channel() const {
+  std::shared_lock lock(channel_mutex_);
+  if (!channel_ || channel_->is_closed()) return std::nullopt;
+  return channel_;
+}
+
+void Relay::store_channel(std::optional<realtime::RealtimeChannel> channel) {
+  std::optional<realtime::RealtimeChannel> previous;
+  {
+    std::unique_lock lock(channel_mutex_);
+    previous = std::exchange(channel_, std::move(channel));
+  }
+  // The previous handle goes outside the lock: dropping the last one wakes its writer.
+}
+
+}  // namespace nuvex::engine::relay

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nuvex-base/concurrency/clock.hpp"
+#include "nuvex-base/concurrency/guarded.hpp"
+#include "nuvex-base/concurrency/wake_signal.hpp"
+#include "nuvex-engine/relay/realtime/realtime_channel.hpp"
+#include "nuvex-engine/relay/relay_account.hpp"
+#include "nuvex-engine/relay/relay_state.hpp"
+#include "nuvex-engine/relay/relay_timings.hpp"
+#include "nuvex-engine/relay/stored_values.hpp"
+
+namespace nuvex::engine::relay {
+
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+struct RelayOptions {
+  const concurrency::Clock* clock = &concurrency::steady_clock();
+  WallClock wall = [] { return std::chrono::system_clock::now(); };
+  RelayTimings timings{};
+};
+
+// The relay: the account provider, the relay state, the change notifier, the channel handle and
+// the counters. Locks, never nested except as said: "account lock" before "chan lock"; the
+// "chan lock" is never taken under the "relay state lock", and the provider is never called
+// under it. A relay lock broken by a holder that threw ends each later operation that takes it
+// with a `std::logic_error` whose message is the lock's name (the operation's task ends there).
+// The account and chan locks cannot break: their holders only copy or swap a handle.
+class Relay {
+ public:
+  using StateGuard = concurrency::Guarded<RelayState>::Guard;
+
+  explicit Relay(RelayOptions options = {});
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // The program's one relay, made by the first caller on the system clocks.
+  static Relay& global();
+
+  // Installs (or removes) the account provider: loads the switch from "relay-enabled" when one is
+  // given, empties the channel slot and wakes the notifier.
+  void set_account(std::shared_ptr<RelayAccount> account);
+  std::shared_ptr<RelayAccount> account() const;
+
+  // The switch, kept as "relay-enabled" through the provider when one is installed.
+  void set_enabled(bool on);
+  bool enabled() const { return enabled_.load(); }
+
+  // The phones of "relay-phones"; empty without a provider or a readable list.
+  std::vector<PairedPhone> paired_phones() const;
+
+  StateGuard lock_state() const;
+
+  // The active phone's status while fresh; `state` is the locked state.
+  std::optional<json::Value> fresh_phone_status(const RelayState& state) const;
+  // The active phone's network independence ("unknown" when not known); `state` is locked.
+  static std::string phone_independence(const RelayState& state);
+
+  // The active phone's id when the relay may give it work now.
+  std::optional<std::string> usable_phone() const;
+  bool is_disabled_for(std::string_view download_id) const;
+
+  // A copy of the stored channel handle, none when the slot is empty or the channel's writer
+  // has ended.
+  std::optional<realtime::RealtimeChannel> channel() const;
+  void store_channel(std::optional<realtime::RealtimeChannel> channel);
+
+  // The change notifier the service loop waits on.
+  concurrency::WakeSignal& changes() const { return changes_; }
+  void notify_change() const { changes_.signal(); }
+
+  // Ids of new assignments and sequence numbers of control messages; both start at the Unix
+  // time in milliseconds of the relay's creation, so they never repeat across restarts.
+  std::uint64_t next_assignment_id() { return assignment_counter_.fetch_add(1); }
+  std::uint64_t next_control_seq() { return control_counter_.fetch_add(1); }
+
+  // True for the one caller that starts the service loop.
+  bool claim_service_start() { return !service_started_.exchange(true); }
+
+  const concurrency::Clock& clock() const { return *options_.clock; }
+  std::chrono::system_clock::time_point wall_now() const { return options_.wall(); }
+  const RelayTimings& timings() const { return options_.timings; }
+
+ private:
+  RelayOptions options_;
+  mutable std::shared_mutex account_mutex_;  // "account lock"
+  std::shared_ptr<RelayAccount> account_;
+  concurrency::Guarded<RelayState> state_{"relay state lock"};
+  mutable concurrency::WakeSignal changes_;
+  mutable std::shared_mutex channel_mutex_;  // "chan lock"
+  std::optional<realtime::RealtimeChannel> channel_;
+  std::atomic<std::uint64_t> assignment_counter_;
+  std::atomic<std::uint64_t> control_counter_;
+  std::atomic<bool> enabled_{false};
+  std::atomic<bool> service_started_{false};
+};
+
+}  // namespace nuvex::engine::relay

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+
+namespace nuvex::engine::relay {
+
+// The relay's intervals and ages. The defaults are the product's; tests shrink them.
+struct RelayTimings {
+  // A phone status younger than this is fresh; one older than `status_stale` is stale.
+  std::chrono::milliseconds status_fresh{6000};
+  std::chrono::milliseconds status_stale{20000};
+  // The leases of a phone lost this long are taken back.
+  std::chrono::milliseconds lost_phone{15000};
+  // The service loop's longest pause between ticks.
+  std::chrono::milliseconds loop_tick{900};
+  // The channel's access token is renewed this often.
+  std::chrono::milliseconds token_renewal{600000};
+  // This computer's network facts are asked again after this long.
+  std::chrono::milliseconds network_facts{60000};
+  // USB scans, apart and while a phone is attached; full outbox listings.
+  std::chrono::milliseconds usb_scan{3000};
+  std::chrono::milliseconds usb_scan_attached{6000};
+  std::chrono::milliseconds outbox_listing{10000};
+  // The pause after a failed channel connect.
+  std::chrono::milliseconds connect_pause{3000};
+  // The realtime channel's heartbeat.
+  std::chrono::milliseconds heartbeat{25000};
+  // Speed sampling happens at most this often.
+  std::chrono::milliseconds speed_sample{800};
+  // An assignment without progress stalls after this long.
+  std::chrono::milliseconds assignment_stall{60000};
+};
+
+}  // namespace nuvex::engine::relay

@@ -1,0 +1,20 @@
+#include "nuvex-engine/relay/stored_values.hpp"
+
+#include "nuvex-base/json/records.hpp"
+
+namespace nuvex::engine::relay {
+
+bool relay_switch_from_stored(const std::optional<std::string>& stored) {
+  return stored.has_value() && *stored == kRelayEnabledOn;
+}
+
+std::vector<PairedPhone> paired_phones_from_text(std::string_view text) {
+  auto pairs = json::read_text<std::vector<std::pair<std::string, std::string>>>(text);
+  if (!pairs) return {};
+  std::vector<PairedPhone> phones;
+  phones.reserve(pairs->size());
+  for (auto& [id, name] : *pairs) phones.push_back(PairedPhone{std::move(id), std::move(name)});
+  return phones;
+}
+
+}  // namespace nuvex::engine::relay

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The relay's values in the account's protected store on this computer.
+namespace nuvex::engine::relay {
+
+inline constexpr std::string_view kRelayEnabledKey = "relay-enabled";
+inline constexpr std::string_view kRelayPhonesKey = "relay-phones";
+inline constexpr std::string_view kPairKeyPrefix = "relay-pair-";
+// The stored form of a switch that is on; a switch that is off has no entry.
+inline constexpr std::string_view kRelayEnabledOn = "1";
+
+// A paired phone as "relay-phones" keeps it: its device id and display name.
+struct PairedPhone {
+  std::string device_id;
+  std::string name;
+  bool operator==(const PairedPhone&) const = default;
+};
+
+// On exactly when the stored text is "1".
+bool relay_switch_from_stored(const std::optional<std::string>& stored);
+
+// The phones of a stored "relay-phones" text: an array of [device id, name] pairs of texts.
+// Anything else, invalid JSON included, gives an empty list.
+std::vector<PairedPhone> paired_phones_from_text(std::string_view text);
+
+}  // namespace nuvex::engine::relay

@@ -1,0 +1,107 @@
+// The relay's realtime channel and this computer's network facts, by hand:
+//   vandu-relay channel --endpoint URL --key KEY --email E --password P [--ca-file F]
+//                       [--presence-key K]
+//       signs in, joins the account's relay topic and prints each event as a JSON line until
+//       the channel ends (try it against tools/account-service-standin);
+//   vandu-relay netinfo [--root DIR]
+//       prints the adapters' JSON and the network facts made of it, one line each.
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/account/account_state.hpp"
+#include "app/account/service_client.hpp"
+#include "nuvex-base/json/records.hpp"
+#include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-engine/relay/netinfo/network_adapters.hpp"
+#include "nuvex-engine/relay/netinfo/pc_network_from_adapters.hpp"
+#include "nuvex-engine/relay/netinfo/pc_network_record.hpp"
+#include "nuvex-engine/relay/realtime/realtime_channel.hpp"
+#include "tools/vandu-relay/event_line.hpp"
+
+namespace {
+
+using namespace nuvex;
+
+struct ChannelArgs {
+  app::account::AccountService service;
+  std::string ca_file;
+  std::string email;
+  std::string password;
+  std::string presence_key = "vandu-relay-tool";
+};
+
+const std::string* text_at(const json::Value& value, std::string_view key) {
+  const json::Value* found = value.find(key);
+  return found != nullptr ? found->as_string() : nullptr;
+}
+
+int run_channel(ChannelArgs args) {
+  if (!args.ca_file.empty()) args.service.ca_file = args.ca_file;
+  auto http = app::account::account_http_client(args.service);
+  if (!http) {
+    std::fprintf(stderr, "vandu-relay: %s\n", http.error().c_str());
+    return 1;
+  }
+  // Only the service and its client are used: nothing is sealed or stored.
+  app::account::AccountState account({}, args.presence_key, args.service, std::move(*http), nullptr);
+  auto signed_in = app::account::post_json(account, "/auth/v1/token?grant_type=password",
+                                           json::Object{{"email", args.email}, {"password", args.password}});
+  if (!signed_in) {
+    std::fprintf(stderr, "vandu-relay: sign-in: %s\n", signed_in.error().c_str());
+    return 1;
+  }
+  const std::string* token = text_at(*signed_in, "access_token");
+  const json::Value* user = signed_in->find("user");
+  const std::string* user_id = user != nullptr ? text_at(*user, "id") : nullptr;
+  if (token == nullptr || user_id == nullptr) {
+    std::fprintf(stderr, "vandu-relay: sign-in: no session returned\n");
+    return 1;
+  }
+  engine::relay::realtime::ChannelOptions options;
+  options.ca_file = args.service.ca_file;
+  auto connected = engine::relay::realtime::RealtimeChannel::connect(args.service.endpoint, args.service.api_key, *user_id,
+                                                                     *token, args.presence_key, options);
+  if (!connected) {
+    std::fprintf(stderr, "vandu-relay: %s\n", connected.error().c_str());
+    return 1;
+  }
+  auto& [channel, events] = *connected;
+  for (;;) {
+    auto event = events.recv();
+    if (!event) return 0;
+    std::printf("%s\n", tools::relay::event_line(*event).c_str());
+    std::fflush(stdout);
+  }
+}
+
+int run_netinfo(const std::string& root) {
+  engine::relay::netinfo::AdapterQuery query;
+  if (!root.empty()) query.root = root;
+  const std::string adapters = engine::relay::netinfo::query_network_adapters(query);
+  auto network = json::write_text(engine::relay::netinfo::pc_network_from_adapters(adapters));
+  std::printf("%s\n%s\n", adapters.empty() ? "[]" : adapters.c_str(), network ? network->c_str() : "{}");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"The phone relay's realtime channel and network facts."};
+  cli.require_subcommand(1);
+  ChannelArgs channel;
+  auto* channel_cmd = cli.add_subcommand("channel", "sign in, join the relay topic and print its events");
+  channel_cmd->add_option("--endpoint", channel.service.endpoint, "the account service's base URL")->required();
+  channel_cmd->add_option("--key", channel.service.api_key, "its public API key")->required();
+  channel_cmd->add_option("--email", channel.email, "the account's e-mail")->required();
+  channel_cmd->add_option("--password", channel.password, "its password")->required();
+  channel_cmd->add_option("--ca-file", channel.ca_file, "trusted roots in place of the system's");
+  channel_cmd->add_option("--presence-key", channel.presence_key, "the key to track presence under");
+  std::string root;
+  auto* netinfo_cmd = cli.add_subcommand("netinfo", "print the adapters and the network facts");
+  netinfo_cmd->add_option("--root", root, "read sys/ and proc/ under this folder");
+  CLI11_PARSE(cli, argc, argv);
+  if (channel_cmd->parsed()) return run_channel(channel);
+  return run_netinfo(root);
+}
