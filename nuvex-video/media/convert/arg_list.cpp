@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "nuvex-base/text/utf8.hpp"
 #include "nuvex-video/ffmpeg/base_args.hpp"
 
 namespace nuvex::video::media::convert {
 
-std::string path_arg(const std::filesystem::path& path) { return text::to_valid_utf8(path.native()); }
+std::string path_arg(const std::filesystem::path& path) { return path.native(); }
 
 ArgList begin_args(const std::filesystem::path& input) {
   ArgList args(ffmpeg::FFMPEG_BASE_ARGS.begin(), ffmpeg::FFMPEG_BASE_ARGS.end());

@@ -12,7 +12,9 @@ namespace nuvex::video::media::convert {
 
 using ArgList = std::vector<std::string>;
 
-// A path as an argument: its text, with every byte sequence that is not UTF-8 as U+FFFD.
+// A path as an argument: its own bytes, which is what ffmpeg opens (a text with U+FFFD in place
+// of bytes that are not UTF-8 would name another file: the input not found, the output written
+// where nothing looks for it and never cleaned up).
 std::string path_arg(const std::filesystem::path& path);
 
 // FFMPEG_BASE_ARGS, then "-i" and the input path.

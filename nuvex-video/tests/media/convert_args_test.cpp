@@ -189,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   Target::gif, errors::MediaProblem::too_long, "TooLong"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ConvertArgsPaths, GoInAsTheirOwnBytes) {
+  MediaFile file = music("mp3");
+  file.path = "/in/caf\xe9.mp3";  // Latin-1, not UTF-8
+  const auto args = build_convert_args(file, Target::wav, Quality::standard, "/out/caf\xe9.nuvextmp.wav");
+  ASSERT_TRUE(args.has_value());
+  EXPECT_EQ((*args)[9], "/in/caf\xe9.mp3");
+  EXPECT_EQ(args->back(), "/out/caf\xe9.nuvextmp.wav");
+}
+
 TEST(CanStreamCopy, RefusesWithoutAVideoCodecAndFollowsTheWebmRuleForOtherTargets) {
   EXPECT_FALSE(can_stream_copy(Target::mp4, video(std::nullopt, std::nullopt, std::nullopt)));
   EXPECT_FALSE(can_stream_copy(Target::webm, video(std::nullopt, std::nullopt, "opus")));
