@@ -20,6 +20,6 @@ constexpr std::uint32_t mp3_ladder_step(double kbps) {
 }
 
 // An aac rate: `kbps` rounded down and kept within 32 to 320.
-inline std::uint32_t aac_rate(double kbps) { return std::clamp(to_u32(std::floor(kbps)), 32u, 320u); }
+inline std::uint32_t aac_rate(double kbps) { return std::clamp(sat_u32(std::floor(kbps)), 32u, 320u); }
 
 }  // namespace nuvex::video::media::shrink

@@ -40,7 +40,7 @@ std::expected<std::uint64_t, VideoError> shrink_image(const ShrinkRun& run, cons
     if (cap >= src || static_cast<double>(*size) >= 0.6 * lim) return size;
     // Well under the limit: one try larger, else the size that fitted once more. That repeat is
     // measured too: it is the file that stays, and its size is the one reported.
-    const std::uint32_t cap2 = std::min(to_u32(std::trunc(cap * std::sqrt(lim * 0.85 / static_cast<double>(*size)))), src);
+    const std::uint32_t cap2 = std::min(sat_u32(std::trunc(cap * std::sqrt(lim * 0.85 / static_cast<double>(*size)))), src);
     size = image_shrink_attempt(shrink, 0, cap2);
     if (!size || *size <= limit) return size;
     size = image_shrink_attempt(shrink, 0, cap);
@@ -53,7 +53,7 @@ std::expected<std::uint64_t, VideoError> shrink_image(const ShrinkRun& run, cons
   for (int tries = 0; tries < kSmallerCapTries; ++tries) {
     if (*size <= limit) return size;
     const double f = std::min(std::max(std::sqrt(lim * 0.92 / static_cast<double>(*size)), 0.5), 0.95);
-    const std::uint32_t c = to_u32(std::trunc(f * cap));
+    const std::uint32_t c = sat_u32(std::trunc(f * cap));
     if (c < floor) {
       size = image_shrink_attempt(shrink, 2, floor);
       if (!size) return size;

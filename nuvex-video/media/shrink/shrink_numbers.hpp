@@ -5,28 +5,18 @@
 #include <cstdint>
 #include <limits>
 
-#include "nuvex-video/choices/stream_measures.hpp"
+#include "nuvex-video/media/probe/ffprobe_values.hpp"
 
 // The number rules of shrink planning and the shrink loops.
 namespace nuvex::video::media::shrink {
 
-// Held to 0 ... 4294967295, then the fraction dropped; NaN gives 0.
-inline std::uint32_t to_u32(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(value);
-}
-
-// 0 for negative values (and NaN), the largest value at or above 2^64, else the fraction dropped.
-inline std::uint64_t to_u64(double value) { return choices::saturating_bytes(value); }
-
-// The nearest whole number, halves away from zero.
-inline double round_half_away(double value) { return std::round(value); }
+// Whole numbers come from the probe's sat_u32 and sat_u64 (held to the range, fractions cut,
+// NaN 0); rounding is std::round (halves away from zero).
 
 // The long side of a picture whose short side goes from `short_side` to `new_short`:
 // 2 × round(long × new_short ÷ short × 0.5), at least 2 (an even number, as x264 needs).
 inline std::uint32_t even_long_side(std::uint32_t long_side, std::uint32_t new_short, std::uint32_t short_side) {
-  const std::uint32_t half = to_u32(round_half_away(static_cast<double>(long_side) * new_short / short_side * 0.5));
+  const std::uint32_t half = sat_u32(std::round(static_cast<double>(long_side) * new_short / short_side * 0.5));
   return std::max<std::uint32_t>(2, 2 * std::min<std::uint32_t>(half, 0x7fffffff));
 }
 

@@ -59,7 +59,7 @@ ShrinkPlan plan_music(const MediaFile& file, std::uint64_t target) {
   }
   ShrinkPlan plan = with_ext(ShrinkVerdict::ok, std::move(ext));
   plan.grade = rate >= 128 ? ShrinkGrade::good : rate >= 64 ? ShrinkGrade::ok : ShrinkGrade::low;
-  plan.est_size = std::min(target, to_u64(duration * rate * 1000 * 0.125));
+  plan.est_size = std::min(target, sat_u64(duration * rate * 1000 * 0.125));
   plan.audio_kbps = rate;
   return plan;
 }
@@ -77,11 +77,11 @@ ShrinkPlan plan_video(const MediaFile& file, std::uint64_t target) {
     }
   }
   const std::optional<std::uint32_t> audio_kbps =
-      file.has_audio ? std::optional<std::uint32_t>(to_u32(audio)) : std::nullopt;
+      file.has_audio ? std::optional<std::uint32_t>(sat_u32(audio)) : std::nullopt;
   double video = budget - audio;
   if (video < kMinVideoKbps) {
     ShrinkPlan plan = with_ext(ShrinkVerdict::too_long, "mp4");
-    plan.video_kbps = to_u32(video);
+    plan.video_kbps = sat_u32(video);
     plan.audio_kbps = audio_kbps;
     return plan;
   }
@@ -109,10 +109,10 @@ ShrinkPlan plan_video(const MediaFile& file, std::uint64_t target) {
   } else {
     plan.grade = video >= 1200 ? ShrinkGrade::ok : ShrinkGrade::low;
   }
-  plan.video_kbps = to_u32(round_half_away(video));
+  plan.video_kbps = sat_u32(std::round(video));
   plan.audio_kbps = audio_kbps;
   plan.fps = fps;
-  plan.est_size = std::min(target, to_u64(duration * (audio + video) * 1000 * 0.125 * 1.01));
+  plan.est_size = std::min(target, sat_u64(duration * (audio + video) * 1000 * 0.125 * 1.01));
   return plan;
 }
 
@@ -133,7 +133,7 @@ ShrinkPlan plan_picture(const MediaFile& file, std::uint64_t target) {
   const double f = encoder_bytes_per_pixel(file.ext, source);
   const double scale = std::min(1.0, std::sqrt(static_cast<double>(target) * 0.9 / (pixels * f)));
   const std::uint32_t long_side = std::max(w, h);
-  const std::uint32_t new_long = to_u32(round_half_away(long_side * scale));
+  const std::uint32_t new_long = sat_u32(std::round(long_side * scale));
   if (new_long < std::min(long_side, kMinImageLongSide)) return with_ext(ShrinkVerdict::too_long, std::move(ext));
   ShrinkPlan plan = with_ext(ShrinkVerdict::ok, std::move(ext));
   plan.width = w;
@@ -141,7 +141,7 @@ ShrinkPlan plan_picture(const MediaFile& file, std::uint64_t target) {
   if (new_long < long_side) {
     const std::uint32_t short_side = std::min(w, h);
     const std::uint32_t new_short =
-        std::max<std::uint32_t>(1, to_u32(round_half_away(static_cast<double>(short_side) * new_long / long_side)));
+        std::max<std::uint32_t>(1, sat_u32(std::round(static_cast<double>(short_side) * new_long / long_side)));
     const bool landscape = w >= h;
     plan.width = landscape ? new_long : new_short;
     plan.height = landscape ? new_short : new_long;
@@ -149,7 +149,7 @@ ShrinkPlan plan_picture(const MediaFile& file, std::uint64_t target) {
   plan.grade = new_long >= std::min(long_side, 1600u) ? ShrinkGrade::good
                : new_long >= 1000                      ? ShrinkGrade::ok
                                                        : ShrinkGrade::low;
-  plan.est_size = std::min(target, to_u64(pixels * f * scale * scale));
+  plan.est_size = std::min(target, sat_u64(pixels * f * scale * scale));
   return plan;
 }
 

@@ -52,7 +52,7 @@ std::expected<std::uint64_t, VideoError> shrink_video(const ShrinkRun& run, cons
     log::info(kShrinkLogTarget, "the video came out over the limit; trying smaller",
               {{"size", size}, {"target", limit}, {"video", vk}, {"next", next}});
     if (next < kMinVideoKbps) break;
-    vk = to_u32(next);
+    vk = sat_u32(next);
     if (i != 1 || !plan.width || !plan.height) continue;
     if (const auto smaller = smaller_video_size(*plan.width, *plan.height)) {
       std::tie(plan.width, plan.height) = *smaller;
