@@ -12,7 +12,6 @@ namespace {
 using errors::VideoError;
 
 constexpr int kSmallerCapTries = 6;
-constexpr std::uint32_t kMinLongSide = 640;
 
 std::uint32_t longer(std::optional<std::uint32_t> a, std::optional<std::uint32_t> b) {
   return std::max(a.value_or(0), b.value_or(0));
@@ -49,7 +48,7 @@ std::expected<std::uint64_t, VideoError> shrink_image(const ShrinkRun& run, cons
   }
   size = image_shrink_attempt(shrink, 1, cap);
   if (!size) return size;
-  const std::uint32_t floor = std::min(src, kMinLongSide);
+  const std::uint32_t floor = std::min(src, kMinImageLongSide);
   for (int tries = 0; tries < kSmallerCapTries; ++tries) {
     if (*size <= limit) return size;
     const double f = std::min(std::max(std::sqrt(lim * 0.92 / static_cast<double>(*size)), 0.5), 0.95);

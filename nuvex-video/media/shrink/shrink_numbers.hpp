@@ -20,6 +20,9 @@ inline std::uint32_t even_long_side(std::uint32_t long_side, std::uint32_t new_s
   return std::max<std::uint32_t>(2, 2 * std::min<std::uint32_t>(half, 0x7fffffff));
 }
 
+// The smallest longer side a picture shrinks to (or the picture's own when that is smaller).
+inline constexpr std::uint32_t kMinImageLongSide = 640;
+
 // Below this video rate (kbit/s) a shrink gives up.
 inline constexpr double kMinVideoKbps = 150;
 

@@ -11,10 +11,6 @@
 namespace nuvex::video::media::shrink {
 namespace {
 
-constexpr double kMinMusicKbps = 32;
-constexpr double kMaxMusicKbps = 320;
-// The smallest longer side a picture plan shrinks to (or the picture's own when smaller).
-constexpr std::uint32_t kMinImageLongSide = 640;
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), value) != names.end();
@@ -46,13 +42,13 @@ ShrinkPlan plan_music(const MediaFile& file, std::uint64_t target) {
   const double duration = *file.duration;
   const double budget = budget_kbps(target, duration);
   if (budget < kMinMusicKbps) return with_ext(ShrinkVerdict::too_long, std::move(ext));
-  const double k = std::min(budget, kMaxMusicKbps);
+  const double k = std::min<double>(budget, kMaxMusicKbps);
   const std::optional<std::uint32_t> source =
       file.audio_kbps && *file.audio_kbps >= kMinMusicKbps ? file.audio_kbps : std::nullopt;
   std::uint32_t rate = 0;
   if (m4a) {
     rate = aac_rate(k);
-    if (source) rate = std::min(rate, std::min(*source, 320u));
+    if (source) rate = std::min(rate, std::min(*source, kMaxMusicKbps));
   } else {
     rate = mp3_ladder_step(k);
     if (source) rate = std::min(rate, mp3_ladder_step(*source));
