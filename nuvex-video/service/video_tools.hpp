@@ -1,7 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -28,6 +30,11 @@
 
 namespace nuvex::video::media {
 struct MediaFile;
+struct SpanReport;
+using SpanCallback = std::function<void(const SpanReport&)>;
+namespace shrink {
+struct ShrinkResult;
+}  // namespace shrink
 }  // namespace nuvex::video::media
 
 namespace nuvex::video::postprocess {
@@ -141,6 +148,15 @@ class VideoTools {
   // cannot be read; a failed ffprobe run is the record's problem. Blocking.
   std::expected<media::MediaFile, errors::VideoError> inspect_media(const std::filesystem::path& path,
                                                                     std::stop_token stop = {}) const;
+
+  // Shrinks the inspected file under `limit` bytes into the first free name at `output`
+  // (shrink_media.cpp: media::shrink::shrink_media with the located ffmpeg and the private
+  // temporary folder); `on_args` sees each ffmpeg argument list before it runs. ToolMissing
+  // without ffmpeg. Blocking; the cancel ends the running encode.
+  std::expected<media::shrink::ShrinkResult, errors::VideoError> shrink_media(
+      const media::MediaFile& file, std::uint64_t limit, const std::filesystem::path& output,
+      const media::SpanCallback& report, std::stop_token cancel = {},
+      std::function<void(const std::vector<std::string>&)> on_args = {}) const;
 
   // --- Command lines of the video tool (command_lines.cpp), with the tools located now ----------
   // A probe of the page: common, context, then the given probe arguments.

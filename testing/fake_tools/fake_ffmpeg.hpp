@@ -9,7 +9,7 @@
 // testing/fake_tools/ffmpeg/, each named for its behaviour (its first lines say what it does):
 // "error-lines", "error-flood", "exit-code", "hang-after-progress", "count-runs",
 // "encoders-without-libvorbis", "output-size", "progress-gate", "listing-without-libvpx-vp9",
-// "progress-then-hang".
+// "progress-then-hang", "size-list".
 namespace nuvex::testing::fake_tools {
 
 // A copy of the named stand-in in `folder` (a file named like it, mode 0755), so that the files

@@ -14,10 +14,20 @@
 //       inspects each path as the tools window does (VideoTools::inspect_media: ffprobe, then the
 //       targets ffmpeg's encoders allow) and prints its MediaFile as one JSON line; a path that
 //       cannot be inspected prints {"path":...,"error":...}
+//   vandu-media [--ffmpeg P] plan [--tools-dir D] FILE BYTES
+//       inspects FILE and prints its ShrinkPlan for a limit of BYTES as one JSON line
+//   vandu-media [--ffmpeg P] shrink [--tools-dir D] [--label L] [--print-args] FILE BYTES
+//       inspects FILE and shrinks it under BYTES beside itself ("<stem> (L).<ext>", default
+//       label "small"), printing each report as a JSON line, with --print-args each ffmpeg
+//       argument list before it runs ({"args":[...]}, for replaying), then the result
+//       ({"path":...,"after":N,"ratio":after/limit}) or {"error":...}
 // The ffmpeg is P, else the first one on PATH (for inspect: P as the custom ffmpeg with ffprobe
 // beside it, else the managed copies in D, default the data folder's "tools", else PATH). Exits 1
 // when the run, the listing, the job or an inspection fails.
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <stop_token>
@@ -37,7 +47,11 @@
 #include "nuvex-video/ffmpeg/base_args.hpp"
 #include "nuvex-video/ffmpeg/encoders.hpp"
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
+#include "nuvex-video/media/ffmpeg_in_span.hpp"
+#include "nuvex-video/media/output_paths.hpp"
 #include "nuvex-video/media/probe/media_file.hpp"
+#include "nuvex-video/media/shrink/shrink_media.hpp"
+#include "nuvex-video/media/shrink/shrink_plan.hpp"
 #include "nuvex-video/postprocess/postprocess_job.hpp"
 #include "nuvex-video/progress/progress_value.hpp"
 #include "nuvex-video/releases/tool_clients.hpp"
@@ -139,14 +153,18 @@ int run_postprocess(const std::filesystem::path& ffmpeg, const std::filesystem::
   return 0;
 }
 
-int inspect(std::string tools_dir, const std::string& ffmpeg, const std::vector<std::string>& paths) {
+std::shared_ptr<service::VideoTools> tools_service(std::string tools_dir, const std::string& ffmpeg) {
   if (tools_dir.empty()) {
     const nuvex::platform::ProcessEnvironment env;
     tools_dir = (nuvex::platform::app_data_dir(env, nuvex::platform::program_dir()) / "tools").string();
   }
   tools::VideoConfig config;
   if (!ffmpeg.empty()) config.ffmpeg_path = ffmpeg;
-  const auto service = service::VideoTools::create(tools_dir, std::move(config));
+  return service::VideoTools::create(tools_dir, std::move(config));
+}
+
+int inspect(const std::string& tools_dir, const std::string& ffmpeg, const std::vector<std::string>& paths) {
+  const auto service = tools_service(tools_dir, ffmpeg);
   int code = 0;
   for (const std::string& path : paths) {
     auto file = service->inspect_media(path);
@@ -156,6 +174,47 @@ int inspect(std::string tools_dir, const std::string& ffmpeg, const std::vector<
     std::printf("%s\n", text ? text->c_str() : nlohmann::json{{"path", path}, {"error", text.error().message()}}.dump().c_str());
   }
   return code;
+}
+
+int plan(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit) {
+  const auto service = tools_service(tools_dir, ffmpeg);
+  auto file = service->inspect_media(path);
+  if (!file) return fail(file.error().message());
+  const auto text = nuvex::json::write_text(media::shrink::plan_shrink(*file, limit));
+  if (!text) return fail(text.error().message());
+  std::printf("%s\n", text->c_str());
+  return 0;
+}
+
+int shrink(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit,
+           const std::string& label, bool print_args) {
+  const auto service = tools_service(tools_dir, ffmpeg);
+  auto file = service->inspect_media(path);
+  if (!file) return fail(file.error().message());
+  const auto planned = media::shrink::plan_shrink(*file, limit);
+  const auto output = media::sibling_output_path(path, label, planned.ext);
+  const auto report = [](const media::SpanReport& r) {
+    nlohmann::json line{{"retrying", r.retrying}};
+    line["progress"] = r.progress ? nlohmann::json(*r.progress) : nlohmann::json(nullptr);
+    std::printf("%s\n", line.dump().c_str());
+    std::fflush(stdout);
+  };
+  std::function<void(const std::vector<std::string>&)> on_args;
+  if (print_args) {
+    on_args = [](const std::vector<std::string>& args) {
+      std::printf("%s\n", nlohmann::json{{"args", args}}.dump().c_str());
+      std::fflush(stdout);
+    };
+  }
+  const auto result = service->shrink_media(*file, limit, output, report, {}, std::move(on_args));
+  if (!result) {
+    std::printf("%s\n", nlohmann::json{{"error", result.error().message()}}.dump().c_str());
+    return 1;
+  }
+  const double ratio = limit == 0 ? 0.0 : static_cast<double>(result->after) / static_cast<double>(limit);
+  std::printf("%s\n",
+              nlohmann::json{{"path", result->path.string()}, {"after", result->after}, {"ratio", ratio}}.dump().c_str());
+  return 0;
 }
 
 }  // namespace
@@ -186,8 +245,24 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   inspect_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies (default: the data folder's tools)");
   inspect_command->add_option("paths", paths, "the files to inspect")->required();
+  auto* plan_command = app.add_subcommand("plan", "print the ShrinkPlan of FILE for a limit of BYTES");
+  std::string file_path;
+  std::uint64_t limit = 0;
+  plan_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies");
+  plan_command->add_option("file", file_path, "the file to plan")->required();
+  plan_command->add_option("bytes", limit, "the size limit in bytes")->required();
+  auto* shrink_command = app.add_subcommand("shrink", "shrink FILE under BYTES beside itself");
+  std::string label = "small";
+  bool print_args = false;
+  shrink_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies");
+  shrink_command->add_option("--label", label, "the label of the output name (default: small)");
+  shrink_command->add_flag("--print-args", print_args, "print each ffmpeg argument list before it runs");
+  shrink_command->add_option("file", file_path, "the file to shrink")->required();
+  shrink_command->add_option("bytes", limit, "the size limit in bytes")->required();
   CLI11_PARSE(app, argc, argv);
   if (inspect_command->parsed()) return inspect(tools_dir, ffmpeg_option, paths);
+  if (plan_command->parsed()) return plan(tools_dir, ffmpeg_option, file_path, limit);
+  if (shrink_command->parsed()) return shrink(tools_dir, ffmpeg_option, file_path, limit, label, print_args);
 
   std::filesystem::path ffmpeg = ffmpeg_option;
   if (ffmpeg.empty()) {

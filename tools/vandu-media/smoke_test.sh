@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # vandu-media with Debian's ffmpeg: the encoder listing, a short run whose records end in
 # "finished", a run cancelled after its first record, a failing run, the inspection of a
-# short video and a document, and a post-processing job that joins a lavfi video with tags and
-# chapters.
+# short video and a document, a post-processing job that joins a lavfi video with tags and
+# chapters, and the plan and the shrink of a large picture.
 set -euo pipefail
 program="$1"
 
@@ -63,4 +63,12 @@ code=$?
 set -e
 [ "$code" = 1 ] || { echo "empty job exited with $code"; exit 1; }
 expect no_main '"error":"post-process job has no main input"' "$out"
+
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=2000x1500 -frames:v 1 -update 1 "$work/chart.png"
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" plan --tools-dir "$work/tools" "$work/chart.png" 102400)
+expect plan '^\{"verdict":"ok","grade":"low","ext":"jpg","estSize":92160,"width":640,"height":480,"fps":null,"videoKbps":null,"audioKbps":null\}$' "$out"
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" shrink --tools-dir "$work/tools" --print-args "$work/chart.png" 102400)
+expect args '^\{"args":\["-hide_banner",.*"-c:v","mjpeg",.*"[^"]*/chart \(small\)\.nuvextmp\.jpg"\]\}$' "$(grep -m1 '"args"' <<<"$out")"
+expect shrunk '^\{"after":[0-9]+,"path":"[^"]*/chart \(small\)\.jpg","ratio":0\.[0-9]+\}$' "$(tail -n 1 <<<"$out")"
+[ "$(stat -c %s "$work/chart (small).jpg")" -le 102400 ] || { echo "shrunk picture over its limit"; exit 1; }
 echo ok
