@@ -176,7 +176,7 @@ int inspect(const std::string& tools_dir, const std::string& ffmpeg, const std::
   return code;
 }
 
-int plan(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit) {
+int print_shrink_plan(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit) {
   const auto service = tools_service(tools_dir, ffmpeg);
   auto file = service->inspect_media(path);
   if (!file) return fail(file.error().message());
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
   shrink_command->add_option("bytes", limit, "the size limit in bytes")->required();
   CLI11_PARSE(app, argc, argv);
   if (inspect_command->parsed()) return inspect(tools_dir, ffmpeg_option, paths);
-  if (plan_command->parsed()) return plan(tools_dir, ffmpeg_option, file_path, limit);
+  if (plan_command->parsed()) return print_shrink_plan(tools_dir, ffmpeg_option, file_path, limit);
   if (shrink_command->parsed()) return shrink(tools_dir, ffmpeg_option, file_path, limit, label, print_args);
 
   std::filesystem::path ffmpeg = ffmpeg_option;
