@@ -65,9 +65,11 @@ export function SignInPrompt() {
   };
 
   return (
+    <>
+    <div data-region="signin-prompt" hidden />
     <ModalDialog open={open} onClose={close} width={420} label={t(FORM_HEADING[mode])} className="signin-prompt"
       initialFocus='input[type="email"]'>
-      <div className="signin-prompt__head" data-region="signin-prompt">
+      <div className="signin-prompt__head">
         <span className="signin-prompt__mark" aria-hidden="true">V</span>
         <h2 className="signin-prompt__title">{t(FORM_HEADING[mode])}</h2>
         <p className="signin-prompt__lead">{t('Sign in to combine this PC’s connection with your phone’s through Phone Relay.')}</p>
@@ -84,5 +86,6 @@ export function SignInPrompt() {
         </button>
       </div>
     </ModalDialog>
+    </>
   );
 }
