@@ -1,6 +1,6 @@
 // Serves the account service's stand-in on 127.0.0.1 until standard input closes, after printing
 // its endpoint, API key and CA file on one line each:
-//   account-service-standin [--email E --password P --name N --confirm-signups]
+//   account-service-standin [--email E --password P --name N --avatar URL --confirm-signups]
 // The one user is also the user the provider signs in at the browser sign-in.
 //   endpoint https://127.0.0.1:PORT
 //   key eyJ...
@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   cli.add_option("--password", password, "that user's password");
   std::string name;
   cli.add_option("--name", name, "that user's full name (user_metadata.full_name)");
+  std::string avatar;
+  cli.add_option("--avatar", avatar, "that user's picture address (user_metadata.avatar_url)");
   bool confirm_signups = false;
   cli.add_flag("--confirm-signups", confirm_signups, "sign-ups wait for the address to be confirmed");
   CLI11_PARSE(cli, argc, argv);
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   }
   nuvex::json::Object metadata;
   if (!name.empty()) metadata.emplace("full_name", name);
+  if (!avatar.empty()) metadata.emplace("avatar_url", avatar);
   const std::string id = nuvex::platform::new_uuid();
   (*service)->add_user({id, email, password, std::move(metadata)});
   (*service)->set_browser_user(id);

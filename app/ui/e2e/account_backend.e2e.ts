@@ -64,7 +64,7 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
 
   beforeAll(async () => {
     standin = await startStandIn(['--email', 'ada@example.test', '--password', 'correct horse', '--name', 'Ada King Lovelace',
-      '--confirm-signups']);
+      '--avatar', 'https://pics.example.test/ada.png', '--confirm-signups']);
     [backend, browser] = await Promise.all([startBackend(() => ({}), programPath, serviceFlags(standin)), openBrowser()]);
   });
 
@@ -85,7 +85,9 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     await page.getByLabel('Password').fill('correct horse');
     await page.locator('.account-form__submit').click();
     await page.locator('.account-sheet[data-account="signed-in"]').waitFor({ timeout: 30_000 });
-    expect(await page.locator('.account-sheet .avatar__initials').textContent()).toBe('AK');
+    // The pages load nothing from the web: the picture fails and the initials show.
+    await expect.poll(() => page.locator('.account-sheet .avatar__initials').textContent()).toBe('AK');
+    expect(await page.locator('.account-sheet .avatar img').count()).toBe(0);
     expect(await page.locator('.account-sheet__name').textContent()).toBe('Ada King Lovelace');
     expect(await page.locator('.account-sheet__email').textContent()).toBe('ada@example.test');
     await shot(page, 'account-sheet-signed-in.png');

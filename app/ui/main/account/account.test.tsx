@@ -201,3 +201,41 @@ describe('the account form', () => {
     expect(screen.getByRole('alert').textContent).toBe('Another sign-in is already waiting. Finish or close it first.');
   });
 });
+
+describe('the profile', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  test('the first holder refreshes at once, then every 15 s until the last holder leaves', async () => {
+    const { holdProfile } = await import('./account_profile');
+    const commands = await import('../../shell/bridge/commands');
+    const asked = vi.mocked(commands.accountProfile);
+    asked.mockClear();
+    const first = holdProfile();
+    const second = holdProfile();
+    expect(asked).toHaveBeenCalledTimes(1);
+    await act(async () => void vi.advanceTimersByTime(14_999));
+    expect(asked).toHaveBeenCalledTimes(1);
+    await act(async () => void vi.advanceTimersByTime(1));
+    expect(asked).toHaveBeenCalledTimes(2);
+    first();
+    await act(async () => void vi.advanceTimersByTime(15_000));
+    expect(asked).toHaveBeenCalledTimes(3);
+    second();
+    await act(async () => void vi.advanceTimersByTime(60_000));
+    expect(asked).toHaveBeenCalledTimes(3);
+  });
+
+  test('a picture that fails to load shows the initials', async () => {
+    const { Avatar } = await import('./Avatar');
+    const { container } = render(<Avatar profile={{ signedIn: true, email: 'ada@example.test', name: 'Ada King', avatar: 'https://pics.example.test/a.png' }} />);
+    const img = container.querySelector('img')!;
+    expect(img.getAttribute('referrerpolicy')).toBe('no-referrer');
+    fireEvent.error(img);
+    expect(container.querySelector('img')).toBeNull();
+    expect(container.textContent).toBe('AK');
+  });
+});
