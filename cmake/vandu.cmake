@@ -122,18 +122,27 @@ function(vandu_area)
   target_link_libraries(${VANDU_LIB} INTERFACE ${_target})
 endfunction()
 
-# vandu_tests([DEPS libs...]) inside <library>/tests/<area>/CMakeLists.txt (or implied)
+# vandu_tests([DEPS libs...] [UNDER lib] [RESOURCE_LOCK name]) inside
+# <library>/tests/<area>/CMakeLists.txt (or implied). UNDER names the library the tests exercise
+# when the folder's name is no area's; RESOURCE_LOCK keeps the tests from running beside others
+# that take the same fixed resource (a fixed port).
 function(vandu_tests)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "UNDER;RESOURCE_LOCK" "DEPS" ${ARGN})
   if(NOT VANDU_TEST_AREA)
     get_filename_component(VANDU_TEST_AREA ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(VANDU_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set(_area ${VANDU_TEST_AREA})
-  if(TARGET ${VANDU_LIB}-${_area})
+  if(T_UNDER)
+    set(_under ${T_UNDER})
+  elseif(TARGET ${VANDU_LIB}-${_area})
     set(_under ${VANDU_LIB}-${_area})
   else()
     set(_under ${VANDU_LIB})
+  endif()
+  set(_lock)
+  if(T_RESOURCE_LOCK)
+    set(_lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
   file(GLOB _support CONFIGURE_DEPENDS ${VANDU_TEST_DIR}/support/*.cpp)
   foreach(_kind unit integration slow gui)
@@ -164,7 +173,7 @@ function(vandu_tests)
       endif()
       gtest_discover_tests(${_exe}
         TEST_PREFIX "${VANDU_LIB_SHORT}/${_area}/"
-        PROPERTIES LABELS ${_kind}
+        PROPERTIES LABELS ${_kind} ${_lock}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60)
     endif()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "app/commands/system/system_state.hpp"
 #include "app/commands/task_pool.hpp"
@@ -18,6 +19,10 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/settings/settings.hpp"
 
+namespace nuvex::app::account {
+class AccountState;
+}
+
 namespace nuvex::app::commands {
 
 // The application as commands see it: its managed state (the Core, once setup has placed it),
@@ -28,6 +33,10 @@ class AppHandle {
 
   // The Core from managed state; none before setup has placed it.
   virtual std::shared_ptr<core::manager::core::Core> core() const = 0;
+  // The account from managed state; none before setup has placed it.
+  virtual std::shared_ptr<account::AccountState> account() const = 0;
+  // Asked to stop when the program ends: long waits of commands (the browser sign-in) end on it.
+  virtual std::stop_token stop_token() const { return {}; }
 
   // The shell's share of new settings: launch at log-on, window material, tray icon, the tray's
   // limiter mark.
@@ -100,6 +109,14 @@ class HeadlessApp final : public AppHandle {
     std::lock_guard lock(mutex_);
     core_ = std::move(core);
   }
+  std::shared_ptr<account::AccountState> account() const override {
+    std::lock_guard lock(mutex_);
+    return account_;
+  }
+  void set_account(std::shared_ptr<account::AccountState> account) {
+    std::lock_guard lock(mutex_);
+    account_ = std::move(account);
+  }
 
   void apply_app_settings(const core::settings::Settings&) override { ++apply_calls_; }
   void sync_limiter_check() override { ++limiter_syncs_; }
@@ -128,6 +145,7 @@ class HeadlessApp final : public AppHandle {
  private:
   mutable std::mutex mutex_;  // "managed state lock"
   std::shared_ptr<core::manager::core::Core> core_;
+  std::shared_ptr<account::AccountState> account_;
   std::atomic<int> apply_calls_{0};
   std::atomic<int> limiter_syncs_{0};
   TaskPool commands_{"vandu-command"};

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,8 +17,18 @@ namespace nuvex::app::host {
 class RecordingOpener final : public Opener {
  public:
   void open_url(const std::string& url) override {
+    std::function<void(const std::string&)> observer;
+    {
+      std::lock_guard lock(mutex_);
+      urls_.push_back(url);
+      observer = url_observer_;
+    }
+    if (observer) observer(url);
+  }
+  // Hears every address after it is recorded (the test bridge reports it to its tests).
+  void observe_urls(std::function<void(const std::string&)> observer) {
     std::lock_guard lock(mutex_);
-    urls_.push_back(url);
+    url_observer_ = std::move(observer);
   }
   std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
     std::lock_guard lock(mutex_);
@@ -56,6 +67,7 @@ class RecordingOpener final : public Opener {
 
   mutable std::mutex mutex_;  // "recording opener lock"
   std::vector<std::string> urls_;
+  std::function<void(const std::string&)> url_observer_;
   std::vector<std::filesystem::path> opened_;
   std::vector<std::filesystem::path> revealed_;
   std::optional<std::string> failure_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 #include "app/commands/app_handle.hpp"
@@ -37,6 +38,7 @@ class ShellApp final : public commands::AppHandle {
   explicit ShellApp(ShellServices services) : services_(std::move(services)) {}
 
   std::shared_ptr<core::manager::core::Core> core() const override { return services_.managed->core(); }
+  std::shared_ptr<account::AccountState> account() const override { return services_.managed->account(); }
   void apply_app_settings(const core::settings::Settings& settings) override {
     if (services_.apply_settings) services_.apply_settings(settings);
   }
@@ -53,8 +55,10 @@ class ShellApp final : public commands::AppHandle {
   WindowManager& windows() override { return *services_.windows; }
   host::Dialogs& dialogs() override { return *services_.dialogs; }
   void request_exit() override {
+    stop_.request_stop();  // a sign-in waiting for the browser gives up
     if (services_.request_exit) services_.request_exit();
   }
+  std::stop_token stop_token() const override { return stop_.get_token(); }
   update::InstallHost& install_host() override {
     return services_.install_host ? *services_.install_host : recorded_install_;
   }
@@ -63,6 +67,7 @@ class ShellApp final : public commands::AppHandle {
   std::shared_ptr<Tray> current_tray() const { return services_.tray ? services_.tray() : nullptr; }
 
   ShellServices services_;
+  std::stop_source stop_;
   update::RecordingInstallHost recorded_install_;
   commands::TaskPool commands_{"vandu-command"};
   commands::TaskPool blocking_{"vandu-blocking"};

@@ -21,6 +21,7 @@
 #include "app/testbridge/bridge_request.hpp"
 #include "app/testbridge/loop_host.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
+#include "nuvex-base/json/quote.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::testbridge {
@@ -186,6 +187,11 @@ int run_test_bridge(TestBridgeRun run) {
       log::warn(shell::kLogTarget, "device registration not started", {{"error", started.error().message}});
     }
   };
+  // A web address the program opens goes to the tests instead, who play the browser.
+  running->opener.observe_urls([running](const std::string& url) {
+    std::lock_guard lock(running->server_mutex);
+    if (running->server_up) running->server_up->broadcast_control("{\"opened\":" + json::quoted(url) + "}");
+  });
   std::string token = options.token;
   auto server = BridgeServer::start(std::move(options));
   if (!server) return fail("test bridge: " + server.error());

@@ -127,6 +127,7 @@ void serve_connection(AccountServiceStandIn::State& state, std::unique_ptr<asio:
     }
     beast::http::response<beast::http::string_body> res{static_cast<beast::http::status>(reply.status), 11};
     if (!reply.content_type.empty()) res.set(beast::http::field::content_type, reply.content_type);
+    if (!reply.location.empty()) res.set(beast::http::field::location, reply.location);
     res.body() = std::move(reply.body);
     res.keep_alive(req.keep_alive());
     res.prepare_payload();
@@ -193,6 +194,16 @@ std::string AccountServiceStandIn::endpoint() const { return "https://127.0.0.1:
 std::string AccountServiceStandIn::api_key() const { return state_->data.api_key; }
 
 std::filesystem::path AccountServiceStandIn::ca_file() const { return state_->ca->ca_cert_path(); }
+
+void AccountServiceStandIn::set_browser_user(const std::string& user_id) {
+  std::lock_guard lock(state_->data.mutex);
+  state_->data.browser_user = user_id;
+}
+
+void AccountServiceStandIn::refuse_next_authorize(std::string error, std::string description) {
+  std::lock_guard lock(state_->data.mutex);
+  state_->data.authorize_refusal.emplace(std::move(error), std::move(description));
+}
 
 void AccountServiceStandIn::add_user(StandInUser user) {
   std::lock_guard lock(state_->data.mutex);

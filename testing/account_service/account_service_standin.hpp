@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nuvex-base/json/value.hpp"
@@ -34,9 +35,12 @@ enum class RefreshAnswer {
 
 // One raw answer, served instead of the route's own (tables of reply shapes).
 struct RawReply {
-  int status = 200;
-  std::string content_type = "application/json";
+  RawReply(int status_code = 200, std::string type = "application/json", std::string text = {}, std::string to = {})
+      : status(status_code), content_type(std::move(type)), body(std::move(text)), location(std::move(to)) {}
+  int status;
+  std::string content_type;
   std::string body;
+  std::string location;  // sent as `Location` when not empty
 };
 
 // A request as the stand-in saw it.
@@ -86,6 +90,14 @@ struct PairingRow {
 //                                                 confirmation when `confirm_signups` is on
 //   POST /auth/v1/recover                         {email}: {}
 //   POST /auth/v1/logout                          Bearer: 204, the session's tokens end
+//   GET  /auth/v1/authorize?provider=google&redirect_to=R&code_challenge=C&code_challenge_method=s256
+//                                                 the browser's sign-in (no `apikey`: a browser
+//                                                 asks): 302 to R with a one-time `code` for the
+//                                                 browser user appended, or with `error` and
+//                                                 `error_description` (see refuse_next_authorize)
+//   POST /auth/v1/token?grant_type=pkce           {auth_code, code_verifier}: a session when the
+//                                                 base64url SHA-256 of the verifier is the code's
+//                                                 challenge; each code works once
 //   POST /rest/v1/vandu_devices                   rows upserted by `id` per user, 201
 //   GET  /rest/v1/vandu_pairings?id=eq.ID&select=android_device_id,revoked_at
 //   POST /rest/v1/vandu_relay_sessions            rows appended, 201
@@ -114,6 +126,11 @@ class AccountServiceStandIn {
   json::Value issue_session(const std::string& user_id, std::chrono::seconds lifetime = std::chrono::hours(1));
   void set_token_lifetime(std::chrono::seconds lifetime);
   void set_confirm_signups(bool on);
+  // The user the provider signs in at the browser sign-in; none (the start): authorize redirects
+  // with error "access_denied".
+  void set_browser_user(const std::string& user_id);
+  // The next authorize redirects with these `error` and `error_description` instead of a code.
+  void refuse_next_authorize(std::string error, std::string description);
   void answer_refresh(RefreshAnswer answer);
   // Lets every held refresh answer; later ones are held again while the answer is `held`.
   void release_held();

@@ -1,7 +1,7 @@
 // The main window: the sidebar, the main sheet (the downloads content or the relay pane) with the
 // status bar, and above them the post-queue countdown, the drop overlay, the sheet and dialog
 // hosts, the connect banner, the first-run guide, the sign-in prompt and the window caption. Regions of later parts
-// keep their places (`Slot`). It shows the window, follows its focus and maximized state,
+// keep their places. It shows the window, follows its focus and maximized state,
 // installs the shortcuts, the drop handling, the core-event toasts and the what's-new greeting, and tells the back end the
 // pages' language.
 
@@ -23,7 +23,7 @@ import { DialogHost, SheetHost } from './layout/Hosts';
 import { mainLayout } from './layout/main_layout';
 import { DetailsPane } from './details/DetailsPane';
 import { RelayPane } from './layout/Panes';
-import { Slot } from './layout/Slot';
+import { SignInPrompt } from './account/SignInPrompt';
 import { WindowCaption } from './layout/WindowCaption';
 import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';
 import { DownloadTable } from './list/DownloadTable';
@@ -88,7 +88,7 @@ export default function MainWindow({ route }: ViewProps) {
       <DialogHost />
       <div data-region="first-run-guide" hidden />
       <OnboardingGuide />
-      <Slot region="signin-prompt" />
+      <SignInPrompt />
       <WindowCaption />
     </div>
     </RenderProbe>

@@ -199,6 +199,8 @@ json::Value new_session(ServiceData& data, const std::string& user_id) {
 }
 
 RawReply answer_request(ServiceData& data, std::unique_lock<std::mutex>& lock, const ServiceRequest& request) {
+  // The browser comes without the key, as it does to the real service.
+  if (request.path == "/auth/v1/authorize" && request.method == "GET") return authorize(data, request);
   const auto key = request.header("apikey");
   if (!key || *key != data.api_key) {
     return error_reply(401, "message", "No API key found in request");
@@ -216,6 +218,7 @@ RawReply answer_request(ServiceData& data, std::unique_lock<std::mutex>& lock, c
     const auto grant = query_param(request.target, "grant_type");
     if (grant == "password") return password_grant(data, body);
     if (grant == "refresh_token") return refresh_grant(data, lock, body);
+    if (grant == "pkce") return pkce_grant(data, body);
     return json_reply(400, json::Object{{"error", "unsupported_grant_type"}, {"error_description", "unsupported grant"}});
   }
   if (request.path == "/auth/v1/signup") return signup(data, body);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ struct ServiceData {
   std::map<std::string, std::string> refresh_tokens;   // token -> user id
   std::chrono::seconds lifetime{3600};
   bool confirm_signups = false;
+  // The browser sign-in: who signs in, a refusal on command, the codes not yet spent.
+  struct BrowserCode {
+    std::string challenge;
+    std::string user_id;
+  };
+  std::string browser_user;
+  std::optional<std::pair<std::string, std::string>> authorize_refusal;  // (error, description)
+  std::map<std::string, BrowserCode> browser_codes;
   RefreshAnswer refresh = RefreshAnswer::session;
   std::size_t held = 0;
   std::uint64_t release_round = 0;
@@ -53,6 +62,10 @@ struct ServiceData {
 RawReply answer_request(ServiceData& data, std::unique_lock<std::mutex>& lock, const ServiceRequest& request);
 
 std::int64_t now_seconds();
+
+// GET /auth/v1/authorize and the pkce grant (lock held).
+RawReply authorize(ServiceData& data, const ServiceRequest& request);
+RawReply pkce_grant(ServiceData& data, const json::Value& body);
 
 // The user of an issued, unexpired access token; empty otherwise.
 std::string token_user(const ServiceData& data, std::string_view token);

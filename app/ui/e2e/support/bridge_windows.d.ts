@@ -2,7 +2,8 @@
 declare module '*/bridge_windows.mjs' {
   import type { Browser, Page } from 'playwright-core';
 
-  export type ControlFrame = { window?: string; label?: string; route?: string; ok?: boolean; error?: string };
+  // `opened` alone: a web address the program asked the desktop to open.
+  export type ControlFrame = { window?: string; label?: string; route?: string; ok?: boolean; error?: string; opened?: string };
   export type BridgeWindows = {
     frames: ControlFrame[];
     until(test: (frame: ControlFrame, index: number) => boolean, options?: { limit?: number }): Promise<ControlFrame>;

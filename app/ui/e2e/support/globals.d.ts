@@ -12,5 +12,6 @@ declare global {
     __vanduUiStore?: typeof uiStore;
     __vanduSaveSettings?: typeof import('../../shell/settings/save_settings').saveSettings;
     __vanduPlaySound?: typeof import('../../shell/sound/page_sound').playSoundFor;
+    __vanduRelayStore?: typeof import('../../shell/speed/window_speed').windowSpeed.relay.store;
   }
 }

@@ -1,11 +1,11 @@
 // The sheet host and the dialog host of the main window. Each sheet kind is a modal dialog in the
-// sheet variant with its title, accent icon and size; their views come with their own parts, until
-// then each shows what was asked for. Each dialog kind is its own dialog (`main/dialogs/`).
+// sheet variant with its title, accent icon and size. Each dialog kind is its own dialog (`main/dialogs/`).
 
-import { useCallback, type ReactNode } from 'react';
+import { useCallback } from 'react';
 import { ModalDialog } from '../../shell/modal/ModalDialog';
 import { uiStore, useUiStore, type Dialog, type Sheet } from '../../shell/stores/ui_store';
 import { t } from '../../texts';
+import { AccountSheet } from '../account/AccountSheet';
 import { BatchBuilderDialog } from '../dialogs/batch/BatchBuilderDialog';
 import { CategoryDialog } from '../dialogs/category/CategoryDialog';
 import { DeleteDialog } from '../dialogs/delete/DeleteDialog';
@@ -33,10 +33,6 @@ const sheetKey = (sheet: Sheet): string =>
     : sheet.kind === 'scheduler' ? `scheduler/${sheet.queueId ?? ''}`
       : sheet.kind === 'grabber' ? `grabber/${sheet.projectId ?? ''}` : sheet.kind;
 
-function Pending({ kind, children }: { kind: string; children?: ReactNode }) {
-  return <div className="pending-view" data-placeholder={kind}>{children}</div>;
-}
-
 export function SheetHost() {
   const sheet = useUiStore((s) => s.sheet);
   const look = sheet ? SHEETS[sheet.kind] : null;
@@ -47,7 +43,7 @@ export function SheetHost() {
         : sheet?.kind === 'scheduler' ? <SchedulerSheet key={sheetKey(sheet)} queueId={sheet.queueId} />
         : sheet?.kind === 'grabber' ? <GrabberSheet key={sheetKey(sheet)} projectId={sheet.projectId} />
         : sheet?.kind === 'whatsnew' ? <WhatsNewSheet />
-        : sheet ? <Pending key={sheetKey(sheet)} kind={`sheet-${sheet.kind}`} /> : null}
+        : sheet?.kind === 'account' ? <AccountSheet /> : null}
     </ModalDialog>
   );
 }

@@ -1,7 +1,7 @@
 // The main window's sidebar ("Library"): the brand block with the collapse button, the views with
 // their counts (all, unfinished, finished, the categories, the queues with their badges, the
 // grabber projects, the trash), the launchers of other views under their headings, the context
-// menus, and the foot row with the theme and settings buttons. Counts are made in one pass
+// menus, and the foot row with the account, theme and settings buttons. Counts are made in one pass
 // whenever the item map changes, so progress ticks render nothing here.
 
 import { Fragment, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
@@ -14,6 +14,7 @@ import type { ListView } from '../../shell/stores/item_data';
 import { itemStore, useItemStore } from '../../shell/stores/item_store';
 import { uiStore, useUiStore, type MenuEntry, type UiData } from '../../shell/stores/ui_store';
 import { categoryIcon, t, translatedName } from '../../texts';
+import { AccountButton } from '../account/AccountButton';
 import { openGrabberSheet } from '../actions/open_views';
 import { LAUNCHER_SECTIONS, type Launcher } from './sidebar_launchers';
 import { categoryMenu, grabberProjectMenu, queueMenu, trashMenu } from './sidebar_menus';
@@ -195,6 +196,7 @@ export function Sidebar() {
         {entry({ kind: 'trash' }, 'trash', t('Trash'), counts.trash, () => trashMenu(countsOf(itemStore.getState().items).trash))}
       </div>
       <div className="sidebar__foot">
+        <AccountButton />
         <button type="button" className="sidebar__foot-button" aria-label={t('Toggle theme')} data-tip={t('Theme: {theme}', { theme })}
           onClick={() => void saveSettings({ appearance: { theme: shownTheme === 'dark' ? 'light' : 'dark' } })}>
           <Icon name={shownTheme === 'dark' ? 'moon' : 'sun'} size={16} />

@@ -514,6 +514,17 @@ export interface QuantVariant {
 export const TokenSourceNames = ["settings", "environment", "login"] as const;
 export type TokenSource = (typeof TokenSourceNames)[number];
 
+export interface AccountProfile {
+  signedIn: boolean;
+  email?: string | null;
+  name?: string | null;
+  avatar?: string | null;
+}
+
+export interface SignUpResult {
+  signedIn: boolean;
+}
+
 export interface StreamArgs {
   stream: SniffedStream;
   pageUrl: string | null;
@@ -874,35 +885,35 @@ export interface Commands {
     args: {
       provider: string;
     };
-    result: unknown;
+    result: null;
   };
   account_profile: {
     args: Record<string, never>;
-    result: unknown;
+    result: AccountProfile;
   };
   account_recover: {
     args: {
       email: string;
     };
-    result: unknown;
+    result: null;
   };
   account_sign_in: {
     args: {
       email: string;
       password: string;
     };
-    result: unknown;
+    result: null;
   };
   account_sign_out: {
     args: Record<string, never>;
-    result: unknown;
+    result: null;
   };
   account_sign_up: {
     args: {
       email: string;
       password: string;
     };
-    result: unknown;
+    result: SignUpResult;
   };
   add_stream: {
     args: {

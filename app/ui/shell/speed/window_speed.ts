@@ -2,6 +2,7 @@
 import type { RelayBackend } from './relay_backend';
 import { createSpeed, type Speed } from './speed';
 import { itemStore } from '../stores/item_store';
+import { exposeForTests } from '../bridge/client';
 
 // The back end answers `relay_snapshot` and `relay_command` with a failure until the relay
 // service is built; the store then shows the relay as unavailable and polls slowly.
@@ -16,3 +17,6 @@ export const windowSpeed: Speed = createSpeed({
   readProgress: () => itemStore.getState(),
   watchProgress: (changed) => itemStore.subscribe(changed),
 });
+
+// Scenarios on the mock give the relay store a snapshot the back end cannot give yet.
+exposeForTests('__vanduRelayStore', windowSpeed.relay.store);

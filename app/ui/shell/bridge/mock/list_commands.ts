@@ -35,6 +35,7 @@ export function listCommands(s: MockState): CommandTable {
     native_material: () => false,
     main_window_starts_visible: () => true,
     app_run_id: () => 1,
+    account_profile: () => ({ signedIn: false }),
     set_ui_language: () => null,
     remove_deleted_files: () => null,
     set_autostart: () => null,

@@ -1,0 +1,138 @@
+// The account views against the real back end through the program's test bridge and the account
+// service's stand-in: a password sign-in and sign-out in the sheet, a sign-up that waits for the
+// address to be confirmed, and "Continue with Google", where the test plays the browser: the
+// program reports the address it opens on the control connection, Chromium goes there, follows
+// the service's redirect to the program's listener and lands on the signed-in page.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { followWindows } from '../../../testing/gui/bridge_windows.mjs';
+import { programPath, startBackend, type Backend } from './support/backend';
+import { openBrowser } from './support/chromium';
+
+const standinPath = process.env.VANDU_ACCOUNT_STANDIN_BIN ?? '';
+const shots = join(dirname(fileURLToPath(import.meta.url)), 'screenshots');
+
+type StandIn = { endpoint: string; key: string; ca: string; child: ChildProcess };
+
+// The stand-in with one user, until its standard input closes.
+async function startStandIn(flags: string[]): Promise<StandIn> {
+  const child = spawn(standinPath, flags, { stdio: ['pipe', 'pipe', 'inherit'] });
+  let output = '';
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 30_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      output += chunk.toString();
+      const found = /endpoint (\S+)\nkey (\S+)\nca (\S+)\n/.exec(output);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ endpoint: found[1]!, key: found[2]!, ca: found[3]!, child });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the stand-in ended (${code}):\n${output}`)));
+  });
+}
+
+const serviceFlags = (s: StandIn) => ['--account-service', s.endpoint, '--account-key', s.key, '--ca-file', s.ca];
+
+async function shot(page: Page, name: string) {
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, name) });
+}
+
+async function openAccountSheet(page: Page) {
+  await page.locator('.account-button').click();
+  await page.locator('.account-sheet[data-account]:not([data-account="pending"])').waitFor({ timeout: 30_000 });
+  await settled(page);
+}
+
+// The sheet once its opening animation has run.
+async function settled(page: Page) {
+  await page.getByRole('dialog').waitFor();
+  await page.waitForFunction(() => (document.querySelector('[role="dialog"]')?.getAnimations({ subtree: true }) ?? [])
+    .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
+}
+
+describe.skipIf(!programPath || !standinPath)('the account views against the real back end', () => {
+  let standin: StandIn;
+  let backend: Backend;
+  let browser: Awaited<ReturnType<typeof openBrowser>>;
+
+  beforeAll(async () => {
+    standin = await startStandIn(['--email', 'ada@example.test', '--password', 'correct horse', '--name', 'Ada King Lovelace',
+      '--avatar', 'https://pics.example.test/ada.png', '--confirm-signups']);
+    [backend, browser] = await Promise.all([startBackend(() => ({}), programPath, serviceFlags(standin)), openBrowser()]);
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await backend?.close();
+    standin?.child.stdin?.end();
+  });
+
+  test('a password sign-in shows the initials and the name, then signs out', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1180, height: 760 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await expect.poll(() => page.locator('.account-button').textContent()).toContain('Sign in');
+    await openAccountSheet(page);
+    await shot(page, 'account-sheet-signed-out.png');
+    await page.getByLabel('Email').fill('  ada@example.test ');
+    await page.getByLabel('Password').fill('correct horse');
+    await page.locator('.account-form__submit').click();
+    await page.locator('.account-sheet[data-account="signed-in"]').waitFor({ timeout: 30_000 });
+    // The pages load nothing from the web: the picture fails and the initials show.
+    await expect.poll(() => page.locator('.account-sheet .avatar__initials').textContent()).toBe('AK');
+    expect(await page.locator('.account-sheet .avatar img').count()).toBe(0);
+    expect(await page.locator('.account-sheet__name').textContent()).toBe('Ada King Lovelace');
+    expect(await page.locator('.account-sheet__email').textContent()).toBe('ada@example.test');
+    await shot(page, 'account-sheet-signed-in.png');
+    await page.getByRole('button', { name: 'Sign out' }).click();
+    await page.locator('.account-sheet[data-account="signed-out"]').waitFor({ timeout: 30_000 });
+    await page.close();
+  });
+
+  test('a sign-up waiting for confirmation turns the form to "Sign in" with its note', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1180, height: 760 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await openAccountSheet(page);
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await page.getByLabel('Email').fill('new@example.test');
+    await page.getByLabel('Password').fill('long enough');
+    await page.locator('.account-form__submit').click();
+    await expect.poll(() => page.locator('.account-form__note--ok').textContent())
+      .toBe('Check your inbox to confirm your email, then sign in.');
+    expect(await page.locator('.account-form__submit').textContent()).toBe('Sign in');
+    expect(await page.locator('.account-sheet').getAttribute('data-account')).toBe('signed-out');
+    await page.close();
+  });
+
+  test('"Continue with Google" signs in through the browser', async () => {
+    const windows = await followWindows(browser.browser, { url: backend.origin, token: backend.token });
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 1180, height: 760 });
+    await page.goto(backend.pageUrl('main', '#/'));
+    await openAccountSheet(page);
+    const before = windows.frames.length;
+    await page.getByRole('button', { name: 'Continue with Google' }).click();
+    await expect.poll(() => page.locator('.account-form__google').textContent()).toBe('Continue in your browser…');
+    const frame = await windows.until((f, index) => index >= before && typeof f.opened === 'string');
+    const opened = frame.opened!;
+    expect(opened.startsWith(`${standin.endpoint}/auth/v1/authorize?provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A47830%2Fauth%2Fcallback%3Fstate%3D`)).toBe(true);
+    // The user's browser: it trusts the service's certificate as a browser trusts the real one.
+    const tabContext = await browser.browser.newContext({ ignoreHTTPSErrors: true });
+    const tab = await tabContext.newPage();
+    await tab.goto(opened);
+    expect(tab.url().startsWith('http://127.0.0.1:47830/auth/callback?state=')).toBe(true);
+    expect(await tab.locator('p').textContent()).toBe("You're signed in to Vandu. You can close this tab and return to the app.");
+    await page.locator('.account-sheet[data-account="signed-in"]').waitFor({ timeout: 30_000 });
+    await tabContext.close();
+    await windows.close();
+    await page.close();
+  });
+});
