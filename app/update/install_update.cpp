@@ -73,15 +73,15 @@ std::expected<void, std::string> save_package(const std::filesystem::path& packa
 }  // namespace
 
 std::expected<void, std::string> start_update_package(const std::filesystem::path& package) {
-  platform::ProcessSpec spec;
-  spec.program = package;
-  for (std::string_view arg : kPackageArgs) spec.args.emplace_back(arg);
-  spec.grouping = platform::ProcessGrouping::own_session;
-  spec.environment.emplace_back("VANDU_UPDATE_PARENT", std::to_string(::getpid()));
+  platform::ProcessSpec launch;
+  launch.program = package;
+  for (std::string_view arg : kPackageArgs) launch.args.emplace_back(arg);
+  launch.grouping = platform::ProcessGrouping::own_session;
+  launch.environment.emplace_back("VANDU_UPDATE_PARENT", std::to_string(::getpid()));
   if (auto program = platform::program_path(); program && program->has_parent_path()) {
-    spec.environment.emplace_back("VANDU_UPDATE_ROOT", program->parent_path().parent_path().string());
+    launch.environment.emplace_back("VANDU_UPDATE_ROOT", program->parent_path().parent_path().string());
   }
-  auto started = platform::start_detached(spec);
+  auto started = platform::start_detached(launch);
   if (!started) return std::unexpected(std::string(std::strerror(started.error().error)));
   return {};
 }

@@ -84,9 +84,9 @@ class Crawl {
     // appends), and the page limit lets the loop go on.
     std::optional<Batch> next;
     while ((next || !queue_.empty()) && !stop_->load() && pages_ < config_.max_pages) {
-      Batch current = next ? std::move(*next) : start_batch(take_batch());
+      Batch current = next ? std::move(*next) : Batch(*this, take_batch());
       next.reset();
-      if (queue_.size() >= batch_ && pages_ + current.items().size() < config_.max_pages) next = start_batch(take_batch());
+      if (queue_.size() >= batch_ && pages_ + current.items().size() < config_.max_pages) next.emplace(*this, take_batch());
       std::vector<Fetched> results = current.finish();
       for (std::size_t i = 0; i < results.size(); ++i) {
         handle(current.items()[i].first, current.items()[i].second, std::move(results[i]));
@@ -161,8 +161,6 @@ class Crawl {
     }
     return batch;
   }
-
-  Batch start_batch(Items items) { return Batch(*this, std::move(items)); }
 
   // Runs on a fetch thread: reads only what the crawl never changes while it runs.
   void fetch_one(const url::Url& target, Fetched& out) const {

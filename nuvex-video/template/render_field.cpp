@@ -86,14 +86,14 @@ bool is_numeric(char conversion) {
   return conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'f' || conversion == 'F';
 }
 
-void pad(std::string& out, const FieldPiece& spec) {
-  const std::uint64_t width = std::min(spec.width, max_field_width);
+void pad(std::string& out, const FieldPiece& field) {
+  const std::uint64_t width = std::min(field.width, max_field_width);
   const std::size_t length = text::scalar_count(out);
   if (width <= length) return;
   const std::size_t fill = static_cast<std::size_t>(width) - length;
-  if (spec.left) {
+  if (field.left) {
     out.append(fill, ' ');
-  } else if (spec.zero && is_numeric(spec.conversion)) {
+  } else if (field.zero && is_numeric(field.conversion)) {
     out.insert(!out.empty() && out.front() == '-' ? 1 : 0, fill, '0');
   } else {
     out.insert(0, fill, ' ');
@@ -102,7 +102,7 @@ void pad(std::string& out, const FieldPiece& spec) {
 
 }  // namespace
 
-std::optional<std::string> render_output_template(const FieldExpression& expression, const FieldPiece& spec,
+std::optional<std::string> render_output_template(const FieldExpression& expression, const FieldPiece& field,
                                                   const records::VideoInfo& video, std::string_view ext) {
   const auto fallback = [&]() -> std::optional<std::string> {
     if (expression.fallback) return std::string(*expression.fallback);
@@ -112,18 +112,18 @@ std::optional<std::string> render_output_template(const FieldExpression& express
   if (!value) return fallback();
   if (expression.replacement) return fill_replacement(*expression.replacement, *value);
   std::string out;
-  if (is_numeric(spec.conversion)) {
+  if (is_numeric(field.conversion)) {
     const std::optional<double> number = text::parse_float(text::trim(*value));
     if (!number || !std::isfinite(*number)) return fallback();
-    if (spec.conversion == 'f' || spec.conversion == 'F') {
-      out = fixed_text(*number, spec.precision.value_or(6));
+    if (field.conversion == 'f' || field.conversion == 'F') {
+      out = fixed_text(*number, field.precision.value_or(6));
     } else {
       out = std::to_string(clamp_to_i64(*number));
     }
   } else {
-    out = spec.precision ? std::string(text::first_scalars(*value, static_cast<std::size_t>(*spec.precision))) : *value;
+    out = field.precision ? std::string(text::first_scalars(*value, static_cast<std::size_t>(*field.precision))) : *value;
   }
-  pad(out, spec);
+  pad(out, field);
   return out;
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::uint64_t max_field_width = 65535;
 // each "{...}"; otherwise "d", "i", "u" give the number cut to a whole, "f", "F" fixed-point
 // digits (6 by default), other conversions the text cut to the precision; then padding to the
 // width. A value that is no number for a numeric conversion gives the default, or missing.
-std::optional<std::string> render_output_template(const FieldExpression& expression, const FieldPiece& spec,
+std::optional<std::string> render_output_template(const FieldExpression& expression, const FieldPiece& field,
                                                   const records::VideoInfo& video, std::string_view ext);
 
 // A rendered piece: literal text, or a field's value (none when missing).

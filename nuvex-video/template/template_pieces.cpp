@@ -42,9 +42,9 @@ std::uint64_t read_number(std::string_view text, std::size_t& pos) {
   return text::parse_decimal(text.substr(start, pos - start)).value_or(0);
 }
 
-// The specification after a field's ")" starting at `pos`: the field and where the text goes on,
+// The conversion after a field's ")" starting at `pos`: the field and where the text goes on,
 // or none when it ends early or names no known conversion.
-std::optional<std::pair<FieldPiece, std::size_t>> read_spec(std::string_view text, std::size_t pos,
+std::optional<std::pair<FieldPiece, std::size_t>> read_conversion(std::string_view text, std::size_t pos,
                                                             std::string_view name) {
   FieldPiece field{.name = name};
   while (pos < text.size() && flag_chars.find(text[pos]) != std::string_view::npos) {
@@ -90,9 +90,9 @@ std::vector<TemplatePiece> parse_output_template(std::string_view text) {
     }
     const std::string_view name = text.substr(next + 1, close - next - 1);
     buffer.flush();
-    if (auto spec = read_spec(text, close + 1, name)) {
-      pieces.emplace_back(spec->first);
-      pos = spec->second;
+    if (auto conversion = read_conversion(text, close + 1, name)) {
+      pieces.emplace_back(conversion->first);
+      pos = conversion->second;
     } else {
       pieces.emplace_back(FieldPiece{.name = name});
       pos = close + 1;

@@ -16,7 +16,7 @@ struct LiteralPiece {
   friend bool operator==(const LiteralPiece&, const LiteralPiece&) = default;
 };
 
-// One "%(name)spec" field: `left` pads on the right ("-"), `zero` pads numbers with zeros ("0"),
+// One "%(name)s"-style field: `left` pads on the right ("-"), `zero` pads numbers with zeros ("0"),
 // `width` 0 means no padding.
 struct FieldPiece {
   std::string_view name{};
