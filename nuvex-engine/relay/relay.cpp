@@ -24,6 +24,11 @@ Relay::Relay(RelayOptions options)
       assignment_counter_(unix_millis(options_.wall())),
       control_counter_(assignment_counter_.load()) {}
 
+const mtp::MtpWorker& Relay::usb() const {
+  std::call_once(usb_started_, [&] { usb_.emplace(options_.start_usb ? options_.start_usb() : mtp::start_mtp_worker()); });
+  return *usb_;
+}
+
 Relay& Relay::global() {
   static Relay* relay = new Relay();  // never destroyed: detached relay tasks may outlive main
   return *relay;
