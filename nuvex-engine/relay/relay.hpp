@@ -31,7 +31,7 @@ struct RelayOptions {
   WallClock wall = [] { return std::chrono::system_clock::now(); };
   RelayTimings timings{};
   // Starts the USB worker on its first use (none: the libmtp worker).
-  std::function<mtp::MtpWorker()> start_usb;
+  std::function<mtp::MtpWorker()> start_usb{};
 };
 
 // The relay: the account provider, the relay state, the change notifier, the channel handle and

@@ -55,9 +55,9 @@ class MtpWorker {
 };
 
 struct MtpWorkerOptions {
-  BackendFactory backend;
-  std::shared_ptr<const concurrency::Clock> clock;  // none: the system's monotonic clock
-  std::string package_id;                           // empty: the build's phone package id
+  BackendFactory backend{};
+  std::shared_ptr<const concurrency::Clock> clock{};  // none: the system's monotonic clock
+  std::string package_id{};                         // empty: the build's phone package id
 };
 
 // Starts the worker thread "vandu-mtp" (detached; it ends when every handle is gone) and gives
