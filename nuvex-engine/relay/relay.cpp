@@ -25,8 +25,14 @@ Relay::Relay(RelayOptions options)
       control_counter_(assignment_counter_.load()) {}
 
 const mtp::MtpWorker& Relay::usb() const {
-  std::call_once(usb_started_, [&] { usb_.emplace(options_.start_usb ? options_.start_usb() : mtp::start_mtp_worker()); });
+  std::lock_guard lock(usb_mutex_);
+  if (!usb_) usb_.emplace(options_.start_usb ? options_.start_usb() : mtp::start_mtp_worker());
   return *usb_;
+}
+
+void Relay::set_usb_starter(std::function<mtp::MtpWorker()> start) {
+  std::lock_guard lock(usb_mutex_);
+  if (!usb_) options_.start_usb = std::move(start);
 }
 
 Relay& Relay::global() {

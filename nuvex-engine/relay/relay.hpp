@@ -120,6 +120,9 @@ class Relay {
 
   // The process's one USB worker, started by the first caller.
   const mtp::MtpWorker& usb() const;
+  // How the USB worker starts (a loopback outbox in place of the cable); only before its first
+  // use, after which it changes nothing.
+  void set_usb_starter(std::function<mtp::MtpWorker()> start);
 
   // True for the one caller that starts the service loop.
   bool claim_service_start() { return !service_started_.exchange(true); }
@@ -140,7 +143,7 @@ class Relay {
   std::atomic<std::uint64_t> control_counter_;
   std::atomic<bool> enabled_{false};
   std::atomic<bool> service_started_{false};
-  mutable std::once_flag usb_started_;
+  mutable std::mutex usb_mutex_;  // "usb worker lock": the worker's start only
   mutable std::optional<mtp::MtpWorker> usb_;
 };
 
