@@ -5,14 +5,13 @@
 #include "nuvex-engine/relay/mtp/folder_backend.hpp"
 #include "nuvex-engine/relay/mtp/mtp_worker.hpp"
 #include "support/phone_folders.hpp"
+#include "support/read_entries.hpp"
 
 namespace nuvex::engine::relay::mtp {
 namespace {
 
 using namespace std::chrono_literals;
 using test::write_file;
-
-const std::string kOutboxId = "Internal/Android/data/" + std::string(test::kTestPackage) + "/files/relay-outbox";
 
 // The worker thread over folder devices, with one phone "phone-a" open.
 struct WorkerRig {
@@ -31,34 +30,16 @@ struct WorkerRig {
   // Puts the file in the outbox; gives its object id.
   std::string put(const std::string& name, std::string_view bytes) {
     write_file(outbox / name, bytes);
-    return kOutboxId + "/" + name;
+    return test::outbox_object(name);
   }
 };
 
-// Every entry of a read, to its end.
-struct Drained {
-  std::vector<std::size_t> pieces;
-  std::string bytes;
-  std::optional<std::string> failure;
-};
-
-Drained drain(concurrency::Receiver<ReadEntry> entries) {
-  Drained out;
-  while (auto entry = entries.recv()) {
-    if (!*entry) {
-      out.failure = entry->error();
-      continue;
-    }
-    out.pieces.push_back((*entry)->size());
-    out.bytes += **entry;
-  }
-  return out;
-}
+using test::drain_read;
 
 TEST(MtpWorker, AFileArrivesInPiecesOfAtMost4MiB) {
   WorkerRig rig;
   const std::string content = test::patterned_bytes(9 * 1048576 + 5);
-  const Drained got = drain(rig.worker.read("phone-a", rig.put("k.chunk", content)));
+  const auto got = drain_read(rig.worker.read("phone-a", rig.put("k.chunk", content)));
   EXPECT_EQ(got.pieces, (std::vector<std::size_t>{kPieceBytes, kPieceBytes, 1048581}));
   EXPECT_EQ(got.bytes, content);
   EXPECT_FALSE(got.failure);
@@ -66,7 +47,7 @@ TEST(MtpWorker, AFileArrivesInPiecesOfAtMost4MiB) {
 
 TEST(MtpWorker, AnEmptyFileEndsWithoutAPiece) {
   WorkerRig rig;
-  const Drained got = drain(rig.worker.read("phone-a", rig.put("empty.chunk", "")));
+  const auto got = drain_read(rig.worker.read("phone-a", rig.put("empty.chunk", "")));
   EXPECT_TRUE(got.pieces.empty());
   EXPECT_FALSE(got.failure);
 }
@@ -75,7 +56,7 @@ TEST(MtpWorker, AReadThatBreaksOffEndsWithItsFailure) {
   WorkerRig rig;
   const std::string id = rig.put("k.chunk", test::patterned_bytes(100000));
   rig.faults->break_reads_after("usb-1", 4096);
-  const Drained got = drain(rig.worker.read("phone-a", id));
+  const auto got = drain_read(rig.worker.read("phone-a", id));
   EXPECT_EQ(got.bytes.size(), 4096u);
   ASSERT_TRUE(got.failure);
   EXPECT_TRUE(got.failure->starts_with("USB read failed: ")) << *got.failure;
@@ -83,7 +64,7 @@ TEST(MtpWorker, AReadThatBreaksOffEndsWithItsFailure) {
 
 TEST(MtpWorker, AReadOfAnUnknownPhoneSaysSo) {
   WorkerRig rig;
-  const Drained got = drain(rig.worker.read("phone-b", kOutboxId + "/x"));
+  const auto got = drain_read(rig.worker.read("phone-b", test::outbox_object("x")));
   EXPECT_EQ(got.failure, "Phone not connected over USB file transfer");
 }
 

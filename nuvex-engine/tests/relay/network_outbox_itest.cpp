@@ -5,6 +5,7 @@
 #include "nuvex-engine/relay/mtp/mtp_worker.hpp"
 #include "nuvex-engine/relay/mtp/network_outbox_backend.hpp"
 #include "support/phone_folders.hpp"
+#include "support/read_entries.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/relay_phone.hpp"
 
@@ -14,8 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::launchers::RelayPhone;
 
-const std::string kOutboxId = "Internal/Android/data/" + std::string(test::kTestPackage) + "/files/relay-outbox";
-
 MtpWorker outbox_worker(const std::string& address) {
   return start_mtp_worker(MtpWorkerOptions{
       .backend = [address]() { return make_network_outbox_backend({address}, NetworkOutboxOptions{.read_timeout = 2s}); },
@@ -23,27 +22,7 @@ MtpWorker outbox_worker(const std::string& address) {
       .package_id = std::string(test::kTestPackage)});
 }
 
-// Every entry of a read, to its end.
-struct ReadOut {
-  std::string bytes;
-  std::size_t pieces = 0;
-  std::size_t largest = 0;
-  std::optional<std::string> failure;
-};
-
-ReadOut read_out(concurrency::Receiver<ReadEntry> entries) {
-  ReadOut out;
-  while (auto entry = entries.recv()) {
-    if (!*entry) {
-      out.failure = entry->error();
-      continue;
-    }
-    ++out.pieces;
-    out.largest = std::max(out.largest, (*entry)->size());
-    out.bytes += **entry;
-  }
-  return out;
-}
+using test::drain_read;
 
 class NetworkOutbox : public ::testing::Test {
  protected:
@@ -67,21 +46,21 @@ TEST_F(NetworkOutbox, ScansListsAndReadsThePhonesOutbox) {
   auto chunk = std::find_if(files->begin(), files->end(), [](const UsbFile& f) { return f.name == "k.chunk"; });
   ASSERT_NE(chunk, files->end());
   EXPECT_EQ(chunk->size, content_.size());
-  const ReadOut got = read_out(worker.read("phone-a", chunk->object_id));
+  const auto got = drain_read(worker.read("phone-a", chunk->object_id));
   EXPECT_FALSE(got.failure) << *got.failure;
   EXPECT_EQ(got.bytes, content_);
-  EXPECT_LE(got.largest, kPieceBytes);
-  const ReadOut empty = read_out(worker.read("phone-a", kOutboxId + "/empty.chunk"));
-  EXPECT_EQ(empty.pieces, 0u);
+  EXPECT_LE(*std::max_element(got.pieces.begin(), got.pieces.end()), kPieceBytes);
+  const auto empty = drain_read(worker.read("phone-a", test::outbox_object("empty.chunk")));
+  EXPECT_TRUE(empty.pieces.empty());
   EXPECT_FALSE(empty.failure);
-  EXPECT_EQ(worker.read_all("phone-a", kOutboxId + "/k.chunk", 262144).error(), "object too large");
+  EXPECT_EQ(worker.read_all("phone-a", test::outbox_object("k.chunk"), 262144).error(), "object too large");
 }
 
 TEST_F(NetworkOutbox, AChildWithoutANameIsLeftOut) {
   NUVEX_LAUNCH_OR_SKIP(phone, RelayPhone::start(phones_.root() / "pixel"));
   const MtpWorker worker = outbox_worker(phone.url());
   ASSERT_EQ(worker.scan().size(), 1u);
-  phone.set_faults(R"({"hideNames":[")" + kOutboxId + R"(/k.chunk"]})");
+  phone.set_faults(R"({"hideNames":[")" + test::outbox_object("k.chunk") + R"("]})");
   auto files = worker.list("phone-a");
   ASSERT_TRUE(files.has_value()) << files.error();
   EXPECT_TRUE(std::none_of(files->begin(), files->end(), [](const UsbFile& f) { return f.name == "k.chunk"; }));
@@ -107,7 +86,7 @@ TEST_F(NetworkOutbox, ABrokenOrStalledTransferEndsWithAReadFailure) {
   ASSERT_EQ(worker.scan().size(), 1u);
   for (const char* fault : {R"({"cutAfter":5000000})", R"({"stall":true})"}) {
     phone.set_faults(fault);
-    const ReadOut got = read_out(worker.read("phone-a", kOutboxId + "/k.chunk"));
+    const auto got = drain_read(worker.read("phone-a", test::outbox_object("k.chunk")));
     ASSERT_TRUE(got.failure) << fault;
     EXPECT_TRUE(got.failure->starts_with("USB read failed: ")) << *got.failure;
     EXPECT_LT(got.bytes.size(), content_.size());

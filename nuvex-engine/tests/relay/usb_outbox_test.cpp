@@ -168,8 +168,7 @@ TEST(UsbOutbox, AFailedListingForgetsThePhoneUntilAScanOpensItAgain) {
   OutboxRig rig;
   const auto outbox = rig.phones.phone("usb-1", "phone-a");
   ASSERT_EQ(rig.reader.scan().size(), 1u);
-  const std::string outbox_id = "Internal/Android/data/" + std::string(test::kTestPackage) + "/files/relay-outbox";
-  rig.faults->fail_listing("usb-1", outbox_id);
+  rig.faults->fail_listing("usb-1", test::outbox_object());
   EXPECT_TRUE(rig.reader.list("phone-a").error().starts_with("USB device lost: "));
   EXPECT_EQ(rig.reader.list("phone-a").error(), "Phone not connected over USB file transfer");
 }
@@ -180,7 +179,7 @@ TEST(UsbOutbox, AChildWhoseNameCannotBeReadIsLeftOut) {
   write_file(outbox / "a.chunk", "a");
   write_file(outbox / "b.chunk", "b");
   ASSERT_EQ(rig.reader.scan().size(), 1u);
-  rig.faults->hide_name("usb-1", "Internal/Android/data/" + std::string(test::kTestPackage) + "/files/relay-outbox/a.chunk");
+  rig.faults->hide_name("usb-1", test::outbox_object("a.chunk"));
   const auto names = rig.file_names("phone-a");
   EXPECT_EQ(std::find(names.begin(), names.end(), "a.chunk"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "b.chunk"), names.end());

@@ -48,7 +48,7 @@ FetcherRig::FetcherRig(const concurrency::Clock* clock)
 
 std::string FetcherRig::put_chunk(const std::string& name, std::string_view bytes) {
   write_file(outbox / name, bytes);
-  return "Internal/Android/data/" + std::string(kTestPackage) + "/files/relay-outbox/" + name;
+  return outbox_object(name);
 }
 
 Staged FetcherRig::staged(const std::string& object, std::string_view bytes, std::optional<std::uint64_t> block_size) {

@@ -28,6 +28,12 @@ fs::path PhoneFolders::phone(const std::string& device, const std::string& devic
   return outbox(device, "Internal", status_naming(device_id));
 }
 
+std::string outbox_object(std::string_view name) {
+  std::string id = "Internal/Android/data/" + std::string(kTestPackage) + "/files/relay-outbox";
+  if (!name.empty()) id += "/" + std::string(name);
+  return id;
+}
+
 std::string status_naming(std::string_view device_id) { return "{\"deviceId\":\"" + std::string(device_id) + "\"}"; }
 
 void write_file(const fs::path& path, std::string_view bytes) {

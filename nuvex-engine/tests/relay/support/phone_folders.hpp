@@ -32,6 +32,10 @@ class PhoneFolders {
   testing::fixtures::TempDir dir_;
 };
 
+// The folder devices' object id of the outbox of `phone` (".../relay-outbox"), or of the file
+// `name` in it.
+std::string outbox_object(std::string_view name = {});
+
 // {"deviceId": id}.
 std::string status_naming(std::string_view device_id);
 // Writes the file, making its folder.
