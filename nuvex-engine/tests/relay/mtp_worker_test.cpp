@@ -4,6 +4,7 @@
 
 #include "nuvex-engine/relay/mtp/folder_backend.hpp"
 #include "nuvex-engine/relay/mtp/mtp_worker.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 #include "support/phone_folders.hpp"
 #include "support/read_entries.hpp"
 
@@ -118,3 +119,30 @@ TEST(MtpWorker, AWorkerWhoseBackendCouldNotBeMadeActsStopped) {
 
 }  // namespace
 }  // namespace nuvex::engine::relay::mtp
+
+namespace nuvex::engine::relay {
+namespace {
+
+TEST(RelayUsb, TheRelayStartsItsWorkerOnceWithTheStarterChosenBeforeTheFirstUse) {
+  test::PhoneFolders phones;
+  phones.phone("usb-1", "phone-a");
+  int started = 0;
+  auto folder_worker = [&] {
+    ++started;
+    mtp::MtpWorkerOptions options;
+    options.backend = [root = phones.root()]() -> std::expected<std::unique_ptr<mtp::MtpBackend>, std::string> {
+      return mtp::make_folder_backend(root);
+    };
+    options.package_id = std::string(test::kTestPackage);
+    return mtp::start_mtp_worker(std::move(options));
+  };
+  Relay relay;
+  relay.set_usb_starter(folder_worker);
+  EXPECT_EQ(relay.usb().scan().size(), 1u);
+  relay.set_usb_starter([] { return mtp::start_mtp_worker(); });  // too late: changes nothing
+  EXPECT_EQ(relay.usb().scan().size(), 1u);
+  EXPECT_EQ(started, 1);
+}
+
+}  // namespace
+}  // namespace nuvex::engine::relay
