@@ -118,9 +118,9 @@ class FolderDevice final : public MtpDevice {
     auto at = path_of(object);
     if (!at) return std::nullopt;
     std::error_code ec;
-    const bool file = fs::is_regular_file(*at, ec);
-    const std::uint64_t size = file ? fs::file_size(*at, ec) : 0;
-    if (!fs::exists(*at)) return std::nullopt;
+    const fs::file_status status = fs::status(*at, ec);
+    if (ec || !fs::exists(status)) return std::nullopt;
+    const std::uint64_t size = fs::is_regular_file(status) ? fs::file_size(*at, ec) : 0;
     return ObjectInfo{at->filename().string(), ec ? 0 : size};
   }
 
