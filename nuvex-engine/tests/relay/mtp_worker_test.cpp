@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 
 #include "nuvex-engine/relay/mtp/folder_backend.hpp"
@@ -103,6 +104,18 @@ TEST(MtpWorker, AReceiverDroppedMidFileFreesTheWorker) {
   auto listed = std::async(std::launch::async, [&] { return rig.worker.list("phone-a"); });
   ASSERT_EQ(listed.wait_for(60s), std::future_status::ready);
   EXPECT_TRUE(listed.get().has_value());
+}
+
+TEST(MtpWorker, RunsOnAThreadNamedVanduMtp) {
+  WorkerRig rig;  // started, and answered a scan
+  bool named = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    named = named || name == "vandu-mtp";
+  }
+  EXPECT_TRUE(named);
 }
 
 TEST(MtpWorker, AWorkerWhoseBackendCouldNotBeMadeActsStopped) {

@@ -257,16 +257,35 @@ TEST(RelayFetcher, AHandBackEndsTheRangeWithThePhonesReason) {
 }
 
 TEST(RelayFetcher, AUsbFailureIsLeftToTheDrop) {
+  for (const bool blocks : {true, false}) {
+    FetcherRig rig;
+    const std::string content = test::patterned_bytes(2 * kMiB);
+    {
+      auto fetcher = rig.open(0, content.size());
+      ASSERT_TRUE(fetcher.has_value());
+      rig.faults->break_reads_after("usb-1", 1000);
+      rig.send(fetcher->assignment_id(), FetcherRig::staged(rig.put_chunk("c.chunk", content), content,
+                                                            blocks ? std::optional(kMiB) : std::nullopt));
+      const auto pulled = pull_all(*fetcher);
+      EXPECT_TRUE(pulled.failure_text().starts_with("USB transfer failed: USB read failed: ")) << pulled.failure_text();
+      EXPECT_TRUE(pulled.bytes.empty());
+      EXPECT_EQ(rig.context->counters->verify_failures.load(), 0u);
+    }
+    EXPECT_EQ(rig.reasons(), (std::vector<std::string>{"the engine released the range"}));
+    EXPECT_TRUE(rig.staged_files().empty());
+  }
+}
+
+TEST(RelayFetcher, AStopEndsTheWaitAndTheDropReleases) {
   FetcherRig rig;
-  const std::string content = test::patterned_bytes(2 * kMiB);
   {
-    auto fetcher = rig.open(0, content.size());
+    auto fetcher = rig.open(0, kMiB);
     ASSERT_TRUE(fetcher.has_value());
-    rig.faults->break_reads_after("usb-1", 1000);
-    rig.send(fetcher->assignment_id(), FetcherRig::staged(rig.put_chunk("c.chunk", content), content, kMiB));
-    const auto pulled = pull_all(*fetcher);
-    EXPECT_TRUE(pulled.failure_text().starts_with("USB transfer failed: USB read failed: ")) << pulled.failure_text();
-    EXPECT_EQ(rig.context->counters->verify_failures.load(), 0u);
+    std::stop_source stop;
+    stop.request_stop();
+    auto block = fetcher->next_block(stop.get_token());
+    ASSERT_FALSE(block.has_value());
+    EXPECT_TRUE(block.error().is(records::EngineErrorKind::Paused));
   }
   EXPECT_EQ(rig.reasons(), (std::vector<std::string>{"the engine released the range"}));
 }
