@@ -9,11 +9,11 @@ namespace {
 
 std::size_t buffered_in(const VerifiedStream& s) { return s.buffer.size() - s.head; }
 
-// Appends the piece after the bytes still buffered, moving those to the front first when the
-// piece would not fit: the buffer never grows past its first capacity, and no byte is moved twice
-// for one block.
+// Appends the piece after the bytes still buffered, moving those (less than a block) to the
+// front first when a block was taken since the last append: the buffer holds at most a block
+// plus a piece, never grows past its first capacity, and each byte moves at most once.
 void buffer_piece(VerifiedStream& s, std::string_view piece) {
-  if (s.head > 0 && s.buffer.size() + piece.size() > s.buffer.capacity()) {
+  if (s.head > 0) {
     const std::size_t kept = buffered_in(s);
     std::memmove(s.buffer.data(), s.buffer.data() + s.head, kept);
     s.buffer.resize(kept);
