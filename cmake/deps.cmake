@@ -37,6 +37,8 @@ pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 # Registrable domains (nuvex-base/url): the public suffix list of the same-site tests (libpsl, which reads the
 # publicsuffix package's list).
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
+# The phone relay's USB file transfer (MTP): only nuvex-engine/relay/mtp/libmtp_backend.cpp includes it.
+pkg_check_modules(LIBMTP REQUIRED IMPORTED_TARGET libmtp)
 # BitTorrent: only nuvex-torrent's .cpp files include its headers (scripts/check-includes).
 find_package(LibtorrentRasterbar 2.0 REQUIRED)
 # libtorrent is built with these two Boost.Asio settings and hands them to whatever links it; every

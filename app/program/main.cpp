@@ -54,6 +54,7 @@
 #include "app/shell/window_state.hpp"
 #include "app/shell/window_state_file.hpp"
 #ifdef VANDU_TEST_BRIDGE
+#include "app/testbridge/relay_outbox.hpp"
 #include "app/testbridge/test_bridge.hpp"
 #include "app/update/minisign.hpp"
 #include "app/update/update_signature.hpp"
@@ -482,6 +483,11 @@ int main(int argc, char** argv) {
 
 #ifdef VANDU_TEST_BRIDGE
   if (auto address = nuvex::app::testbridge::test_bridge_flag(program->args)) {
+    // The phone's outbox of the tests' simulated phone, in place of the cable.
+    if (auto outbox = nuvex::app::testbridge::use_test_bridge_relay_outbox(program->args); !outbox) {
+      std::fprintf(stderr, "vandu: %s\n", outbox.error().c_str());
+      end_process(kFailedStart);
+    }
     // Update packages of the tests' own feeds are signed with the tests' own key.
     if (auto key_file = nuvex::app::testbridge::test_bridge_update_key_flag(program->args)) {
       auto key = platform::read_whole_file(*key_file);

@@ -125,6 +125,15 @@ void record_handback(RelayState& state, std::uint64_t bytes, double seconds) {
   ++state.handback_count;
 }
 
+void note_usb_data(RelayState& state, Instant now, std::uint64_t bytes) {
+  state.usb_bytes += bytes;
+  state.last_usb_activity = now;
+}
+
+void set_chunk_received(RelayState& state, const RangeKey& key, std::uint64_t bytes) {
+  if (RelayChunk* chunk = find_chunk(state, key)) chunk->received = bytes;
+}
+
 bool commit_range(RelayState& state, Instant now, const RangeKey& key) {
   if (state.committed.contains(key)) return false;
   state.leases.erase(key);

@@ -29,6 +29,11 @@ void set_chunk_state(RelayState& state, Instant now, const RangeKey& key, ChunkS
 // A finished hand-back of `bytes` in `seconds`, for the running average of hand-back speeds.
 void record_handback(RelayState& state, std::uint64_t bytes, double seconds);
 
+// `bytes` arrived from the phone over USB at `now`.
+void note_usb_data(RelayState& state, Instant now, std::uint64_t bytes);
+// The chunk's bytes received from the phone so far.
+void set_chunk_received(RelayState& state, const RangeKey& key, std::uint64_t bytes);
+
 // Returns false when the key was committed before (nothing changed).
 bool commit_range(RelayState& state, Instant now, const RangeKey& key);
 void release_range(RelayState& state, Instant now, const RangeKey& key, std::string_view reason);

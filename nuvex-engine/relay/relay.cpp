@@ -24,6 +24,17 @@ Relay::Relay(RelayOptions options)
       assignment_counter_(unix_millis(options_.wall())),
       control_counter_(assignment_counter_.load()) {}
 
+const mtp::MtpWorker& Relay::usb() const {
+  std::lock_guard lock(usb_mutex_);
+  if (!usb_) usb_.emplace(options_.start_usb ? options_.start_usb() : mtp::start_mtp_worker());
+  return *usb_;
+}
+
+void Relay::set_usb_starter(std::function<mtp::MtpWorker()> start) {
+  std::lock_guard lock(usb_mutex_);
+  if (!usb_) options_.start_usb = std::move(start);
+}
+
 Relay& Relay::global() {
   static Relay* relay = new Relay();  // never destroyed: detached relay tasks may outlive main
   return *relay;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/guarded.hpp"
 #include "nuvex-base/concurrency/wake_signal.hpp"
+#include "nuvex-engine/relay/mtp/mtp_worker.hpp"
 #include "nuvex-engine/relay/realtime/realtime_channel.hpp"
 #include "nuvex-engine/relay/relay_account.hpp"
 #include "nuvex-engine/relay/relay_state.hpp"
@@ -28,6 +30,8 @@ struct RelayOptions {
   const concurrency::Clock* clock = &concurrency::steady_clock();
   WallClock wall = [] { return std::chrono::system_clock::now(); };
   RelayTimings timings{};
+  // Starts the USB worker on its first use (none: the libmtp worker).
+  std::function<mtp::MtpWorker()> start_usb{};
 };
 
 // The relay: the account provider, the relay state, the change notifier, the channel handle and
@@ -101,6 +105,10 @@ class Relay {
                              std::uint64_t end);
   void set_chunk_state(const std::string& download_id, std::uint64_t assignment_id, ChunkState state);
   void record_handback(std::uint64_t bytes, double seconds);
+  // Bytes arrived from the phone over USB now: the relay-wide byte count and the last USB data.
+  void note_usb_data(std::uint64_t bytes);
+  // The bytes of the chunk received from the phone so far.
+  void set_chunk_received(const std::string& download_id, std::uint64_t assignment_id, std::uint64_t bytes);
   void commit_range(const std::string& download_id, std::uint64_t assignment_id);
   // Once per assignment; ignored after a commit.
   void release_range(const std::string& download_id, std::uint64_t assignment_id, std::string_view reason);
@@ -109,6 +117,12 @@ class Relay {
   void abort_leases(RelayState& state, std::string_view reason) const;
   void sample_speeds(RelayState& state) const;
   void finish_download(const std::string& download_id, bool completed);
+
+  // The process's one USB worker, started by the first caller.
+  const mtp::MtpWorker& usb() const;
+  // How the USB worker starts (a loopback outbox in place of the cable); only before its first
+  // use, after which it changes nothing.
+  void set_usb_starter(std::function<mtp::MtpWorker()> start);
 
   // True for the one caller that starts the service loop.
   bool claim_service_start() { return !service_started_.exchange(true); }
@@ -129,6 +143,8 @@ class Relay {
   std::atomic<std::uint64_t> control_counter_;
   std::atomic<bool> enabled_{false};
   std::atomic<bool> service_started_{false};
+  mutable std::mutex usb_mutex_;  // "usb worker lock": the worker's start only
+  mutable std::optional<mtp::MtpWorker> usb_;
 };
 
 }  // namespace nuvex::engine::relay

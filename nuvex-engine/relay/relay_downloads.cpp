@@ -38,6 +38,12 @@ void Relay::set_chunk_state(const std::string& download_id, std::uint64_t assign
 
 void Relay::record_handback(std::uint64_t bytes, double seconds) { relay::record_handback(*lock_state(), bytes, seconds); }
 
+void Relay::note_usb_data(std::uint64_t bytes) { relay::note_usb_data(*lock_state(), clock().now(), bytes); }
+
+void Relay::set_chunk_received(const std::string& download_id, std::uint64_t assignment_id, std::uint64_t bytes) {
+  relay::set_chunk_received(*lock_state(), {download_id, assignment_id}, bytes);
+}
+
 void Relay::commit_range(const std::string& download_id, std::uint64_t assignment_id) {
   if (relay::commit_range(*lock_state(), clock().now(), {download_id, assignment_id})) notify_change();
 }

@@ -4,7 +4,11 @@
 //       signs in, joins the account's relay topic and prints each event as a JSON line until
 //       the channel ends (try it against tools/account-service-standin);
 //   vandu-relay netinfo [--root DIR]
-//       prints the adapters' JSON and the network facts made of it, one line each.
+//       prints the adapters' JSON and the network facts made of it, one line each;
+//   vandu-relay usb scan|list|read [--outbox URL]... [--package ID] [--device ID] [--object OBJ]
+//                                  [--out FILE]
+//       the USB worker by hand: the phones with the relay's outbox, one phone's outbox, one file
+//       (libmtp and a real phone, or a simulated phone's outbox; README.md has the checklist).
 #include <cstdio>
 #include <string>
 
@@ -19,6 +23,7 @@
 #include "nuvex-engine/relay/netinfo/pc_network_record.hpp"
 #include "nuvex-engine/relay/realtime/realtime_channel.hpp"
 #include "tools/vandu-relay/event_line.hpp"
+#include "tools/vandu-relay/usb_commands.hpp"
 
 namespace {
 
@@ -101,7 +106,23 @@ int main(int argc, char** argv) {
   std::string root;
   auto* netinfo_cmd = cli.add_subcommand("netinfo", "print the adapters and the network facts");
   netinfo_cmd->add_option("--root", root, "read sys/ and proc/ under this folder");
+  tools::relay::UsbArgs usb;
+  usb.out = "-";
+  auto* usb_cmd = cli.add_subcommand("usb", "the phone's outbox over USB file transfer");
+  usb_cmd->require_subcommand(1);
+  usb_cmd->add_option("--outbox", usb.outbox, "a simulated phone's outbox (loopback http) in place of the cable");
+  usb_cmd->add_option("--package", usb.package, "the phone app's package id in place of the build's");
+  auto* usb_scan = usb_cmd->add_subcommand("scan", "the phones that carry the relay's outbox");
+  auto* usb_list = usb_cmd->add_subcommand("list", "the files of one phone's outbox");
+  usb_list->add_option("--device", usb.device, "the phone's device id (from scan)")->required();
+  auto* usb_read = usb_cmd->add_subcommand("read", "one file of the outbox");
+  usb_read->add_option("--device", usb.device, "the phone's device id (from scan)")->required();
+  usb_read->add_option("--object", usb.object, "the file's object id (from list)")->required();
+  usb_read->add_option("--out", usb.out, "the file to write, - for standard output");
   CLI11_PARSE(cli, argc, argv);
   if (channel_cmd->parsed()) return run_channel(channel);
+  if (usb_scan->parsed()) return tools::relay::run_usb_scan(usb);
+  if (usb_list->parsed()) return tools::relay::run_usb_list(usb);
+  if (usb_read->parsed()) return tools::relay::run_usb_read(usb);
   return run_netinfo(root);
 }
