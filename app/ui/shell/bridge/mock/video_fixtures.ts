@@ -40,7 +40,7 @@ export const chapteredVideo: Probe = videoInfo({
   ],
   subtitles: ['en', 'de', 'fr', 'es', 'ja', 'pt', 'ar'].map(subtitle),
   choices: [
-    choice('v2160h', { label: '2160p · HDR', subLabel: 'VP9 · 60 fps', height: 2160, fps: 60, hdr: true, estSize: 1800 * MB }),
+    choice('v2160h', { label: '2160p60', subLabel: 'VP9 · HDR10', height: 2160, fps: 60, hdr: true, estSize: 1800 * MB }),
     choice('v1080-60', { label: '1080p60', subLabel: 'AV1', height: 1080, fps: 59.94, estSize: 420 * MB }),
     choice('v1080-60-h264', { label: '1080p60', subLabel: 'H.264', height: 1080, fps: 60, estSize: 510 * MB }),
     choice('v720', { label: '720p', subLabel: 'H.264 · ~180 MB', height: 720, fps: 30, estSize: 180 * MB }),
