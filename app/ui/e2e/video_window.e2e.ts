@@ -48,7 +48,7 @@ async function lastDecision(page: Page): Promise<Record<string, unknown>> {
   return sent[sent.length - 1]!.decision;
 }
 
-const ready = (page: Page) => expect.poll(() => page.getByRole('radiogroup', { name: 'Format' }).count()).toBe(1);
+const ready = (page: Page) => expect.poll(() => page.locator('.video-formats').count()).toBe(1);
 
 describe('video window', () => {
   test('loading shows the shimmer, a tool download its progress, and the formats once read', async () => {
@@ -151,6 +151,12 @@ describe('video window', () => {
   test('a part on the timeline: chips, fields, keys; the held options are still sent', async () => {
     const page = await openVideo('v-chapters');
     await ready(page);
+    // Options chosen for the whole video stay as they are while a part holds them still.
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('switch', { name: 'Embed subtitles' }).click();
+    await page.getByLabel('Subtitle languages').fill('en, de');
+    await page.getByRole('radiogroup', { name: 'SponsorBlock' }).getByRole('radio', { name: 'Remove' }).click();
+    await page.getByRole('button', { name: 'More options' }).click();
     await page.getByRole('radio', { name: 'Only a part' }).click();
     const start = page.getByRole('slider', { name: 'Start of the part' });
     const end = page.getByRole('slider', { name: 'End of the part' });
@@ -216,6 +222,9 @@ describe('video window', () => {
     for (const option of ['subtitles', 'chapters', 'sponsorblock']) {
       expect(await page.locator(`[data-option="${option}"]`).evaluate((e) => (e as HTMLElement).inert)).toBe(true);
     }
+    // Inert: a click reaches none of them.
+    await page.getByRole('switch', { name: 'Embed subtitles' }).click({ force: true });
+    expect(await page.getByRole('switch', { name: 'Embed subtitles' }).getAttribute('aria-checked')).toBe('true');
     expect(await page.locator('[data-option="embed"]').evaluate((e) => (e as HTMLElement).inert)).toBe(false);
     await page.getByRole('checkbox', { name: 'Metadata' }).uncheck();
     await page.locator('.timeline').scrollIntoViewIfNeeded();
@@ -225,8 +234,8 @@ describe('video window', () => {
     const decision = await lastDecision(page);
     expect(decision.section).toEqual({ start: 302, end: 540 });
     expect(decision.mode).toEqual({ type: 'later' });
-    expect(decision.options).toEqual({ container: 'mp4', audioFormat: 'mp3', embedSubtitles: false, subLangs: ['en.*'], embedThumbnail: true,
-      embedMetadata: false, embedChapters: true, sponsorblock: { mode: 'off', categories: ['sponsor', 'selfpromo', 'interaction'] } });
+    expect(decision.options).toEqual({ container: 'mp4', audioFormat: 'mp3', embedSubtitles: true, subLangs: ['en', 'de'], embedThumbnail: true,
+      embedMetadata: false, embedChapters: true, sponsorblock: { mode: 'remove', categories: ['sponsor', 'selfpromo', 'interaction'] } });
     readsAs('OutputOptions', decision.options);
     await page.close();
   });

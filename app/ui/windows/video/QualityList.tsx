@@ -42,7 +42,7 @@ export function QualityList({ choices, chosen, playlist, shrunk, onChoose, follo
               <span className="quality-row__label">{t(choice.label)}</span>
               {choice.hdr ? <span className="quality-row__hdr">HDR</span> : null}
               {subLabel ? <em className="quality-row__sub">{subLabel}</em> : null}
-              <span className="quality-row__size">{size}</span>
+              <span className="quality-row__size" dir="ltr">{size}</span>
             </button>
           );
         })}
@@ -59,7 +59,7 @@ export function AudioChoice({ estSize }: { estSize: number | null | undefined })
         <button type="button" role="radio" aria-checked className="quality-row">
           <span className="quality-row__dot" />
           <span className="quality-row__label">MP3</span>
-          <em className="quality-row__sub">{estSize ? `320 kbps · ~${formatSize(estSize)}` : '320 kbps'}</em>
+          <em className="quality-row__sub" dir="ltr">{estSize ? `320 kbps · ~${formatSize(estSize)}` : '320 kbps'}</em>
           <span className="quality-row__size" />
         </button>
       </div>
