@@ -3,14 +3,14 @@
 
 import { useState } from 'react';
 import type { Chapter } from '../../shell/records/generated';
-import { formatDuration, formatSize, isolate, moveRangeEnd, moveRangeStart, sectionText, t, type TimeRange } from '../../texts';
+import { formatDuration, formatSize, isolate, moveRangeEnd, moveRangeStart, parseClock, sectionText, t, type TimeRange } from '../../texts';
 import { Timeline } from './Timeline';
-import { chapterName, chapterRange, fieldSeconds, fieldText, sameRange } from './video_part';
+import { chapterName, chapterRange, sameRange } from './video_part';
 
 // A bound typed as clock time: Enter or leaving the field commits it, Escape restores it, text
 // the field does not take marks it invalid and commits nothing.
 function ClockField({ label, name, seconds, onCommit }: { label: string; name: string; seconds: number; onCommit: (seconds: number) => void }) {
-  const shown = fieldText(seconds);
+  const shown = formatDuration(seconds);
   // The text being typed; none while the field shows the bound.
   const [draft, setDraft] = useState<string | null>(null);
   const [invalid, setInvalid] = useState(false);
@@ -21,7 +21,7 @@ function ClockField({ label, name, seconds, onCommit }: { label: string; name: s
   };
   const commit = () => {
     if (draft === null || draft === shown) return restore();
-    const typed = fieldSeconds(draft);
+    const typed = parseClock(draft);
     if (typed === null) return setInvalid(true);
     restore();
     onCommit(typed);

@@ -7,15 +7,7 @@ import { SaveFolderField } from '../../shell/add/controls';
 import type { SponsorBlock, SubtitleTrack } from '../../shell/records/generated';
 import { Switch } from '../../shell/controls/Switch';
 import { t } from '../../texts';
-
-export type EmbedChoices = {
-  embedSubtitles: boolean;
-  subtitleLangs: string;
-  embedThumbnail: boolean;
-  embedMetadata: boolean;
-  embedChapters: boolean;
-  sponsorblock: SponsorBlock;
-};
+import type { EmbedChoices } from './video_decision';
 
 const SHOWN_TRACKS = 6;
 

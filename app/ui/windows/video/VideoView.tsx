@@ -17,9 +17,9 @@ import { AudioChoice, QualityList } from './QualityList';
 import { StreamList } from './StreamList';
 import type { Opened } from './use_video_request';
 import { PLAYLIST_CHOICES, containerName, currentChoice, mp3Choice, settingsContainer, videoChoices, type Format } from './video_choices';
-import { primaryText, videoDecision, videoTitle } from './video_decision';
+import { openedEmbedChoices, primaryText, videoDecision, videoTitle, type EmbedChoices } from './video_decision';
 import { VideoBanner, VideoHeading } from './VideoHeading';
-import { FileNameField, MoreOptions, SaveToField, type EmbedChoices } from './VideoOptions';
+import { FileNameField, MoreOptions, SaveToField } from './VideoOptions';
 import { canChoosePart, chaptersOf, partSize, sectionToSend, totalSeconds, type PartMode } from './video_part';
 
 const NO_QUEUES: readonly Queue[] = [];
@@ -46,11 +46,7 @@ export function VideoView({ opened, tool, onCancel, onAdded }: {
   const [format, setFormat] = useState<Format>(opened.format);
   const [moreOpen, setMoreOpen] = useState(false);
   const [selected, setSelected] = useState<ReadonlySet<string>>(opened.selected);
-  const [embed, setEmbed] = useState<EmbedChoices>(() => ({
-    embedSubtitles: settings?.embedSubtitles ?? false, subtitleLangs: settings?.subtitleLangs ?? 'en.*',
-    embedThumbnail: settings?.embedThumbnail ?? true, embedMetadata: settings?.embedMetadata ?? true,
-    embedChapters: settings?.embedChapters ?? true, sponsorblock: settings?.sponsorblock ?? 'off',
-  }));
+  const [embed, setEmbed] = useState<EmbedChoices>(() => openedEmbedChoices(settings));
   const [saveDir, setSaveDir] = useState('');
   const [oneAtATime, setOneAtATime] = useState(false);
   const [partMode, setPartMode] = useState<PartMode>('whole');

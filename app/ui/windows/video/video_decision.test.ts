@@ -2,7 +2,9 @@ import { describe, expect, test } from 'vitest';
 import { chapteredVideo, choice, playlist } from '../../shell/bridge/mock/video_fixtures';
 import type { Probe } from '../../shell/records/generated';
 import { PLAYLIST_CHOICES } from './video_choices';
-import { primaryText, subtitleLanguages, toolAfter, toolLine, videoDecision, videoTitle, type DecisionInput } from './video_decision';
+import {
+  openedEmbedChoices, primaryText, subtitleLanguages, toolAfter, toolLine, videoDecision, videoTitle, type DecisionInput,
+} from './video_decision';
 import { partSize } from './video_part';
 
 const LRI = '\u2066';
@@ -46,6 +48,16 @@ describe('title and tool line', () => {
   ])('$tool $downloaded of $total → "$line"', ({ line, kept, ...progress }) => {
     expect(toolLine(progress)).toBe(line);
     expect(toolAfter(progress) !== null).toBe(kept);
+  });
+});
+
+describe('the embed choices to start with', () => {
+  test.each([
+    { settings: undefined, opened: { embedSubtitles: false, subtitleLangs: 'en.*', embedThumbnail: true, embedMetadata: true, embedChapters: true, sponsorblock: 'off' } },
+    { settings: { embedSubtitles: true, subtitleLangs: 'de', embedThumbnail: false, embedMetadata: false, embedChapters: false, sponsorblock: 'remove' } as const,
+      opened: { embedSubtitles: true, subtitleLangs: 'de', embedThumbnail: false, embedMetadata: false, embedChapters: false, sponsorblock: 'remove' } },
+  ])('settings $settings', ({ settings, opened }) => {
+    expect(openedEmbedChoices(settings)).toEqual(opened);
   });
 });
 

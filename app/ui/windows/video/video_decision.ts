@@ -1,7 +1,7 @@
 // What the video window shows of its choices in words (the title, the tool line, the primary
 // button) and the decision it sends with `confirm_video`.
 
-import type { Container, JsonObject, OutputOptions, PendingVideo, PlaylistEntry, Probe, SponsorBlock, StartMode, ToolsProgress }
+import type { Container, JsonObject, OutputOptions, PendingVideo, PlaylistEntry, Probe, StartMode, ToolsProgress, Video }
   from '../../shell/records/generated';
 import { formatSize, isolate, percentOf, sectionText, t, type TimeRange } from '../../texts';
 import { containerName, qualityName, type Format, type VideoChoice } from './video_choices';
@@ -54,19 +54,25 @@ export function subtitleLanguages(text: string): string[] {
   return text.split(/[\s,]+/).filter((piece) => piece !== '');
 }
 
+// What the window embeds and cuts, which start as the video settings say.
+export type EmbedChoices = Pick<Video, 'embedSubtitles' | 'subtitleLangs' | 'embedThumbnail' | 'embedMetadata' | 'embedChapters' | 'sponsorblock'>;
+
+/** The embed choices the window starts with: the settings', else the defaults. */
+export function openedEmbedChoices(settings: Partial<EmbedChoices> | undefined): EmbedChoices {
+  return {
+    embedSubtitles: settings?.embedSubtitles ?? false, subtitleLangs: settings?.subtitleLangs ?? 'en.*',
+    embedThumbnail: settings?.embedThumbnail ?? true, embedMetadata: settings?.embedMetadata ?? true,
+    embedChapters: settings?.embedChapters ?? true, sponsorblock: settings?.sponsorblock ?? 'off',
+  };
+}
+
 // The window's choices a decision is made of.
-export type DecisionInput = {
+export type DecisionInput = EmbedChoices & {
   request: Pick<PendingVideo, 'id' | 'pageUrl'>;
   probe: Probe;
   title: string;
   choice: VideoChoice | null;
   container: Container;
-  embedSubtitles: boolean;
-  subtitleLangs: string;
-  embedThumbnail: boolean;
-  embedMetadata: boolean;
-  embedChapters: boolean;
-  sponsorblock: SponsorBlock;
   saveDir: string;
   selected: ReadonlySet<string>;
   oneAtATime: boolean;

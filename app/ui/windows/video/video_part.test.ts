@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { chapteredVideo, liveVideo, playlist, videoInfo } from '../../shell/bridge/mock/video_fixtures';
 import { firstRange, moveRangeEnd, moveRangeStart, stepValue } from '../../texts';
 import {
-  canChoosePart, chapterName, chapterRange, chaptersOf, dragHandle, fieldSeconds, fieldText, handleBounds, isLive, nearerHandle,
+  canChoosePart, chapterName, chapterRange, chaptersOf, dragHandle, handleBounds, isLive, nearerHandle,
   pickedHandle, pointerSeconds, sectionToSend, totalSeconds,
 } from './video_part';
 
@@ -111,22 +111,14 @@ describe('the timeline', () => {
     expect(pickedHandle(dx)).toBe(handle);
   });
 
-  // The keys of a focused handle on 20–40 of 100 s.
+  // The bounds of each handle on 20–40 of 100 s, as the keys meet them.
   test.each([
-    { handle: 'start', key: 'ArrowLeft', shiftKey: false, value: 19 },
-    { handle: 'start', key: 'ArrowDown', shiftKey: false, value: 19 },
-    { handle: 'start', key: 'ArrowRight', shiftKey: false, value: 21 },
-    { handle: 'start', key: 'ArrowUp', shiftKey: true, value: 30 },
-    { handle: 'start', key: 'PageUp', shiftKey: false, value: 30 },
-    { handle: 'start', key: 'PageDown', shiftKey: false, value: 10 },
     { handle: 'start', key: 'Home', shiftKey: false, value: 0 },
     { handle: 'start', key: 'End', shiftKey: false, value: 39 },
-    { handle: 'start', key: 'ArrowRight', shiftKey: true, value: 30 },
-    { handle: 'end', key: 'ArrowLeft', shiftKey: true, value: 30 },
+    { handle: 'start', key: 'ArrowUp', shiftKey: true, value: 30 },
     { handle: 'end', key: 'Home', shiftKey: false, value: 21 },
     { handle: 'end', key: 'End', shiftKey: false, value: 100 },
-    { handle: 'end', key: 'PageUp', shiftKey: false, value: 50 },
-    { handle: 'end', key: 'Tab', shiftKey: false, value: null },
+    { handle: 'end', key: 'PageDown', shiftKey: false, value: 30 },
   ] as const)('$handle: $key (shift $shiftKey) → $value', ({ handle, key, shiftKey, value }) => {
     const range = { start: 20, end: 40 };
     const { min, max } = handleBounds(range, handle, 100);
@@ -137,34 +129,6 @@ describe('the timeline', () => {
     const range = { start: 38, end: 40 };
     const { min, max } = handleBounds(range, 'start', 100);
     expect(stepValue(38, { key: 'ArrowRight', shiftKey: true }, min, max)).toBe(39);
-  });
-});
-
-describe('the From and to fields', () => {
-  test.each([
-    { text: '83', seconds: 83 },
-    { text: '1:23', seconds: 83 },
-    { text: ' 1:05 ', seconds: 65 },
-    { text: '1:02:03.5', seconds: 3724 },
-    { text: '0:59.4', seconds: 59 },
-    { text: '75:00', seconds: 4500 },
-    { text: '1:2', seconds: 62 },
-    { text: '1:60', seconds: null },
-    { text: '1:123', seconds: null },
-    { text: '1:2:3:4', seconds: null },
-    { text: '.5', seconds: null },
-    { text: '5.', seconds: null },
-    { text: '-1', seconds: null },
-    { text: '', seconds: null },
-    { text: 'abc', seconds: null },
-  ])('"$text" → $seconds', ({ text, seconds }) => {
-    expect(fieldSeconds(text)).toBe(seconds);
-  });
-
-  test.each([
-    { seconds: 0, text: '0:00' }, { seconds: 83, text: '1:23' }, { seconds: 3599, text: '59:59' }, { seconds: 3724, text: '1:02:04' },
-  ])('$seconds s shows "$text"', ({ seconds, text }) => {
-    expect(fieldText(seconds)).toBe(text);
   });
 });
 

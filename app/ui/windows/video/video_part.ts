@@ -1,8 +1,8 @@
 // The part of a video the window may keep: whether one can be chosen, the chapters, the section
-// sent, and the timeline's arithmetic (pointer to seconds, dragging, the From and to fields).
+// sent, and the timeline's arithmetic (pointer to seconds, dragging, the handles' bounds).
 
 import type { Chapter, Probe } from '../../shell/records/generated';
-import { coversWholeVideo, formatDuration, normaliseRange, parseClock, rangeSize, t, untitledChapterNumber, type TimeRange } from '../../texts';
+import { coversWholeVideo, normaliseRange, rangeSize, t, untitledChapterNumber, type TimeRange } from '../../texts';
 
 export type PartMode = 'whole' | 'part';
 
@@ -81,18 +81,6 @@ export function pickedHandle(dx: number): Handle | null {
 export function handleBounds(range: TimeRange, handle: Handle, total: number): { min: number; max: number } {
   return handle === 'start' ? { min: 0, max: range.end - 1 } : { min: range.start + 1, max: total };
 }
-
-// Digits, then at most two ":" groups of one or two digits, then an optional fraction.
-const FIELD_TEXT = /^\d+(?::\d{1,2}){0,2}(?:\.\d+)?$/;
-
-/** A From or to field's text in whole seconds; none for text the field does not take. */
-export function fieldSeconds(text: string): number | null {
-  const trimmed = text.trim();
-  return FIELD_TEXT.test(trimmed) ? parseClock(trimmed) : null;
-}
-
-/** A bound as the fields show it: H:MM:SS, or M:SS under an hour. */
-export const fieldText = (seconds: number): string => formatDuration(seconds);
 
 /** The part's share of the choice's estimated size, by the probe's duration (else the total); none unless both are known. */
 export function partSize(part: TimeRange, estSize: number | null | undefined, duration: number | null | undefined, total: number): number | null {
