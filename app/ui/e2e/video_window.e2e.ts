@@ -131,6 +131,14 @@ describe('video window', () => {
     await page.getByRole('radio', { name: 'MP4 video' }).click();
     await rows.nth(2).click();
     expect(await primary(page).textContent()).toBe('Download 720p MP4');
+    // The arrows move the choice, wrapping at the ends.
+    await page.keyboard.press('ArrowDown');
+    expect(await primary(page).textContent()).toBe('Download 360p MP4');
+    await page.keyboard.press('ArrowDown');
+    expect(await primary(page).textContent()).toBe('Download 2160p60 MP4');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    expect(await primary(page).textContent()).toBe('Download 720p MP4');
     await page.getByLabel('File name').fill('  Harbour  ');
     await primary(page).click();
     await expect.poll(() => toastTexts(page)).toEqual([expect.stringContaining('Could not add the video')]);

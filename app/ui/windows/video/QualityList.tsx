@@ -28,16 +28,27 @@ export function QualityList({ choices, chosen, playlist, shrunk, onChoose, follo
     const by = scrollToShow(list.current, row);
     if (by !== 0) list.current.scrollTop += by;
   }, [chosen, follow]);
+  // The arrows move the choice as in any radio group, and the focus with it.
+  const onKeyDown = (e: React.KeyboardEvent) => {
+    const step = e.key === 'ArrowDown' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowUp' || e.key === 'ArrowLeft' ? -1 : 0;
+    if (step === 0 || choices.length === 0) return;
+    e.preventDefault();
+    const at = choices.findIndex((c) => c.id === chosen);
+    const next = choices[(at + step + choices.length) % choices.length]!;
+    onChoose(next.id);
+    list.current?.querySelector<HTMLElement>(`[data-choice="${CSS.escape(next.id)}"]`)?.focus();
+  };
   return (
     <section className="video-section">
       <h2 className="video-section__head" id="video-quality-head">{playlist ? t('Quality for every video') : t('Quality')}</h2>
-      <div ref={list} className={`quality-list${shrunk ? ' quality-list--shrunk' : ''}`} role="radiogroup" aria-label={t('Quality')}>
+      <div ref={list} className={`quality-list${shrunk ? ' quality-list--shrunk' : ''}`} role="radiogroup" aria-label={t('Quality')}
+        onKeyDown={onKeyDown}>
         {choices.map((choice) => {
           const subLabel = choice.subLabel ? t(choice.subLabel) : '';
           const size = choice.estSize && !subLabel.includes('~') ? `~${formatSize(choice.estSize)}` : '';
           return (
             <button key={choice.id} type="button" role="radio" aria-checked={choice.id === chosen} className="quality-row"
-              onClick={() => onChoose(choice.id)}>
+              data-choice={choice.id} tabIndex={choice.id === chosen ? 0 : -1} onClick={() => onChoose(choice.id)}>
               <span className="quality-row__dot" />
               <span className="quality-row__label">{t(choice.label)}</span>
               {choice.hdr ? <span className="quality-row__hdr">HDR</span> : null}
