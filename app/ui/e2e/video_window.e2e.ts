@@ -1,8 +1,9 @@
 // The video window "Download video" on the mock: loading and a video tool's download, a failing
 // probe and an unknown request, the qualities and MP3, a part on the timeline with its chapters,
 // the options a part holds still, a playlist's entries, the streams found on the page, and the
-// decision each start button sends. The options the window sends are read by the C++ reader
-// (`vandu-records read OutputOptions`) when the tool is built. Screenshots of the video, part and
+// decision each start button sends. The mock's probes, and the options and choice the window
+// sends, are read by the C++ readers (`vandu-records read Probe`, `OutputOptions`, `Choice`) when
+// the tool is built. Screenshots of the video, part and
 // playlist states, light and dark, and in Arabic, go to e2e/screenshots/.
 
 import { mkdirSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
-import { CHAPTERED_PAGE, failingPageText } from '../shell/bridge/mock/video_fixtures';
+import { CHAPTERED_PAGE, VIDEO_PROBES, failingPageText } from '../shell/bridge/mock/video_fixtures';
 import { openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { readsAs } from './support/records_reader';
@@ -51,6 +52,10 @@ async function lastDecision(page: Page): Promise<Record<string, unknown>> {
 const ready = (page: Page) => expect.poll(() => page.locator('.video-formats').count()).toBe(1);
 
 describe('video window', () => {
+  test('the mock pages probe as the back end writes its probes', () => {
+    for (const probe of Object.values(VIDEO_PROBES)) readsAs('Probe', probe);
+  });
+
   test('loading shows the shimmer, a tool download its progress, and the formats once read', async () => {
     const page = await openVideo('v-chapters', { hold: ['probe_video'] }, {}, '.video-heading');
     const line = page.locator('.video-heading__loading');
@@ -151,6 +156,7 @@ describe('video window', () => {
     expect(decision).toMatchObject({ captureId: 'v-chapters', pageUrl: CHAPTERED_PAGE, fileName: 'Harbour', mode: { type: 'now' },
       title: 'Harbour lights at dusk', duration: 754.4, entries: [], oneAtATime: false });
     expect((decision.choice as { id: string }).id).toBe('v720');
+    readsAs('Choice', decision.choice);
     expect('section' in decision || 'saveDir' in decision).toBe(false);
     readsAs('OutputOptions', decision.options);
     await page.close();
