@@ -122,7 +122,7 @@ describe('video window', () => {
     expect(await rows.nth(0).locator('.quality-row__hdr').textContent()).toBe('HDR');
     // A sub-label that gives a size already shows no second one.
     expect(await rows.nth(2).locator('.quality-row__size').textContent()).toBe('');
-    expect(await rows.nth(3).locator('.quality-row__size').textContent()).toBe('~48.0 MB');
+    expect(await rows.nth(3).locator('.quality-row__size').textContent()).toBe('\u2066~48.0 MB\u2069');
     expect(await primary(page).textContent()).toBe('Download 1080p60 MP4');
     expect(await page.getByLabel('File name').inputValue()).toBe('Harbour lights at dusk [dQw4w9WgXcQ]');
     expect(await page.locator('.video-name__ext').textContent()).toBe('.mp4');

@@ -1,7 +1,7 @@
 // The quality list (a row per video choice) and the MP3 row that stands for it with audio only.
 
 import { useLayoutEffect, useRef } from 'react';
-import { formatSize, t } from '../../texts';
+import { formatSize, isolate, t } from '../../texts';
 import type { VideoChoice } from './video_choices';
 
 // A row's room to the list's edge when the list scrolls it into view.
@@ -45,7 +45,7 @@ export function QualityList({ choices, chosen, playlist, shrunk, onChoose, follo
         onKeyDown={onKeyDown}>
         {choices.map((choice) => {
           const subLabel = choice.subLabel ? t(choice.subLabel) : '';
-          const size = choice.estSize && !subLabel.includes('~') ? `~${formatSize(choice.estSize)}` : '';
+          const size = choice.estSize && !subLabel.includes('~') ? isolate(`~${formatSize(choice.estSize)}`) : '';
           return (
             <button key={choice.id} type="button" role="radio" aria-checked={choice.id === chosen} className="quality-row"
               data-choice={choice.id} tabIndex={choice.id === chosen ? 0 : -1} onClick={() => onChoose(choice.id)}>
@@ -53,7 +53,7 @@ export function QualityList({ choices, chosen, playlist, shrunk, onChoose, follo
               <span className="quality-row__label">{t(choice.label)}</span>
               {choice.hdr ? <span className="quality-row__hdr">HDR</span> : null}
               {subLabel ? <em className="quality-row__sub">{subLabel}</em> : null}
-              <span className="quality-row__size" dir="ltr">{size}</span>
+              <span className="quality-row__size">{size}</span>
             </button>
           );
         })}
@@ -70,7 +70,7 @@ export function AudioChoice({ estSize }: { estSize: number | null | undefined })
         <button type="button" role="radio" aria-checked className="quality-row">
           <span className="quality-row__dot" />
           <span className="quality-row__label">MP3</span>
-          <em className="quality-row__sub" dir="ltr">{estSize ? `320 kbps · ~${formatSize(estSize)}` : '320 kbps'}</em>
+          <em className="quality-row__sub">{isolate(estSize ? `320 kbps · ~${formatSize(estSize)}` : '320 kbps')}</em>
           <span className="quality-row__size" />
         </button>
       </div>
