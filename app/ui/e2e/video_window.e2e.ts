@@ -171,7 +171,18 @@ describe('video window', () => {
     await page.getByLabel('Subtitle languages').fill('en, de');
     await page.getByRole('radiogroup', { name: 'SponsorBlock' }).getByRole('radio', { name: 'Remove' }).click();
     await page.getByRole('button', { name: 'More options' }).click();
+    // While a part is chosen the quality list is shrunk, and the chosen row is scrolled back into view.
+    const list = page.getByRole('radiogroup', { name: 'Quality' });
+    await list.getByRole('radio').nth(3).click();
+    expect(await list.evaluate((box) => box.scrollTop)).toBe(0);
     await page.getByRole('radio', { name: 'Only a part' }).click();
+    expect(await list.getAttribute('class')).toContain('quality-list--shrunk');
+    expect(await list.evaluate((box) => {
+      const row = box.querySelector('[aria-checked="true"]')!.getBoundingClientRect();
+      const edge = box.getBoundingClientRect();
+      return { scrolled: box.scrollTop > 0, inside: row.bottom <= edge.bottom && row.top >= edge.top };
+    })).toEqual({ scrolled: true, inside: true });
+    await list.getByRole('radio').nth(1).click();
     const start = page.getByRole('slider', { name: 'Start of the part' });
     const end = page.getByRole('slider', { name: 'End of the part' });
     // The first chapter's range to start with.
