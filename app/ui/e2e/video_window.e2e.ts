@@ -238,6 +238,23 @@ describe('video window', () => {
     await page.mouse.up();
     expect(await start.getAttribute('aria-valuenow')).toBe('0');
     expect(Math.abs(Number(await end.getAttribute('aria-valuenow')) - 600)).toBeLessThanOrEqual(1);
+    // On a part too narrow to tell the handles apart, the first movement picks one: right the end, left the start.
+    for (const [dx, moved] of [[40, 'end'], [-40, 'start']] as const) {
+      await from.fill('5:00');
+      await from.press('Enter');
+      await to.fill('5:01');
+      await to.press('Enter');
+      expect([await start.getAttribute('aria-valuenow'), await end.getAttribute('aria-valuenow')]).toEqual(['300', '301']);
+      const handle = await end.boundingBox();
+      const [cx, cy] = [handle!.x + handle!.width / 2, handle!.y + handle!.height / 2];
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      await page.mouse.move(cx + dx / 20, cy);
+      await page.mouse.move(cx + dx, cy);
+      await page.mouse.up();
+      const [after0, after1] = [Number(await start.getAttribute('aria-valuenow')), Number(await end.getAttribute('aria-valuenow'))];
+      expect(moved === 'end' ? [after0, after1 > 301] : [after0 < 300, after1]).toEqual(moved === 'end' ? [300, true] : [true, 301]);
+    }
     await chips.nth(2).click();
 
     await page.getByRole('button', { name: 'More options' }).click();
@@ -262,6 +279,22 @@ describe('video window', () => {
     expect(decision.options).toEqual({ container: 'mp4', audioFormat: 'mp3', embedSubtitles: true, subLangs: ['en', 'de'], embedThumbnail: true,
       embedMetadata: false, embedChapters: true, sponsorblock: { mode: 'remove', categories: ['sponsor', 'selfpromo', 'interaction'] } });
     readsAs('OutputOptions', decision.options);
+    await page.close();
+  });
+
+  test('while confirming, the three start buttons wait; success closes the window', async () => {
+    const page = await openVideo('v-chapters', { hold: ['confirm_video'] });
+    await ready(page);
+    await primary(page).click();
+    await expect.poll(() => calls(page, 'confirm_video')).toHaveLength(1);
+    const buttons = [primary(page), page.getByRole('button', { name: 'Later' }), page.getByRole('button', { name: 'Add to queue' })];
+    for (const button of buttons) expect(await button.isDisabled()).toBe(true);
+    expect(await closed(page)).toBe(0);
+    await page.evaluate(() => window.__vanduMock!.release('confirm_video'));
+    await expect.poll(() => closed(page)).toBe(1);
+    expect(await calls(page, 'cancel_video')).toEqual([]);
+    const added = await page.evaluate(() => window.__vanduInvoke!('bootstrap')) as { items: { fileName: string; status: string }[] };
+    expect(added.items.filter((i) => i.fileName === 'Harbour lights at dusk.mp4').map((i) => i.status)).toEqual(['downloading']);
     await page.close();
   });
 
