@@ -19,14 +19,14 @@ import { pagesAndBrowser } from './support/suite';
 
 const suite = pagesAndBrowser();
 
-type Look = { theme?: 'dark' | 'light'; language?: string };
+type Look = { theme?: 'dark' | 'light'; language?: string; width?: number; height?: number };
 
 function openVideo(id: string, setup: MockSetup = {}, look: Look = {}, shown = '[data-view="video"]'): Promise<Page> {
   const settings: Record<string, unknown> = { ...(setup.settings ?? {}) };
   if (look.theme) settings.appearance = { theme: look.theme };
   if (look.language) settings.general = { language: look.language };
   return openPage(suite.browser, suite.origin, `#video/${id}`, {
-    shown, clock: true, viewport: { width: 640, height: 720 }, setup: { ...setup, settings },
+    shown, clock: true, viewport: { width: look.width ?? 680, height: look.height ?? 640 }, setup: { ...setup, settings },
   });
 }
 
@@ -362,5 +362,17 @@ describe('video window', () => {
       await screenshot(list, `video-window-playlist-${suffix}.png`);
       await list.close();
     }
+    // The window at its smallest width: the footer's buttons stay in it.
+    const narrow = await openVideo('v-chapters', {}, { width: 420, height: 480 });
+    await ready(narrow);
+    await narrow.getByRole('radio', { name: 'Only a part' }).click();
+    await narrow.locator('.timeline').scrollIntoViewIfNeeded();
+    await screenshot(narrow, 'video-window-part-narrow.png');
+    const footer = await narrow.locator('.video-footer').boundingBox();
+    for (const button of await narrow.locator('.video-footer button').all()) {
+      const box = (await button.boundingBox())!;
+      expect(box.x >= footer!.x && box.x + box.width <= footer!.x + footer!.width).toBe(true);
+    }
+    await narrow.close();
   });
 });
