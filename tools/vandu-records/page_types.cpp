@@ -9,6 +9,8 @@
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/item_patch.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
+#include "nuvex-video/records/output_options.hpp"
+#include "nuvex-video/records/probe.hpp"
 #include "tools/vandu-records/typescript.hpp"
 
 namespace nuvex::tools::records {
@@ -26,8 +28,9 @@ constexpr std::string_view kHead =
     "export type JsonObject = { [key: string]: JsonValue };\n";
 
 // The records the pages meet that no command names: the core event envelope, the argument
-// records read from inside argument objects, and the model hub's records (a repository's files,
-// the suggested choice, where the token was found).
+// records read from inside argument objects, the model hub's records (a repository's files,
+// the suggested choice, where the token was found), the video probe, which `probe_video`
+// answers as the probe's own JSON, and the output options a video decision carries as JSON.
 void enter_page_records(json::shape::Catalog& c) {
   json::shape::describe<core::manager::core::CoreEvent>(c);
   json::shape::describe<core::manager::capture::StartMode>(c);
@@ -36,6 +39,8 @@ void enter_page_records(json::shape::Catalog& c) {
   json::shape::describe<core::hub::RepoFile>(c);
   json::shape::describe<core::hub::Suggestion>(c);
   json::shape::describe<core::hub::TokenSource>(c);
+  json::shape::describe<video::records::Probe>(c);
+  json::shape::describe<video::records::OutputOptions>(c);
 }
 
 // The item status groups of the status table (nuvex-core/manager/items/item_status.hpp), each

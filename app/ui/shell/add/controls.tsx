@@ -129,8 +129,9 @@ export function StartButtons(props: StartProps & { onCancel: () => void }) {
   );
 }
 
-// "Later" joined with "Add to queue", then the window's primary button.
-export function CompactStartButtons(props: StartProps & { primaryLabel: string; primaryIcon?: string }) {
+// "Later" joined with "Add to queue", then the window's primary button, which `primaryReady`
+// (when given) may hold back while the other two can start.
+export function CompactStartButtons(props: StartProps & { primaryLabel: string; primaryIcon?: string; primaryReady?: boolean }) {
   const { queues, ready, busy, onStart } = props;
   const off = !ready || busy;
   return (
@@ -142,7 +143,7 @@ export function CompactStartButtons(props: StartProps & { primaryLabel: string; 
           <Icon name="chevron-down" size={12} />
         </button>
       </div>
-      <Primary {...props} label={props.primaryLabel} icon={props.primaryIcon} />
+      <Primary {...props} ready={props.primaryReady ?? ready} label={props.primaryLabel} icon={props.primaryIcon} />
     </div>
   );
 }

@@ -514,6 +514,168 @@ export interface QuantVariant {
 export const TokenSourceNames = ["settings", "environment", "login"] as const;
 export type TokenSource = (typeof TokenSourceNames)[number];
 
+export type Probe =
+  | ({ kind: "video" } & VideoInfo)
+  | ({ kind: "playlist" } & PlaylistInfo);
+export const ProbeTypes = ["video", "playlist"] as const;
+
+export interface VideoInfo {
+  id: string;
+  title: string;
+  uploader: string | null;
+  channel: string | null;
+  duration: number | null;  // f64
+  uploadDate: string | null;
+  description: string | null;
+  thumbnail: string | null;
+  webpageUrl: string;
+  extractor: string;
+  isLive: boolean;
+  liveStatus: string | null;
+  chapters: Chapter[];
+  subtitles: SubtitleTrack[];
+  formats: Format[];
+  choices: Choice[];
+  hasDrm: boolean;
+  uploaderId: string | null;
+  artist: string | null;
+  album: string | null;
+  track: string | null;
+  creator: string | null;
+  extractorKey: string | null;
+  playlistTitle: string | null;
+  playlistIndex: number | null;  // u32
+  lastPlaylistIndex: number | null;  // u32
+}
+
+export interface Chapter {
+  start: number;  // f64
+  end: number;  // f64
+  title: string;
+}
+
+export interface SubtitleTrack {
+  lang: string;
+  name: string | null;
+  auto: boolean;
+  formats: SubtitleFormat[];
+}
+
+export interface SubtitleFormat {
+  ext: string;
+  url: string;
+  protocol: string | null;
+}
+
+export interface Format {
+  formatId: string;
+  ext: string;
+  kind: FormatKind;
+  vcodec: string | null;
+  acodec: string | null;
+  width: number | null;  // u32
+  height: number | null;  // u32
+  fps: number | null;  // f64
+  tbr: number | null;  // f64
+  vbr: number | null;  // f64
+  abr: number | null;  // f64
+  asr: number | null;  // u32
+  audioChannels: number | null;  // u32
+  filesize: number | null;  // u64
+  filesizeApprox: number | null;  // u64
+  protocol: string;
+  url: string | null;
+  httpHeaders: Record<string, string>;
+  dynamicRange: string | null;
+  language: string | null;
+  languagePreference: number | null;  // i32
+  formatNote: string | null;
+  container: string | null;
+  hasDrm: boolean;
+  fragmented: boolean;
+  httpChunkSize: number | null;  // u64
+  cookies: string | null;
+  usable: boolean;
+}
+
+export const FormatKindNames = ["video", "audio", "muxed", "other"] as const;
+export type FormatKind = (typeof FormatKindNames)[number];
+
+export interface Choice {
+  id: string;
+  kind: ChoiceKind;
+  label: string;
+  subLabel: string;
+  height: number | null;  // u32
+  width: number | null;  // u32
+  fps: number | null;  // f64
+  hdr: boolean;
+  dynamicRange: string | null;
+  vcodec: string | null;
+  acodec: string | null;
+  estSize: number | null;  // u64
+  videoFormatId: string | null;
+  audioFormatId: string | null;
+  formatId: string | null;
+  container: Container;
+  audioFormat: AudioFormat | null;
+  audioBitrateKbps: number | null;  // u32
+  accelerable: boolean;
+}
+
+export const ChoiceKindNames = ["video", "audio"] as const;
+export type ChoiceKind = (typeof ChoiceKindNames)[number];
+
+export const ContainerNames = ["mp4", "mkv", "webm"] as const;
+export type Container = (typeof ContainerNames)[number];
+
+export const AudioFormatNames = ["mp3", "m4a", "opus", "flac", "wav"] as const;
+export type AudioFormat = (typeof AudioFormatNames)[number];
+
+export interface PlaylistInfo {
+  id: string | null;
+  title: string | null;
+  uploader: string | null;
+  webpageUrl: string | null;
+  extractor: string | null;
+  entries: PlaylistEntry[];
+}
+
+export interface PlaylistEntry {
+  id: string | null;
+  url: string;
+  title: string | null;
+  duration: number | null;  // f64
+  thumbnail: string | null;
+  uploader: string | null;
+}
+
+export interface OutputOptions {
+  container: Container;
+  audioFormat: AudioFormat;
+  mp3BitrateKbps: number;  // u32
+  embedSubtitles: boolean;
+  subLangs: string[];
+  autoSubtitles: boolean;
+  writeSubtitles: boolean;
+  embedThumbnail: boolean;
+  writeThumbnail: boolean;
+  embedMetadata: boolean;
+  embedChapters: boolean;
+  sponsorblock: SponsorBlockOptions;
+  fileTemplate: string;
+  outputDir: string;  // path
+  section: Section | null;
+}
+
+export interface SponsorBlockOptions {
+  mode: SponsorBlockMode;
+  categories: string[];
+}
+
+export const SponsorBlockModeNames = ["off", "mark", "remove"] as const;
+export type SponsorBlockMode = (typeof SponsorBlockModeNames)[number];
+
 export interface AccountProfile {
   signedIn: boolean;
   email?: string | null;

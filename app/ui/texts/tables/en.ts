@@ -33,4 +33,6 @@ export const en: LanguageTable = {
   '{files} on {count} pages': { one: '{files} on {count} page', other: '{files} on {count} pages' },
   'Review {count} files': { one: 'Review {count} file', other: 'Review {count} files' },
   '{count} downloads are running': { one: '{count} download is running', other: '{count} downloads are running' },
+  'Download {count} videos': { one: 'Download {count} video', other: 'Download {count} videos' },
+  'Playlist · {count} videos': { one: 'Playlist · {count} video', other: 'Playlist · {count} videos' },
 };

@@ -13,6 +13,7 @@ import { statusCommands } from './status_commands';
 import { type AddScript, captureCommands } from './capture_commands';
 import { type BatchScript, batchCommands } from './batch_commands';
 import { grabberCommands } from './grabber_commands';
+import { type VideoScript, videoCommands } from './video_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
 import { MockState } from './state';
@@ -31,6 +32,8 @@ export interface MockHook {
   answer(cmd: string, value: unknown): void;
   // Holds the answers of the command's calls from now on until the returned release runs.
   hold(cmd: string): () => void;
+  // Releases the command's held calls (as the release `hold` returned does); none held: nothing.
+  release(cmd: string): void;
   // How many times the command was called (held and failed calls count).
   calls(cmd: string): number;
   // Ends live progress for good (a test's clean-up).
@@ -47,15 +50,16 @@ export class MockBackend implements Transport {
   private readonly failures = new Map<string, string>();
   private readonly answers = new Map<string, unknown>();
   private readonly holds = new Map<string, Promise<void>>();
+  private readonly releases = new Map<string, () => void>();
   private readonly log: { cmd: string; args: unknown }[] = [];
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript & BatchScript = {}) {
+  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript & BatchScript & VideoScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
-      ...batchCommands(this.state, script), ...grabberCommands(this.state),
+      ...batchCommands(this.state, script), ...grabberCommands(this.state), ...videoCommands(this.state, script),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;
@@ -65,13 +69,17 @@ export class MockBackend implements Transport {
       fail: (cmd, text) => (text === null ? this.failures.delete(cmd) : this.failures.set(cmd, text)),
       answer: (cmd, value) => (value === undefined ? this.answers.delete(cmd) : this.answers.set(cmd, structuredClone(value))),
       hold: (cmd) => {
-        let release!: () => void;
-        this.holds.set(cmd, new Promise<void>((resolve) => (release = resolve)));
-        return () => {
+        let resolve!: () => void;
+        this.holds.set(cmd, new Promise<void>((done) => (resolve = done)));
+        const release = () => {
           this.holds.delete(cmd);
-          release();
+          this.releases.delete(cmd);
+          resolve();
         };
+        this.releases.set(cmd, release);
+        return release;
       },
+      release: (cmd) => this.releases.get(cmd)?.(),
       stop: () => {
         this.stopped = true;
         clearInterval(this.ticker);
