@@ -14,6 +14,7 @@
 #include "nuvex-engine/relay/wire/pairing.hpp"
 #include "support/channel_pump.hpp"
 #include "support/memory_account.hpp"
+#include "support/pairing_rig.hpp"
 #include "support/phone_folders.hpp"
 #include "support/realtime_fixture.hpp"
 #include "testing/launchers/gtest_skip.hpp"
@@ -93,16 +94,7 @@ class PhonePairing : public RealtimeTest {
     return code ? text_of(*code, "code") : "";
   }
 
-  std::optional<wire::PendingPairing> pending_snapshot() {
-    auto state = relay.lock_state();
-    if (!state->pending_pairing) return std::nullopt;
-    wire::PendingPairing copy;
-    copy.phone_id = state->pending_pairing->phone_id;
-    copy.pair_key = state->pending_pairing->pair_key;
-    copy.comparison_code = state->pending_pairing->comparison_code;
-    copy.phone_pairing_id = state->pending_pairing->phone_pairing_id;
-    return copy;
-  }
+  std::optional<wire::PendingPairing> pending_snapshot() { return pending_copy(relay); }
 
   std::string origin = "http://127.0.0.1:1";  // replaced by the tests that fetch
   PhoneFolders folders;
@@ -122,6 +114,15 @@ TEST_F(PhonePairing, BothScreensShowOneCodeAndADeclineOnThePhoneDropsThePairing)
   phone->control("decline");
   ASSERT_TRUE(pump->wait_until([&] { return !relay.lock_state()->pending_pairing; }));
   EXPECT_EQ(relay.lock_state()->pairing_message, "Pairing was declined on the phone");
+}
+
+TEST_F(PhonePairing, APhoneKeyOf90BytesDropsThePairingWithoutAWord) {
+  phone->control("fault short-key");
+  ASSERT_TRUE(phone->next("control"));
+  offered_code();
+  ASSERT_TRUE(pump->wait_until([&] { return !relay.lock_state()->pending_pairing; }));
+  EXPECT_FALSE(relay.lock_state()->pairing_message);
+  EXPECT_FALSE(relay.lock_state()->active_phone);
 }
 
 class PhoneRelaying : public PhonePairing {

@@ -51,10 +51,11 @@ void PairingRig::know(const std::vector<std::pair<std::string, std::optional<std
   account.store_value(std::string(kRelayPhonesKey), json::to_text(list));
 }
 
-std::optional<wire::PendingPairing> PairingRig::pending() {
+std::optional<wire::PendingPairing> PairingRig::pending() { return pending_copy(relay); }
+
+std::optional<wire::PendingPairing> pending_copy(Relay& relay) {
   auto state = relay.lock_state();
   if (!state->pending_pairing) return std::nullopt;
-  // The private key cannot be copied; the rest is what the tests look at.
   const wire::PendingPairing& p = *state->pending_pairing;
   wire::PendingPairing copy;
   copy.computer_public_key = p.computer_public_key;

@@ -44,6 +44,9 @@ struct PairingRig {
   std::optional<wire::PendingPairing> pending();
 };
 
+// The pending pairing without its private key (which cannot be copied), for the tests to look at.
+std::optional<wire::PendingPairing> pending_copy(Relay& relay);
+
 // The phone's side of one pairing, from the computer's "pair_req".
 struct PhoneSide {
   std::string id;
