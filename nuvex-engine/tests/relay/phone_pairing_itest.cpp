@@ -264,5 +264,65 @@ TEST_F(PhoneRelaying, ALeaseIsFetchedIntoTheOutboxReportedAndNoReplayOrSwappedSe
   EXPECT_FALSE(std::filesystem::exists(outbox / (key + ".json")));
 }
 
+TEST_F(PhoneRelaying, ThePhonesFaultsShowWhereTheComputerLooks) {
+  pair();
+  relay.begin_download("dl-1", DownloadStart{std::nullopt, "big.bin", content.size(), std::make_shared<AtomicProgress>(),
+                                             std::make_shared<RelayCounters>()});
+  const json::Value source = json::Object{{"url", "https://origin.example.test/big.bin"}};
+  constexpr std::uint64_t kLength = 65536;
+  const struct {
+    std::string fault;
+    std::string outcome;  // the phone's event for the lease
+  } faults[] = {
+      {"wrong-digest", "ready"}, {"wrong-block", "ready"}, {"extra-byte", "ready"},
+      {"never-list", "ready"}, {"release gone away", "released"},
+  };
+  std::uint64_t start = 0;
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.fault);
+    phone->control("fault " + f.fault);
+    ASSERT_TRUE(phone->next("control"));
+    auto lease = relay.assign_range("dl-1", source, start, start + kLength);
+    const std::string expected = content.substr(start, kLength);
+    start += kLength;
+    wire::build_sync_message(relay, account);
+    ASSERT_TRUE(phone->next(f.outcome)) << phone->errors();
+    const std::string key = "dl-1_" + std::to_string(lease.assignment_id);
+    if (f.outcome == "ready") {
+      const auto manifest = json::parse(*testing::fixtures::read_text_file(outbox / (key + ".json")));
+      const auto chunk = *testing::fixtures::read_text_file(outbox / (key + ".chunk"));
+      const std::string digest = fetcher::sha256_hex(expected);
+      EXPECT_EQ(*manifest->find("sha256") == json::Value(digest), f.fault != "wrong-digest");
+      EXPECT_EQ(*manifest->find("blocks") == json::Value(json::Array{digest}), f.fault != "wrong-block");
+      EXPECT_EQ(chunk.size(), f.fault == "extra-byte" ? kLength + 1 : kLength);
+      EXPECT_EQ(*manifest->find("length"), json::Value(kLength));
+    }
+    // The statuses that follow, as this computer takes them.
+    phone->next("status");
+    ASSERT_TRUE(phone->next("status"));
+    wait_for_statuses_handled();
+    {
+      auto state = relay.lock_state();
+      if (f.fault == "never-list") {
+        EXPECT_FALSE(state->leases.at({"dl-1", lease.assignment_id}).last_listed_at);
+      } else if (f.outcome == "released") {
+        EXPECT_FALSE(state->leases.contains({"dl-1", lease.assignment_id}));
+        auto told = lease.messages.try_recv();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(std::get<HandedBack>(*told).reason, "phone handed it back: gone away");
+      } else {
+        EXPECT_TRUE(state->leases.at({"dl-1", lease.assignment_id}).last_listed_at);
+      }
+    }
+    phone->control("fault clear");
+    ASSERT_TRUE(phone->next("control"));
+  }
+  // An error code that stops the relay for the download.
+  phone->control("fault error range_unsupported");
+  ASSERT_TRUE(phone->next("control"));
+  ASSERT_TRUE(pump->wait_until([&] { return relay.is_disabled_for("dl-1"); }));
+  EXPECT_EQ(relay.lock_state()->downloads.at("dl-1").error, "The phone reports range_unsupported");
+}
+
 }  // namespace
 }  // namespace nuvex::engine::relay::test
