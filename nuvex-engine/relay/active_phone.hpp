@@ -7,6 +7,7 @@
 
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-engine/relay/wire/secret_bytes.hpp"
 
 namespace nuvex::engine::relay {
 
@@ -20,8 +21,8 @@ struct PhoneStatus {
 struct ActivePhone {
   std::string device_id;
   std::string name = "Android phone";
-  // The key of the sealed control messages with this phone (raw bytes).
-  std::string control_key;
+  // The key of the sealed control messages with this phone (32 raw bytes).
+  wire::SecretBytes control_key;
   // The highest status sequence number accepted from the phone.
   std::uint64_t highest_status_seq = 0;
   std::optional<PhoneStatus> status;

@@ -7,18 +7,9 @@
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/relay/detail/log_target.hpp"
 #include "nuvex-engine/relay/phone_status.hpp"
+#include "nuvex-engine/relay/wall_time.hpp"
 
 namespace nuvex::engine::relay {
-namespace {
-
-
-std::uint64_t unix_millis(std::chrono::system_clock::time_point t) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
-
-}  // namespace
-
 Relay::Relay(RelayOptions options)
     : options_(std::move(options)),
       assignment_counter_(unix_millis(options_.wall())),
@@ -70,9 +61,7 @@ void Relay::set_enabled(bool on) {
 
 std::vector<PairedPhone> Relay::paired_phones() const {
   auto provider = account();
-  if (!provider) return {};
-  auto stored = provider->load_value(std::string(kRelayPhonesKey));
-  return stored ? paired_phones_from_text(*stored) : std::vector<PairedPhone>{};
+  return provider ? load_paired_phones(*provider) : std::vector<PairedPhone>{};
 }
 
 Relay::StateGuard Relay::lock_state() const {

@@ -85,10 +85,11 @@ class Relay {
   concurrency::WakeSignal& changes() const { return changes_; }
   void notify_change() const { changes_.signal(); }
 
-  // Ids of new assignments and sequence numbers of control messages; both start at the Unix
-  // time in milliseconds of the relay's creation, so they never repeat across restarts.
+  // Ids of new assignments and sequence numbers of control messages; both counters start at the
+  // Unix time in milliseconds of the relay's creation, so they never repeat across restarts. An
+  // assignment takes the counter's value before the increment, a control message the value after.
   std::uint64_t next_assignment_id() { return assignment_counter_.fetch_add(1); }
-  std::uint64_t next_control_seq() { return control_counter_.fetch_add(1); }
+  std::uint64_t next_control_seq() { return control_counter_.fetch_add(1) + 1; }
 
   // The per-download accounting of relayed ranges; each takes the "relay state lock" unless it is
   // given the locked state, and wakes the notifier only after releasing it.

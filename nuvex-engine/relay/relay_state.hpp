@@ -14,6 +14,7 @@
 #include "nuvex-engine/relay/netinfo/pc_network.hpp"
 #include "nuvex-engine/relay/relay_download.hpp"
 #include "nuvex-engine/relay/relay_lease.hpp"
+#include "nuvex-engine/relay/wire/pending_pairing.hpp"
 
 namespace nuvex::engine::relay {
 
@@ -37,6 +38,7 @@ struct RelayState {
   bool channel_joined = false;
   netinfo::PcNetwork pc_network;
   std::optional<ActivePhone> active_phone;
+  std::optional<wire::PendingPairing> pending_pairing;
   std::map<std::string, json::Value> presence;  // device id -> presence record
   std::map<std::string, std::string> usb;        // device id -> USB device label
   std::optional<Instant> last_usb_activity;

@@ -25,6 +25,8 @@ struct RelayTimings {
   std::chrono::milliseconds outbox_listing{10000};
   // The pause after a failed channel connect.
   std::chrono::milliseconds connect_pause{3000};
+  // A pairing offer is kept this long before another may take its place.
+  std::chrono::milliseconds pairing_offer{150000};
   // The realtime channel's heartbeat.
   std::chrono::milliseconds heartbeat{25000};
   // Speed sampling happens at most this often.

@@ -17,4 +17,9 @@ std::vector<PairedPhone> paired_phones_from_text(std::string_view text) {
   return phones;
 }
 
+std::vector<PairedPhone> load_paired_phones(const RelayAccount& account) {
+  auto stored = account.load_value(std::string(kRelayPhonesKey));
+  return stored ? paired_phones_from_text(*stored) : std::vector<PairedPhone>{};
+}
+
 }  // namespace nuvex::engine::relay

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "nuvex-engine/relay/relay_account.hpp"
+
 // The relay's values in the account's protected store on this computer.
 namespace nuvex::engine::relay {
 
@@ -28,5 +30,8 @@ bool relay_switch_from_stored(const std::optional<std::string>& stored);
 // The phones of a stored "relay-phones" text: an array of [device id, name] pairs of texts.
 // Anything else, invalid JSON included, gives an empty list.
 std::vector<PairedPhone> paired_phones_from_text(std::string_view text);
+
+// The phones of the provider's "relay-phones"; empty when missing or unreadable.
+std::vector<PairedPhone> load_paired_phones(const RelayAccount& account);
 
 }  // namespace nuvex::engine::relay

@@ -256,6 +256,11 @@ void AccountServiceStandIn::seed_pairing(PairingRow row) {
   state_->data.pairings.push_back(std::move(row));
 }
 
+std::vector<PairingRow> AccountServiceStandIn::pairing_rows() const {
+  std::lock_guard lock(state_->data.mutex);
+  return state_->data.pairings;
+}
+
 std::vector<json::Value> AccountServiceStandIn::device_rows() const {
   std::lock_guard lock(state_->data.mutex);
   std::vector<json::Value> rows;

@@ -100,6 +100,8 @@ struct PairingRow {
 //                                                 challenge; each code works once
 //   POST /rest/v1/vandu_devices                   rows upserted by `id` per user, 201
 //   GET  /rest/v1/vandu_pairings?id=eq.ID&select=android_device_id,revoked_at
+//   POST /rest/v1/vandu_pairings                  rows {id, android_device_id, ...} of the token's
+//                                                 user appended (the phone registers its pairing), 201
 //   POST /rest/v1/vandu_relay_sessions            rows appended, 201
 //   GET  /realtime/v1/websocket?apikey=KEY&vsn=1.0.0
 //        a WebSocket of Phoenix channel messages: "phx_join" of "realtime:relay:" + user id needs
@@ -138,6 +140,7 @@ class AccountServiceStandIn {
   // The next request to `path` (without its query) gets this answer, after the key check.
   void script_next(const std::string& path, RawReply reply);
   void seed_pairing(PairingRow row);
+  std::vector<PairingRow> pairing_rows() const;
 
   std::vector<json::Value> device_rows() const;
   std::vector<json::Value> relay_session_rows() const;

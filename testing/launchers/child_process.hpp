@@ -30,6 +30,7 @@ class ChildProcess {
     std::filesystem::path stdout_path = "/dev/null";
     std::filesystem::path stderr_path = "/dev/null";
     std::filesystem::path working_dir = {};  // empty: the current one
+    std::filesystem::path stdin_path = "/dev/null";
   };
 
   static std::expected<ChildProcess, std::string> spawn(const Command& command);

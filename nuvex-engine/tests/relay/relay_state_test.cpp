@@ -219,7 +219,7 @@ TEST(Relay, IdsStartAtTheUnixMillisecondsOfItsCreation) {
   const std::uint64_t a = first.next_assignment_id();
   EXPECT_EQ(a, 1'767'000'000'000u);
   EXPECT_EQ(first.next_assignment_id(), a + 1);
-  EXPECT_EQ(first.next_control_seq(), 1'767'000'000'000u);
+  EXPECT_EQ(first.next_control_seq(), 1'767'000'000'001u);  // the value after the increment
   for (int i = 0; i < 1000; ++i) (void)first.next_assignment_id();
   wall += 5s;  // a restart, five seconds on
   Relay later(RelayOptions{.wall = [&] { return wall; }});

@@ -156,6 +156,19 @@ RawReply tables(ServiceData& data, const ServiceRequest& request, const json::Va
     }
     return json_reply(200, rows);
   }
+  if (table == "vandu_pairings" && request.method == "POST") {
+    auto rows = written_rows(body);
+    if (!rows) return error_reply(400, "message", "expected an array of rows");
+    for (const json::Value& row : *rows) {
+      const json::Value* id = row.find("id");
+      const json::Value* phone = row.find("android_device_id");
+      if (id == nullptr || id->as_string() == nullptr || phone == nullptr) {
+        return error_reply(400, "message", "a pairing row needs id and android_device_id");
+      }
+      data.pairings.push_back(PairingRow{*id->as_string(), user->id, *phone, std::nullopt});
+    }
+    return RawReply{201, "", ""};
+  }
   if (request.method != "POST" || (table != "vandu_devices" && table != "vandu_relay_sessions")) {
     return error_reply(404, "message", "relation \"" + table + "\" does not exist");
   }
