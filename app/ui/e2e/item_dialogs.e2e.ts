@@ -231,7 +231,7 @@ test('"Use new address" waits for a non-blank text; on success "Address refreshe
   await page.locator('.toast', { hasText: 'Address refreshed' }).waitFor();
   await expect.poll(() => dialogCount(page)).toBe(0);
   expect((await sent(page, 'update_item')).at(-1)).toEqual({ id: 's10', patch: { url: 'https://data.example.gov/v2/dataset-weather-2024.csv' } });
-  expect(await sent(page, 'start_items')).toEqual([{ ids: ['s10'] }]);
+  await expect.poll(() => sent(page, 'start_items')).toEqual([{ ids: ['s10'] }]);
   await page.close();
 });
 

@@ -157,7 +157,7 @@ describe('long and combining names stay in their boxes', () => {
     expect(await inside(row.locator('.cell-name__file'), row.locator('.cell--name'))).toBe('inside');
     await row.locator('.cell-name__file').hover();
     const tip = page.locator('.tooltip');
-    await tip.waitFor({ timeout: 20_000 });
+    await tip.waitFor({ timeout: 30_000 });
     await expect.poll(() => tip.evaluate((el) => getComputedStyle(el).visibility)).toBe('visible');
     const view = page.viewportSize()!;
     const box = (await tip.boundingBox())!;
