@@ -136,13 +136,12 @@ describe('the download list', () => {
     const many = Array.from({ length: 10_000 }, (_, n) => ({ ...sampleItems(1)[0]!, id: `m${n}`,
       fileName: `file-${n}.bin`, status: 'completed' as const, position: n, addedAt: 1_000_000 + n }));
     const page = await mainWindow(many);
-    const rows = await page.locator('[data-row-id]').count();
     const visible = await page.evaluate(() => {
       const grid = document.querySelector('[data-table="downloads"]')!;
       return Math.ceil((grid.clientHeight - 32) / 44);
     });
-    expect(rows).toBeGreaterThanOrEqual(visible);
-    expect(rows).toBeLessThanOrEqual(visible + 11);
+    await expect.poll(() => page.locator('[data-row-id]').count()).toBeGreaterThanOrEqual(visible);
+    expect(await page.locator('[data-row-id]').count()).toBeLessThanOrEqual(visible + 11);
     // The 10 rows below the window join once the grid has been laid out.
     await expect.poll(() => page.locator('[data-row-id]').count()).toBeGreaterThanOrEqual(visible + 10);
     expect(await page.locator('[data-row-id]').count()).toBeLessThanOrEqual(visible + 11);

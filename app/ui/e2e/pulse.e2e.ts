@@ -59,7 +59,7 @@ describe('pulse window', () => {
     await expect.poll(() => again.locator('.pulse-pill[data-card="big"]').count()).toBe(1);
     await again.locator('.pulse-pill[data-card="big"]').click();
     await expect.poll(() => again.locator('.pulse-card[data-card="big"]').count()).toBe(1);
-    expect(await again.evaluate(() => localStorage.getItem('vandu.pulse.compact'))).toBe('0');
+    await expect.poll(() => again.evaluate(() => localStorage.getItem('vandu.pulse.compact'))).toBe('0');
     await context.close();
   });
 
