@@ -185,7 +185,9 @@ describe('the polls of a hidden page', () => {
       free: await mockCalls(page, 'free_space'),
       integration: await mockCalls(page, 'integration_status'),
     });
+    // Both first asks are out before the page hides.
     await expect.poll(async () => (await asked()).free).toBeGreaterThan(0);
+    await expect.poll(async () => (await asked()).integration).toBeGreaterThan(0);
     await tell(page, 'hidden');
     const before = await asked();
     // Two status-bar periods and eight of the banner's.

@@ -39,7 +39,7 @@ describe('status bar', () => {
     const page = await open({ answer: { next_schedule_runs: [['main', null], ['q-mgr2k3l0', '2026-03-04 01:30']] } }, true);
     // The connect banner asks for the integration status too: at once and every 15 s.
     const polled = async () => Promise.all(['free_space', 'next_schedule_runs', 'integration_status'].map((c) => mockCalls(page, c)));
-    await expect.poll(() => polled()).toEqual([1, 1, 1 + 1]);
+    await expect.poll(polled).toEqual([1, 1, 1 + 1]);
     expect(await sent(page, 'free_space')).toEqual([{ path: '/home/u/Downloads' }]);
     await page.clock.runFor(59_000);
     expect(await polled()).toEqual([1, 1, 1 + 4]);
@@ -164,7 +164,7 @@ describe('sidebar', () => {
     await page.getByRole('button', { name: 'All downloads' }).waitFor();
     await page.reload();
     await page.locator('.sidebar').waitFor();
-    expect(await page.evaluate(() => document.documentElement.dataset.sidebar)).toBe('collapsed');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.sidebar)).toBe('collapsed');
     await page.getByRole('button', { name: 'Expand sidebar' }).click();
     await expect.poll(() => page.evaluate(() => localStorage.getItem('vandu.sidebar'))).toBe('expanded');
     await expect.poll(() => other.evaluate(() => document.documentElement.dataset.sidebar ?? null)).toBe(null);

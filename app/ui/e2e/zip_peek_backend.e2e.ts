@@ -111,9 +111,9 @@ describe.skipIf(!programPath)('"What’s inside" against the real back end', () 
     expect(await head.textContent()).toContain('3 files');
     const rows = () => tree.getByRole('treeitem').evaluateAll((items) => items.map((i) => i.getAttribute('data-path')));
     // The lone top folder is open.
-    await expect.poll(() => rows()).toEqual(['bundle', 'bundle/data', 'bundle/docs', 'bundle/notes.txt']);
+    await expect.poll(rows).toEqual(['bundle', 'bundle/data', 'bundle/docs', 'bundle/notes.txt']);
     await tree.getByRole('button', { name: 'data' }).click();
-    await expect.poll(() => rows()).toEqual(['bundle', 'bundle/data', 'bundle/data/big.bin', 'bundle/docs', 'bundle/notes.txt']);
+    await expect.poll(rows).toEqual(['bundle', 'bundle/data', 'bundle/data/big.bin', 'bundle/docs', 'bundle/notes.txt']);
     await shot(page, 'zip-contents-640.png');
 
     const row = tree.locator('[data-path="bundle/data/big.bin"]');
