@@ -126,8 +126,8 @@ describe('Speed limit', () => {
     expect(await dialog.locator('[aria-pressed="true"]').allTextContents()).toEqual(['256 KB/s']);
     await dialog.getByRole('button', { name: 'Apply' }).click();
     await expect.poll(() => dialogCount(page)).toBe(0);
-    const calls = (await sent(page, 'update_item')).slice(1);
-    expect(calls).toEqual(['s5', 's6', 's7'].map((id) => ({ id, patch: { speedLimit: 262144 } })));
+    await expect.poll(async () => (await sent(page, 'update_item')).slice(1))
+      .toEqual(['s5', 's6', 's7'].map((id) => ({ id, patch: { speedLimit: 262144 } })));
     await page.locator('.toast', { hasText: 'Limited to 256 KB/s' }).waitFor();
     expect(await page.locator('.toast').count()).toBe(1);
     await page.close();
