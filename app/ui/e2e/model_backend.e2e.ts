@@ -118,7 +118,7 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     const { page, label } = await openModel(repo);
     const chosen = page.getByRole('radio', { name: /Q4_K_M/ });
     await chosen.waitFor(bound);
-    expect(await chosen.getAttribute('aria-checked')).toBe('true');
+    await expect.poll(() => chosen.getAttribute('aria-checked')).toBe('true');
     expect(await chosen.textContent()).toContain('★');
     expect(await page.getByRole('radio', { name: /Q8_0/ }).textContent()).not.toContain('★');
     const projectorRow = page.locator('.add-tree-row', { hasText: projector });
