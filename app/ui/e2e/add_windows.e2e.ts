@@ -141,7 +141,7 @@ describe('Add URL and Download file', () => {
     await page.evaluate(() => void window.__vanduMock!.hold('cancel_capture'));
     await page.keyboard.press('Escape');
     await expect.poll(() => closed(page)).toBe(1);
-    expect(await calls(page, 'cancel_capture')).toEqual([{ id: 'c9' }]);
+    await expect.poll(() => calls(page, 'cancel_capture')).toEqual([{ id: 'c9' }]);
     await page.close();
   });
 
@@ -194,6 +194,7 @@ describe('Add URL and Download file', () => {
     await page.clock.runFor(300);
     await expect.poll(() => page.locator('.capture-badge').first().textContent()).toBe('Resumable');
     await page.getByRole('button', { name: 'Start download' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
     const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
     expect(sent.decision).toMatchObject({ username: 'me', password: 'pw' });
     readsAsDecision(sent.decision);
@@ -269,6 +270,7 @@ describe('Add URL and Download file', () => {
     await conflict.waitFor({ state: 'detached' });
     expect(await calls(page, 'path_exists')).toEqual([{ path: '/mnt/empty/report.pdf' }, { path: '/mnt/other/report.pdf' }, { path: '/mnt/other/new.pdf' }]);
     await page.getByRole('button', { name: 'Start download' }).click();
+    await expect.poll(() => closed(page)).toBe(1);
     const [sent] = (await calls(page, 'confirm_capture')) as [{ decision: object }];
     expect(sent.decision).not.toHaveProperty('conflict');
     expect(sent.decision).toMatchObject({ saveDir: '/mnt/other', fileName: 'new.pdf' });
@@ -323,7 +325,7 @@ describe('Add URL and Download file', () => {
       await add.evaluate(() => window.__vanduMock!.fail('add_url', 'The address must start with http://, https://, ftp:// or magnet:'));
       await add.getByRole('button', { name: 'Continue' }).click();
       await add.getByRole('alert').waitFor();
-      expect(await add.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(false);
+      await expect.poll(() => add.getByRole('button', { name: 'Continue' }).isDisabled()).toBe(false);
       await add.mouse.move(5, 300);
       await screenshot(add, `addurl-error-${theme}.png`);
       await add.close();

@@ -110,9 +110,9 @@ describe('the batch window', () => {
     expect(await names(page)).toEqual(['clip.mp4', 'movie.mkv', 'clip.mp4']);
     const header = page.getByRole('checkbox', { name: 'Select all shown' });
     await page.getByRole('checkbox', { name: 'Select movie.mkv' }).first().check();
-    expect(await header.evaluate((el: HTMLInputElement) => el.indeterminate)).toBe(true);
+    await expect.poll(() => header.evaluate((el: HTMLInputElement) => el.indeterminate)).toBe(true);
     await header.check();
-    expect(await header.evaluate((el: HTMLInputElement) => el.indeterminate)).toBe(false);
+    await expect.poll(() => header.evaluate((el: HTMLInputElement) => el.indeterminate)).toBe(false);
     expect(await summaryText(page)).toBe('4 of 7 · 5.1 MB');
     await page.getByRole('button', { name: 'Download 4' }).click();
     await expect.poll(() => page.evaluate(() => window.__vanduMock!.calls('plugin:window|close'))).toBe(1);
@@ -167,7 +167,7 @@ describe('the batch window', () => {
     const page = await batchWindow();
     await page.keyboard.press('Escape');
     await expect.poll(() => page.evaluate(() => window.__vanduMock!.calls('plugin:window|close'))).toBe(1);
-    expect(await sent(page, 'cancel_batch')).toEqual([{ id: 'b1' }]);
+    await expect.poll(() => sent(page, 'cancel_batch')).toEqual([{ id: 'b1' }]);
     await page.close();
   });
 });

@@ -118,7 +118,7 @@ describe('browsers and repair', () => {
     await page.getByRole('button', { name: 'Repair' }).click();
     await expect.poll(() => chrome.locator('.sbadge').textContent()).toContain('Ready');
     expect(await chrome.locator('.brow__line').textContent()).toBe('Native messaging host registered');
-    expect(await page.locator('.toast--success').textContent()).toContain('Browser integration repaired');
+    await expect.poll(() => page.locator('.toast--success').textContent()).toContain('Browser integration repaired');
     expect(await page.getByRole('button', { name: 'Repair' }).count()).toBe(0);
     await page.context().close();
   });
@@ -163,7 +163,7 @@ describe('connect banner', () => {
     // Hidden again, for the new pair only.
     await page.getByRole('button', { name: 'Hide this reminder' }).click();
     await expect.poll(() => banner(page).isHidden()).toBe(true);
-    expect(await page.evaluate(() => localStorage.getItem('vandu.extensionOutdatedDismissed'))).toBe('1.0.5>1.0.9');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('vandu.extensionOutdatedDismissed'))).toBe('1.0.5>1.0.9');
     await page.context().close();
   });
 
@@ -200,7 +200,7 @@ describe('connect banner', () => {
     await page.keyboard.press('Escape');
     await page.getByRole('button', { name: 'Hide this reminder' }).click();
     await expect.poll(() => banner(page).isHidden()).toBe(true);
-    expect(await page.evaluate(() => localStorage.getItem('vandu.connectBanner.dismissed'))).toBe('1');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('vandu.connectBanner.dismissed'))).toBe('1');
     await page.reload();
     for (let step = 0; step < 600 && !(await page.locator('.sidebar').isVisible()); step++) await page.clock.runFor(50);
     await page.clock.runFor(15_000);

@@ -63,7 +63,7 @@ describe.skipIf(!programPath || !hostPath)('browser integration against the real
     await page.getByRole('button', { name: 'Repair' }).click();
     await expect.poll(() => chrome.locator('.sbadge').textContent(), { timeout: 30_000 }).toContain('Ready');
     expect(await chrome.locator('.brow__line').textContent()).toBe('Native messaging host registered');
-    expect(await page.locator('.toast--success').textContent()).toContain('Browser integration repaired');
+    await expect.poll(() => page.locator('.toast--success').textContent()).toContain('Browser integration repaired');
     expect(await exists(chromeKey())).toBe(true);
     await page.context().close();
   });

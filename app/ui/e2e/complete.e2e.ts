@@ -50,7 +50,7 @@ describe('the completion window', () => {
     expect([await mockCalls(page, 'update_settings'), await closes(page)]).toEqual([0, 0]);
     await page.keyboard.press('Escape');
     await expect.poll(() => closes(page)).toBe(1);
-    expect(await callsOf(page, 'update_settings')).toEqual([{ patch: { general: { showCompletionDialog: false } } }]);
+    await expect.poll(() => callsOf(page, 'update_settings')).toEqual([{ patch: { general: { showCompletionDialog: false } } }]);
     await page.close();
   });
 
@@ -60,7 +60,7 @@ describe('the completion window', () => {
     await page.getByLabel('Don’t show again').uncheck();
     await page.getByRole('button', { name: 'Open folder' }).click();
     await expect.poll(() => closes(page)).toBe(1);
-    expect(await callsOf(page, 'reveal_item')).toEqual([{ id: 'c1' }]);
+    await expect.poll(() => callsOf(page, 'reveal_item')).toEqual([{ id: 'c1' }]);
     expect(await mockCalls(page, 'update_settings')).toBe(0);
     await page.close();
   });
@@ -69,8 +69,8 @@ describe('the completion window', () => {
     const page = await open(finished(), { fail: { open_item: 'no application opens .iso files' } });
     await page.getByRole('button', { name: 'Open', exact: true }).click();
     await expect.poll(() => closes(page)).toBe(1);
-    expect(await page.locator('.toast--error').textContent()).toContain('Could not open the file');
-    expect(await page.locator('.toast--error').textContent()).toContain('no application opens .iso files');
+    await expect.poll(() => page.locator('.toast--error').textContent()).toContain('Could not open the file');
+    await expect.poll(() => page.locator('.toast--error').textContent()).toContain('no application opens .iso files');
     await page.close();
   });
 });

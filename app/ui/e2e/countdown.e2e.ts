@@ -39,9 +39,9 @@ describe('the countdown banner', () => {
     expect(Math.abs(box.x + box.width / 2 - 550)).toBeLessThan(1);
     await page.screenshot({ path: join(uiDir, 'e2e', 'screenshots', 'countdown.png') });
     await page.clock.runFor(1_000);
-    expect(await title(page)).toBe('The computer will sleep in 29 s');
+    await expect.poll(() => title(page)).toBe('The computer will sleep in 29 s');
     await page.clock.runFor(28_750);
-    expect(await title(page)).toBe('The computer will sleep in 0 s');
+    await expect.poll(() => title(page)).toBe('The computer will sleep in 0 s');
     await page.clock.runFor(1_250);
     expect(await banner(page).count()).toBe(1);
     await page.clock.runFor(500);

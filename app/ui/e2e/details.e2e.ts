@@ -142,7 +142,7 @@ describe('the details window', () => {
     expect(await mockCalls(page, 'delete_items')).toBe(0);
     await page.getByRole('button', { name: 'Delete partial file' }).click();
     await expect.poll(() => mockCalls(page, 'plugin:window|close')).toBe(1);
-    expect(await callsOf(page, 'delete_items')).toEqual([{ ids: ['d1'], deleteFiles: true, permanent: false }]);
+    await expect.poll(() => callsOf(page, 'delete_items')).toEqual([{ ids: ['d1'], deleteFiles: true, permanent: false }]);
     await page.close();
   });
 
@@ -157,7 +157,7 @@ describe('the details window', () => {
     expect(await page.locator('.speed-chart').count()).toBe(0);
     await page.locator('.details-fold').click();
     expect(await page.locator('.details-lower').count()).toBe(0);
-    expect(await page.evaluate(() => window.localStorage.getItem('vandu.details.folded.progress'))).toBe('1');
+    await expect.poll(() => page.evaluate(() => window.localStorage.getItem('vandu.details.folded.progress'))).toBe('1');
     await page.close();
   });
 
@@ -166,13 +166,13 @@ describe('the details window', () => {
     const page = await openWindow(of, details(of, { segments: [] }));
     await settle(page, 600);
     const meter = page.locator('.details-meter');
-    expect(await meter.locator('.figure__label').allTextContents()).toEqual(['Speed', 'Time left', 'Finished']);
-    expect(await meter.locator('.figure').filter({ hasText: 'Finished' }).locator('.figure__value').textContent()).toMatch(/^Today \d/);
+    await expect.poll(() => meter.locator('.figure__label').allTextContents()).toEqual(['Speed', 'Time left', 'Finished']);
+    await expect.poll(() => meter.locator('.figure').filter({ hasText: 'Finished' }).locator('.figure__value').textContent()).toMatch(/^Today \d/);
     expect(await page.getByText('File map').count()).toBe(0);
     expect(await page.getByRole('img', { name: '0 segments' }).count()).toBe(0);
     // The chart's scale is a speed.
+    await expect.poll(() => page.locator('.speed-chart__labels li').count()).toBe(4);
     const labels = await page.locator('.speed-chart__labels li').allTextContents();
-    expect(labels.length).toBe(4);
     for (const label of labels) expect(label).toMatch(/^\d+ [KMG]B\/s$/);
     // Now, Average and Peak with their values, above the footer, without scrolling.
     const body = page.locator('.details-window__body');
@@ -187,8 +187,8 @@ describe('the details window', () => {
     const running = item({ id: 'd2', status: 'downloading' });
     const live = await openWindow(running, details(running));
     await settle(live, 600);
-    expect(await live.getByRole('img', { name: '16 segments' }).count()).toBe(1);
-    expect(await live.locator('.details-meter .figure').filter({ hasText: 'Connections' }).locator('.figure__value').textContent()).toBe('16 / 16');
+    await expect.poll(() => live.getByRole('img', { name: '16 segments' }).count()).toBe(1);
+    await expect.poll(() => live.locator('.details-meter .figure').filter({ hasText: 'Connections' }).locator('.figure__value').textContent()).toBe('16 / 16');
     const liveFooter = (await live.locator('.details-footer').boundingBox())!;
     const peakValue = (await live.locator('.details-lower .figure').filter({ hasText: 'Peak' }).locator('.figure__value').boundingBox())!;
     expect(peakValue.y + peakValue.height).toBeLessThanOrEqual(liveFooter.y);

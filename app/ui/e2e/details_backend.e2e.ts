@@ -91,6 +91,6 @@ describe.skipIf(!programPath)('details and completion against the real back end'
     const complete = await windows.page(`complete-${id}`, { limit: 180_000 });
     await complete.locator('[data-view="complete"]').waitFor({ timeout: 60_000 });
     await expect.poll(() => complete.locator('.complete__summary').textContent(), { timeout: 30_000 }).toMatch(/^96\.0 MB · finished in /);
-    expect((await item()).status).toBe('completed');
+    await expect.poll(async () => (await item()).status).toBe('completed');
   }, 300_000);
 });

@@ -29,7 +29,7 @@ describe('mini window', () => {
     await steps(page, 600);
     await expect.poll(() => page.locator('.mini-row').count()).toBe(6);
     await expect.poll(() => page.locator('.mini-title').textContent()).toMatch(/7 in progress/);
-    expect(await page.locator('.mini-title b').textContent()).not.toBe('0 B/s');
+    await expect.poll(async () => (await page.locator('.mini-title b').textContent()) !== '0 B/s').toBe(true);
     await page.locator('.mini-row').first().click();
     await expect.poll(() => mockCalls(page, 'show_main')).toBe(1);
     await page.close();

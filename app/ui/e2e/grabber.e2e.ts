@@ -94,9 +94,9 @@ describe('a new project', () => {
     }
     await emitGrabber(page, id, { type: 'pageError', url: `${site}broken.html`, error: 'HTTP 404' });
     await dialog.locator('.grab-latest__file').nth(7).waitFor();
-    expect(await dialog.locator('.grab-latest__name').allTextContents()).toEqual(names.slice(2).reverse());
-    expect(await dialog.locator('.grab-figure__value').allTextContents()).toEqual(['10 / 2000', '1', '10', '1']);
-    expect(await dialog.locator('.grab-figure--warn').count()).toBe(1);
+    await expect.poll(() => dialog.locator('.grab-latest__name').allTextContents()).toEqual(names.slice(2).reverse());
+    await expect.poll(() => dialog.locator('.grab-figure__value').allTextContents()).toEqual(['10 / 2000', '1', '10', '1']);
+    await expect.poll(() => dialog.locator('.grab-figure--warn').count()).toBe(1);
     await shot(page, `grabber-crawl-${theme}.png`);
 
     // The crawl's "finished": on to the files, no toast yet.
@@ -104,7 +104,7 @@ describe('a new project', () => {
     await emitGrabber(page, id, done);
     await dialog.getByRole('checkbox', { name: 'Select all shown' }).waitFor();
     expect(await page.locator('.toast').count()).toBe(0);
-    expect(await dialog.locator('.grab-summary').textContent()).toBe('10 selected · 0 B');
+    await expect.poll(() => dialog.locator('.grab-summary').textContent()).toBe('10 selected · 0 B');
 
     // The project's: one toast, and the stored files bring their sizes.
     const stored = names.map((n, i) => ({ ...found(n), size: (i + 1) * 1024 }));
@@ -124,7 +124,7 @@ describe('a new project', () => {
     await all.click();
     expect(await all.isChecked()).toBe(false);
     await dialog.getByRole('checkbox', { name: 'Select sunset.jpg' }).check();
-    expect(await all.evaluate((e) => (e as HTMLInputElement).indeterminate)).toBe(true);
+    await expect.poll(() => all.evaluate((e) => (e as HTMLInputElement).indeterminate)).toBe(true);
     await dialog.getByRole('tab', { name: 'All 10' }).click();
     await dialog.getByLabel('Filter results').fill('');
     await dialog.getByText('Keep the site’s folder structure').click();
@@ -140,7 +140,7 @@ describe('a new project', () => {
     expect(download!.urls).not.toContain(`${site}media/harbour.png`);
     expect(download!.urls).toContain(`${site}media/logo.svg`);
     await dialog.waitFor({ state: 'detached' });
-    expect(await page.evaluate(() => window.__vanduItemStore!.getState().view)).toEqual({ kind: 'grabber', id });
+    await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().view)).toEqual({ kind: 'grabber', id });
     await page.close();
   });
 });

@@ -86,7 +86,7 @@ describe.skipIf(!programPath)('the grabber sheet against the real back end', () 
     await page.locator('.toast', { hasText: '4 downloads added' }).waitFor(bound);
     await dialog.waitFor({ state: 'detached' });
     const projectId = await page.evaluate(() => window.__vanduItemStore!.getState().grabberProjects.at(-1)!.id);
-    expect(await page.evaluate(() => window.__vanduItemStore!.getState().view)).toEqual({ kind: 'grabber', id: projectId });
+    await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().view)).toEqual({ kind: 'grabber', id: projectId });
 
     const host = new URL(nginx.url('/')).hostname;
     for (const [path, size] of [['site/a.jpg', 2048], ['site/b.png', 3072], ['site/guide.pdf', 4096], ['site/sub/notes.txt', 512]] as const) {

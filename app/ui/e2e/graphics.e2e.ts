@@ -60,10 +60,10 @@ describe('the Appearance & performance page', () => {
     expect(await reset.isDisabled()).toBe(true);
     await page.getByRole('tab', { name: 'High' }).click();
     await expect.poll(() => reset.isDisabled()).toBe(false);
-    expect(await page.evaluate(() => window.localStorage.getItem('vandu.gfx.v1'))).toContain('"quality":"high"');
+    await expect.poll(() => page.evaluate(() => window.localStorage.getItem('vandu.gfx.v1'))).toContain('"quality":"high"');
     await reset.click();
     await expect.poll(() => reset.isDisabled()).toBe(true);
-    expect(await prefsOf(page)).toMatchObject({ quality: 'auto', blur: 1, reflection: 1, animation: 1 });
+    await expect.poll(() => prefsOf(page)).toMatchObject({ quality: 'auto', blur: 1, reflection: 1, animation: 1 });
     await page.context().close();
   });
 
@@ -88,7 +88,7 @@ describe('the Appearance & performance page', () => {
     }).then(({ base, badge }) => badge === `Lowered from ${names[base]}`)).toBe(true);
     expect(await page.locator('.gfx-now__reason').textContent()).toBe('Power saver is on');
     expect(await page.locator('.gfx-facts__row', { hasText: 'Power' }).locator('dd').textContent()).toBe('On battery · 64% · Power saver on');
-    expect(await page.evaluate(() => document.documentElement.dataset.gfx)).toBe('saver');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.gfx)).toBe('saver');
     await page.screenshot({ path: join(shots, 'graphics-lowered.png') });
     await page.context().close();
   });

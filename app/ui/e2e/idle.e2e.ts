@@ -84,8 +84,8 @@ describe('the graphics level of a software renderer', () => {
   test('llvmpipe gets the performance level, and no endless animation runs', async () => {
     const page = await openMain(LLVMPIPE);
     await expect.poll(() => page.evaluate(() => window.__vanduGraphics!.store.getState().gpu.accelerated)).toBe(false);
-    expect(await gfx(page)).toBe('performance');
-    expect(await page.evaluate(() => window.__vanduGraphics!.store.getState().base)).toBe('performance');
+    await expect.poll(() => gfx(page)).toBe('performance');
+    await expect.poll(() => page.evaluate(() => window.__vanduGraphics!.store.getState().base)).toBe('performance');
     expect(await driftState(page)).toBe('none');
     expect(await runningEndless(page)).toEqual([]);
     await settle(page);
@@ -97,7 +97,7 @@ describe('the graphics level of a software renderer', () => {
     const page = await openMain(LLVMPIPE, { 'vandu.gfx.v1': HIGH_BY_HAND });
     await expect.poll(() => page.evaluate(() => window.__vanduGraphics!.store.getState().gpu.accelerated)).toBe(false);
     await tell(page, 'focus');
-    expect(await gfx(page)).toBe('high');
+    await expect.poll(() => gfx(page)).toBe('high');
     expect(await driftState(page)).toBe('none');
     expect(await runningEndless(page)).toEqual([]);
     await settle(page);
@@ -110,7 +110,7 @@ describe('the canvas light at "High" on a hardware renderer', () => {
   test('drifts while shown and focused, stands still unfocused, goes on with the focus again', async () => {
     const page = await openMain(HARDWARE, { 'vandu.gfx.v1': HIGH_BY_HAND });
     await expect.poll(() => page.evaluate(() => window.__vanduGraphics!.store.getState().gpu.accelerated)).toBe(true);
-    expect(await gfx(page)).toBe('high');
+    await expect.poll(() => gfx(page)).toBe('high');
     await tell(page, 'focus');
     await expect.poll(() => driftState(page)).toBe('running');
     expect(await runningEndless(page)).toContain('canvas-drift');
@@ -185,7 +185,9 @@ describe('the polls of a hidden page', () => {
       free: await mockCalls(page, 'free_space'),
       integration: await mockCalls(page, 'integration_status'),
     });
+    // Both first asks are out before the page hides.
     await expect.poll(async () => (await asked()).free).toBeGreaterThan(0);
+    await expect.poll(async () => (await asked()).integration).toBeGreaterThan(0);
     await tell(page, 'hidden');
     const before = await asked();
     // Two status-bar periods and eight of the banner's.

@@ -126,8 +126,8 @@ describe('Speed limit', () => {
     expect(await dialog.locator('[aria-pressed="true"]').allTextContents()).toEqual(['256 KB/s']);
     await dialog.getByRole('button', { name: 'Apply' }).click();
     await expect.poll(() => dialogCount(page)).toBe(0);
-    const calls = (await sent(page, 'update_item')).slice(1);
-    expect(calls).toEqual(['s5', 's6', 's7'].map((id) => ({ id, patch: { speedLimit: 262144 } })));
+    await expect.poll(async () => (await sent(page, 'update_item')).slice(1))
+      .toEqual(['s5', 's6', 's7'].map((id) => ({ id, patch: { speedLimit: 262144 } })));
     await page.locator('.toast', { hasText: 'Limited to 256 KB/s' }).waitFor();
     expect(await page.locator('.toast').count()).toBe(1);
     await page.close();
@@ -231,7 +231,7 @@ test('"Use new address" waits for a non-blank text; on success "Address refreshe
   await page.locator('.toast', { hasText: 'Address refreshed' }).waitFor();
   await expect.poll(() => dialogCount(page)).toBe(0);
   expect((await sent(page, 'update_item')).at(-1)).toEqual({ id: 's10', patch: { url: 'https://data.example.gov/v2/dataset-weather-2024.csv' } });
-  expect(await sent(page, 'start_items')).toEqual([{ ids: ['s10'] }]);
+  await expect.poll(() => sent(page, 'start_items')).toEqual([{ ids: ['s10'] }]);
   await page.close();
 });
 

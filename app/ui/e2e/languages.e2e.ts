@@ -44,7 +44,7 @@ test('choosing Czech re-creates the main view in Czech without a reload and tell
   });
   await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { language: 'cs' } } }));
   await page.getByText(text(cs, 'All downloads'), { exact: true }).first().waitFor();
-  expect(await page.evaluate(() => document.documentElement.lang)).toBe('cs');
+  await expect.poll(() => page.evaluate(() => document.documentElement.lang)).toBe('cs');
   expect(await before!.evaluate((node) => node.isConnected)).toBe(false);
   expect(await page.evaluate(() => (window as unknown as { sameDocument?: boolean }).sameDocument)).toBe(true);
   await expect.poll(() => sentLanguages(page)).toEqual(['en', 'cs']);
@@ -62,7 +62,7 @@ describe.each([
     const page = await openIn(language, '#/', '.sidebar');
     await page.getByText(text(table, 'All downloads'), { exact: true }).first().waitFor();
     await page.evaluate(() => document.fonts.ready.then(() => undefined));
-    expect(await page.evaluate(() => document.documentElement.dir)).toBe(dir);
+    await expect.poll(() => page.evaluate(() => document.documentElement.dir)).toBe(dir);
     const sidebar = (await page.locator('[data-region="sidebar"]').boundingBox())!;
     expect(sidebar.x > 640).toBe(dir === 'rtl');
     const shown = await page.locator('[data-view="main"]').innerText();

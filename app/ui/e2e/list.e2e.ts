@@ -34,7 +34,7 @@ describe('the download list', () => {
     await expect.poll(() => page.locator('[data-row-id]').count()).toBe(20);
     const name = 'blender-4.2.3-linux-x64.tar.xz';
     const first = await progressOf(page, name);
-    await expect.poll(() => progressOf(page, name), { timeout: 10_000 }).toBeGreaterThan(first);
+    await expect.poll(() => progressOf(page, name)).toBeGreaterThan(first);
     const row = page.locator('[data-row-id="s2"]');
     await expect.poll(() => row.locator('.cell--speed').textContent()).toBe('4.0 MB/s');
     expect(await page.locator('.title-row__counts').textContent()).toMatch(/^20 items · [45] downloading · 17.5 GB total$/);
@@ -50,7 +50,7 @@ describe('the download list', () => {
     const grid = page.locator('[data-table="downloads"]');
     const box = (await grid.boundingBox())!;
     // No sideways scrolling: every shown column is inside the grid.
-    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    await expect.poll(() => grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
     const headers = await page.locator('.header [role="columnheader"][data-column]').evaluateAll((cells) =>
       cells.map((c) => ({ key: c.getAttribute('data-column'), cut: (() => {
         const text = c.querySelector('.header__text, .header__label') as HTMLElement | null;
@@ -76,7 +76,7 @@ describe('the download list', () => {
     await page.setViewportSize({ width: 900, height: 760 });
     await expect.poll(() => page.locator('.header [data-column]').count()).toBeLessThan(7);
     expect(await page.locator('.header [data-column="progress"]').count()).toBe(1);
-    expect(await grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    await expect.poll(() => grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
     const more = (await row.getByRole('button', { name: 'More actions' }).boundingBox())!;
     const narrow = (await grid.boundingBox())!;
     expect(more.x + more.width).toBeLessThanOrEqual(narrow.x + narrow.width + 0.5);
@@ -136,13 +136,12 @@ describe('the download list', () => {
     const many = Array.from({ length: 10_000 }, (_, n) => ({ ...sampleItems(1)[0]!, id: `m${n}`,
       fileName: `file-${n}.bin`, status: 'completed' as const, position: n, addedAt: 1_000_000 + n }));
     const page = await mainWindow(many);
-    const rows = await page.locator('[data-row-id]').count();
     const visible = await page.evaluate(() => {
       const grid = document.querySelector('[data-table="downloads"]')!;
       return Math.ceil((grid.clientHeight - 32) / 44);
     });
-    expect(rows).toBeGreaterThanOrEqual(visible);
-    expect(rows).toBeLessThanOrEqual(visible + 11);
+    await expect.poll(() => page.locator('[data-row-id]').count()).toBeGreaterThanOrEqual(visible);
+    expect(await page.locator('[data-row-id]').count()).toBeLessThanOrEqual(visible + 11);
     // The 10 rows below the window join once the grid has been laid out.
     await expect.poll(() => page.locator('[data-row-id]').count()).toBeGreaterThanOrEqual(visible + 10);
     expect(await page.locator('[data-row-id]').count()).toBeLessThanOrEqual(visible + 11);

@@ -98,7 +98,7 @@ describe('columns and sorting', () => {
     await expect.poll(headers).toEqual(['name', 'added']);
     await page.getByRole('button', { name: 'Added' }).click();
     expect(await page.evaluate(() => window.__vanduItemStore!.getState().sort)).toEqual({ key: 'added', direction: 1 });
-    expect(await page.locator('[data-row-id]').first().getAttribute('data-row-id')).toBe('s20');
+    await expect.poll(() => page.locator('[data-row-id]').first().getAttribute('data-row-id')).toBe('s20');
     await page.close();
   });
 
@@ -126,8 +126,8 @@ describe('toolbar', () => {
     expect(await page.getByRole('button', { name: 'Batch download' }).isVisible()).toBe(true);
     await page.setViewportSize({ width: 1180, height: 700 });
     await expect.poll(() => page.getByRole('button', { name: 'Batch download' }).isVisible()).toBe(false);
-    expect(await page.getByRole('button', { name: 'Mini window' }).isVisible()).toBe(false);
-    expect(await page.getByRole('button', { name: 'Speed limiter off' }).isVisible()).toBe(false);
+    await expect.poll(() => page.getByRole('button', { name: 'Mini window' }).isVisible()).toBe(false);
+    await expect.poll(() => page.getByRole('button', { name: 'Speed limiter off' }).isVisible()).toBe(false);
     await page.close();
   });
 });

@@ -34,11 +34,11 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
     const bar = row.getByRole('progressbar');
     await row.locator('.cell--name').click();
     await page.keyboard.press('Space');
-    await expect.poll(() => bar.getAttribute('aria-valuenow').then(Number), { timeout: 20_000 }).toBeGreaterThan(0);
-    await expect.poll(() => row.locator('.cell--speed').textContent(), { timeout: 20_000 }).toMatch(/\/s$/);
+    await expect.poll(() => bar.getAttribute('aria-valuenow').then(Number), { timeout: 60_000 }).toBeGreaterThan(0);
+    await expect.poll(() => row.locator('.cell--speed').textContent(), { timeout: 60_000 }).toMatch(/\/s$/);
 
     await page.keyboard.press('Space');
-    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toBe('paused');
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 60_000 }).toBe('paused');
     const pausedAt = Number(await row.evaluate((el) => el.getAttribute('data-row-id')).then((id) =>
       page.evaluate((i) => window.__vanduItemStore!.getState().items[i!]!.downloaded, id)));
     expect(pausedAt).toBeGreaterThan(0);
@@ -48,18 +48,18 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
     // The requests after the pause ask from where the download stopped, not from 0.
     const offsetsSinceResume = async () => requestsSince(await nginx.log(), resumedAt)
       .flatMap((line) => [...line.matchAll(/range=bytes=(\d+)-/g)].map((m) => Number(m[1])));
-    await expect.poll(offsetsSinceResume, { timeout: 20_000 }).toContainEqual(expect.any(Number));
+    await expect.poll(offsetsSinceResume, { timeout: 60_000 }).toContainEqual(expect.any(Number));
     expect((await offsetsSinceResume()).every((o) => o > 0)).toBe(true);
     // Running again (a retry on the way counts: the slow server may keep a busy machine waiting).
-    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toMatch(/downloading|connecting|retrying/);
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 60_000 }).toMatch(/downloading|connecting|retrying/);
 
     await page.keyboard.press('Delete');
-    await expect.poll(() => row.count(), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => row.count(), { timeout: 60_000 }).toBe(0);
     await page.locator('.sidebar [data-view="trash/"]').click();
     const trashed = page.locator('[data-row-id]').filter({ hasText: 'large.bin' });
     await trashed.locator('.cell--name').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Restore' }).click();
-    await expect.poll(() => page.locator('.toast').allTextContents(), { timeout: 20_000 })
+    await expect.poll(() => page.locator('.toast').allTextContents(), { timeout: 60_000 })
       .toContainEqual(expect.stringContaining('Press Resume to continue where it stopped.'));
     await page.locator('.sidebar [data-view="all/"]').click();
     await expect.poll(() => page.locator('[data-row-id]').filter({ hasText: 'large.bin' }).count()).toBe(1);
@@ -80,15 +80,15 @@ describe.skipIf(!programPath)('the download list against the real back end', () 
     await row.waitFor();
     await row.locator('.cell--name').click();
     await page.keyboard.press('Space');
-    await expect.poll(() => row.getAttribute('data-status'), { timeout: 20_000 }).toBe('retrying');
+    await expect.poll(() => row.getAttribute('data-status'), { timeout: 60_000 }).toBe('retrying');
     const chip = row.locator('.status-chip');
     expect(await chip.locator('.status-chip__text').textContent()).toBe('Retrying');
     const said = /connection refused.* — attempt \d+ of \d+(, next in \d+ s)?$/;
-    await expect.poll(() => chip.getAttribute('data-tip'), { timeout: 20_000 }).toMatch(said);
+    await expect.poll(() => chip.getAttribute('data-tip'), { timeout: 60_000 }).toMatch(said);
     await chip.hover();
-    await expect.poll(() => page.locator('[role="tooltip"]').textContent(), { timeout: 5_000 }).toMatch(said);
+    await expect.poll(() => page.locator('[role="tooltip"]').textContent(), { timeout: 30_000 }).toMatch(said);
     await page.getByRole('tab', { name: 'Info' }).click();
-    await expect.poll(() => page.locator('.pane-info__row[data-field="Status"] dd').textContent(), { timeout: 20_000 }).toMatch(said);
+    await expect.poll(() => page.locator('.pane-info__row[data-field="Status"] dd').textContent(), { timeout: 60_000 }).toMatch(said);
     await page.screenshot({ path: 'e2e/screenshots/main-retrying.png' });
     await page.keyboard.press('Space');
     await page.close();

@@ -45,8 +45,8 @@ describe('the look', () => {
     test(`the main window's empty layout, ${look.theme} ${look.style}`, async () => {
       const page = await openLooking(look, '#');
       await page.getByRole('group', { name: 'Window' }).waitFor();
-      expect(await page.evaluate(() => document.documentElement.dataset.ui)).toBe(look.style);
-      expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(look.theme);
+      await expect.poll(() => page.evaluate(() => document.documentElement.dataset.ui)).toBe(look.style);
+      await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(look.theme);
       await page.screenshot({ path: join(shots, name(look, 'main')), animations: 'disabled' });
       await page.context().close();
     });
@@ -57,7 +57,7 @@ describe('the look', () => {
     const page = await openLooking(look, '#');
     const caption = page.locator('.caption__buttons');
     await caption.waitFor();
-    expect(await page.evaluate(() => document.documentElement.dir)).toBe('rtl');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dir)).toBe('rtl');
     const sidebar = (await page.locator('[data-region="sidebar"]').boundingBox())!;
     const buttons = (await caption.boundingBox())!;
     expect(sidebar.x).toBeGreaterThan(1180 / 2);

@@ -68,7 +68,7 @@ describe('showing the main window', () => {
     await group.getByRole('button', { name: 'Minimize' }).click();
     await group.getByRole('button', { name: 'Close to tray' }).click();
     await expect.poll(() => mockCalls(page, 'plugin:window|close')).toBe(1);
-    expect(await mockCalls(page, 'plugin:window|minimize')).toBe(1);
+    await expect.poll(() => mockCalls(page, 'plugin:window|minimize')).toBe(1);
     await page.context().close();
   });
 
@@ -163,11 +163,11 @@ describe('the appearance', () => {
     await first.evaluate(() => window.localStorage.setItem('vandu.uiStyle', 'classic'));
     await expect.poll(async () => (await root(second)).ui).toBe('classic');
     expect((await root(second)).sidebar).toBeUndefined();
-    expect(await second.locator('style#vandu-glass').count()).toBe(0);
-    expect(await second.locator('style#vandu-classic').count()).toBe(1);
+    await expect.poll(() => second.locator('style#vandu-glass').count()).toBe(0);
+    await expect.poll(() => second.locator('style#vandu-classic').count()).toBe(1);
     await first.evaluate(() => window.localStorage.setItem('vandu.uiStyle', 'glass'));
     await expect.poll(async () => (await root(second)).ui).toBe('glass');
-    expect(await second.locator('style[id^="vandu-"]').count()).toBe(1);
+    await expect.poll(() => second.locator('style[id^="vandu-"]').count()).toBe(1);
     await context.close();
   });
 });

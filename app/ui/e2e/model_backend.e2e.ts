@@ -77,7 +77,7 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     const { page, label } = await openModel('');
     await page.getByText('Trending on Hugging Face').waitFor(bound);
     // The hits without an owner, or without an id, are left out.
-    expect(await page.locator('.model-hit__id').allTextContents()).toEqual(['acme/tiny-llama-GGUF', 'acme/plain-bert', 'acme/upper-tag']);
+    await expect.poll(() => page.locator('.model-hit__id').allTextContents()).toEqual(['acme/tiny-llama-GGUF', 'acme/plain-bert', 'acme/upper-tag']);
     for (const theme of ['light', 'dark'] as const) {
       await setTheme(theme);
       await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
@@ -86,7 +86,7 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     await page.getByLabel('Model', { exact: true }).fill(' llama 3 ');
     await page.getByRole('heading', { name: 'Models' }).waitFor(bound);
     await expect.poll(() => page.locator('.model-hit__id').allTextContents(), bound).toEqual(['acme/tiny-llama-GGUF', 'acme/upper-tag']);
-    expect((await hub.requests()).some((r) => r.path.startsWith('/api/models?') && r.path.includes('search=llama%203'))).toBe(true);
+    await expect.poll(async () => (await hub.requests()).some((r) => r.path.startsWith('/api/models?') && r.path.includes('search=llama%203'))).toBe(true);
     await page.locator('.model-hit', { hasText: 'acme/tiny-llama-GGUF' }).click();
     await page.getByRole('radio', { name: /Q4_K_M/ }).waitFor(bound);
     await closedBy(label, () => page.getByRole('button', { name: 'Cancel' }).click());
@@ -118,7 +118,7 @@ describe.skipIf(!programPath)('the model window against the real back end', () =
     const { page, label } = await openModel(repo);
     const chosen = page.getByRole('radio', { name: /Q4_K_M/ });
     await chosen.waitFor(bound);
-    expect(await chosen.getAttribute('aria-checked')).toBe('true');
+    await expect.poll(() => chosen.getAttribute('aria-checked')).toBe('true');
     expect(await chosen.textContent()).toContain('★');
     expect(await page.getByRole('radio', { name: /Q8_0/ }).textContent()).not.toContain('★');
     const projectorRow = page.locator('.add-tree-row', { hasText: projector });

@@ -64,7 +64,7 @@ describe('Model window', () => {
     for (const theme of ['light', 'dark'] as const) {
       const page = await openModel('', { answer: { hf_search: hits } }, theme);
       await page.getByText('Trending on Hugging Face').waitFor();
-      expect(await calls(page, 'hf_search')).toEqual([{ query: '' }]);
+      await expect.poll(() => calls(page, 'hf_search')).toEqual([{ query: '' }]);
       await screenshot(page, `model-search-${theme}.png`);
     }
   });
@@ -76,7 +76,7 @@ describe('Model window', () => {
       }, theme);
       const chosen = page.getByRole('radio', { name: /Q4_K_M/ });
       await chosen.waitFor();
-      expect(await chosen.getAttribute('aria-checked')).toBe('true');
+      await expect.poll(() => chosen.getAttribute('aria-checked')).toBe('true');
       expect(await chosen.textContent()).toContain('★');
       await page.getByText('1 of 5 selected').waitFor();
       await page.getByText('Downloaded').waitFor();
@@ -95,8 +95,8 @@ describe('Model window', () => {
   test('the gated repository without a token shows the card and disables every download control', async () => {
     const page = await openModel('acme/gated-model', { answer: { hf_repo: { ...repo, id: 'acme/gated-model', gated: true } } });
     await page.getByLabel('Access token').waitFor();
-    expect(await page.getByRole('button', { name: 'Download', exact: true }).isDisabled()).toBe(true);
-    expect(await page.getByRole('button', { name: 'Download later' }).isDisabled()).toBe(true);
+    await expect.poll(() => page.getByRole('button', { name: 'Download', exact: true }).isDisabled()).toBe(true);
+    await expect.poll(() => page.getByRole('button', { name: 'Download later' }).isDisabled()).toBe(true);
     await screenshot(page, 'model-gated-dark.png');
   });
 

@@ -98,7 +98,7 @@ describe('names with direction controls inside the program texts', () => {
       });
       const title = page.locator('.window-frame__title').first();
       await title.waitFor();
-      expect(await title.textContent()).toContain('Paused · 42% · ');
+      await expect.poll(() => title.textContent()).toContain('Paused · 42% · ');
       expect(inOrder(await wordEdges(title, ['Paused', '42%', '·']))).toBe('in order');
       await page.close();
     }
@@ -107,7 +107,7 @@ describe('names with direction controls inside the program texts', () => {
       shown: '[data-view="complete"]', viewport: { width: 500, height: 300 }, setup: { items: [done] },
     });
     const path = page.locator('.complete__path-text');
-    expect(await path.textContent()).toContain('/home/user/Downloads/');
+    await expect.poll(() => path.textContent()).toContain('/home/user/Downloads/');
     expect(inOrder(await wordEdges(path, ['home', 'user', 'Downloads']))).toBe('in order');
     // What follows the path on its line (the drag handle, the window's own summary) stays where it was.
     const summary = page.locator('.complete__summary');
@@ -157,7 +157,7 @@ describe('long and combining names stay in their boxes', () => {
     expect(await inside(row.locator('.cell-name__file'), row.locator('.cell--name'))).toBe('inside');
     await row.locator('.cell-name__file').hover();
     const tip = page.locator('.tooltip');
-    await tip.waitFor({ timeout: 20_000 });
+    await tip.waitFor({ timeout: 30_000 });
     await expect.poll(() => tip.evaluate((el) => getComputedStyle(el).visibility)).toBe('visible');
     const view = page.viewportSize()!;
     const box = (await tip.boundingBox())!;

@@ -34,7 +34,7 @@ describe('the first-run guide', () => {
     await guide.waitFor();
     await settle(page);
     expect(await guide.textContent()).toContain('Built on open-source software, including Nuvex Download Manager.');
-    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Get started');
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe('Get started');
     await page.screenshot({ path: join(shots, 'guide-welcome.png') });
     // The back end finds Debian's Chromium by its program; Chrome and Edge are not there.
     const rows = (['chrome', 'edge', 'chromium'] as const).map((id) => browserRow(id, { installed: id === 'chromium', registered: false, pointsToThisHost: false }));
@@ -43,7 +43,7 @@ describe('the first-run guide', () => {
     await page.keyboard.press('Enter');
     await page.getByText("Let's connect your browser.").waitFor();
     await page.clock.runFor(2000);
-    expect(await guide.getByRole('radio').allTextContents()).toEqual(['Google ChromeNot detected', 'Microsoft EdgeNot detected']);
+    await expect.poll(() => guide.getByRole('radio').allTextContents()).toEqual(['Google ChromeNot detected', 'Microsoft EdgeNot detected']);
     const chromium = guide.locator('.guide__others').getByRole('button', { name: 'Chromium' });
     await chromium.waitFor();
     await page.screenshot({ path: join(shots, 'guide-browser.png') });
@@ -53,7 +53,7 @@ describe('the first-run guide', () => {
     await page.getByRole('button', { name: 'Continue', exact: true }).click();
     await page.getByRole('button', { name: 'Continue to Vandu' }).click();
     await expect.poll(() => guide.count()).toBe(0);
-    expect(await page.evaluate(() => window.__vanduItemStore!.getState().settings?.onboardingDone)).toBe(true);
+    await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().settings?.onboardingDone)).toBe(true);
     await page.context().close();
   });
 

@@ -35,13 +35,16 @@ describe('pulse window', () => {
     for (const id of ['a', 'b']) await emit(page, { type: 'itemUpdated', payload: { ...download(id, `${id}.iso`, 4_000_000_000, 'completed'), downloaded: 4_000_000_000 } });
     await settle(page, 300);
     await expect.poll(() => page.locator('.pulse-stack__badge').textContent()).toBe('2');
-    const closed = await page.locator('.pulse-stack .pulse-slot').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
-    expect(Math.abs(closed[1]! - closed[0]!)).toBeLessThan(20);
+    // The distance between the two cards' tops, once their move has ended.
+    const apart = async () => {
+      const tops = await page.locator('.pulse-stack .pulse-slot').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+      return Math.abs(tops[1]! - tops[0]!);
+    };
+    await expect.poll(apart).toBeLessThan(20);
     await page.locator('.pulse-stack').hover();
     await settle(page, 1000);
     await expect.poll(() => page.locator('.pulse-stack.is-open').count()).toBe(1);
-    const spread = await page.locator('.pulse-stack .pulse-slot').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
-    expect(Math.abs(spread[1]! - spread[0]!)).toBeGreaterThan(70);
+    await expect.poll(apart).toBeGreaterThan(70);
     expect(await page.locator('.pulse-stack__badge').count()).toBe(0);
     await page.close();
   });
@@ -59,7 +62,7 @@ describe('pulse window', () => {
     await expect.poll(() => again.locator('.pulse-pill[data-card="big"]').count()).toBe(1);
     await again.locator('.pulse-pill[data-card="big"]').click();
     await expect.poll(() => again.locator('.pulse-card[data-card="big"]').count()).toBe(1);
-    expect(await again.evaluate(() => localStorage.getItem('vandu.pulse.compact'))).toBe('0');
+    await expect.poll(() => again.evaluate(() => localStorage.getItem('vandu.pulse.compact'))).toBe('0');
     await context.close();
   });
 

@@ -61,7 +61,7 @@ describe('routes', () => {
     await page.locator('[data-view="mini"]').waitFor();
     await page.evaluate(() => (window.location.hash = '#details/7'));
     await page.locator('[data-view="details"]').waitFor();
-    expect(await page.evaluate(() => document.documentElement.dataset.window)).toBe('details');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.window)).toBe('details');
     await page.close();
   });
 
@@ -73,7 +73,7 @@ describe('routes', () => {
     await expect.poll(sent).toEqual([{ language: 'en' }]);
     await page.evaluate(() => window.__vanduInvoke!('update_settings', { patch: { general: { language: 'pt-BR' } } }));
     await expect.poll(sent).toEqual([{ language: 'en' }, { language: 'pt' }]);
-    expect(await page.evaluate(() => document.documentElement.lang)).toBe('pt');
+    await expect.poll(() => page.evaluate(() => document.documentElement.lang)).toBe('pt');
     await page.close();
   });
 

@@ -57,11 +57,11 @@ describe('a queue', () => {
     });
     expect(created.id).toMatch(/^q-[0-9a-z]+$/);
     const selected = dialog.locator(`.sched-queue[data-queue="${created.id}"]`);
-    expect(await selected.getAttribute('aria-current')).toBe('true');
-    expect(await dialog.locator('.sched-queue--new').count()).toBe(0);
-    expect(await button(page, 'Save schedule').isDisabled()).toBe(true);
-    expect(await button(page, 'Run now').isEnabled()).toBe(true);
-    expect(await button(page, 'Delete queue').count()).toBe(1);
+    await expect.poll(() => selected.getAttribute('aria-current')).toBe('true');
+    await expect.poll(() => dialog.locator('.sched-queue--new').count()).toBe(0);
+    await expect.poll(() => button(page, 'Save schedule').isDisabled()).toBe(true);
+    await expect.poll(() => button(page, 'Run now').isEnabled()).toBe(true);
+    await expect.poll(() => button(page, 'Delete queue').count()).toBe(1);
     await dialog.getByLabel('Queue name').fill('Evening');
     expect(await button(page, 'Save schedule').isEnabled()).toBe(true);
     expect(await button(page, 'Revert').isEnabled()).toBe(true);
@@ -100,7 +100,7 @@ describe('a queue', () => {
     await button(page, 'Delete queue').click();
     await expect.poll(() => dialog.locator('.sched-queue[data-queue="q-mgr2k3l0"]').count()).toBe(0);
     expect(await sent(page, 'delete_queue')).toEqual([{ id: 'q-mgr2k3l0' }]);
-    expect(await dialog.getByLabel('Queue name').inputValue()).toBe('Main queue');
+    await expect.poll(() => dialog.getByLabel('Queue name').inputValue()).toBe('Main queue');
     await page.context().close();
   });
 
@@ -199,7 +199,7 @@ describe('the schedule tab', () => {
     await save.click();
     await page.locator('.toast', { hasText: 'saved' }).waitFor();
     expect((await lastQueue(page)).schedule).toMatchObject({ enabled: true, startTime: '23:59', days: [] });
-    expect(await dialog.locator('.sched-queue[data-queue="main"]').textContent()).toContain('Daily at 23:59');
+    await expect.poll(() => dialog.locator('.sched-queue[data-queue="main"]').textContent()).toContain('Daily at 23:59');
     await page.context().close();
   });
 

@@ -59,8 +59,9 @@ describe.skipIf(!programPath)('the scheduler against the real back end', () => {
     await dialog.getByLabel('Queue name').fill('Evening');
     await dialog.getByRole('button', { name: 'Create queue', exact: true }).click();
     await page.locator('.toast', { hasText: 'Evening saved' }).waitFor({ timeout: 30_000 });
-    const id = await dialog.locator('.sched-queue[aria-current="true"]').getAttribute('data-queue');
-    expect(id).toMatch(/^q-[0-9a-z]+$/);
+    const current = () => dialog.locator('.sched-queue[aria-current="true"]').getAttribute('data-queue');
+    await expect.poll(current).toMatch(/^q-[0-9a-z]+$/);
+    const id = await current();
     await other.locator(`.sidebar [data-view="queue/${id}"]`).waitFor({ timeout: 30_000 });
     expect(await other.evaluate((q) => window.__vanduItemStore!.getState().queues.find((queue) => queue.id === q)?.schedule,
       id)).toMatchObject({ startTime: '01:00', retryFailed: true, onComplete: { type: 'none' } });

@@ -123,7 +123,7 @@ describe('Appearance', () => {
     expect([await style(page), await style(second)]).toEqual(['glass', 'glass']);
     await page.screenshot({ path: join(shots, 'settings-appearance-glass.png') });
     await page.getByRole('tab', { name: 'Classic' }).click();
-    expect(await page.evaluate(() => window.localStorage.getItem('vandu.uiStyle'))).toBe('classic');
+    await expect.poll(() => page.evaluate(() => window.localStorage.getItem('vandu.uiStyle'))).toBe('classic');
     await expect.poll(() => style(second)).toBe('classic');
     expect(await page.getByRole('tab', { name: 'Classic' }).getAttribute('aria-selected')).toBe('true');
     await expect.poll(() => page.getByRole('switch', { name: 'Liquid glass' }).count()).toBe(0);

@@ -73,8 +73,8 @@ describe('Advanced', () => {
     });
     await row(page, 'Settings').getByRole('button', { name: 'Import…' }).click();
     await expect.poll(() => page.getByRole('textbox', { name: 'Maximum pages' }).inputValue()).toBe('777');
-    expect(await page.getByRole('switch', { name: 'Respect robots.txt' }).getAttribute('aria-checked')).toBe('false');
-    expect(await toasts(page)).toEqual(['Settings imported']);
+    await expect.poll(() => page.getByRole('switch', { name: 'Respect robots.txt' }).getAttribute('aria-checked')).toBe('false');
+    await expect.poll(() => toasts(page)).toEqual(['Settings imported']);
     await page.context().close();
   });
 
@@ -144,7 +144,7 @@ describe('AI models', () => {
     await pickOnClock(page, 'Server', 'huggingface.co');
     await expect.poll(() => patches(page)).toEqual([{ patch: { huggingFace: { endpoint: '' } } }]);
     await expect.poll(() => row(page, 'Server address').count()).toBe(0);
-    expect(await server.textContent()).toBe('huggingface.co');
+    await expect.poll(() => server.textContent()).toBe('huggingface.co');
     await page.context().close();
   });
 

@@ -52,7 +52,7 @@ test('no section speaks of Windows: every section, and the hints of the graphics
   await page.locator('.srow', { hasText: 'Follow power saver' }).waitFor();
   await page.getByRole('tab', { name: 'Power saver' }).waitFor();
   await page.locator('.snav__button', { hasText: 'Video & streams' }).click();
-  expect(await page.locator('.srow', { hasText: 'Cookies from browser' }).locator('.srow__t2').textContent())
+  await expect.poll(() => page.locator('.srow', { hasText: 'Cookies from browser' }).locator('.srow__t2').textContent())
     .toBe('Needed for age-restricted or members-only videos. Sign in to the site in that browser first.');
   await page.locator('.snav__button', { hasText: 'Browser integration' }).click();
   await page.getByText('In the window that opens, press Ctrl+L, paste the path and press Enter.').first().waitFor();
@@ -88,7 +88,7 @@ test('each section opens at its top, also when the last one was scrolled down', 
   for (const name of ['Downloads', 'Video & streams', 'Advanced']) {
     await page.locator('.snav__button', { hasText: name }).click();
     await expect.poll(() => heading(page)).toBe(name);
-    expect(await column(page).evaluate((el) => el.scrollTop)).toBe(0);
+    await expect.poll(() => column(page).evaluate((el) => el.scrollTop)).toBe(0);
     await column(page).evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
   }
   await page.context().close();

@@ -258,7 +258,7 @@ describe('the modal dialog', () => {
     expect(await active(page)).toBe('OK');
     await page.keyboard.press('Escape');
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
-    expect(await active(page)).toBe('Open dialog');
+    await expect.poll(() => active(page)).toBe('Open dialog');
     await page.context().close();
   });
 

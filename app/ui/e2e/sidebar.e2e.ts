@@ -39,7 +39,7 @@ describe('status bar', () => {
     const page = await open({ answer: { next_schedule_runs: [['main', null], ['q-mgr2k3l0', '2026-03-04 01:30']] } }, true);
     // The connect banner asks for the integration status too: at once and every 15 s.
     const polled = async () => Promise.all(['free_space', 'next_schedule_runs', 'integration_status'].map((c) => mockCalls(page, c)));
-    expect(await polled()).toEqual([1, 1, 1 + 1]);
+    await expect.poll(polled).toEqual([1, 1, 1 + 1]);
     expect(await sent(page, 'free_space')).toEqual([{ path: '/home/u/Downloads' }]);
     await page.clock.runFor(59_000);
     expect(await polled()).toEqual([1, 1, 1 + 4]);
@@ -51,20 +51,22 @@ describe('status bar', () => {
     // Another day's start: its hours and minutes only; the queue's stored name.
     await expect.poll(() => shownText(page, 'next')).toBe('Night at 01:30');
     await expect.poll(() => shownText(page, 'free')).toBe('256 GB free');
-    expect(await shownText(page, 'browser')).toBe('Browser not connected');
+    await expect.poll(() => shownText(page, 'browser')).toBe('Browser not connected');
     await page.context().close();
   });
 
   test('with no default folder nothing is polled: no free space, no next start, not connected', async () => {
     const page = await open({ settings: { downloads: { defaultDir: '' } },
       answer: { next_schedule_runs: [['main', '2026-03-01 12:00']], integration_status: { extensionConnected: true, browsers: [] } } }, true);
+    // The connect banner's first ask, made once it is up, before the clock moves on.
+    await expect.poll(() => mockCalls(page, 'integration_status')).toBe(1);
     await page.clock.runFor(120_000);
     expect(await mockCalls(page, 'free_space') + await mockCalls(page, 'next_schedule_runs')).toBe(0);
     // Only the connect banner's own polls: at once and every 15 s.
     expect(await mockCalls(page, 'integration_status')).toBe(1 + 8);
     expect(await status(page, 'free').count()).toBe(0);
     expect(await status(page, 'next').count()).toBe(0);
-    expect(await shownText(page, 'browser')).toBe('Browser not connected');
+    await expect.poll(() => shownText(page, 'browser')).toBe('Browser not connected');
     await page.context().close();
   });
 
@@ -76,9 +78,9 @@ describe('status bar', () => {
     ];
     // On the page clock, so that the mock's progress does not finish the processing item.
     const page = await open({ items, answer: { integration_status: { extensionConnected: true, browsers: [{ registered: true }] } } }, true);
-    expect(await shownText(page, 'counts')).toBe('1 active · 3 queued');
+    await expect.poll(() => shownText(page, 'counts')).toBe('1 active · 3 queued');
     await expect.poll(() => shownText(page, 'browser')).toBe('Browser connected');
-    expect(await shownText(page, 'limiter')).toBe('Off');
+    await expect.poll(() => shownText(page, 'limiter')).toBe('Off');
     await status(page, 'limiter').click();
     await expect.poll(() => shownText(page, 'limiter')).toBe('Limit 5.0 MB/s');
     await page.locator('.toast__title', { hasText: 'Speed limiter on' }).waitFor();
@@ -154,7 +156,7 @@ describe('sidebar', () => {
     await other.goto(`${suite.origin}/index.html#/`);
     await other.locator('.sidebar').waitFor();
     await page.getByRole('button', { name: 'Collapse sidebar' }).click();
-    expect(await page.evaluate(() => [document.documentElement.dataset.sidebar, localStorage.getItem('vandu.sidebar')]))
+    await expect.poll(() => page.evaluate(() => [document.documentElement.dataset.sidebar, localStorage.getItem('vandu.sidebar')]))
       .toEqual(['collapsed', 'collapsed']);
     await expect.poll(() => other.evaluate(() => document.documentElement.dataset.sidebar)).toBe('collapsed');
     await other.getByRole('button', { name: 'Expand sidebar' }).waitFor();
@@ -162,9 +164,9 @@ describe('sidebar', () => {
     await page.getByRole('button', { name: 'All downloads' }).waitFor();
     await page.reload();
     await page.locator('.sidebar').waitFor();
-    expect(await page.evaluate(() => document.documentElement.dataset.sidebar)).toBe('collapsed');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.sidebar)).toBe('collapsed');
     await page.getByRole('button', { name: 'Expand sidebar' }).click();
-    expect(await page.evaluate(() => localStorage.getItem('vandu.sidebar'))).toBe('expanded');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('vandu.sidebar'))).toBe('expanded');
     await expect.poll(() => other.evaluate(() => document.documentElement.dataset.sidebar ?? null)).toBe(null);
     await page.context().close();
   });
@@ -232,7 +234,7 @@ describe('category editor', () => {
     await page.getByRole('menuitem', { name: 'Edit category…' }).click();
     await dialog(page).getByRole('button', { name: 'Delete' }).click();
     await expect.poll(() => entry(page, 'category/isos').count()).toBe(0);
-    expect(await dialog(page).count()).toBe(0);
+    await expect.poll(() => dialog(page).count()).toBe(0);
     await page.context().close();
   });
 });

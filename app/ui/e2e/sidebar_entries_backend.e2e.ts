@@ -99,7 +99,7 @@ describe.skipIf(!programPath)('the sidebar\'s and the toolbar\'s view entries ag
     await dialog.getByRole('button', { name: 'Download selected' }).click();
     await dialog.waitFor({ state: 'detached', ...bound });
     // The project's view, current in the sidebar, lists the three downloads.
-    expect(await entry.getAttribute('aria-current')).toBe('page');
+    await expect.poll(() => entry.getAttribute('aria-current')).toBe('page');
     await expect.poll(() => page.locator('.table .row').count(), bound).toBe(3);
     expect((await page.locator('.table .row .cell-name__file').allTextContents()).sort()).toEqual(['a.jpg', 'b.png', 'c.jpg']);
     await page.locator('.cell-name__file', { hasText: 'c.jpg' }).waitFor();

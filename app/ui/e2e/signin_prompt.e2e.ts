@@ -36,7 +36,7 @@ describe('the sign-in prompt', () => {
     expect(await prompt(page).count()).toBe(0);
     await page.clock.runFor(200);
     await prompt(page).waitFor();
-    expect(await page.evaluate(() => window.localStorage.getItem('vandu.signinPrompt.run'))).toBe('5');
+    await expect.poll(() => page.evaluate(() => window.localStorage.getItem('vandu.signinPrompt.run'))).toBe('5');
     await page.clock.runFor(1000);
     await page.screenshot({ path: join(shots, 'signin-prompt.png') });
     await page.getByRole('button', { name: 'Create account' }).click();

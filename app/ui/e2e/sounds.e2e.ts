@@ -57,7 +57,7 @@ describe('playing', () => {
     await emit(page, 'complete');
     await expect.poll(() => heard(page)).toEqual(['play complete-pop.wav', 'pause complete-pop.wav', 'play complete.wav']);
     await openSettingsOnClock(page, 'sounds');
-    expect(await page.getByRole('button', { name: 'Download complete sound' }).textContent()).toBe('Classic');
+    await expect.poll(() => page.getByRole('button', { name: 'Download complete sound' }).textContent()).toBe('Classic');
     await page.context().close();
   });
 
@@ -134,7 +134,7 @@ describe('the sound rows', () => {
     expect(await heard(page)).toEqual([]);
     await page.clock.runFor(10);
     await expect.poll(() => heard(page)).toEqual(['play custom:/music/mine.flac']);
-    expect(await page.getByRole('button', { name: 'Download complete sound' }).textContent()).toBe('mine.flac');
+    await expect.poll(() => page.getByRole('button', { name: 'Download complete sound' }).textContent()).toBe('mine.flac');
     await page.context().close();
   });
 });

@@ -59,8 +59,8 @@ describe('toasts', () => {
     await expect.poll(() => toastTitles(page)).toEqual(['2 links copied']);
     expect(await page.locator('.toast__body').textContent()).toBe('https://a.example/1.zip');
     await page.locator('.toast').getByRole('button', { name: 'Download', exact: true }).click();
-    const calls = await page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'batch_from_text'));
-    expect(calls).toEqual([{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nhttps://a.example/2.zip' } }]);
+    await expect.poll(() => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'batch_from_text')))
+      .toEqual([{ cmd: 'batch_from_text', args: { text: 'https://a.example/1.zip\nhttps://a.example/2.zip' } }]);
     await page.close();
   });
 

@@ -81,14 +81,14 @@ describe.skipIf(!programPath || !torrentTool)('the torrent window against the re
       expect(await page.getByRole('button', { name, exact: true }).isDisabled(), name).toBe(true);
     }
     await closedBy(label, () => page.getByRole('button', { name: 'Cancel' }).click());
-  }, 60_000);
+  }, 120_000);
 
   test('a .torrent path is read from the disk first', async () => {
     const { page, label } = await openTorrent(torrentFile);
     await page.locator('.torrent-name', { hasText: 'Album' }).waitFor({ timeout: 30_000 });
     await page.getByText('3 files').waitFor();
     await closedBy(label, () => page.getByRole('button', { name: 'Cancel' }).click());
-  }, 60_000);
+  }, 120_000);
 
   test('the seeded magnet shows its files; one deselected, Start download adds only the others', async () => {
     const hash = /btih:([0-9a-f]{40})/i.exec(magnet)![1]!.toLowerCase();

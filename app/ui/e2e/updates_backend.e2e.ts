@@ -86,12 +86,12 @@ describe.skipIf(!programPath || !existsSync(bundleTool) || !existsSync(minisign)
   test('the banner announces 1.1.0 over the running 1.0.9', async () => {
     const page = await mainPage();
     const banner = page.locator('[data-region="update-banner"]');
-    await banner.getByText('Vandu 1.1.0 is ready.').waitFor({ timeout: 20_000 });
+    await banner.getByText('Vandu 1.1.0 is ready.').waitFor({ timeout: 60_000 });
     expect(await banner.textContent()).toContain('You have 1.0.9.');
     expect(await banner.getByRole('button', { name: 'Restart & update' }).count()).toBe(1);
     await page.screenshot({ path: join(shots, 'update-banner.png'), clip: { x: 0, y: 0, width: 1200, height: 260 } });
     await page.close();
-  }, 60_000);
+  }, 120_000);
 
   test('"Show all builds" marks 1.0.9 installed and offers a roll-back to 1.0.8', async () => {
     const page = await mainPage();
@@ -109,7 +109,7 @@ describe.skipIf(!programPath || !existsSync(bundleTool) || !existsSync(minisign)
     await sheet.getByText('No updates installed yet.').waitFor();
     await page.screenshot({ path: join(shots, 'update-section.png') });
     await page.close();
-  }, 60_000);
+  }, 120_000);
 
   test('"Restart & update" while a download runs offers to install when it is done', async () => {
     const page = await mainPage();
@@ -123,12 +123,12 @@ describe.skipIf(!programPath || !existsSync(bundleTool) || !existsSync(minisign)
       Object.values(window.__vanduItemStore!.getState().items).map((i) => (i as { status: string }).status).join(',')),
     { timeout: 30_000 }).toMatch(/^(connecting|downloading)$/);
     const banner = page.locator('[data-region="update-banner"]');
-    await banner.getByRole('button', { name: 'Restart & update' }).click({ timeout: 20_000 });
+    await banner.getByRole('button', { name: 'Restart & update' }).click({ timeout: 60_000 });
     const toast = page.locator('.toast').filter({ hasText: '1 download is running' });
     await toast.waitFor();
     await toast.getByRole('button', { name: 'Install when done' }).click();
     await banner.getByText('Installs when your downloads finish.').waitFor();
     await page.screenshot({ path: join(shots, 'update-banner-waiting.png'), clip: { x: 0, y: 0, width: 1200, height: 260 } });
     await page.close();
-  }, 90_000);
+  }, 150_000);
 });

@@ -87,7 +87,7 @@ describe.skipIf(!programPath || !releaseHostPath)('the video tools against the r
     await expect.poll(() => host.lines.includes('published'), { timeout: 120_000 }).toBe(true);
     await page.getByRole('button', { name: 'Install / repair tools' }).click();
     await expect.poll(() => page.getByRole('button', { name: 'Installing…' }).count(), { timeout: 30_000 }).toBe(1);
-    expect(await page.getByRole('button', { name: 'Update yt-dlp now' }).isDisabled()).toBe(true);
+    await expect.poll(() => page.getByRole('button', { name: 'Update yt-dlp now' }).isDisabled()).toBe(true);
     await page.locator('.toast--success', { hasText: 'Video tools ready' }).waitFor({ timeout: 300_000 });
     await expect.poll(badges, { timeout: 30_000 }).toEqual(['Managed', 'Managed', 'Managed']);
     const hints = await tools.locator('.srow__t2').allTextContents();
@@ -107,7 +107,7 @@ describe.skipIf(!programPath || !releaseHostPath)('the video tools against the r
     await failure.waitFor({ timeout: 120_000 });
     expect(await failure.locator('.toast__body').textContent()).toContain(`deno: HTTP error: `);
     expect(await failure.locator('.toast__body').textContent()).toContain(new URL(host.base).host);
-    expect(await page.getByRole('button', { name: 'Install / repair tools' }).isDisabled()).toBe(false);
+    await expect.poll(() => page.getByRole('button', { name: 'Install / repair tools' }).isDisabled()).toBe(false);
     await shot(page, 'video-tools-host-stopped.png');
     await page.context().close();
   });

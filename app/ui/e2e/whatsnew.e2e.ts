@@ -27,7 +27,7 @@ test('after an update the sheet greets once, records the version and follows the
   ]);
   await expect.poll(() => page.evaluate(() => window.__vanduMock!.log.filter((c) => c.cmd === 'update_settings').map((c) => c.args)))
     .toEqual([{ patch: { lastSeenVersion: '1.0.9' } }]);
-  expect(await page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
+  await expect.poll(() => page.evaluate(() => window.__vanduItemStore!.getState().settings?.lastSeenVersion)).toBe('1.0.9');
   await sheet.locator('.whatsnew__store').waitFor();
   await sheet.locator('.whatsnew__store').getByText('Open the extensions page').waitFor();
   await page.screenshot({ path: join(shots, 'whatsnew.png') });

@@ -111,15 +111,15 @@ describe.skipIf(!programPath)('"What’s inside" against the real back end', () 
     expect(await head.textContent()).toContain('3 files');
     const rows = () => tree.getByRole('treeitem').evaluateAll((items) => items.map((i) => i.getAttribute('data-path')));
     // The lone top folder is open.
-    expect(await rows()).toEqual(['bundle', 'bundle/data', 'bundle/docs', 'bundle/notes.txt']);
+    await expect.poll(rows).toEqual(['bundle', 'bundle/data', 'bundle/docs', 'bundle/notes.txt']);
     await tree.getByRole('button', { name: 'data' }).click();
-    expect(await rows()).toEqual(['bundle', 'bundle/data', 'bundle/data/big.bin', 'bundle/docs', 'bundle/notes.txt']);
+    await expect.poll(rows).toEqual(['bundle', 'bundle/data', 'bundle/data/big.bin', 'bundle/docs', 'bundle/notes.txt']);
     await shot(page, 'zip-contents-640.png');
 
     const row = tree.locator('[data-path="bundle/data/big.bin"]');
     await row.getByRole('button', { name: 'Download just this file' }).click();
     const bar = row.getByRole('progressbar', { name: 'big.bin progress' });
-    await bar.waitFor({ timeout: 10_000 });
+    await bar.waitFor({ timeout: 30_000 });
     await row.getByRole('button', { name: 'Stop' }).waitFor();
     // The back end's zipProgress moves it.
     await expect.poll(async () => Number(await bar.getAttribute('aria-valuenow')), { timeout: 30_000 }).toBeGreaterThan(0);

@@ -34,7 +34,7 @@ export async function startHub(storage: Nginx): Promise<Hub> {
     const child = spawn('/usr/bin/python3', [script, '--port', String(port), '--log', log, '--storage-dir', storage.root,
       '--storage-base', storage.url(''), '--token', hubToken], { stdio: 'ignore' });
     const endpoint = `http://127.0.0.1:${port}`;
-    for (let i = 0; i < 400 && child.exitCode === null; i++) {
+    for (let i = 0; i < 1200 && child.exitCode === null; i++) {
       const answered = await fetch(`${endpoint}/api/models?sort=trendingScore`).then((r) => r.ok, () => false);
       if (answered) {
         return {

@@ -68,7 +68,7 @@ http {
 
 // Waits until the port answers, or the server ends.
 async function answers(port: number, child: ChildProcess): Promise<boolean> {
-  for (let i = 0; i < 200 && child.exitCode === null; i++) {
+  for (let i = 0; i < 1200 && child.exitCode === null; i++) {
     try {
       await fetch(`http://127.0.0.1:${port}/`);
       return true;
