@@ -20,6 +20,7 @@
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/media/jobs/detail/ensure_converter.hpp"
 #include "nuvex-core/media/jobs/run_ffmpeg_media_job.hpp"
+#include "nuvex-core/media/jobs/run_zip_media_job.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -344,6 +345,31 @@ TEST(MediaJobRun, ACancelDuringAnEncodeLeavesNoTemporaryAndNoPassLogs) {
   for (const auto& entry : fs::directory_iterator(t.core->video_tools()->temp_folder())) {
     EXPECT_NE(entry.path().filename().string().rfind(ours, 0), 0u) << entry.path();
   }
+}
+
+TEST(MediaJobRun, AZipJobRunsUnderItsClaimedNameAndReportsItsBytes) {
+  JobCore t;
+  t.start();
+  ASSERT_TRUE(write_text_file(t.work() / "photo.zip", "already there"));
+  const fs::path a = t.copy_in(files().muxed, "a.mp4");
+  const fs::path b = t.copy_in(files().cover_png, "b.png");
+  MediaJob job;
+  job.id = "zip-1";
+  job.op = media::media_op::Zip{};
+  job.inputs = {a, b};
+  job.name = "2 files";
+  t.core->add_media_job(job, t.cancel);
+  const Outcome result = media::run_zip_media_job(t.core, job, t.work() / "photo.zip", t.cancel);
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(result->path, t.work() / "photo (2).zip");
+  const auto events = t.emitted();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].state, MediaJobState::running);
+  EXPECT_EQ(events[0].name, "photo (2).zip");
+  EXPECT_EQ(events[0].output, t.work() / "photo (2).zip");
+  EXPECT_GT(events[1].progress.value_or(0), 0.0) << "the first chunk's report passes the gate";
+  const auto ended = t.core->finish_media_job("zip-1", result, "mp4").value();
+  EXPECT_EQ(ended.after, fs::file_size(t.work() / "photo (2).zip"));
 }
 
 }  // namespace
