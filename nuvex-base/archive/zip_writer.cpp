@@ -187,33 +187,43 @@ void ZipWriter::discard() {
   if (shared_->created) ::unlink(shared_->path.c_str());
 }
 
-std::expected<void, ZipWriteError> ZipWriter::settle_entry(long long index, const ZipEntryOptions& options) {
+namespace {
+
+// A source that could not be made: libzip's text.
+std::unexpected<ZipWriteError> no_source(zip_error_t& error) {
+  std::string message = zip_text(&error);
+  zip_error_fini(&error);
+  return std::unexpected(archive_error(std::move(message)));
+}
+
+// Adds the entry with its source (which the archive then owns, or which goes on failure), its
+// method and its time.
+std::expected<void, ZipWriteError> add_entry(::zip* archive, std::string_view name, zip_source_t* source,
+                                             const ZipEntryOptions& options) {
+  const zip_int64_t index = zip_file_add(archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return std::unexpected(archive_error(zip_strerror(archive)));
+  }
   const auto at = static_cast<zip_uint64_t>(index);
   const zip_int32_t method = options.method == ZipMethod::stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-  if (zip_set_file_compression(archive_, at, method, 0) != 0 ||
-      zip_file_set_dostime(archive_, at, options.time.time, options.time.date, 0) != 0) {
-    return std::unexpected(archive_error(zip_strerror(archive_)));
+  if (zip_set_file_compression(archive, at, method, 0) != 0 ||
+      zip_file_set_dostime(archive, at, options.time.time, options.time.date, 0) != 0) {
+    return std::unexpected(archive_error(zip_strerror(archive)));
   }
   return {};
 }
+
+}  // namespace
 
 std::expected<void, ZipWriteError> ZipWriter::add_text(std::string_view name, std::string text, ZipEntryOptions options) {
   const std::string& kept = texts_.emplace_back(std::move(text));
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(kept.data(), kept.size(), 0, &error);
-  if (!source) {
-    std::string message = zip_text(&error);
-    zip_error_fini(&error);
-    return std::unexpected(archive_error(std::move(message)));
-  }
+  if (!source) return no_source(error);
   zip_error_fini(&error);
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    return std::unexpected(archive_error(zip_strerror(archive_)));
-  }
-  return settle_entry(index, options);
+  return add_entry(archive_, name, source, options);
 }
 
 std::expected<void, ZipWriteError> ZipWriter::add_file(std::string_view name, const fs::path& file, std::uint64_t size,
@@ -226,17 +236,10 @@ std::expected<void, ZipWriteError> ZipWriter::add_file(std::string_view name, co
   if (!source) {
     zip_error_fini(&state->error);
     delete state;
-    std::string message = zip_text(&error);
-    zip_error_fini(&error);
-    return std::unexpected(archive_error(std::move(message)));
+    return no_source(error);
   }
   zip_error_fini(&error);
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);  // frees the state
-    return std::unexpected(archive_error(zip_strerror(archive_)));
-  }
-  return settle_entry(index, options);
+  return add_entry(archive_, name, source, options);  // a source freed on failure frees its state
 }
 
 std::expected<void, ZipWriteError> ZipWriter::finish() {

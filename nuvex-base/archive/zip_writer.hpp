@@ -82,7 +82,6 @@ class ZipWriter {
 
  private:
   ZipWriter(::zip* archive, std::unique_ptr<Shared> shared);
-  std::expected<void, ZipWriteError> settle_entry(long long index, const ZipEntryOptions& options);
   void discard();
 
   ::zip* archive_ = nullptr;
