@@ -38,11 +38,6 @@ struct ZipEntryOptions {
   DosTime time = kDosEpoch;
 };
 
-// An entry of this many bytes or more is written as a large (ZIP64) entry; libzip decides it from
-// the length the entry is announced with.
-inline constexpr std::uint64_t kZip64From = 4294967295u;
-inline constexpr bool needs_zip64(std::uint64_t size) { return size >= kZip64From; }
-
 // The bytes of files are read in chunks of this size while the archive is written.
 inline constexpr std::size_t kZipReadChunk = 262144;
 
@@ -71,7 +66,9 @@ class ZipWriter {
   // An entry holding `text`. Names are UTF-8.
   std::expected<void, ZipWriteError> add_text(std::string_view name, std::string text, ZipEntryOptions options = {});
   // An entry holding the first `size` bytes of `file` (what it holds beyond is not taken), opened
-  // and read in chunks of kZipReadChunk while the archive is written (links followed).
+  // and read in chunks of kZipReadChunk while the archive is written (links followed). libzip
+  // writes a large (ZIP64) entry from the announced size: from 4294967295 bytes stored, and a
+  // little earlier for deflated data, whose compressed form may grow.
   std::expected<void, ZipWriteError> add_file(std::string_view name, const std::filesystem::path& file,
                                               std::uint64_t size, ZipEntryOptions options = {});
   // Writes the archive, reading every file now, and renames it into place. A source that cannot
