@@ -41,6 +41,7 @@ ffmpeg_path="$(command -v ffmpeg)"
 
 cache="$work/vandu-bench-media-jobs"
 mkdir -p "$cache/in" "$cache/tools" "$cache/out"
+rm -f "$cache"/lists-*.txt
 clip="$cache/in/clip.mp4" hd="$cache/in/hd.mp4" music="$cache/in/music.wav" picture="$cache/in/picture.png"
 [[ -f "$clip" ]] || ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=30 -f lavfi \
   -i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -b:v 6M -c:a aac -shortest "$clip"
@@ -79,12 +80,19 @@ if [[ " $only " == *" convert "* ]]; then
     for c in "$clip mp4" "$clip webm" "$clip mp3" "$clip gif" "$picture jpg" "$picture webp"; do
       read -r file target <<<"$c"
       clean_outputs
+      # The argument list comes from a first run; on even rounds ffmpeg alone goes first.
+      [[ -f "$cache/lists-$target.txt" ]] || {
+        "$media" --ffmpeg "$ffmpeg_path" convert --tools-dir "$cache/tools" --print-args "$file" "$target" >"$cache/lists-$target.txt"
+        clean_outputs
+      }
+      if ((round % 2 == 0)); then plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists-$target.txt"); clean_outputs; fi
       job=$(measure job "$media" --ffmpeg "$ffmpeg_path" convert --tools-dir "$cache/tools" --print-args "$file" "$target")
-      cp "$cache/out.txt" "$cache/lists.txt"
-      inspected=$(jq -r 'select(.inspectedMs) | .inspectedMs' "$cache/lists.txt")
+      inspected=$(jq -r 'select(.inspectedMs) | .inspectedMs' "$cache/out.txt")
       clean_outputs
-      plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists.txt")
-      echo "convert round $round $(basename "$file") -> $target: $job | $plain | wall ratio $(ratio "$(cut -d' ' -f2 <<<"$job")" "$(cut -d' ' -f2 <<<"$plain")") | inspection ${inspected} ms"
+      if ((round % 2 == 1)); then plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists-$target.txt"); clean_outputs; fi
+      job_wall=$(cut -d' ' -f2 <<<"$job") plain_wall=$(cut -d' ' -f2 <<<"$plain")
+      net=$(awk -v a="$job_wall" -v i="$inspected" 'BEGIN { printf "%.2f", a - i / 1000 }')
+      echo "convert round $round $(basename "$file") -> $target: $job | $plain | wall ratio $(ratio "$job_wall" "$plain_wall"), without the inspection $(ratio "$net" "$plain_wall") | inspection ${inspected} ms"
     done
   done
   clean_outputs
@@ -96,14 +104,22 @@ if [[ " $only " == *" shrink "* ]]; then
       read -r file limit <<<"$c"
       clean_outputs
       est=$("$media" --ffmpeg "$ffmpeg_path" plan --tools-dir "$cache/tools" "$file" "$limit" | jq -r '.estSize')
+      [[ -f "$cache/lists-$limit.txt" ]] || {
+        "$media" --ffmpeg "$ffmpeg_path" shrink --tools-dir "$cache/tools" --print-args "$file" "$limit" >"$cache/lists-$limit.txt"
+        clean_outputs
+      }
+      if ((round % 2 == 0)); then plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists-$limit.txt"); clean_outputs; fi
       job=$(measure job "$media" --ffmpeg "$ffmpeg_path" shrink --tools-dir "$cache/tools" --print-args "$file" "$limit")
       cp "$cache/out.txt" "$cache/lists.txt"
       encodes=$(grep -c '^{"args"' "$cache/lists.txt")
       after=$(tail -n 1 "$cache/lists.txt" | jq -r '.after')
       size_ratio=$(tail -n 1 "$cache/lists.txt" | jq -r '.ratio')
+      inspected=$(jq -r 'select(.inspectedMs) | .inspectedMs' "$cache/lists.txt")
       clean_outputs
-      plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists.txt")
-      echo "shrink round $round $(basename "$file") to $limit: $job | $plain | wall ratio $(ratio "$(cut -d' ' -f2 <<<"$job")" "$(cut -d' ' -f2 <<<"$plain")") | ffmpeg runs $encodes | size/limit $size_ratio | estSize $est against $after"
+      if ((round % 2 == 1)); then plain=$(measure ffmpeg bash -c 'replay "$0"' "$cache/lists.txt"); clean_outputs; fi
+      job_wall=$(cut -d' ' -f2 <<<"$job") plain_wall=$(cut -d' ' -f2 <<<"$plain")
+      net=$(awk -v a="$job_wall" -v i="$inspected" 'BEGIN { printf "%.2f", a - i / 1000 }')
+      echo "shrink round $round $(basename "$file") to $limit: $job | $plain | wall ratio $(ratio "$job_wall" "$plain_wall"), without the inspection $(ratio "$net" "$plain_wall") (${inspected} ms) | ffmpeg runs $encodes | size/limit $size_ratio | estSize $est against $after"
     done
   done
   clean_outputs

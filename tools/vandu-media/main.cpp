@@ -17,7 +17,7 @@
 //   vandu-media [--ffmpeg P] plan [--tools-dir D] FILE BYTES
 //       inspects FILE and prints its ShrinkPlan for a limit of BYTES as one JSON line
 //   vandu-media [--ffmpeg P] shrink [--tools-dir D] [--label L] [--print-args] FILE BYTES
-//       inspects FILE and shrinks it under BYTES beside itself ("<stem> (L).<ext>", default
+//       inspects FILE ({"inspectedMs":N}) and shrinks it under BYTES beside itself ("<stem> (L).<ext>", default
 //       label "small"), printing each report as a JSON line, with --print-args each ffmpeg
 //       argument list before it runs ({"args":[...]}, for replaying), then the result
 //       ({"path":...,"after":N,"ratio":after/limit}) or {"error":...}
@@ -198,6 +198,12 @@ int print_shrink_plan(const std::string& tools_dir, const std::string& ffmpeg, c
   return 0;
 }
 
+// How long the inspection took, for the benchmark to set apart: {"inspectedMs":N}.
+void print_inspected(std::chrono::steady_clock::time_point began) {
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  std::printf("%s\n", nlohmann::json{{"inspectedMs", ms}}.dump().c_str());
+}
+
 void print_report(const media::SpanReport& r) {
   nlohmann::json line{{"retrying", r.retrying}};
   line["progress"] = r.progress ? nlohmann::json(*r.progress) : nlohmann::json(nullptr);
@@ -230,8 +236,7 @@ int convert(const std::string& tools_dir, const std::string& ffmpeg, const std::
   const auto began = std::chrono::steady_clock::now();
   auto file = service->inspect_media(path);
   if (!file) return fail(file.error().message());
-  const auto inspected = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  std::printf("%s\n", nlohmann::json{{"inspectedMs", inspected}}.dump().c_str());
+  print_inspected(began);
   if (file->problem) return print_outcome(std::unexpected(errors::VideoError::Media{*file->problem}));
   if (!media::kind_accepts_target(*file, *target)) {
     const auto problem = file->kind == media::MediaKind::video ? errors::MediaProblem::no_audio : errors::MediaProblem::unreadable;
@@ -263,8 +268,10 @@ int zip(const std::string& out, const std::vector<std::string>& inputs, std::opt
 int shrink(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit,
            const std::string& label, bool print_args) {
   const auto service = tools_service(tools_dir, ffmpeg);
+  const auto began = std::chrono::steady_clock::now();
   auto file = service->inspect_media(path);
   if (!file) return fail(file.error().message());
+  print_inspected(began);
   const auto planned = media::shrink::plan_shrink(*file, limit);
   const auto output = media::sibling_output_path(path, label, planned.ext);
   const auto result = service->shrink_media(*file, limit, output, print_report, {}, args_printer(print_args));
