@@ -214,6 +214,28 @@ TEST(MediaOutputReservations, ConcurrentClaimsNeverShareAName) {
   EXPECT_NE(std::find(got.begin(), got.end(), dir / "photo (8).zip"), got.end());
 }
 
+TEST(MediaJobOperations, TheKeptCancelSignalIsTheJobsOwn) {
+  MediaCore t;
+  MediaJob job;
+  job.id = "a";
+  media::MediaCancel cancel;
+  t.core->add_media_job(job, cancel);
+  EXPECT_EQ(t.core->media_cancel_signal("b"), std::nullopt);
+  t.core->media_cancel_signal("a")->request_stop(media::MediaStop::cancelled);
+  EXPECT_TRUE(cancel.token().stop_requested());
+  EXPECT_EQ(cancel.reason(), media::MediaStop::cancelled);
+}
+
+TEST(MediaJobOperations, OneConvertOrShrinkJobHoldsTheMediaLockAndAWaiterCanBeStopped) {
+  MediaCore t;
+  auto held = t.core->lock_media().value();
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(t.core->lock_media(stop.get_token()).error(), concurrency::WaitError::stopped);
+  held = {};
+  EXPECT_TRUE(t.core->lock_media(stop.get_token())) << "a free lock is taken at once";
+}
+
 TEST(MediaJobReporter, PassesTheFirstThenOneEvery200MsAndEveryRetryingChange) {
   MediaCore t;
   t.add("a");
