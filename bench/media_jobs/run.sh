@@ -51,25 +51,8 @@ clip="$cache/in/clip.mp4" hd="$cache/in/hd.mp4" music="$cache/in/music.wav" pict
   -i "anoisesrc=d=300:a=0.05" -filter_complex amix=inputs=2 -ac 2 "$music"
 [[ -f "$picture" ]] || ffmpeg -v error -y -f lavfi -i testsrc2=size=4000x3000 -frames:v 1 -update 1 "$picture"
 
-measure() {  # measure NAME COMMAND... ; prints "NAME wall cpu maxrss_kib", output in $cache/out.txt
-  local name="$1"; shift
-  /usr/bin/time -o "$cache/time.txt" -f '%e %U %S %M' "$@" >"$cache/out.txt" 2>"$cache/stderr.txt" || {
-    [[ "$name" == cancel* ]] || { echo "$name failed:" >&2; cat "$cache/stderr.txt" "$cache/out.txt" >&2; exit 1; }
-  }
-  read -r wall user sys rss < <(tail -n 1 "$cache/time.txt")
-  printf '%s %s %s %s\n' "$name" "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" "$rss"
-}
-
-# Runs each argument list printed by a job in order with ffmpeg alone.
-replay() {
-  local lists="$1"
-  while IFS= read -r line; do
-    mapfile -d '' -t args < <(jq -j '.args[] | (., "\u0000")' <<<"$line")
-    "$ffmpeg_path" "${args[@]}" >/dev/null
-  done < <(grep '^{"args"' "$lists")
-}
-export -f replay
-export ffmpeg_path
+# shellcheck source=bench/lib/ffmpeg_replay.sh
+source "$repo/bench/lib/ffmpeg_replay.sh"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0) ? a / b : 0 }'; }
 clean_outputs() { find "$cache/in" -maxdepth 1 \( -name '*(small)*' -o -name '*.nuvextmp.*' -o -name 'clip (*' -o -name 'picture (*' \
