@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/media/jobs/detail/ensure_converter.hpp"
@@ -301,7 +302,8 @@ TEST(MediaJobRun, ACancelDuringTheInstallEndsAtOnceWhileTheInstallGoesOn) {
   EXPECT_EQ(t.work_files(), std::vector<fs::path>{"clip.mp4"});
 }
 
-TEST(MediaJobRun, AFailedInstallIsTheConverterProblem) {
+TEST(MediaJobRun, AFailedInstallIsTheConverterProblemAndIsLogged) {
+  const log::CapturedLog log;
   JobCore t;
   t.start();
   const fs::path input = t.copy_in(files().muxed, "clip.mp4");
@@ -312,6 +314,7 @@ TEST(MediaJobRun, AFailedInstallIsTheConverterProblem) {
   const auto* media = result.error().get_if<VideoError::Media>();
   ASSERT_NE(media, nullptr) << result.error().message();
   EXPECT_EQ(media->problem, MediaProblem::converter);
+  EXPECT_TRUE(log.contains("ffmpeg isn't available: no release"));
 }
 
 TEST(MediaJobRun, ACancelDuringAnEncodeLeavesNoTemporaryAndNoPassLogs) {
