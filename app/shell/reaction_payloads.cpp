@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "app/shell/log_target.hpp"
 #include "app/shell/reaction_steps.hpp"
@@ -17,39 +19,22 @@ constexpr std::chrono::seconds kTooltipInterval{1};
 constexpr std::int64_t kMediaNotifyAfterMs = 10'000;
 constexpr std::size_t kListedNames = 3;
 
-// A number of a JSON tree as a signed 64-bit value; none for anything else.
-std::optional<std::int64_t> integer(const json::Value* value) {
-  if (!value) return std::nullopt;
-  if (const auto* i = value->as_i64()) return *i;
-  if (const auto* u = value->as_u64()) {
-    if (*u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(*u);
-  }
-  return std::nullopt;
-}
-
-std::string text_of(const json::Value* value) {
-  const std::string* text = value ? value->as_string() : nullptr;
-  return text ? *text : std::string();
-}
-
-bool ran_long_enough(const json::Value& job) {
-  auto started = integer(job.find("startedAt"));
-  auto finished = integer(job.find("finishedAt"));
-  if (!started || !finished) return false;
+bool ran_long_enough(const core::media::MediaJob& job) {
+  if (!job.started_at || !job.finished_at) return false;
   // The difference of two extreme times must not wrap: an end before the start is not long, and
   // the subtraction happens only when it cannot overflow.
-  if (*finished < *started) return false;
-  return static_cast<std::uint64_t>(*finished) - static_cast<std::uint64_t>(*started) >=
+  if (*job.finished_at < *job.started_at) return false;
+  return static_cast<std::uint64_t>(*job.finished_at) - static_cast<std::uint64_t>(*job.started_at) >=
          static_cast<std::uint64_t>(kMediaNotifyAfterMs);
 }
 
 // The last component of the job's output, else its name.
-std::string output_name(const json::Value& job) {
-  if (const std::string* output = job.find("output") ? job.find("output")->as_string() : nullptr) {
-    std::string last = std::filesystem::path(*output).filename().string();
+std::string output_name(const core::media::MediaJob& job) {
+  if (job.output) {
+    std::string last = job.output->filename().string();
     if (!last.empty()) return text::to_valid_utf8(last);
   }
-  return text_of(job.find("name"));
+  return job.name;
 }
 
 }  // namespace
@@ -108,23 +93,26 @@ void copied_links(const ReactionServices& services, const core::settings::Settin
   notify_user(settings.general.notifications, services, "Added to the list", std::move(body));
 }
 
-void media_job(const ReactionServices& services, const core::settings::Settings& settings, const json::Value& job) {
+void media_job(const ReactionServices& services, const core::settings::Settings& settings,
+               const core::media::MediaJob& job) {
+  using core::media::MediaJobState;
+  namespace op = core::media::media_op;
   if (!ran_long_enough(job)) return;
   if (services.windows->any_window_focused()) return;
-  const std::string state = text_of(job.find("state"));
   const bool on = settings.general.notifications;
-  if (state == "failed") {
-    notify_user(on, services, "Conversion failed", inline_ui_value(text_of(job.find("name")), ui_language()));
+  if (job.state == MediaJobState::failed) {
+    notify_user(on, services, "Conversion failed", inline_ui_value(job.name, ui_language()));
     return;
   }
-  if (state != "done") return;
-  const json::Value* op = job.find("op");
-  const std::string type = text_of(op ? op->find("type") : nullptr);
-  std::string_view title;
-  if (type == "convert") title = "Conversion finished";
-  else if (type == "shrink") title = "Smaller file ready";
-  else if (type == "zip") title = "ZIP file ready";
-  else return;
+  if (job.state != MediaJobState::done) return;
+  std::string_view title = std::visit(
+      [](const auto& o) -> std::string_view {
+        using O = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<O, op::Convert>) return "Conversion finished";
+        else if constexpr (std::is_same_v<O, op::Shrink>) return "Smaller file ready";
+        else return "ZIP file ready";
+      },
+      static_cast<const core::media::MediaOp::variant&>(job.op));
   notify_user(on, services, title, inline_ui_value(output_name(job), ui_language()));
 }
 

@@ -19,6 +19,7 @@ void idle_check(const ReactionServices& services, ReactionState& state);
 void copied_links(const ReactionServices& services, const core::settings::Settings& settings,
                   const std::vector<std::string>& urls);
 // `mediaJob`: a job that ran 10 s or longer while no window had the focus notifies its end.
-void media_job(const ReactionServices& services, const core::settings::Settings& settings, const json::Value& job);
+void media_job(const ReactionServices& services, const core::settings::Settings& settings,
+               const core::media::MediaJob& job);
 
 }  // namespace nuvex::app::shell::reaction

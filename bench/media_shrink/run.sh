@@ -40,24 +40,8 @@ clip="$cache/in/clip.mp4" music="$cache/in/music.wav" picture="$cache/in/picture
 # file and limit: 2 MB for the clip (about 760 kbit/s), 500 kB for the music, 400 kB for the picture.
 cases=("$clip 2000000" "$music 500000" "$picture 400000")
 
-measure() {  # measure NAME COMMAND... ; prints "NAME wall cpu maxrss_kib", output in $cache/out.txt
-  local name="$1"; shift
-  /usr/bin/time -o "$cache/time.txt" -f '%e %U %S %M' "$@" >"$cache/out.txt" 2>"$cache/stderr.txt" ||
-    { echo "$name failed:" >&2; cat "$cache/stderr.txt" "$cache/out.txt" >&2; exit 1; }
-  read -r wall user sys rss <"$cache/time.txt"
-  printf '%s %s %s %s\n' "$name" "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" "$rss"
-}
-
-# Runs each argument list of a shrink's output in order with ffmpeg alone.
-replay() {
-  local lists="$1"
-  while IFS= read -r line; do
-    mapfile -d '' -t args < <(jq -j '.args[] | (., "\u0000")' <<<"$line")
-    "$ffmpeg_path" "${args[@]}" >/dev/null
-  done < <(grep '^{"args"' "$lists")
-}
-export -f replay
-export ffmpeg_path
+# shellcheck source=bench/lib/ffmpeg_replay.sh
+source "$repo/bench/lib/ffmpeg_replay.sh"
 
 results=()
 for ((round = 1; round <= rounds; round++)); do

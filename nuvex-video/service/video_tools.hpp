@@ -30,10 +30,15 @@
 
 namespace nuvex::video::media {
 struct MediaFile;
+struct MediaOutcome;
+enum class Target : std::uint8_t;
+namespace convert {
+enum class Quality : std::uint8_t;
+}  // namespace convert
 struct SpanReport;
 using SpanCallback = std::function<void(const SpanReport&)>;
 namespace shrink {
-struct ShrinkResult;
+using ShrinkResult = MediaOutcome;
 }  // namespace shrink
 }  // namespace nuvex::video::media
 
@@ -156,6 +161,15 @@ class VideoTools {
   std::expected<media::shrink::ShrinkResult, errors::VideoError> shrink_media(
       const media::MediaFile& file, std::uint64_t limit, const std::filesystem::path& output,
       const media::SpanCallback& report, std::stop_token cancel = {},
+      std::function<void(const std::vector<std::string>&)> on_args = {}) const;
+
+  // Converts the inspected file to `target` into the first free name at `output`
+  // (convert_media.cpp: media::convert_media with the located ffmpeg and the private temporary
+  // folder); `on_args` sees the ffmpeg argument list before it runs. ToolMissing without ffmpeg.
+  // Blocking; the cancel ends the running encode.
+  std::expected<media::MediaOutcome, errors::VideoError> convert_media(
+      const media::MediaFile& file, media::Target target, media::convert::Quality quality,
+      const std::filesystem::path& output, const media::SpanCallback& report, std::stop_token cancel = {},
       std::function<void(const std::vector<std::string>&)> on_args = {}) const;
 
   // --- Command lines of the video tool (command_lines.cpp), with the tools located now ----------

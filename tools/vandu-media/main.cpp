@@ -17,13 +17,23 @@
 //   vandu-media [--ffmpeg P] plan [--tools-dir D] FILE BYTES
 //       inspects FILE and prints its ShrinkPlan for a limit of BYTES as one JSON line
 //   vandu-media [--ffmpeg P] shrink [--tools-dir D] [--label L] [--print-args] FILE BYTES
-//       inspects FILE and shrinks it under BYTES beside itself ("<stem> (L).<ext>", default
+//       inspects FILE ({"inspectedMs":N}) and shrinks it under BYTES beside itself ("<stem> (L).<ext>", default
 //       label "small"), printing each report as a JSON line, with --print-args each ffmpeg
 //       argument list before it runs ({"args":[...]}, for replaying), then the result
 //       ({"path":...,"after":N,"ratio":after/limit}) or {"error":...}
+//   vandu-media [--ffmpeg P] convert [--tools-dir D] [--quality high] [--print-args] FILE TARGET
+//       inspects FILE ({"inspectedMs":N}) and converts it to TARGET (mp3, ..., gif) beside itself
+//       as a convert job does (a target its kind refuses fails before any run), printing each
+//       report, with --print-args the ffmpeg argument list, then {"path":...,"after":N} or
+//       {"error":...}
+//   vandu-media zip [--cancel-after N] OUT INPUT...
+//       packs the inputs into OUT (or its first free "stem (N).zip") as a ZIP job does and prints
+//       {"path":...,"after":N} or {"error":...}; --cancel-after cancels once N chunks are copied
+//       and prints how long the packing took to stop ({"cancelMs":...})
 // The ffmpeg is P, else the first one on PATH (for inspect: P as the custom ffmpeg with ffprobe
 // beside it, else the managed copies in D, default the data folder's "tools", else PATH). Exits 1
 // when the run, the listing, the job or an inspection fails.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -47,7 +57,9 @@
 #include "nuvex-video/ffmpeg/base_args.hpp"
 #include "nuvex-video/ffmpeg/encoders.hpp"
 #include "nuvex-video/ffmpeg/run_ffmpeg.hpp"
+#include "nuvex-video/media/convert_media.hpp"
 #include "nuvex-video/media/ffmpeg_in_span.hpp"
+#include "nuvex-video/media/pack/pack_zip.hpp"
 #include "nuvex-video/media/output_paths.hpp"
 #include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/media/shrink/shrink_media.hpp"
@@ -186,27 +198,83 @@ int print_shrink_plan(const std::string& tools_dir, const std::string& ffmpeg, c
   return 0;
 }
 
+// How long the inspection took, for the benchmark to set apart: {"inspectedMs":N}.
+void print_inspected(std::chrono::steady_clock::time_point began) {
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  std::printf("%s\n", nlohmann::json{{"inspectedMs", ms}}.dump().c_str());
+}
+
+void print_report(const media::SpanReport& r) {
+  nlohmann::json line{{"retrying", r.retrying}};
+  line["progress"] = r.progress ? nlohmann::json(*r.progress) : nlohmann::json(nullptr);
+  std::printf("%s\n", line.dump().c_str());
+  std::fflush(stdout);
+}
+
+std::function<void(const std::vector<std::string>&)> args_printer(bool print_args) {
+  if (!print_args) return {};
+  return [](const std::vector<std::string>& args) {
+    std::printf("%s\n", nlohmann::json{{"args", args}}.dump().c_str());
+    std::fflush(stdout);
+  };
+}
+
+int print_outcome(const std::expected<media::MediaOutcome, errors::VideoError>& result) {
+  if (!result) {
+    std::printf("%s\n", nlohmann::json{{"error", result.error().message()}}.dump().c_str());
+    return 1;
+  }
+  std::printf("%s\n", nlohmann::json{{"path", result->path.string()}, {"after", result->after}}.dump().c_str());
+  return 0;
+}
+
+int convert(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, const std::string& target_name,
+            bool high, bool print_args) {
+  const auto target = media::target_from_extension(target_name);
+  if (!target) return fail("unknown target " + target_name);
+  const auto service = tools_service(tools_dir, ffmpeg);
+  const auto began = std::chrono::steady_clock::now();
+  auto file = service->inspect_media(path);
+  if (!file) return fail(file.error().message());
+  print_inspected(began);
+  if (file->problem) return print_outcome(std::unexpected(errors::VideoError::Media{*file->problem}));
+  if (!media::kind_accepts_target(*file, *target)) {
+    const auto problem = file->kind == media::MediaKind::video ? errors::MediaProblem::no_audio : errors::MediaProblem::unreadable;
+    return print_outcome(std::unexpected(errors::VideoError::Media{problem}));
+  }
+  const auto output = media::sibling_output_path(path, std::nullopt, target_name);
+  return print_outcome(service->convert_media(*file, *target, high ? media::convert::Quality::high : media::convert::Quality::standard,
+                                              output, print_report, {}, args_printer(print_args)));
+}
+
+int zip(const std::string& out, const std::vector<std::string>& inputs, std::optional<unsigned> cancel_after) {
+  std::stop_source cancel;
+  unsigned chunks = 0;
+  std::optional<std::chrono::steady_clock::time_point> cancelled_at;
+  const std::vector<std::filesystem::path> paths(inputs.begin(), inputs.end());
+  const auto result = media::pack_zip(paths, out, [&](const media::SpanReport&) {
+    if (cancel_after && ++chunks >= *cancel_after && !cancelled_at) {
+      cancelled_at = std::chrono::steady_clock::now();
+      cancel.request_stop();
+    }
+  }, cancel.get_token());
+  if (cancelled_at) {
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *cancelled_at).count();
+    std::printf("%s\n", nlohmann::json{{"cancelMs", ms}}.dump().c_str());
+  }
+  return print_outcome(result);
+}
+
 int shrink(const std::string& tools_dir, const std::string& ffmpeg, const std::string& path, std::uint64_t limit,
            const std::string& label, bool print_args) {
   const auto service = tools_service(tools_dir, ffmpeg);
+  const auto began = std::chrono::steady_clock::now();
   auto file = service->inspect_media(path);
   if (!file) return fail(file.error().message());
+  print_inspected(began);
   const auto planned = media::shrink::plan_shrink(*file, limit);
   const auto output = media::sibling_output_path(path, label, planned.ext);
-  const auto report = [](const media::SpanReport& r) {
-    nlohmann::json line{{"retrying", r.retrying}};
-    line["progress"] = r.progress ? nlohmann::json(*r.progress) : nlohmann::json(nullptr);
-    std::printf("%s\n", line.dump().c_str());
-    std::fflush(stdout);
-  };
-  std::function<void(const std::vector<std::string>&)> on_args;
-  if (print_args) {
-    on_args = [](const std::vector<std::string>& args) {
-      std::printf("%s\n", nlohmann::json{{"args", args}}.dump().c_str());
-      std::fflush(stdout);
-    };
-  }
-  const auto result = service->shrink_media(*file, limit, output, report, {}, std::move(on_args));
+  const auto result = service->shrink_media(*file, limit, output, print_report, {}, args_printer(print_args));
   if (!result) {
     std::printf("%s\n", nlohmann::json{{"error", result.error().message()}}.dump().c_str());
     return 1;
@@ -259,7 +327,26 @@ int main(int argc, char** argv) {
   shrink_command->add_flag("--print-args", print_args, "print each ffmpeg argument list before it runs");
   shrink_command->add_option("file", file_path, "the file to shrink")->required();
   shrink_command->add_option("bytes", limit, "the size limit in bytes")->required();
+  auto* convert_command = app.add_subcommand("convert", "convert FILE to TARGET beside itself");
+  std::string target_name;
+  std::string quality = "standard";
+  convert_command->add_option("--tools-dir", tools_dir, "the folder of the managed copies");
+  convert_command->add_option("--quality", quality, "standard or high")->check(CLI::IsMember({"standard", "high"}));
+  convert_command->add_flag("--print-args", print_args, "print the ffmpeg argument list before it runs");
+  convert_command->add_option("file", file_path, "the file to convert")->required();
+  convert_command->add_option("target", target_name, "mp3, m4a, wav, flac, ogg, jpg, png, webp, mp4, webm or gif")->required();
+  auto* zip_command = app.add_subcommand("zip", "pack the inputs into OUT");
+  std::string zip_out;
+  std::vector<std::string> zip_inputs;
+  std::optional<unsigned> zip_cancel_after;
+  zip_command->add_option("--cancel-after", zip_cancel_after, "cancel once this many chunks are copied");
+  zip_command->add_option("out", zip_out, "the archive")->required();
+  zip_command->add_option("inputs", zip_inputs, "files and folders")->required();
   CLI11_PARSE(app, argc, argv);
+  if (zip_command->parsed()) return zip(zip_out, zip_inputs, zip_cancel_after);
+  if (convert_command->parsed()) {
+    return convert(tools_dir, ffmpeg_option, file_path, target_name, quality == "high", print_args);
+  }
   if (inspect_command->parsed()) return inspect(tools_dir, ffmpeg_option, paths);
   if (plan_command->parsed()) return print_shrink_plan(tools_dir, ffmpeg_option, file_path, limit);
   if (shrink_command->parsed()) return shrink(tools_dir, ffmpeg_option, file_path, limit, label, print_args);

@@ -71,4 +71,22 @@ out=$("$program" --ffmpeg "$(command -v ffmpeg)" shrink --tools-dir "$work/tools
 expect args '^\{"args":\["-hide_banner",.*"-c:v","mjpeg",.*"[^"]*/chart \(small\)\.nuvextmp\.jpg"\]\}$' "$(grep -m1 '"args"' <<<"$out")"
 expect shrunk '^\{"after":[0-9]+,"path":"[^"]*/chart \(small\)\.jpg","ratio":0\.[0-9]+\}$' "$(tail -n 1 <<<"$out")"
 [ "$(stat -c %s "$work/chart (small).jpg")" -le 102400 ] || { echo "shrunk picture over its limit"; exit 1; }
+
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" convert --tools-dir "$work/tools" --print-args "$work/clip.mp4" webm)
+expect inspected '^\{"inspectedMs":[0-9.e+-]+\}$' "$(head -n 1 <<<"$out")"
+expect convert_args '^\{"args":\["-hide_banner",.*"[^"]*/clip\.nuvextmp\.webm"\]\}$' "$(grep -m1 '"args"' <<<"$out")"
+expect converted '^\{"after":[0-9]+,"path":"[^"]*/clip\.webm"\}$' "$(tail -n 1 <<<"$out")"
+set +e
+out=$("$program" --ffmpeg "$(command -v ffmpeg)" convert --tools-dir "$work/tools" "$work/clip.mp4" mp3)
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "a silent video to mp3 exited with $code"; exit 1; }
+expect no_audio '"error":"NoAudio"' "$out"
+
+mkdir -p "$work/pack/sub"
+printf 'one' > "$work/pack/a.txt"
+printf 'two' > "$work/pack/sub/b.txt"
+out=$("$program" zip "$work/pack.zip" "$work/pack" "$work/notes.txt")
+expect zipped '^\{"after":[0-9]+,"path":"[^"]*/pack\.zip"\}$' "$out"
+expect zip_listing 'pack/sub/b.txt' "$(unzip -l "$work/pack.zip")"
 echo ok

@@ -80,11 +80,16 @@ T with_id(std::string id) {
   return t;
 }
 
-json::Value media_job(std::string state, std::string type, std::int64_t ran_ms, json::Value output = "/out/clip.mp4") {
-  json::Object op{{"type", std::move(type)}};
-  json::Object job{{"name", "clip job"},     {"state", std::move(state)},       {"op", std::move(op)},
-                   {"startedAt", 1'000'000}, {"finishedAt", 1'000'000 + ran_ms}, {"output", std::move(output)}};
-  return json::Value(std::move(job));
+core::media::MediaJob media_job(core::media::MediaJobState state, core::media::MediaOp op, std::int64_t ran_ms,
+                                std::optional<std::filesystem::path> output = "/out/clip.mp4") {
+  core::media::MediaJob job;
+  job.name = "clip job";
+  job.state = state;
+  job.op = std::move(op);
+  job.started_at = 1'000'000;
+  job.finished_at = 1'000'000 + ran_ms;
+  job.output = std::move(output);
+  return job;
 }
 
 struct EventRow {
@@ -152,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"add_url clipboard https://a.example/x"}},
         EventRow{"grabber", [] { return ev::Grabber{"p1", core::grabber::GrabberEvent{}}; }, {}},
         EventRow{"toolsProgress", [] { return ev::ToolsProgress{"ffmpeg", 1, 2}; }, {}},
-        EventRow{"mediaJob", [] { return ev::MediaJob{media_job("done", "convert", 10'000)}; },
+        EventRow{"mediaJob", [] { return ev::MediaJob{media_job(core::media::MediaJobState::done, core::media::media_op::Convert{}, 10'000)}; },
                  {"notify Conversion finished|clip.mp4"}},
         EventRow{"showMain", [] { return ev::ShowMain{}; }, {"show_main"}},
         EventRow{"exitRequested", [] { return ev::ExitRequested{}; }, {"exit"}}),
@@ -442,7 +447,7 @@ TEST(CopiedLinks, WithoutAskingTheAddedNamesAreListedUpToThree) {
 
 struct MediaRow {
   const char* name;
-  json::Value job;
+  core::media::MediaJob job;
   bool focused;
   Calls calls;
 };
@@ -458,24 +463,30 @@ TEST_P(MediaJobs, NotifyTheirEnd) {
   EXPECT_EQ(r.react(ev::MediaJob{GetParam().job}), GetParam().calls);
 }
 
-json::Value without(json::Value job, std::string_view key) {
-  job.as_object()->erase(std::string(key));
+using core::media::MediaJobState;
+namespace op = core::media::media_op;
+constexpr auto kDone = MediaJobState::done;
+
+core::media::MediaJob not_started(core::media::MediaJob job) {
+  job.started_at = std::nullopt;
   return job;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reactions, MediaJobs,
-    ::testing::Values(MediaRow{"ShortRun", media_job("done", "convert", 9'999), false, {}},
-                      MediaRow{"Convert", media_job("done", "convert", 10'000), false, {"notify Conversion finished|clip.mp4"}},
-                      MediaRow{"Shrink", media_job("done", "shrink", 60'000), false, {"notify Smaller file ready|clip.mp4"}},
-                      MediaRow{"Zip", media_job("done", "zip", 10'000, "/out/pack.zip"), false, {"notify ZIP file ready|pack.zip"}},
-                      MediaRow{"Focused", media_job("done", "zip", 10'000), true, {}},
-                      MediaRow{"Failed", media_job("failed", "shrink", 10'000), false, {"notify Conversion failed|clip job"}},
-                      MediaRow{"Running", media_job("running", "convert", 10'000), false, {}},
-                      MediaRow{"NoOutputGivesTheName", without(media_job("done", "convert", 10'000), "output"), false,
+    ::testing::Values(MediaRow{"ShortRun", media_job(kDone, op::Convert{}, 9'999), false, {}},
+                      MediaRow{"Convert", media_job(kDone, op::Convert{}, 10'000), false, {"notify Conversion finished|clip.mp4"}},
+                      MediaRow{"Shrink", media_job(kDone, op::Shrink{}, 60'000), false, {"notify Smaller file ready|clip.mp4"}},
+                      MediaRow{"Zip", media_job(kDone, op::Zip{}, 10'000, "/out/pack.zip"), false, {"notify ZIP file ready|pack.zip"}},
+                      MediaRow{"Focused", media_job(kDone, op::Zip{}, 10'000), true, {}},
+                      MediaRow{"Failed", media_job(MediaJobState::failed, op::Shrink{}, 10'000), false, {"notify Conversion failed|clip job"}},
+                      MediaRow{"Running", media_job(MediaJobState::running, op::Convert{}, 10'000), false, {}},
+                      MediaRow{"Cancelled", media_job(MediaJobState::cancelled, op::Convert{}, 10'000), false, {}},
+                      MediaRow{"NoOutputGivesTheName", media_job(kDone, op::Convert{}, 10'000, std::nullopt), false,
                                {"notify Conversion finished|clip job"}},
-                      MediaRow{"NoStart", without(media_job("done", "convert", 10'000), "startedAt"), false, {}},
-                      MediaRow{"BadBytesInTheName", media_job("done", "convert", 10'000, "/out/a\xff.mp4"), false,
+                      MediaRow{"NoStart", not_started(media_job(kDone, op::Convert{}, 10'000)), false, {}},
+                      MediaRow{"EndBeforeStart", media_job(kDone, op::Convert{}, -1), false, {}},
+                      MediaRow{"BadBytesInTheName", media_job(kDone, op::Convert{}, 10'000, "/out/a\xff.mp4"), false,
                                {"notify Conversion finished|a\xef\xbf\xbd.mp4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -9,12 +9,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "nuvex-base/concurrency/broadcast.hpp"
+#include "nuvex-base/concurrency/byte_semaphore.hpp"
+#include "nuvex-base/concurrency/wait_error.hpp"
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/capture/pending_batch.hpp"
 #include "nuvex-core/capture/pending_capture.hpp"
@@ -25,9 +28,11 @@
 #include "nuvex-core/manager/core/core_error.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
+#include "nuvex-core/media/records/media_job.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-core/store/rows.hpp"
+#include "nuvex-video/errors/video_error.hpp"
 
 // The facade of the download manager: what the commands, the shell, the tools and the benchmarks
 // call. What starts a Core is in core_options.hpp; the Core's insides (its state, its locks and
@@ -51,6 +56,10 @@ class Engine;
 
 namespace nuvex::video::records {
 struct RequestContext;
+}
+
+namespace nuvex::video::service {
+class VideoTools;
 }
 
 namespace nuvex::core::store {
@@ -458,6 +467,47 @@ class Core : public std::enable_shared_from_this<Core> {
   // Takes the items out of the trash, each saved and announced; nothing else of them changes. An
   // unknown id is skipped.
   void restore_items(const std::vector<std::string>& ids);
+
+  // --- Media jobs of the tools window (media_jobs.cpp; the records in nuvex-core/media/records/) ----
+  // The job list, the cancels and the reserved output names each have their own short lock ("media
+  // job list lock", "media cancels lock", "media reserved outputs lock"): never two at once, none
+  // while an event is emitted. Every change of a job emits `mediaJob` with a copy of its record once
+  // the list lock is let go, and gives that copy back; an unknown id changes and emits nothing and
+  // gives none. Times are unix_now_ms().
+
+  // The video tools the media jobs convert, shrink and inspect with.
+  const std::shared_ptr<video::service::VideoTools>& video_tools() const;
+  // Appends a created job to the list and keeps its cancel signal under its id; emits nothing.
+  void add_media_job(media::MediaJob job, media::MediaCancel cancel);
+  // A copy of the list, in creation order.
+  std::vector<media::MediaJob> media_jobs() const;
+  // The job's cancel signal; none for an unknown id.
+  std::optional<media::MediaCancel> media_cancel_signal(std::string_view id) const;
+  // preparing, startedAt now.
+  std::optional<media::MediaJob> media_job_preparing(std::string_view id);
+  // running, the output, progress 0.
+  std::optional<media::MediaJob> media_job_running(std::string_view id, const std::filesystem::path& output);
+  // A ZIP job's start: running, startedAt now, the output, its file name as `name` (empty when it
+  // has none), progress 0.
+  std::optional<media::MediaJob> start_media_job(std::string_view id, const std::filesystem::path& output);
+  // Only a running job takes the progress (none too) and the retrying flag; any known job is
+  // emitted, changed or not.
+  std::optional<media::MediaJob> media_job_progress(std::string_view id, std::optional<double> progress, bool retrying);
+  // The end: finishedAt now, retrying false; a success is done with progress 1, its path and size;
+  // Cancelled is cancelled and any other error failed, both with progress null, the failed one with
+  // the problem of classify_ffmpeg_failure (for `extension`, the first input's in lower case) and
+  // the error's message as detail.
+  std::optional<media::MediaJob> finish_media_job(
+      std::string_view id, const std::expected<media::MediaJobOutcome, video::errors::VideoError>& result,
+      std::string_view extension);
+  // Claims an output name: the wanted path, else its first free "stem (N).ext" form, free on disk
+  // and among the claimed names (placement::unique_output_path), kept claimed until released.
+  // None when every name up to N = 9999 is taken.
+  std::optional<std::filesystem::path> reserve_media_output(const std::filesystem::path& wanted);
+  void release_media_output(const std::filesystem::path& path);
+  // The media lock, held by the one convert or shrink job that runs; waiters are served in
+  // arrival order, a stop while waiting gives its error.
+  std::expected<concurrency::BytePermit, concurrency::WaitError> lock_media(std::stop_token stop = {});
 
   // --- Schedules, wake timers and finish actions (scheduler_task.hpp has the tick) --------------
   // Ends the waiting power countdown; true when one was waiting.

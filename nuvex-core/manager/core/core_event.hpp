@@ -14,13 +14,13 @@
 #include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/grabber/grabber_event.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
+#include "nuvex-core/media/records/media_job.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-core/store/schedule.hpp"
 
 // What the Core tells its listeners (the windows, the shell, the headless harness). Written as
-// {"type":<name>,"payload":<content>}; `showMain` and `exitRequested` carry only `type`. Records
-// whose own types arrive with later areas (media jobs) travel as JSON trees until then.
+// {"type":<name>,"payload":<content>}; `showMain` and `exitRequested` carry only `type`.
 namespace nuvex::core::manager::core {
 
 namespace event {
@@ -72,7 +72,7 @@ struct ToolsProgress {
   std::uint64_t downloaded = 0;
   std::optional<std::uint64_t> total;
 };
-struct MediaJob { json::Value job; };
+struct MediaJob { media::MediaJob job; };
 struct ShowMain {};
 struct ExitRequested {};
 

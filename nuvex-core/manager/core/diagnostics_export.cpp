@@ -14,7 +14,7 @@
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
-#include "nuvex-core/manager/core/detail/zip_writer.hpp"
+#include "nuvex-base/archive/zip_writer.hpp"
 #include "nuvex-core/settings/exchange.hpp"
 
 namespace nuvex::core::manager::core {
@@ -95,12 +95,12 @@ std::vector<std::filesystem::path> log_files(const std::filesystem::path& logs) 
 
 std::expected<void, CoreError> Core::export_diagnostics(const std::filesystem::path& path) const {
   auto fail = [](std::string message) { return std::unexpected(CoreError{std::move(message), std::nullopt}); };
-  auto archive = detail::ZipWriter::create(path);
-  if (!archive) return fail(archive.error());
+  auto writer = nuvex::archive::ZipWriter::create(path);
+  if (!writer) return fail(writer.error().message());
 
   auto settings_text = settings::export_text(settings());
   if (!settings_text) return fail(settings_text.error().message());
-  if (auto added = archive->add_text("settings.json", std::move(*settings_text)); !added) return fail(added.error());
+  if (auto added = writer->add_text("settings.json", std::move(*settings_text)); !added) return fail(added.error().message());
 
   std::vector<ItemSummary> items;
   std::vector<std::string> addresses;  // parsed outside the lock
@@ -116,17 +116,20 @@ std::expected<void, CoreError> Core::export_diagnostics(const std::filesystem::p
   for (std::size_t i = 0; i < items.size(); ++i) items[i].host = host_of(addresses[i]);
   auto items_text = pretty(items);
   if (!items_text) return fail(items_text.error());
-  if (auto added = archive->add_text("items.json", std::move(*items_text)); !added) return fail(added.error());
+  if (auto added = writer->add_text("items.json", std::move(*items_text)); !added) return fail(added.error().message());
 
   auto system_text = pretty(SystemFacts{machine_name(), ipc_port(), "linux", std::string(kAppVersion)});
   if (!system_text) return fail(system_text.error());
-  if (auto added = archive->add_text("system.json", std::move(*system_text)); !added) return fail(added.error());
+  if (auto added = writer->add_text("system.json", std::move(*system_text)); !added) return fail(added.error().message());
 
   for (const std::filesystem::path& file : log_files(m_->data_dir_ / "logs")) {
     std::string name = "logs/" + file.filename().string();
-    if (auto added = archive->add_file(name, file); !added) return fail(added.error());
+    // A log that is not a plain file any more, or cannot be opened, is left out.
+    const auto size = nuvex::archive::readable_file_size(file, true);
+    if (!size) continue;
+    if (auto added = writer->add_file(name, file, *size); !added) return fail(added.error().message());
   }
-  if (auto finished = archive->finish(); !finished) return fail(finished.error());
+  if (auto finished = writer->finish(); !finished) return fail(finished.error().message());
   return {};
 }
 

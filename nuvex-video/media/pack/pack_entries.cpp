@@ -20,6 +20,15 @@ bool taken(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
+std::string entry_name_component(const fs::path& file_name) {
+  std::string name = text::to_valid_utf8(file_name.string());
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte < 0x20 || byte == 0x7f) c = '_';
+  }
+  return name;
+}
+
 bool file_name_order(const fs::directory_entry& a, const fs::directory_entry& b) {
   return a.path().filename().native() < b.path().filename().native();
 }
@@ -28,7 +37,7 @@ std::vector<std::string> archive_top_names(const std::vector<fs::path>& inputs) 
   std::vector<std::string> names;
   names.reserve(inputs.size());
   for (const fs::path& input : inputs) {
-    std::string name = text::to_valid_utf8(input.filename().string());
+    std::string name = entry_name_component(input.filename());
     if (taken(names, name)) {
       const fs::path as_path(name);
       const std::string stem = stem_of(as_path).value_or(std::string());
@@ -57,7 +66,7 @@ void walk_pack_folder(const fs::path& folder, const std::string& prefix, std::ve
   }
   std::sort(listed.begin(), listed.end(), file_name_order);
   for (const fs::directory_entry& entry : listed) {
-    const std::string name = prefix + "/" + text::to_valid_utf8(entry.path().filename().string());
+    const std::string name = prefix + "/" + entry_name_component(entry.path().filename());
     const fs::file_status status = entry.symlink_status(ec);
     if (ec) continue;
     if (fs::is_directory(status)) {

@@ -15,11 +15,16 @@ struct PackEntry {
   friend bool operator==(const PackEntry&, const PackEntry&) = default;
 };
 
+// A file name as one part of an entry name: invalid UTF-8 as U+FFFD, and "\" and the control
+// characters as "_", since other systems' extractors take "\" for a separator ("..\x.bat" would
+// leave the folder it is extracted into).
+std::string entry_name_component(const std::filesystem::path& file_name);
+
 // Whether a's file name sorts before b's, comparing the names' bytes ("B" before "a", "a" before
 // "ab"; equal names are not ordered).
 bool file_name_order(const std::filesystem::directory_entry& a, const std::filesystem::directory_entry& b);
 
-// One archive name per input: its file name (invalid UTF-8 as U+FFFD), or, when an earlier input
+// One archive name per input: its file name (entry_name_component), or, when an earlier input
 // took it (ASCII case ignored), "stem (N).ext" for the first free N from 2 to 9999.
 std::vector<std::string> archive_top_names(const std::vector<std::filesystem::path>& inputs);
 

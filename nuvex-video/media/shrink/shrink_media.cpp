@@ -1,6 +1,7 @@
 #include "nuvex-video/media/shrink/shrink_media.hpp"
 
 #include "nuvex-base/platform/private_folder.hpp"
+#include "nuvex-video/media/convert_media.hpp"
 #include "nuvex-video/media/output_paths.hpp"
 #include "nuvex-video/progress/two_pass_log.hpp"
 #include "nuvex-video/media/remove_file_quietly.hpp"
@@ -69,6 +70,8 @@ std::expected<ShrinkResult, VideoError> shrink_media(const ShrinkRun& run, const
     remove_file_quietly(temp);
     return std::unexpected(std::move(size.error()));
   }
+  // An empty result fits every limit, yet it is no smaller file: ffmpeg exited 0 without output.
+  if (auto unwritten = check_written(temp)) return std::unexpected(std::move(*unwritten));
   auto final_path = free_sibling_path(temp, output);
   if (!final_path) return std::unexpected(VideoError::Io{final_path.error()});
   return ShrinkResult{std::move(*final_path), *size};

@@ -6,17 +6,14 @@
 
 #include "nuvex-video/errors/video_error.hpp"
 #include "nuvex-video/media/ffmpeg_in_span.hpp"
+#include "nuvex-video/media/media_outcome.hpp"
 #include "nuvex-video/media/probe/media_file.hpp"
 #include "nuvex-video/media/shrink/shrink_run.hpp"
 
 namespace nuvex::video::media::shrink {
 
 // Where a shrink put its result and how large it is.
-struct ShrinkResult {
-  std::filesystem::path path;
-  std::uint64_t after = 0;
-  friend bool operator==(const ShrinkResult&, const ShrinkResult&) = default;
-};
+using ShrinkResult = MediaOutcome;
 
 // Re-encodes `file` to at most `limit` bytes: a tiled picture is flattened first, the file is
 // planned again (a verdict other than ok is Media{alreadySmall, tooLong, unreadable}), encoded

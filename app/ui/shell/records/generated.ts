@@ -33,7 +33,7 @@ export type CoreEvent =
   | { type: "clipboardUrls"; payload: string[] }
   | { type: "grabber"; payload: GrabberProjectEvent }
   | { type: "toolsProgress"; payload: ToolsProgress }
-  | { type: "mediaJob"; payload: JsonValue }
+  | { type: "mediaJob"; payload: MediaJob }
   | { type: "showMain" }
   | { type: "exitRequested" };
 export const CoreEventTypes = ["itemsAdded", "itemUpdated", "itemsRemoved", "progress", "queuesChanged", "categoriesChanged", "settingsChanged", "captureRequested", "captureUpdated", "zipProgress", "batchRequested", "batchUpdated", "videoRequested", "completed", "failed", "queueFinished", "postActionPending", "playSound", "notify", "leftToBrowser", "openTorrent", "openModel", "clipboardUrls", "grabber", "toolsProgress", "mediaJob", "showMain", "exitRequested"] as const;
@@ -468,6 +468,52 @@ export interface ToolsProgress {
   downloaded: number;  // u64
   total: number | null;  // u64
 }
+
+export interface MediaJob {
+  id: string;
+  op: MediaOp;
+  inputs: string[];  // path
+  name: string;
+  output: string | null;  // path
+  state: MediaJobState;
+  progress: number | null;  // f64
+  retrying: boolean;
+  problem: MediaProblem | null;
+  detail: string | null;
+  before: number;  // u64
+  after: number | null;  // u64
+  createdAt: number;  // i64
+  startedAt: number | null;  // i64
+  finishedAt: number | null;  // i64
+}
+
+export type MediaOp =
+  | ({ type: "convert" } & ConvertOp)
+  | ({ type: "shrink" } & ShrinkOp)
+  | { type: "zip" };
+export const MediaOpTypes = ["convert", "shrink", "zip"] as const;
+
+export interface ConvertOp {
+  target: Target;
+  quality: Quality;
+}
+
+export const TargetNames = ["mp3", "m4a", "wav", "flac", "ogg", "jpg", "png", "webp", "mp4", "webm", "gif"] as const;
+export type Target = (typeof TargetNames)[number];
+
+export const QualityNames = ["standard", "high"] as const;
+export type Quality = (typeof QualityNames)[number];
+
+export interface ShrinkOp {
+  targetBytes: number;  // u64
+  label: string;
+}
+
+export const MediaJobStateNames = ["queued", "preparing", "running", "done", "failed", "cancelled"] as const;
+export type MediaJobState = (typeof MediaJobStateNames)[number];
+
+export const MediaProblemNames = ["unreadable", "heic", "noAudio", "tooLong", "alreadySmall", "overTarget", "noSpace", "access", "missing", "encoder", "converter", "failed"] as const;
+export type MediaProblem = (typeof MediaProblemNames)[number];
 
 export type StartMode =
   | { type: "now" }
@@ -986,12 +1032,6 @@ export interface MediaFile {
 
 export const MediaKindNames = ["image", "audio", "video", "other"] as const;
 export type MediaKind = (typeof MediaKindNames)[number];
-
-export const TargetNames = ["mp3", "m4a", "wav", "flac", "ogg", "jpg", "png", "webp", "mp4", "webm", "gif"] as const;
-export type Target = (typeof TargetNames)[number];
-
-export const MediaProblemNames = ["unreadable", "heic", "noAudio", "tooLong", "alreadySmall", "overTarget", "noSpace", "access", "missing", "encoder", "converter", "failed"] as const;
-export type MediaProblem = (typeof MediaProblemNames)[number];
 
 export interface GrabberConfig {
   startUrl: string;

@@ -37,6 +37,7 @@
 #include "nuvex-core/manager/core/core_end.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
+#include "nuvex-core/manager/core/detail/media_fields.hpp"
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/torrent_hashes.hpp"
 #include "nuvex-core/manager/items/item_table.hpp"
@@ -370,6 +371,8 @@ struct CoreMembers {
   std::mutex torrent_gate_;
   torrent::SessionOptions torrent_options_;
   std::chrono::milliseconds torrent_stop_bound_;
+  // The media jobs of the tools window with their cancels and reserved output names.
+  MediaFields media_;
   // Last, so it goes first: the finish actions' countdown threads, which reach the Core, end
   // before anything else.
   std::unique_ptr<schedule::Schedules> schedules_;
