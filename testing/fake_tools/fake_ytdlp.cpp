@@ -1,6 +1,10 @@
 #include "testing/fake_tools/fake_ytdlp.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -25,7 +29,8 @@ std::string scenario_text(const std::vector<ScenarioRun>& runs) {
     text += "{\"stdout\": " + json::quoted(run.out) + ", \"stderr\": " + json::quoted(run.err) +
             ", \"exit\": " + std::to_string(run.exit_code) + ", \"pause\": " + (run.pause ? "true" : "false") +
             ", \"child\": " + (run.child ? "true" : "false") +
-            ", \"closeOutput\": " + (run.close_output ? "true" : "false") + "}";
+            ", \"closeOutput\": " + (run.close_output ? "true" : "false") +
+            ", \"gated\": " + (run.gated ? "true" : "false") + "}";
   }
   return text + "]\n";
 }
@@ -72,7 +77,24 @@ std::expected<fs::path, std::string> install_ytdlp_scenario(const fs::path& fold
   answer += ".version";
   if (!write_text(scenario, scenario_text(runs)) || !write_text(answer, version + "\n"))
     return std::unexpected("cannot write the scenario beside " + target.string());
+  fs::path gate = target;
+  gate += ".gate";
+  fs::remove(gate, ec);
+  if (std::any_of(runs.begin(), runs.end(), [](const ScenarioRun& run) { return run.gated; }) &&
+      ::mkfifo(gate.c_str(), 0600) != 0) {
+    return std::unexpected("cannot make " + gate.string() + ": " + std::strerror(errno));
+  }
   return target;
+}
+
+std::expected<void, std::string> release_scenario_gate(const fs::path& program) {
+  fs::path gate = program;
+  gate += ".gate";
+  // Opening the FIFO waits for the gated start that reads it.
+  std::ofstream out(gate);
+  out << "go\n";
+  if (!out.flush()) return std::unexpected("cannot write " + gate.string());
+  return {};
 }
 
 std::vector<ScenarioStart> scenario_starts(const fs::path& program) {

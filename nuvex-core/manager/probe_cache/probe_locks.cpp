@@ -33,4 +33,10 @@ std::size_t ProbeLocks::size() const {
   return locks_.size();
 }
 
+std::size_t ProbeLocks::users(std::string_view url) const {
+  std::lock_guard map_lock(mutex_);
+  auto it = locks_.find(url);
+  return it == locks_.end() ? 0 : static_cast<std::size_t>(it->second.use_count() - 1);
+}
+
 }  // namespace nuvex::core::manager::probe_cache

@@ -40,6 +40,8 @@ class ProbeLocks {
   std::unique_ptr<Held> lock(std::string_view url);
   // The number of addresses with an entry.
   std::size_t size() const;
+  // The callers that hold or wait for the address's lock.
+  std::size_t users(std::string_view url) const;
 
  private:
   mutable std::mutex mutex_;  // "probe locks lock": a leaf, never taken with another lock
