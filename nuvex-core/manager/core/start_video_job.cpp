@@ -38,6 +38,14 @@ class CoreVideoHost final : public jobs::VideoJobHost {
   std::shared_ptr<Core> core_;
 };
 
+struct EndMark {
+  explicit EndMark(jobs::VideoJobControl& c) : control(c) {}
+  jobs::VideoJobControl& control;
+  EndMark(const EndMark&) = delete;
+  EndMark& operator=(const EndMark&) = delete;
+  ~EndMark() { control.mark_ended(); }
+};
+
 // A video job's failure leaves the item's resumable flag as it was.
 JobEnd job_end_of(jobs::VideoJobEnd end) {
   return std::visit(
@@ -64,6 +72,8 @@ std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_vid
   auto task = concurrency::spawn_detached(
       "nuvex-video-job", kLogTarget,
       [host = CoreVideoHost(core_.shared_from_this()), item, control, finished = finished_tx_, generation]() mutable {
+        // Told however the job ends, a throw included: a redownload waits for it.
+        const EndMark ended(*control);
         jobs::VideoJobEnd end = jobs::run_video_job(host, item, *control);
         // A Core that has gone has no loop to settle it: the end is dropped.
         (void)finished.send(JobFinished{item.id, job_end_of(std::move(end)), generation});

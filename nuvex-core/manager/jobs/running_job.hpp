@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,10 @@ class VideoJobControl {
   // Empties the list (a fall back to the video tool: progress, checkpoints and the end no longer
   // see the streams).
   void clear_engine_jobs();
+  // The job's task has ended (after its last look at the control); every waiter wakes.
+  void mark_ended();
+  // Waits until the job's task has ended, so nothing of it still writes into the save folder.
+  void wait_ended() const;
 
   // The stage texts of the job (video_job_stages.cpp); each replaces the text before under the
   // progress lock and changes nothing else unless it says so.
@@ -117,6 +122,9 @@ class VideoJobControl {
   std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs_;
   mutable std::mutex stop_mutex_;  // "video stop lock"
   VideoStopMode stop_mode_ = VideoStopMode::None;
+  mutable std::mutex end_mutex_;  // "video job end lock"
+  mutable std::condition_variable end_;
+  bool ended_ = false;
 };
 
 // The peers of a torrent as the details view last sampled them: bytes received by address, the
