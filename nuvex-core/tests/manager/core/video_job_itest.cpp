@@ -94,12 +94,12 @@ struct VideoCore {
     }
     return std::nullopt;
   }
-  // Waits until the item's job shows the stage (seen in its progress events).
-  bool wait_for_stage(const std::string& id, std::string_view prefix) {
+  // Waits until the item's progress shows bytes fetched.
+  bool wait_for_bytes(const std::string& id) {
     while (testing::wait_for_event(*listener, "progress", seen)) {
       const auto* progress = std::get_if<event::Progress>(&seen.back());
       for (const jobs::JobProgress& entry : progress->entries) {
-        if (entry.id == id && entry.detail && entry.detail->starts_with(prefix)) return true;
+        if (entry.id == id && entry.downloaded > 0) return true;
       }
     }
     return false;
@@ -152,12 +152,120 @@ TEST(RealVideoJob, TheHlsPageCompletesUnderTheItemsOwnNameWithVideoAndAudio) {
   EXPECT_TRUE(log.contains(prefix + "Preparing yt-dlp"));
   EXPECT_TRUE(log.contains(prefix + "Resolving formats"));
   EXPECT_TRUE(log.contains(prefix + "yt-dlp: forced"));
-  EXPECT_FALSE(v.progress_of(item.id).empty());
-  for (const auto& e : v.progress_of(item.id)) {
-    std::fprintf(stderr, "P %s %s frac=%s dl=%lu size=%s\n", std::to_string(static_cast<int>(e.status)).c_str(), e.detail.value_or("-").c_str(),
-                 e.fraction ? std::to_string(*e.fraction).c_str() : "-", (unsigned long)e.downloaded, e.size ? std::to_string(*e.size).c_str() : "-");
+  // The tool tells the size here, so its share shows as bytes of that size (no fraction).
+  const auto progress = v.progress_of(item.id);
+  ASSERT_FALSE(progress.empty());
+  std::uint64_t before = 0;
+  for (const jobs::JobProgress& entry : progress) {
+    EXPECT_GE(entry.downloaded, before);
+    before = entry.downloaded;
   }
 }
+
+// The lines of the log naming the item's stage.
+std::size_t stage_lines(log::CapturedLog& log, const std::string& id, const std::string& stage) {
+  std::size_t count = 0;
+  for (const std::string& line : log.sink().lines()) {
+    if (line.find("video job " + id + ": " + stage) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(RealVideoJob, APauseDuringTheRunEndsPausedAndTheNextStartProbesAgain) {
+  SKIP_WITHOUT_REAL_TOOLS();
+  NUVEX_LAUNCH_OR_SKIP(site, nuvex::testing::video_fixtures::serve_video_fixtures());
+  log::CapturedLog log;
+  VideoCore v;
+  v.lay_out_tools();
+  v.start_with_shim();
+  const store::DownloadItem item = v.add(site.url("slow/hls/master.m3u8"), "{}");
+  v.core->start_items({item.id});
+  ASSERT_TRUE(v.wait_for_bytes(item.id));
+  v.core->pause_items({item.id});
+  const auto paused = v.wait_for(item.id, {DownloadStatus::paused, DownloadStatus::failed, DownloadStatus::completed});
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->status, DownloadStatus::paused) << paused->error.value_or("");
+  EXPECT_EQ(paused->resume, std::nullopt) << "the video tool leaves no resume value";
+  EXPECT_EQ(paused->error, std::nullopt);
+
+  ASSERT_TRUE(site.nginx->lift_limit_rate());
+  v.core->start_items({item.id});
+  const auto done = v.wait_for(item.id, {DownloadStatus::completed, DownloadStatus::failed});
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->status, DownloadStatus::completed) << done->error.value_or("");
+  EXPECT_EQ(stage_lines(log, item.id, "Resolving formats"), 2u) << "every start probes afresh";
+}
+
+TEST(RealVideoJob, ARedownloadStopsTheRunAndItsWorkFolderGoes) {
+  SKIP_WITHOUT_REAL_TOOLS();
+  NUVEX_LAUNCH_OR_SKIP(site, nuvex::testing::video_fixtures::serve_video_fixtures());
+  VideoCore v;
+  v.lay_out_tools();
+  v.start_with_shim();
+  const store::DownloadItem item = v.add(site.url("slow/hls/master.m3u8"), "{}");
+  const fs::path work = item.save_dir / placement::video_work_dir_name(item.id);
+  fs::create_directories(work / "streams");
+  v.core->start_items({item.id});
+  ASSERT_TRUE(v.wait_for_bytes(item.id));
+  ASSERT_TRUE(site.nginx->lift_limit_rate());
+  ASSERT_TRUE(v.core->redownload(item.id));
+  // The stopped job has ended before the new one began.
+  EXPECT_FALSE(fs::exists(work));
+  const auto done = v.wait_for(item.id, {DownloadStatus::completed, DownloadStatus::failed});
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->status, DownloadStatus::completed) << done->error.value_or("");
+  EXPECT_FALSE(fs::exists(work));
+}
+
+struct RealFailure {
+  std::string name;
+  std::string page;
+  std::string request;
+  std::string error;  // the text, or its beginning when `prefix`
+  bool prefix = false;
+  bool shim = true;
+};
+
+class RealVideoJobFailures : public ::testing::TestWithParam<RealFailure> {};
+
+TEST_P(RealVideoJobFailures, FailWithTheirTexts) {
+  SKIP_WITHOUT_REAL_TOOLS();
+  const RealFailure& c = GetParam();
+  NUVEX_LAUNCH_OR_SKIP(site, nuvex::testing::video_fixtures::serve_video_fixtures());
+  ASSERT_TRUE(site.nginx->lift_limit_rate());
+  VideoCore v;
+  v.lay_out_tools();
+  if (c.shim) {
+    v.start_with_shim();
+  } else {
+    v.start(R"({"video":{"accelerate":false}})");
+  }
+  const store::DownloadItem item = v.add(site.url(c.page), c.request);
+  v.core->start_items({item.id});
+  const auto done = v.wait_for(item.id, {DownloadStatus::completed, DownloadStatus::failed});
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->status, c.error.empty() ? DownloadStatus::completed : DownloadStatus::failed)
+      << done->error.value_or("");
+  if (c.error.empty()) return;
+  if (c.prefix) {
+    EXPECT_TRUE(done->error->starts_with(c.error)) << *done->error;
+  } else {
+    EXPECT_EQ(done->error, c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RealVideoJobFailures,
+    ::testing::Values(
+        RealFailure{"AMissingPage", "missing.html", "{}", "yt-dlp failed (exit code 1): ", true},
+        RealFailure{"TwoVideosAreAPlaylistEvenWithNoPlaylist", "two_videos.html", "{}",
+                    "This address is a playlist; pick its videos in the video dialog"},
+        RealFailure{"APartStartingHalfASecondBeforeTheEnd", "json_ld.html", R"({"section":{"start":5.5,"end":6}})",
+                    "The chosen part starts after the end of the video"},
+        RealFailure{"APartStartingASecondBeforeTheEndIsDownloaded", "json_ld.html",
+                    R"({"section":{"start":5.0,"end":6}})", ""},
+        RealFailure{"NoYtdlpAndAnInstallThatFails", "video.html", "{}", "installing yt-dlp: yt-dlp: ", true, false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nuvex::core::manager::core::video_jobs
