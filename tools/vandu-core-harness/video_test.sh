@@ -1,0 +1,93 @@
+#!/bin/bash
+# Video items end to end: Debian's yt-dlp behind the test shim as the custom yt-dlp, Debian's
+# ffmpeg and ffprobe on PATH, the npm deno in the tools folder, the pages of testing/video_fixtures/
+# served by nginx (vandu-video-pages). The probe answers and its cache answers again; the HLS page
+# completes under the item's own name with video and audio, its stages logged in order; a missing
+# page fails with the tool's text. Skipped (77) without the tools.
+set -euo pipefail
+harness="$1"
+pages="$2"
+source_dir="$3"
+shim="$source_dir/testing/fake_tools/yt-dlp-2023"
+deno="$source_dir/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
+for need in /usr/bin/yt-dlp /usr/bin/ffmpeg /usr/bin/ffprobe /usr/sbin/nginx "$deno"; do
+  [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
+done
+work=$(mktemp -d)
+pid=
+pages_pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { { echo "$*"; echo "--- stderr:"; tail -30 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
+
+mkfifo "$work/pages_in" "$work/pages_out"
+"$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
+pages_pid=$!
+exec 5>"$work/pages_in" 6<"$work/pages_out"
+read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$work/pages_err")"
+[ "$word" = origin ] || fail "unexpected line from the video pages: $word $origin"
+
+mkdir -p "$work/D/tools"
+ln -s "$deno" "$work/D/tools/deno"
+mkfifo "$work/in" "$work/out"
+XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
+  <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in" 4<"$work/out"
+
+# Sends the command line $1 and prints its reply line (events before it are skipped; 120 s bound).
+reply() {
+  local cmd=${1%% *}
+  echo "$1" >&3
+  local line
+  while IFS= read -r -t 120 line <&4; do
+    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
+  done
+  fail "no reply to $1"
+}
+ask() {
+  local line
+  line=$(reply "$1")
+  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
+  jq -c .result <<<"$line"
+}
+expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
+
+ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
+
+page="$origin/hls/master.m3u8"
+probed=$(ask "probe_video $page")
+expect "probe_video kind" "$(jq -r .kind <<<"$probed")" video
+expect "probe_video again, another context" "$(ask "probe_video $page {\"cookies\":\"a=1\"}")" "$probed"
+
+added=$(ask 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"Clip.mp4","category":"video","request":{"pageUrl":"'"$page"'","options":{}}}],"mode":{"type":"now"}}')
+id=$(jq -r '.[0].id' <<<"$added")
+done_item=$(ask "wait_for completed 120")
+expect "completed item" "$(jq -r '.payload.id + " " + .payload.fileName' <<<"$done_item")" "$id Clip.mp4"
+file="$(jq -r '.payload.saveDir' <<<"$done_item")/Clip.mp4"
+[ -f "$file" ] || fail "no file at $file"
+types=$(/usr/bin/ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$file" | sort -u | tr '\n' ' ')
+expect "streams" "$types" "audio video "
+for stage in "Preparing yt-dlp" "Resolving formats" "yt-dlp: forced"; do
+  grep -q "video job $id: $stage" "$work/err" || fail "no stage \"$stage\" logged"
+done
+
+missing=$(ask 'add_items {"downloads":[{"url":"'"$origin"'/missing.html","kind":"video","request":{}}],"mode":{"type":"now"}}')
+failed=$(ask "wait_for failed 120")
+expect "failed item" "$(jq -r .payload.id <<<"$failed")" "$(jq -r '.[0].id' <<<"$missing")"
+case "$(jq -r .payload.error <<<"$failed")" in
+  "yt-dlp failed (exit code 1): "*) ;;
+  *) fail "unexpected failure text: $(jq -r .payload.error <<<"$failed")" ;;
+esac
+
+echo quit >&3
+exec 3>&- 4<&-
+wait "$pid" || fail "harness exited with $?"
+pid=
+exec 5>&- 6<&-
+wait "$pages_pid" || true
+pages_pid=
