@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 #ifndef VANDU_SOURCE_DIR
@@ -85,6 +87,14 @@ std::expected<fs::path, std::string> install_ytdlp_scenario(const fs::path& fold
     return std::unexpected("cannot make " + gate.string() + ": " + std::strerror(errno));
   }
   return target;
+}
+
+std::string dump_on_one_line(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto value = json::parse(text);
+  if (!value) return {};
+  return json::to_text(*value) + "\n";
 }
 
 std::expected<void, std::string> release_scenario_gate(const fs::path& program) {

@@ -32,6 +32,10 @@ std::expected<std::filesystem::path, std::string> install_ytdlp_scenario(const s
                                                                         const std::vector<ScenarioRun>& runs,
                                                                         const std::string& version = "2025.11.12");
 
+// A JSON dump file as the tool prints it: on one line, with its line feed; empty when the file
+// does not read as JSON.
+std::string dump_on_one_line(const std::filesystem::path& file);
+
 // Lets one gated start go on: writes a line to its FIFO, waiting until such a start reads it.
 std::expected<void, std::string> release_scenario_gate(const std::filesystem::path& program);
 

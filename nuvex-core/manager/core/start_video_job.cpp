@@ -46,24 +46,6 @@ struct EndMark {
   ~EndMark() { control.mark_ended(); }
 };
 
-// A video job's failure leaves the item's resumable flag as it was.
-JobEnd job_end_of(jobs::VideoJobEnd end) {
-  return std::visit(
-      [](auto& e) -> JobEnd {
-        using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, jobs::video_job_end::Completed>) {
-          return job_end::Completed{std::move(e.path), e.size};
-        } else if constexpr (std::is_same_v<E, jobs::video_job_end::Paused>) {
-          return job_end::Paused{std::move(e.resume)};
-        } else if constexpr (std::is_same_v<E, jobs::video_job_end::Stopped>) {
-          return job_end::Stopped{};
-        } else {
-          return job_end::Failed{std::move(e.error), std::move(e.resume), std::nullopt};
-        }
-      },
-      end);
-}
-
 }  // namespace
 
 std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_video_job(const store::DownloadItem& item,
@@ -74,9 +56,9 @@ std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_vid
       [host = CoreVideoHost(core_.shared_from_this()), item, control, finished = finished_tx_, generation]() mutable {
         // Told however the job ends, a throw included: a redownload waits for it.
         const EndMark ended(*control);
-        jobs::VideoJobEnd end = jobs::run_video_job(host, item, *control);
+        JobEnd end = jobs::run_video_job(host, item, *control);
         // A Core that has gone has no loop to settle it: the end is dropped.
-        (void)finished.send(JobFinished{item.id, job_end_of(std::move(end)), generation});
+        (void)finished.send(JobFinished{item.id, std::move(end), generation});
       });
   if (!task) return std::unexpected(jobs::StartError{"start the job", task.error().message});
   return jobs::RunningJob{jobs::running_job::Video{std::move(control)}};

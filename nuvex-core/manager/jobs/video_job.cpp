@@ -107,24 +107,24 @@ std::optional<json::Value> stream_states_value(const VideoJobControl& control) {
   return streams_resume_value(listed);
 }
 
-VideoJobEnd run_video_job(VideoJobHost& host, store::DownloadItem item, VideoJobControl& control) {
+JobEnd run_video_job(VideoJobHost& host, store::DownloadItem item, VideoJobControl& control) {
   BodyResult body = download_video(host, item, control);
   const VideoStopMode mode = control.stop_mode();
   std::optional<json::Value> resume = stream_states_value(control);
   switch (mode) {
     case VideoStopMode::Pause:
-      return video_job_end::Paused{std::move(resume)};
+      return job_end::Paused{std::move(resume)};
     case VideoStopMode::Stop:
-      return video_job_end::Stopped{};
+      return job_end::Stopped{};
     case VideoStopMode::Cancel:
       placement::remove_video_work_dir(item);
-      return video_job_end::Stopped{};
+      return job_end::Stopped{};
     case VideoStopMode::None:
       break;
   }
-  if (body) return video_job_end::Completed{std::move(body->path), body->size};
+  if (body) return job_end::Completed{std::move(body->path), body->size};
   log::warn(kLogTarget, fmt::format("video job {} failed: {}", item.id, body.error()));
-  return video_job_end::Failed{std::move(body.error()), std::move(resume)};
+  return job_end::Failed{std::move(body.error()), std::move(resume), std::nullopt};
 }
 
 }  // namespace nuvex::core::manager::jobs

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/jobs/job_end.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/video_item_name.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -35,25 +36,6 @@ class VideoJobHost : public VideoItemNames {
   virtual std::expected<void, std::string> prepare_video_tools(std::stop_token cancel) = 0;
 };
 
-namespace video_job_end {
-struct Completed {
-  std::filesystem::path path;
-  std::uint64_t size = 0;
-};
-// `resume` is the streams value of the engine jobs listed in the control (stream_states_value).
-struct Paused {
-  std::optional<json::Value> resume;
-};
-struct Stopped {};
-// The failure's text, its whole chain ("installing yt-dlp: yt-dlp: ...").
-struct Failed {
-  std::string error;
-  std::optional<json::Value> resume;
-};
-}  // namespace video_job_end
-
-using VideoJobEnd =
-    std::variant<video_job_end::Completed, video_job_end::Paused, video_job_end::Stopped, video_job_end::Failed>;
 
 // The texts the job fails with.
 inline constexpr std::string_view kPlaylistRefused = "This address is a playlist; pick its videos in the video dialog";
@@ -69,7 +51,9 @@ std::optional<json::Value> stream_states_value(const VideoJobControl& control);
 // "pageUrl" (a text; else the item's address), "context" (a request context; anything else is the
 // empty one), "options", "choice" and "section" are read; the page is probed afresh for every
 // start. A stop of the control ends the job: pause gives Paused with the resume value, stop gives
-// Stopped, cancel gives Stopped once the item's work folder is removed.
-VideoJobEnd run_video_job(VideoJobHost& host, store::DownloadItem item, VideoJobControl& control);
+// Stopped, cancel gives Stopped once the item's work folder is removed. A failure's text is its
+// whole chain ("installing yt-dlp: yt-dlp: ..."), its resume value the streams value, and whether
+// it can resume is left unknown.
+JobEnd run_video_job(VideoJobHost& host, store::DownloadItem item, VideoJobControl& control);
 
 }  // namespace nuvex::core::manager::jobs

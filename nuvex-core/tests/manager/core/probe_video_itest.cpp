@@ -6,7 +6,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,17 +41,8 @@ const fs::path kDumps = fs::path(VANDU_SOURCE_DIR) / "nuvex-video" / "tests" / "
 constexpr const char* kPage = "http://127.0.0.1:9/hls/master.m3u8";
 constexpr const char* kOtherPage = "http://127.0.0.1:9/json_ld.html";
 
-std::string dump_line(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto value = json::parse(text.str());
-  EXPECT_TRUE(value) << file;
-  return (value ? json::to_text(*value) : std::string()) + "\n";
-}
-
 ScenarioRun answer(bool gated = false) {
-  return {.out = dump_line(kDumps / "hls_two_variants.json"), .gated = gated};
+  return {.out = nuvex::testing::fake_tools::dump_on_one_line(kDumps / "hls_two_variants.json"), .gated = gated};
 }
 
 // A Core whose yt-dlp is the stand-in, managed (in the tools folder) unless put on PATH, with
@@ -90,32 +80,21 @@ struct ProbeCore {
 
 std::string text_of(const Probed& probed) { return probed ? json::to_text(*probed) : "error: " + probed.error(); }
 
-TEST(ProbeVideo, TwoProbesOfOnePageStartedTogetherRunTheToolOnce) {
-  ProbeCore p;
-  p.managed_ytdlp({answer(true)});
-  p.managed_deno();
-  p.start();
-  std::optional<Probed> first;
-  std::optional<Probed> second;
-  std::thread a([&] { first = p.probe(kPage); });
-  nuvex::testing::fake_tools::wait_for_starts(p.program, 1);
-  std::thread b([&] { second = p.probe(kPage); });
-  // The second waits for the page's lock while the first's tool is held.
-  ASSERT_TRUE(eventually([&] { return p.locks().users(kPage) == 2; }));
-  EXPECT_EQ(p.starts(), 1u);
-  ASSERT_TRUE(nuvex::testing::fake_tools::release_scenario_gate(p.program));
-  a.join();
-  b.join();
-  ASSERT_TRUE(first && *first) << text_of(*first);
-  ASSERT_TRUE(second && *second) << text_of(*second);
-  EXPECT_EQ(**first, **second);
-  EXPECT_EQ(p.starts(), 1u);
-  EXPECT_EQ(p.locks().size(), 0u) << "the page's entry goes with its last caller";
-}
+// Two probes of one page started together: the second waits for the page's lock while the
+// first's tool is held at its gate.
+struct SamePageCase {
+  std::string name;
+  std::vector<ScenarioRun> runs;
+  std::string first;  // the first probe's error; empty: it succeeds
+  std::size_t starts;
+};
 
-TEST(ProbeVideo, AfterAFailedFirstProbeTheWaitingOneRunsTheToolItself) {
+class TwoProbesOfOnePage : public ::testing::TestWithParam<SamePageCase> {};
+
+TEST_P(TwoProbesOfOnePage, RunOneAfterTheOther) {
+  const SamePageCase& c = GetParam();
   ProbeCore p;
-  p.managed_ytdlp({{.err = "ERROR: [generic] no video here\n", .exit_code = 1, .gated = true}, answer()});
+  p.managed_ytdlp(c.runs);
   p.managed_deno();
   p.start();
   std::optional<Probed> first;
@@ -124,16 +103,29 @@ TEST(ProbeVideo, AfterAFailedFirstProbeTheWaitingOneRunsTheToolItself) {
   nuvex::testing::fake_tools::wait_for_starts(p.program, 1);
   std::thread b([&] { second = p.probe(kPage); });
   ASSERT_TRUE(eventually([&] { return p.locks().users(kPage) == 2; }));
+  EXPECT_EQ(p.starts(), 1u) << "the second has not started the tool beside the first";
   ASSERT_TRUE(nuvex::testing::fake_tools::release_scenario_gate(p.program));
   a.join();
   b.join();
   ASSERT_TRUE(first && second);
-  ASSERT_FALSE(*first);
-  EXPECT_EQ(first->error(), "yt-dlp failed (exit code 1): [generic] no video here");
-  EXPECT_TRUE(*second) << text_of(*second);
-  EXPECT_EQ(p.starts(), 2u);
-  EXPECT_EQ(p.locks().size(), 0u);
+  if (c.first.empty()) {
+    ASSERT_TRUE(*first) << text_of(*first);
+    EXPECT_EQ(text_of(*second), text_of(*first)) << "the waiter takes the value the first stored";
+  } else {
+    EXPECT_EQ(text_of(*first), "error: " + c.first);
+    EXPECT_TRUE(*second) << text_of(*second);
+  }
+  EXPECT_EQ(p.starts(), c.starts);
+  EXPECT_EQ(p.locks().size(), 0u) << "the page's entry goes with its last caller";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TwoProbesOfOnePage,
+    ::testing::Values(SamePageCase{"ASuccessServesTheWaiter", {answer(true)}, "", 1},
+                      SamePageCase{"AfterAFailureTheWaiterRunsTheToolItself",
+                                   {{.err = "ERROR: [generic] no video here\n", .exit_code = 1, .gated = true}, answer()},
+                                   "yt-dlp failed (exit code 1): [generic] no video here", 2}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ProbeVideo, TwoPagesProbeSideBySide) {
   ProbeCore p;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -36,17 +35,7 @@ using nuvex::testing::fake_tools::ScenarioStart;
 const fs::path kDumps = fs::path(VANDU_SOURCE_DIR) / "nuvex-video" / "tests" / "tool_json" / "dumps";
 const fs::path kFixtures = fs::path(VANDU_SOURCE_DIR) / "nuvex-core" / "tests" / "manager" / "jobs" / "fixtures";
 
-// A dump on one line, as the tool prints it.
-std::string dump_line(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto value = json::parse(text.str());
-  EXPECT_TRUE(value) << file;
-  return (value ? json::to_text(*value) : std::string()) + "\n";
-}
-
-ScenarioRun probe_answer(const fs::path& dump) { return {.out = dump_line(dump)}; }
+ScenarioRun probe_answer(const fs::path& dump) { return {.out = nuvex::testing::fake_tools::dump_on_one_line(dump)}; }
 ScenarioRun prints(std::string out, int code = 0, std::string err = "") {
   return {.out = std::move(out), .err = std::move(err), .exit_code = code};
 }
@@ -100,7 +89,7 @@ struct VideoWorld {
   fs::path work_dir() const { return save_dir() / placement::video_work_dir_name(item.id); }
   std::vector<ScenarioStart> starts() const { return nuvex::testing::fake_tools::scenario_starts(program); }
   void request(std::string_view text) { item.request = json::parse(text).value(); }
-  VideoJobEnd run() { return run_video_job(host, item, control); }
+  JobEnd run() { return run_video_job(host, item, control); }
 
   static constexpr const char* kPage = "http://127.0.0.1:9/watch.html";
   nuvex::testing::fixtures::TempDir dir = nuvex::testing::fixtures::TempDir::create("video-job").value();
@@ -111,10 +100,10 @@ struct VideoWorld {
   VideoJobControl control;
 };
 
-std::string describe(const VideoJobEnd& end) {
-  if (const auto* f = std::get_if<video_job_end::Failed>(&end)) return "failed: " + f->error;
-  if (const auto* c = std::get_if<video_job_end::Completed>(&end)) return "completed: " + c->path.string();
-  if (std::holds_alternative<video_job_end::Paused>(end)) return "paused";
+std::string describe(const JobEnd& end) {
+  if (const auto* f = std::get_if<job_end::Failed>(&end)) return "failed: " + f->error;
+  if (const auto* c = std::get_if<job_end::Completed>(&end)) return "completed: " + c->path.string();
+  if (std::holds_alternative<job_end::Paused>(end)) return "paused";
   return "stopped";
 }
 
@@ -135,8 +124,8 @@ TEST_P(VideoJobFailures, EndWithTheTextTheItemShows) {
   VideoWorld world(c.runs);
   world.request(c.request);
   world.host.prepared = c.prepared;
-  const VideoJobEnd end = world.run();
-  const auto* failed = std::get_if<video_job_end::Failed>(&end);
+  const JobEnd end = world.run();
+  const auto* failed = std::get_if<job_end::Failed>(&end);
   ASSERT_NE(failed, nullptr) << describe(end);
   if (c.prefix) {
     EXPECT_TRUE(failed->error.starts_with(c.error)) << failed->error;
@@ -144,6 +133,7 @@ TEST_P(VideoJobFailures, EndWithTheTextTheItemShows) {
     EXPECT_EQ(failed->error, c.error);
   }
   EXPECT_EQ(failed->resume, std::nullopt);
+  EXPECT_EQ(failed->resumable, std::nullopt) << "the item's resumable flag is left as it was";
   EXPECT_EQ(world.starts().size(), c.starts);
 }
 
@@ -173,8 +163,8 @@ TEST(VideoJob, APartStartingASecondBeforeTheEndIsDownloaded) {
                                           "NUVEXFILE " + file.string() + "\n")};
   VideoWorld ready(runs);
   ready.request(R"({"section":{"start":5.0,"end":6}})");
-  const VideoJobEnd end = ready.run();
-  const auto* completed = std::get_if<video_job_end::Completed>(&end);
+  const JobEnd end = ready.run();
+  const auto* completed = std::get_if<job_end::Completed>(&end);
   ASSERT_NE(completed, nullptr) << describe(end);
   EXPECT_EQ(completed->path, file);
   EXPECT_EQ(completed->size, 5u);
@@ -193,8 +183,8 @@ TEST(VideoJob, StagesComeInOrderAndTheToolDownloadsForced) {
   const fs::path out = fs::path("/nowhere") / "x.mp4";
   VideoWorld world({probe_answer(kDumps / "hls_two_variants.json"), prints("NUVEXFILE " + out.string() + "\n")});
   world.host.settings_.video.accelerate = true;  // the accelerated way is not built: forced whatever it says
-  const VideoJobEnd end = world.run();
-  const auto* completed = std::get_if<video_job_end::Completed>(&end);
+  const JobEnd end = world.run();
+  const auto* completed = std::get_if<job_end::Completed>(&end);
   ASSERT_NE(completed, nullptr) << describe(end);
   EXPECT_EQ(completed->size, 0u) << "a file that cannot be read counts 0";
   const std::string prefix = "video job " + world.item.id + ": ";
@@ -256,14 +246,14 @@ TEST_P(VideoJobStops, EndAsTheStopSaysAndACancelRemovesTheWorkFolder) {
   VideoWorld world(runs);
   world.item.id = c.id;
   fs::create_directories(world.work_dir() / "streams");
-  std::optional<VideoJobEnd> end;
+  std::optional<JobEnd> end;
   std::thread job([&] { end = world.run(); });
   nuvex::testing::fake_tools::wait_for_starts(world.program, runs.size());
   for (VideoStopMode mode : c.stops) world.control.stop(mode);
   job.join();
   ASSERT_TRUE(end);
   EXPECT_EQ(describe(*end), c.end);
-  if (const auto* paused = std::get_if<video_job_end::Paused>(&*end)) {
+  if (const auto* paused = std::get_if<job_end::Paused>(&*end)) {
     EXPECT_EQ(paused->resume, std::nullopt);
   }
   EXPECT_EQ(fs::exists(world.work_dir()), c.work_dir_kept);
@@ -287,7 +277,7 @@ TEST(VideoJob, AShortIdNamesTheWorkFolderByTheWholeId) {
 TEST(VideoJob, AStopBeforeTheProbeStartsNoTool) {
   VideoWorld world({prints("")});
   world.control.stop(VideoStopMode::Pause);
-  const VideoJobEnd end = world.run();
+  const JobEnd end = world.run();
   EXPECT_EQ(describe(end), "paused");
   EXPECT_TRUE(world.starts().empty());
 }
