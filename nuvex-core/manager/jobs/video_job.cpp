@@ -30,25 +30,25 @@ using video::records::RequestContext;
 using video::records::VideoInfo;
 using BodyResult = std::expected<FinishedVideo, std::string>;
 
-const json::Value kNoValue;
+const json::Value kAbsentMember;
 
 // The request's member, or null when the request is no object or lacks it.
-const json::Value& request_member(const json::Value& request, std::string_view key) {
+const json::Value& stored_member(const json::Value& request, std::string_view key) {
   const json::Value* member = request.is_object() ? request.find(key) : nullptr;
-  return member != nullptr ? *member : kNoValue;
+  return member != nullptr ? *member : kAbsentMember;
 }
 
 // A member read as T when it is an object or an array; what does not read counts as absent.
 template <typename T>
-std::optional<T> read_member(const json::Value& request, std::string_view key) {
-  const json::Value& member = request_member(request, key);
+std::optional<T> read_stored(const json::Value& request, std::string_view key) {
+  const json::Value& member = stored_member(request, key);
   if (!member.is_object() && !member.is_array()) return std::nullopt;
   auto read = json::read_value<T>(member);
   if (!read) return std::nullopt;
   return std::move(*read);
 }
 
-void note_stage(const store::DownloadItem& item, std::string_view stage) {
+void log_video_stage(const store::DownloadItem& item, std::string_view stage) {
   log::info(kLogTarget, fmt::format("video job {}: {}", item.id, stage));
 }
 
@@ -56,20 +56,20 @@ void note_stage(const store::DownloadItem& item, std::string_view stage) {
 BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, VideoJobControl& control) {
   const settings::Settings settings = host.settings();
   const json::Value request = item.request.value_or(json::Value());
-  const json::Value& page_member = request_member(request, "pageUrl");
+  const json::Value& page_member = stored_member(request, "pageUrl");
   const std::string page_url = page_member.is_string() ? *page_member.as_string() : item.url;
-  const RequestContext context = read_member<RequestContext>(request, "context").value_or(RequestContext{});
+  const RequestContext context = read_stored<RequestContext>(request, "context").value_or(RequestContext{});
   const auto tools = host.video_tools();
 
   control.set_stage_preparing_tools();
-  note_stage(item, kPreparingTools);
+  log_video_stage(item, kPreparingTools);
   if (auto prepared = host.prepare_video_tools(control.cancel_token()); !prepared) {
     return std::unexpected("installing yt-dlp: " + prepared.error());
   }
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
 
   control.set_stage_resolving();
-  note_stage(item, kResolvingFormats);
+  log_video_stage(item, kResolvingFormats);
   // The probe is run afresh for every start; the cache of the video dialog is not asked.
   auto probed = video::probe::probe(*tools, page_url, context, control.cancel_token());
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
@@ -77,14 +77,14 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   auto* video = std::get_if<VideoInfo>(&*probed);
   if (video == nullptr) return std::unexpected(std::string(kPlaylistRefused));
 
-  const json::Value& stored_options = request_member(request, "options");
+  const json::Value& stored_options = stored_member(request, "options");
   video->choices = tools->build_choices(*video, container_for_options(stored_options, settings));
   const store::DownloadItem named = refresh_video_item_name(host, item, *video, settings, page_url);
   const video::records::OutputOptions options = video_output_options(request, named, settings);
   if (options.section && video->duration && options.section->start + 1.0 > *video->duration) {
     return std::unexpected(std::string(kSectionAfterEnd));
   }
-  const std::optional<Choice> choice = pick_choice(video->choices, read_member<Choice>(request, "choice"), settings);
+  const std::optional<Choice> choice = pick_choice(video->choices, read_stored<Choice>(request, "choice"), settings);
   if (!choice) return std::unexpected(std::string(kNoFormat));
 
   // The accelerated way is not part of this build: the video tool downloads whatever
@@ -92,7 +92,7 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   const video::plan::VideoDownloadPlan plan = tools->ytdlp_plan(*video, *choice, options, context);
   const auto* run = std::get_if<video::command_line::YtDlpRun>(&plan);
   if (run == nullptr) return std::unexpected(std::string("the video tool's plan came without its run"));
-  note_stage(item, std::string(kYtdlpStagePrefix) + run->reason);
+  log_video_stage(item, std::string(kYtdlpStagePrefix) + run->reason);
   return run_ytdlp_plan(*run, control, tools);
 }
 
