@@ -66,7 +66,9 @@ constexpr RecordVariant<A> record_variant(std::string_view name, std::string_vie
   return {name, internal};
 }
 
-enum class Tagging { adjacent, internal };
+// `untagged` names no descriptor here: it is the shape of an owner's codec that tries each
+// variant's content in turn (a text, then an object), for tools that describe records.
+enum class Tagging { adjacent, internal, untagged };
 
 template <typename U, typename... V>
 struct UnionSpec {

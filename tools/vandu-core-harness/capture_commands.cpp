@@ -15,6 +15,7 @@
 #include "nuvex-core/manager/capture/capture_decision.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/torrent_addition.hpp"
+#include "nuvex-core/manager/capture/video_decision.hpp"
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/peek/peek_error.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
@@ -83,6 +84,13 @@ bool run_batch_or_video(const std::vector<std::string>& words, Core& core, Event
   } else if (cmd == "add_torrent") {
     with_json<mcap::TorrentAddition>(words, events, "usage: add_torrent JSON", [&](mcap::TorrentAddition torrent) {
       reply_result(events, cmd, core.add_torrent(torrent));
+    });
+  } else if (cmd == "confirm_video") {
+    // Answered like the page's command: the number of downloads made.
+    with_json<mcap::VideoDecision>(words, events, "usage: confirm_video JSON", [&](mcap::VideoDecision decision) {
+      auto added = core.confirm_video(decision);
+      if (!added) return reply_error(events, cmd, added.error());
+      reply_ok(events, cmd, std::to_string(added->size()));
     });
   } else if (cmd == "open_video_url") {
     if (!one_word) return reply_error(events, cmd, "usage: open_video_url URL"), true;

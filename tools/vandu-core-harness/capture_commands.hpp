@@ -11,7 +11,7 @@ namespace nuvex::tools::core_harness {
 // The capture flow's commands, each one Core operation, JSON arguments in the records' forms:
 // add_stream JSON (StreamArgs), open_batch JSON ({"title", "pageUrl", "entries"}),
 // batch_from_pattern P, get_batch ID, confirm_batch JSON (BatchDecision), cancel_batch ID,
-// add_torrent JSON (TorrentAddition), open_video_url URL, get_video ID, cancel_video ID,
+// add_torrent JSON (TorrentAddition), open_video_url URL, get_video ID, confirm_video JSON, cancel_video ID,
 // add_url URL [SOURCE], get_capture ID, reprobe_capture ID [USER [PASS]], confirm_capture JSON
 // (CaptureDecision), confirm_silently ID, cancel_capture ID, add_copied_links URL..., and the
 // archive peek: zip_contents ID (the capture's ZIP listing), extract_zip ID INDEX DIR (one entry

@@ -67,6 +67,11 @@ expect open_video_url "$(jq -c 'keys_unsorted' <<<"$video")" '["id","pageUrl","t
 expect get_video "$(ask "get_video $vid")" "$video"
 expect cancel_video "$(ask "cancel_video $vid")" null
 expect "get_video cancelled" "$(ask "get_video $vid")" null
+vid=$(jq -r .id <<<"$(ask "open_video_url https://www.youtube.com/watch?v=abc")")
+expect confirm_video "$(ask 'confirm_video {"captureId":"'$vid'","pageUrl":"https://www.youtube.com/watch?v=abc","title":"Clip","mode":{"type":"later"}}')" 1
+expect "get_video confirmed" "$(ask "get_video $vid")" null
+expect "confirm_video refused" "$(jq -r .error <<<"$(reply 'confirm_video {"entries":[7]}')")" \
+  "data did not match any variant of untagged enum VideoEntryIn at line 1 column 13"
 
 capture=$(ask "add_url $closed/live/index.m3u8")
 cid=$(jq -r .id <<<"$capture")

@@ -25,7 +25,7 @@
 // upsert_queue JSON (a queue in its view form), delete_queue Q, move_in_queue DELTA ID...,
 // assign_to_queue Q|none ID..., upsert_category JSON, delete_category C; the capture flow:
 // add_stream JSON, open_batch JSON, batch_from_pattern P, get_batch ID, confirm_batch JSON,
-// cancel_batch ID, add_torrent JSON, open_video_url URL, get_video ID, cancel_video ID,
+// cancel_batch ID, add_torrent JSON, open_video_url URL, get_video ID, confirm_video JSON, cancel_video ID,
 // add_url URL [SOURCE], get_capture ID, reprobe_capture ID [USER [PASS]], confirm_capture JSON,
 // confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...; probe_video URL
 // [CONTEXT-JSON] (the page's probe as JSON, the cache answering repeats); the site grabber:

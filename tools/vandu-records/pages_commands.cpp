@@ -15,6 +15,7 @@
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/video_decision.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/core/core_event.hpp"
@@ -60,6 +61,7 @@ constexpr RecordEntry kPagesEntries[] = {
     record_entry<nuvex::core::capture::StreamArgs>("StreamArgs"),
     record_entry<m::capture::CaptureDecision>("CaptureDecision"),
     record_entry<m::capture::BatchDecision>("BatchDecision"),
+    record_entry<m::capture::VideoDecision>("VideoDecision"),
     record_entry<m::core::ItemPatch>("ItemPatch"),
     record_entry<app::integration::IntegrationStatus>("IntegrationStatus"),
     record_entry<native_host::registration::BrowserStatus>("BrowserIntegrationRow"),

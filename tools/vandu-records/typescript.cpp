@@ -92,6 +92,7 @@ std::string enum_text(const json::shape::EnumShape& e) {
 }
 
 std::string variant_text(const json::shape::UnionShape& u, const json::shape::VariantShape& v) {
+  if (u.tagging == json::Tagging::untagged) return ts_type(v.content);
   std::string tag = property(u.tag) + ": " + ts_string(v.name);
   switch (v.form) {
     case json::shape::VariantForm::unit: return "{ " + tag + " }";
@@ -109,6 +110,7 @@ std::string union_text(const json::shape::UnionShape& u) {
   for (const auto& v : u.variants) out += "  | " + variant_text(u, v) + "\n";
   out.back() = ';';
   out += "\n";
+  if (u.tagging == json::Tagging::untagged) return out;
   std::vector<std::string> names;
   for (const auto& v : u.variants) names.push_back(v.name);
   out += "export const " + name + "Types = " + names_list(names) + " as const;\n";

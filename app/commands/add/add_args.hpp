@@ -9,6 +9,7 @@
 #include "nuvex-core/capture/sniffed_stream.hpp"
 #include "nuvex-core/manager/capture/batch_decision.hpp"
 #include "nuvex-core/manager/capture/capture_decision.hpp"
+#include "nuvex-core/manager/capture/video_decision.hpp"
 
 // The parameters of the add commands that carry a record, each under its one key.
 namespace nuvex::app::commands::add {
@@ -48,6 +49,14 @@ struct BatchDecisionCall {
 };
 constexpr auto json_record(std::type_identity<BatchDecisionCall>) {
   return json::record<BatchDecisionCall>("BatchDecisionCall", json::field("decision", &BatchDecisionCall::decision));
+}
+
+// confirm_video: `decision`.
+struct VideoDecisionCall {
+  core::manager::capture::VideoDecision decision;
+};
+constexpr auto json_record(std::type_identity<VideoDecisionCall>) {
+  return json::record<VideoDecisionCall>("VideoDecisionCall", json::field("decision", &VideoDecisionCall::decision));
 }
 
 // batch_from_text: `text`.

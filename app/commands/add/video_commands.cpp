@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,8 +10,7 @@
 #include "nuvex-core/store/record_json.hpp"
 
 // Pending video requests and the detected streams of a page: each takes the Core, reads its
-// arguments, makes one Core call and answers once. confirm_video comes with the video
-// confirmation.
+// arguments, makes one Core call and answers once.
 namespace nuvex::app::commands::add {
 
 namespace {
@@ -25,6 +25,13 @@ Handled<PendingVideo> open_video_url(CommandContext& c, const UrlArgs& a) {
   return c.core->open_video_url(a.url, std::nullopt, {}, std::nullopt, std::nullopt);
 }
 
+// The number of downloads made; the items reach the pages as events.
+Handled<std::uint64_t> confirm_video(CommandContext& c, const VideoDecisionCall& a) {
+  auto added = c.core->confirm_video(a.decision);
+  if (!added) return std::unexpected(std::move(added.error()));
+  return static_cast<std::uint64_t>(added->size());
+}
+
 Handled<NoValue> cancel_video(CommandContext& c, const IdArgs& a) {
   c.core->cancel_video(a.id);
   return NoValue{};
@@ -37,6 +44,7 @@ Handled<DownloadItem> add_stream(CommandContext& c, const StreamCall& a) { retur
 constexpr CommandDescriptor kVideoCommands[] = {
     command<&get_video>("get_video", Runs::async),
     command<&open_video_url>("open_video_url", Runs::async),
+    command<&confirm_video>("confirm_video", Runs::async),
     command<&cancel_video>("cancel_video", Runs::async),
     command<&add_stream>("add_stream", Runs::async),
 };

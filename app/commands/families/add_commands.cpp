@@ -201,7 +201,6 @@ constexpr CommandDescriptor kAddCommands[] = {
     command<&extract_zip_file>("extract_zip_file", Runs::async),
     command<&cancel_zip_file>("cancel_zip_file", Runs::async),
     command<&probe_video>("probe_video", Runs::async),
-    unavailable<DecisionArgs>("confirm_video"),
     command<&inspect_torrent>("inspect_torrent", Runs::async),
     command<&read_torrent_file>("read_torrent_file", Runs::async, false),
     command<&add_torrent>("add_torrent", Runs::async),

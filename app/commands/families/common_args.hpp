@@ -52,14 +52,6 @@ constexpr auto json_record(std::type_identity<ObjectArgs>) {
   return json::record<ObjectArgs>("ObjectArgs", json::field<ObjectCodec>("args", &ObjectArgs::args));
 }
 
-// `decision`: what the user chose in a dialog.
-struct DecisionArgs {
-  json::Value decision;
-};
-constexpr auto json_record(std::type_identity<DecisionArgs>) {
-  return json::record<DecisionArgs>("DecisionArgs", json::field<ObjectCodec>("decision", &DecisionArgs::decision));
-}
-
 // `request`: one object describing a piece of work.
 struct RequestArgs {
   json::Value request;

@@ -10,6 +10,7 @@
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 #include "nuvex-core/manager/peek/zip_listing.hpp"
+#include "nuvex-engine/records/download_kind.hpp"
 #include "support/calls.hpp"
 #include "support/core_app.hpp"
 
@@ -287,6 +288,20 @@ TEST(VideoCommands, AnEmptyAddressStillOpensARequestAndEachCallItsOwn) {
   EXPECT_EQ(json_of(call(c.app, "get_video", "{\"id\":\"" + id + "\"}")), "null");
 }
 
+// Bare addresses and objects mixed, then one video: the reply is the number made, nothing more.
+TEST(VideoCommands, ConfirmingAnswersTheNumberOfDownloadsMade) {
+  CoreApp c = CoreApp::make();
+  EXPECT_EQ(json_of(call(c.app, "confirm_video",
+                         R"({"decision":{"entries":["https://v.test/1",{"url":"https://v.test/2","title":"Two","index":2}],)"
+                         R"("mode":{"type":"later"}}})")),
+            "2");
+  EXPECT_EQ(json_of(call(c.app, "confirm_video", R"({"decision":{"pageUrl":"https://v.test/w","mode":["later",null]}})")), "1");
+  EXPECT_EQ(c.core->item_ids_where([](const core::store::DownloadItem& item) {
+              return item.kind == engine::records::DownloadKind::video;
+            }).size(),
+            3U);
+}
+
 TEST(StreamCommand, AbsentOrNullPageAndTitlePassNone) {
   CoreApp c = CoreApp::make();
   for (std::string_view tail : {"", R"(,"pageUrl":null,"title":null)"}) {
@@ -317,7 +332,7 @@ TEST(AddCommands, WithoutACoreAnswerTheStateErrorBeforeReadingArguments) {
   auto app = std::make_shared<HeadlessApp>();
   for (std::string_view name : {"add_url", "get_capture", "reprobe_capture", "confirm_capture", "cancel_capture",
                                 "batch_from_text", "batch_from_pattern", "get_batch", "confirm_batch", "cancel_batch",
-                                "get_video", "open_video_url", "cancel_video", "add_stream", "zip_contents",
+                                "get_video", "open_video_url", "confirm_video", "cancel_video", "add_stream", "zip_contents",
                                 "extract_zip_file", "cancel_zip_file"}) {
     EXPECT_EQ(error_of(call(app, std::string(name), "{}")),
               "state not managed: `core` for command `" + std::string(name) + "`");

@@ -1,4 +1,5 @@
 #include "nuvex-core/manager/capture/capture_flow.hpp"
+#include "nuvex-core/manager/capture/video_decision.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-video/records/request_context.hpp"
 
@@ -60,6 +61,10 @@ video::records::RequestContext Core::video_request_context(std::string_view page
 }
 
 void Core::cancel_video(std::string_view id) { capture().cancel_video(id); }
+
+std::expected<std::vector<store::DownloadItem>, std::string> Core::confirm_video(const capture::VideoDecision& decision) {
+  return capture().confirm_video(decision);
+}
 
 std::expected<std::size_t, std::string> Core::import_list(std::string_view text) { return capture().import_list(text); }
 

@@ -33,6 +33,8 @@ class Core;
 
 namespace nuvex::core::manager::capture {
 
+struct VideoDecision;
+
 // The capture flow's limits (from CoreOptions).
 struct CaptureLimits {
   // The first request of a pending capture's probe.
@@ -145,6 +147,13 @@ class CaptureFlow {
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   std::optional<nuvex::core::capture::PendingVideo> video_for_page(std::string_view page_url) const;
   void cancel_video(std::string_view id);
+  // The video window's answer (confirm_video.cpp): the pending request taken out (its cookies,
+  // user agent and page as the context when the answer has none); one video download (its section
+  // fitted to the duration, a typed name over the template's) or one per playlist entry
+  // (numbered with video.numberPlaylistVideos; one at a time into "One at a time", made or set to
+  // one download, started for `now`, unless a queue is given). The items added, or add_items's
+  // error.
+  std::expected<std::vector<store::DownloadItem>, std::string> confirm_video(const VideoDecision& decision);
   // Adds the downloads of a list file's text (an exported list, or one address a line) as new,
   // unstarted items in one call: address, file name, description ("" when absent) and the folder
   // when it is absolute without ".." (else the category's). The number added; the store's message.

@@ -12,6 +12,7 @@
 #include "nuvex-core/manager/capture/extension_request.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/quick_probe_link.hpp"
+#include "nuvex-core/manager/capture/video_new_download.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
@@ -73,29 +74,25 @@ ChosenFormat chosen_format(core::Core& core, const std::string& page, const std:
   return chosen;
 }
 
-// The request context the video tool gets: the browser's cookies and user agent, the page as referrer.
-json::Value tool_context(const rules::BrowserContext& browser, const std::string& page) {
-  return json::Value(json::Object{{"cookies", browser.cookies ? json::Value(*browser.cookies) : json::Value()},
-                                  {"referer", json::Value(page)},
-                                  {"userAgent", browser.user_agent ? json::Value(*browser.user_agent) : json::Value()}});
-}
-
-// Adding the chosen format at once needs the video download's specification (video_new_download),
-// which comes with the video driver.
-json::Value add_chosen_format(core::Core&, const settings::Settings&, const std::string&, const ChosenFormat&,
-                              const json::Value&) {
-  return error_reply(kAppError, "not available in this build");
+// The chosen format added at once: the video download of the page with the probe's choice (or the
+// id alone), no output options and the browser's context.
+json::Value add_chosen_format(core::Core& core, const settings::Settings& settings, const std::string& page,
+                              ChosenFormat chosen, json::Value context) {
+  NewDownload download = video_new_download(
+      settings, VideoDownloadParts{page, std::move(chosen.choice), json::Value(), std::move(context), std::move(chosen.title),
+                                   std::move(chosen.thumbnail), chosen.duration, std::nullopt});
+  return add_at_once(core, std::move(download), settings);
 }
 
 json::Value take_chosen_format(core::Core& core, const json::Value& request, const std::string& page,
                                const std::string& format_id, const rules::BrowserContext& browser) {
   ChosenFormat chosen = chosen_format(core, page, format_id, text_field(request, "title"));
-  const json::Value context = tool_context(browser, page);
+  json::Value context = browser_context_value(browser, page);
   const settings::Settings settings = core.settings();
   if (settings.general.show_capture_dialog) {
     return accepted_reply(core.open_video_url(page, std::move(chosen.title), {}, format_id, browser).id);
   }
-  return add_chosen_format(core, settings, page, chosen, context);
+  return add_chosen_format(core, settings, page, std::move(chosen), std::move(context));
 }
 
 // ---- The first stream -------------------------------------------------------------------------

@@ -45,7 +45,8 @@ class PendingAdditions {
   std::optional<nuvex::core::capture::PendingVideo> video(std::string_view id) const;
   // A pending video request whose page address is exactly `page_url` (the first by id).
   std::optional<nuvex::core::capture::PendingVideo> video_for_page(std::string_view page_url) const;
-  void drop_video(std::string_view id);
+  // Takes the request out; none when it is gone (confirmed or cancelled meanwhile).
+  std::optional<nuvex::core::capture::PendingVideo> take_video(std::string_view id);
 
  private:
   mutable std::mutex mutex_;  // "pending additions lock"
@@ -147,9 +148,13 @@ inline std::optional<nuvex::core::capture::PendingVideo> PendingAdditions::video
   return std::nullopt;
 }
 
-inline void PendingAdditions::drop_video(std::string_view id) {
+inline std::optional<nuvex::core::capture::PendingVideo> PendingAdditions::take_video(std::string_view id) {
   std::lock_guard lock(mutex_);
-  if (auto it = videos_.find(id); it != videos_.end()) videos_.erase(it);
+  auto it = videos_.find(id);
+  if (it == videos_.end()) return std::nullopt;
+  auto video = std::move(it->second);
+  videos_.erase(it);
+  return video;
 }
 
 }  // namespace nuvex::core::manager::capture

@@ -30,7 +30,7 @@ std::optional<capture_rules::PendingVideo> CaptureFlow::video_for_page(std::stri
 }
 
 void CaptureFlow::cancel_video(std::string_view id) {
-  pending_.drop_video(id);
+  (void)pending_.take_video(id);
 }
 
 }  // namespace nuvex::core::manager::capture

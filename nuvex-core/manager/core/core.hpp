@@ -80,6 +80,7 @@ struct HfPresentArgs;
 struct HfPresence;
 struct AddModel;
 struct TorrentAddition;
+struct VideoDecision;
 }  // namespace nuvex::core::manager::capture
 
 namespace nuvex::core::manager::presence {
@@ -313,6 +314,8 @@ class Core : public std::enable_shared_from_this<Core> {
                                                     std::optional<nuvex::core::capture::BrowserContext> context);
   std::optional<nuvex::core::capture::PendingVideo> get_video(std::string_view id) const;
   void cancel_video(std::string_view id);
+  // The video window's answer: one video download or one per playlist entry (CaptureFlow::confirm_video).
+  std::expected<std::vector<store::DownloadItem>, std::string> confirm_video(const capture::VideoDecision& decision);
   std::expected<std::size_t, std::string> import_list(std::string_view text);
   // Pending captures and the add-URL flow.
   nuvex::core::capture::PendingCapture add_url(capture::NewDownload addition, nuvex::core::capture::CaptureSource source,

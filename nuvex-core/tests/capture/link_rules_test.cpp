@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "nuvex-core/capture/minimal_video_info.hpp"
 #include "nuvex-core/capture/name_parts.hpp"
 #include "nuvex-core/capture/server_given_name.hpp"
 #include "nuvex-core/capture/title_names.hpp"
@@ -106,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, NameParts,
                                            Parts{"a/b/", {nullptr, "b"}}, Parts{"a/x.y/.", {"y", "x"}},
                                            Parts{"a/..", {nullptr, nullptr}}, Parts{"", {nullptr, nullptr}},
                                            Parts{"/", {nullptr, nullptr}}));
+
+TEST(MinimalVideoInfo, HoldsTheAddressesIdTheTitleAndThePlaceOnly) {
+  const auto placed = minimal_video_info("Song", "https://youtu.be/x1?t=9", engine::records::PlaylistPlace{"Mix", 3, 12});
+  EXPECT_EQ(placed.id, "x1");
+  EXPECT_EQ(placed.title, "Song");
+  EXPECT_EQ(placed.playlist_title, "Mix");
+  EXPECT_EQ(placed.playlist_index, 3U);
+  EXPECT_EQ(placed.last_playlist_index, 12U);
+  EXPECT_EQ(placed.webpage_url, "") << "the address itself is not kept";
+
+  const auto alone = minimal_video_info("Song", "https://studio.youtube.com/watch?v=x1", std::nullopt);
+  EXPECT_EQ(alone.id, "") << "another subdomain carries no id";
+  video::records::VideoInfo expected;
+  expected.title = "Song";
+  EXPECT_EQ(alone, expected);
+}
 
 TEST(TitleNames, StemsKeepAllButATrailingMediaExtension) {
   struct Case {

@@ -606,6 +606,33 @@ export interface CaptureDecision {
   conflict: ConflictAction | null;
 }
 
+export interface VideoDecision {
+  captureId: string;
+  pageUrl: string;
+  choice: JsonValue;
+  options: JsonValue;
+  saveDir: string | null;  // path
+  title: string | null;
+  thumbnail: string | null;
+  duration: number | null;  // f64
+  entries: VideoEntryIn[];
+  mode: StartMode;
+  context: JsonValue;
+  oneAtATime: boolean;
+  section: Section | null;
+  fileName: string | null;
+}
+
+export type VideoEntryIn =
+  | string
+  | VideoEntry;
+
+export interface VideoEntry {
+  url: string;
+  title: string | null;
+  index: number | null;  // u32
+}
+
 export interface ToolsStatus {
   ytDlp: ToolInfo;
   ffmpeg: ToolInfo;
@@ -1017,9 +1044,9 @@ export interface Commands {
   };
   confirm_video: {
     args: {
-      decision: JsonObject;
+      decision: VideoDecision;
     };
-    result: unknown;
+    result: number;
   };
   data_dir: {
     args: Record<string, never>;

@@ -157,14 +157,6 @@ TEST(VideoRequest, AChosenFormatTakesTheTitleOfAProbeKeptLessThanHalfAnHour) {
   EXPECT_FALSE(ext.core->probe_cache().recent(kPage));
 }
 
-TEST(VideoRequest, AChosenFormatWithoutTheDialogNeedsTheVideoDownloads) {
-  Extension ext(kDialogOff);
-  ext.core->probe_cache().remember(kPage, probe_fixture());
-  EXPECT_EQ(ext.send_text(video_request(R"(,"formatId":"v720")")),
-            R"({"error":{"code":"app_error","message":"not available in this build"},"ok":false})");
-  EXPECT_TRUE(ext.events().empty());
-}
-
 // The item the reply names.
 store::DownloadItem item_of(const Extension& ext, const json::Value& reply) {
   const json::Value* id = reply.find("downloadId");
@@ -177,6 +169,91 @@ store::DownloadItem item_of(const Extension& ext, const json::Value& reply) {
 std::string stored(const store::DownloadItem& item, std::string_view key) {
   const json::Value* value = item.request ? item.request->find(key) : nullptr;
   return value != nullptr ? text(*value) : "(absent)";
+}
+
+// Without the dialog the chosen format is added at once, named by the template from the best
+// title known, and the reply names the item.
+struct ChosenCase {
+  const char* name;
+  std::chrono::seconds probed_ago;  // negative: never probed
+  const char* file_name;
+  std::optional<std::string> quality;  // the probe's choice's label; none: the choice is the id alone
+};
+
+void PrintTo(const ChosenCase& c, std::ostream* os) { *os << c.name; }
+
+class ChosenFormatAtOnce : public ::testing::TestWithParam<ChosenCase> {};
+
+TEST_P(ChosenFormatAtOnce, IsAddedAsAVideoDownloadAndReplied) {
+  const ChosenCase& c = GetParam();
+  Extension ext(kDialogOff);
+  if (c.probed_ago >= 0s) {
+    ext.core->probe_cache().remember(kPage, probe_fixture());
+    ext.clock.advance(c.probed_ago);
+  }
+  const json::Value reply = ext.send(video_request(R"(,"formatId":"v720p","title":"Clip","cookies":"c=1","userAgent":"UA/1")"));
+  const store::DownloadItem item = item_of(ext, reply);
+  EXPECT_EQ(text(reply), R"({"accepted":true,"downloadId":")" + item.id + R"(","ok":true})");
+  EXPECT_EQ(item.kind, engine::records::DownloadKind::video);
+  EXPECT_EQ(item.url, kPage);
+  EXPECT_EQ(item.file_name, c.file_name);
+  EXPECT_EQ(item.category, "video");
+  const json::Value* choice = item.request->find("choice");
+  ASSERT_NE(choice, nullptr);
+  if (c.quality) {
+    EXPECT_EQ(text(*choice->find("id")), R"("v720p")");
+    EXPECT_EQ(text(*choice->find("label")), "\"" + *c.quality + "\"") << "the probe's choice, rebuilt for the settings";
+  } else {
+    EXPECT_EQ(text(*choice), R"({"id":"v720p"})");
+  }
+  EXPECT_EQ(stored(item, "options"), "null");
+  EXPECT_EQ(stored(item, "context"), std::string(R"({"cookies":"c=1","referer":")") + kPage + R"(","userAgent":"UA/1"})");
+  EXPECT_EQ(stored(item, "cookies"), "(absent)") << "the browser's context travels only inside the request's context";
+  ASSERT_TRUE(item.media.has_value());
+  EXPECT_EQ(item.media->quality, c.quality);
+  EXPECT_EQ(item.media->site, "video.example.test");
+  EXPECT_EQ(ext.core->item(item.id)->status, store::DownloadStatus::idle) << "autoStart off adds it unstarted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenFormatAtOnce,
+    ::testing::Values(ChosenCase{"never_probed", -1s, "Clip.mp4", std::nullopt},
+                      ChosenCase{"probed_1799_s_ago", 1799s, "Clip.mp4", "720p \u00b7 H.264"},
+                      ChosenCase{"probed_1800_s_ago", 1800s, "Clip.mp4", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On the Core's own clock, so that its end does not wait on a clock nobody moves.
+TEST(VideoRequest, AChosenFormatIsStartedWithAutoStart) {
+  CoreHome home = CoreHome::make();
+  core::testing::store_settings(home, [&](settings::Settings& s) {
+    kDialogOff(s);
+    s.downloads.auto_start = true;
+    s.downloads.default_dir = home.dir.path() / "dl";
+  });
+  auto core = home.start_with({});
+  auto listener = core->subscribe();
+  auto request = json::parse(video_request(R"(,"formatId":"v720p")"));
+  ASSERT_TRUE(request.has_value());
+  const json::Value reply = handle_extension_request(*core, *request);
+  const json::Value* id = reply.find("downloadId");
+  ASSERT_TRUE(id != nullptr && id->as_string() != nullptr) << text(reply);
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(core::testing::wait_for_event(listener, "itemUpdated", seen)) << "the start changes the item";
+  EXPECT_NE(core->item(*id->as_string())->status, store::DownloadStatus::idle);
+  core->pause_all();
+}
+
+TEST(VideoRequest, AChosenFormatWithoutATitleTakesTheProbesWithItsDetails) {
+  Extension ext(kDialogOff);
+  ext.core->probe_cache().remember(kPage, probe_fixture());
+  const store::DownloadItem item = item_of(ext, ext.send(video_request(R"(,"formatId":"a-opus")")));
+  EXPECT_EQ(item.file_name, "A talk about streams.opus") << "an audio choice is named by its own audio format";
+  EXPECT_EQ(item.category, "music");
+  ASSERT_TRUE(item.media.has_value());
+  EXPECT_EQ(item.media->title, "A talk about streams");
+  EXPECT_EQ(item.media->thumbnail, "https://img.example.test/talk42.jpg");
+  EXPECT_EQ(item.media->duration, 754.5);
+  EXPECT_EQ(item.media->quality, "Audio \u00b7 Opus (original)");
 }
 
 TEST(VideoStream, OnlyTheFirstStreamCountsAndItsRefererIsTheReferrerAlone) {

@@ -23,7 +23,8 @@ export const cancelBatch = (id: string) => call('cancel_batch', { id });
 export const getVideo = (id: string) => call('get_video', { id });
 export const openVideoUrl = (url: string) => call('open_video_url', { url });
 export const probeVideo = (url: string) => call('probe_video', { url });
-export const confirmVideo = (decision: Args<'confirm_video'>['decision']) => call('confirm_video', { decision });
+export const confirmVideo = (decision: Sent<Args<'confirm_video'>['decision'], never>) =>
+  call('confirm_video', { decision: decision as Args<'confirm_video'>['decision'] });
 export const cancelVideo = (id: string) => call('cancel_video', { id });
 export const addStream = (args: Args<'add_stream'>['args']) => call('add_stream', { args });
 export const readTorrentFile = (path: string) => call('read_torrent_file', { path });
