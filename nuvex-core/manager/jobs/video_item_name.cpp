@@ -4,15 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
-#include "nuvex-base/json/record.hpp"
-#include "nuvex-base/json/records.hpp"
 #include "nuvex-base/text/utf8.hpp"
 #include "nuvex-base/text/white_space.hpp"
-#include "nuvex-core/capture/video_id.hpp"
+#include "nuvex-core/capture/minimal_video_info.hpp"
+#include "nuvex-core/capture/name_parts.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
-#include "nuvex-video/media/file_name_parts.hpp"
 #include "nuvex-video/records/section_label.hpp"
 #include "nuvex-video/template/field_names.hpp"
 #include "nuvex-video/template/output_name.hpp"
@@ -22,21 +19,6 @@ namespace nuvex::core::manager::jobs {
 namespace {
 
 using video::records::VideoInfo;
-
-// The entry's place in its playlist, as the add path stored it under the request's "playlist".
-struct StoredPlace {
-  std::optional<std::string> title;
-  std::optional<std::uint32_t> index;
-  std::optional<std::uint32_t> last_index;
-};
-
-constexpr auto json_record(std::type_identity<StoredPlace>) {
-  using json::field;
-  using P = StoredPlace;
-  return json::record<P>("PlaylistPlace", field("title", &P::title), field("index", &P::index),
-                         field("lastIndex", &P::last_index))
-      .defaulted();
-}
 
 // A template naming only these fields renders the same from the placeholder details as from the
 // probe's.
@@ -48,25 +30,17 @@ bool simple_template(std::string_view template_text) {
   });
 }
 
-StoredPlace place_of(const store::DownloadItem& item, const video::records::MediaInfo& media) {
+// The entry's place in its playlist, as the add path stored it under the request's "playlist";
+// else the media's index alone.
+engine::records::PlaylistPlace place_of(const store::DownloadItem& item, const video::records::MediaInfo& media) {
   if (item.request && item.request->is_object()) {
-    if (const json::Value* stored = item.request->find("playlist")) {
-      if (auto place = json::read_value<StoredPlace>(*stored)) return std::move(*place);
+    if (const json::Value* stored = item.request->find(engine::records::playlist_place_key)) {
+      if (auto place = engine::records::PlaylistPlace::from_value(*stored)) return std::move(*place);
     }
   }
-  return StoredPlace{std::nullopt, media.playlist_index, std::nullopt};
-}
-
-// What an add path names a video by before it is probed: the title, the page's video id, the
-// playlist place; nothing else.
-VideoInfo placeholder_info(std::string title, std::string_view page_url, const StoredPlace& place) {
-  VideoInfo info;
-  info.id = capture::video_id_from_url(page_url).value_or(std::string());
-  info.title = std::move(title);
-  info.playlist_title = place.title;
-  info.playlist_index = place.index;
-  info.last_playlist_index = place.last_index;
-  return info;
+  engine::records::PlaylistPlace place;
+  place.index = media.playlist_index;
+  return place;
 }
 
 std::string rendered_name(std::string_view template_text, const VideoInfo& info, std::string_view ext) {
@@ -92,12 +66,11 @@ store::DownloadItem refresh_video_item_name(VideoItemNames& names, const store::
   const bool rich = !simple_template(template_text);
   if ((!retitle && !rich) || item.downloaded != 0) return item;
 
-  const StoredPlace place = place_of(item, media);
-  const VideoInfo placeholder = placeholder_info(media.title.value_or("Video"), page_url, place);
+  const VideoInfo placeholder = capture::minimal_video_info(media.title.value_or("Video"), page_url, place_of(item, media));
 
-  const std::optional<std::string> raw_ext = video::media::extension_of(item.file_name);
+  const std::optional<std::string_view> raw_ext = capture::name_extension(item.file_name);
   const std::optional<std::string> ext = raw_ext ? std::optional(text::to_valid_utf8(*raw_ext)) : std::nullopt;
-  std::string stem = video::media::stem_of(item.file_name).value_or(std::string());
+  std::string stem = text::to_valid_utf8(capture::name_stem(item.file_name).value_or(std::string_view()));
   std::string suffix;
   if (media.section) {
     const std::string label = video::records::section_label(*media.section);
