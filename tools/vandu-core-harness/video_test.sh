@@ -1,9 +1,10 @@
 #!/bin/bash
 # Video items end to end: Debian's yt-dlp behind the test shim as the custom yt-dlp, Debian's
 # ffmpeg and ffprobe on PATH, the npm deno in the tools folder, the pages of testing/video_fixtures/
-# served by nginx (vandu-video-pages). The probe answers and its cache answers again; the HLS page
-# completes under the item's own name with video and audio, its stages logged in order; a missing
-# page fails with the tool's text. Skipped (77) without the tools.
+# served by nginx (vandu-video-pages). The probe answers and its cache answers again; the HLS page,
+# confirmed in the video window's form, completes under the item's own name with video and audio,
+# its stages logged in order; a missing page fails with the tool's text. Skipped (77) without the
+# tools.
 set -euo pipefail
 harness="$1"
 pages="$2"
@@ -64,11 +65,18 @@ probed=$(ask "probe_video $page")
 expect "probe_video kind" "$(jq -r .kind <<<"$probed")" video
 expect "probe_video again, another context" "$(ask "probe_video $page {\"cookies\":\"a=1\"}")" "$probed"
 
-added=$(ask 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"Clip.mp4","category":"video","request":{"pageUrl":"'"$page"'","options":{}}}],"mode":{"type":"now"}}')
-id=$(jq -r '.[0].id' <<<"$added")
+# The video window's answer for the page: its first choice, titled Clip, started now.
+vid=$(jq -r .id <<<"$(ask "open_video_url $page")")
+choice=$(jq -c '.choices[0]' <<<"$probed")
+expect confirm_video "$(ask 'confirm_video {"captureId":"'"$vid"'","pageUrl":"'"$page"'","title":"Clip","choice":'"$choice"',"mode":{"type":"now"}}')" 1
+added=$(ask "wait_for itemsAdded 10")
+id=$(jq -r '.payload[0].id' <<<"$added")
+expect "confirmed item" "$(jq -r '.payload[0] | .kind + " " + .category + " " + .fileName' <<<"$added")" "video video Clip.mp4"
 done_item=$(ask "wait_for completed 120")
 expect "completed item" "$(jq -r '.payload.id + " " + .payload.fileName' <<<"$done_item")" "$id Clip.mp4"
-file="$(jq -r '.payload.saveDir' <<<"$done_item")/Clip.mp4"
+folder=$(jq -r '.payload.saveDir' <<<"$done_item")
+expect "the video category's folder" "$folder" "$work/dl/Video"
+file="$folder/Clip.mp4"
 [ -f "$file" ] || fail "no file at $file"
 types=$(/usr/bin/ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$file" | sort -u | tr '\n' ' ')
 expect "streams" "$types" "audio video "
