@@ -3,8 +3,9 @@
 # ffmpeg and ffprobe on PATH, the npm deno in the tools folder, the pages of testing/video_fixtures/
 # served by nginx (vandu-video-pages). The probe answers and its cache answers again; the HLS page,
 # confirmed in the video window's form, completes under the item's own name with video and audio,
-# its stages logged in order; a missing page fails with the tool's text. Skipped (77) without the
-# tools.
+# its stages logged in order; a throttled page paused during the run ends paused without a resume
+# value and probes again when started, and a redownload while it runs removes its work folder; a
+# missing page fails with the tool's text. Skipped (77) without the tools.
 set -euo pipefail
 harness="$1"
 pages="$2"
@@ -83,6 +84,49 @@ expect "streams" "$types" "audio video "
 for stage in "Preparing yt-dlp" "Resolving formats" "yt-dlp: forced"; do
   grep -q "video job $id: $stage" "$work/err" || fail "no stage \"$stage\" logged"
 done
+
+# Waits for a progress event showing bytes of item $1.
+wait_for_bytes() {
+  local event
+  for _ in $(seq 200); do
+    event=$(ask "wait_for progress 60")
+    [ "$(jq --arg id "$1" '[.payload[] | select(.id == $id and .downloaded > 0)] | length' <<<"$event")" -gt 0 ] && return 0
+  done
+  fail "no bytes of $1"
+}
+# Waits for item $1's update to status $2; prints the item.
+wait_for_status() {
+  local event
+  for _ in $(seq 200); do
+    event=$(ask "wait_for itemUpdated 60")
+    if [ "$(jq -r --arg id "$1" 'select(.payload.id == $id) | .payload.status' <<<"$event")" = "$2" ]; then
+      jq -c .payload <<<"$event"
+      return 0
+    fi
+  done
+  fail "item $1 never became $2"
+}
+
+# A throttled page: paused during the run (no resume value), started again (probed again), then
+# redownloaded while it runs (its work folder goes) and deleted.
+slow="$origin/slow/hls/master.m3u8"
+added=$(ask 'add_items {"downloads":[{"url":"'"$slow"'","kind":"video","fileName":"Slow.mp4","category":"video","request":{"pageUrl":"'"$slow"'"}}],"mode":{"type":"now"}}')
+sid=$(jq -r '.[0].id' <<<"$added")
+wait_for_bytes "$sid"
+ask "pause_items $sid" >/dev/null
+paused=$(wait_for_status "$sid" paused)
+expect "paused resume value" "$(jq -c .resume <<<"$paused")" null
+# The progress seen so far goes: what comes after the start is the new run's, which downloads
+# once it has probed again.
+while [ "$(jq -r .ok <<<"$(reply "wait_for progress 0")")" = true ]; do :; done
+ask "start_items $sid" >/dev/null
+wait_for_bytes "$sid"
+expect "probes of the slow page" "$(grep -c "video job $sid: Resolving formats" "$work/err")" 2
+work_dir="$work/dl/Video/.vandu-${sid:0:12}"
+mkdir -p "$work_dir/streams"
+ask "redownload $sid" >/dev/null
+[ ! -e "$work_dir" ] || fail "the work folder of $sid is still there after the redownload"
+ask "delete_items --permanent $sid" >/dev/null
 
 missing=$(ask 'add_items {"downloads":[{"url":"'"$origin"'/missing.html","kind":"video","request":{}}],"mode":{"type":"now"}}')
 failed=$(ask "wait_for failed 120")
