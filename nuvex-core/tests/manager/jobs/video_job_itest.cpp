@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -51,8 +52,11 @@ class TestHost final : public VideoJobHost {
     return prepared;
   }
   bool apply_video_info(std::string_view, std::string_view name, bool, const video::records::VideoInfo&) override {
-    std::lock_guard lock(mutex_);
-    names.emplace_back(name);
+    {
+      std::lock_guard lock(mutex_);
+      names.emplace_back(name);
+    }
+    if (on_rename) on_rename();
     return true;
   }
   std::optional<store::DownloadItem> item(std::string_view) const override { return std::nullopt; }
@@ -62,6 +66,8 @@ class TestHost final : public VideoJobHost {
   std::expected<void, std::string> prepared;
   int preparations = 0;
   std::vector<std::string> names;
+  // Runs while the job renames its item (after the probe, before the download).
+  std::function<void()> on_rename;
 
  private:
   std::mutex mutex_;
@@ -268,6 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"PauseThenCancel", false, {VideoStopMode::Pause, VideoStopMode::Cancel}, "stopped", false},
                       StopCase{"CancelOfAShortId", false, {VideoStopMode::Cancel}, "stopped", false, "abc"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(VideoJob, APauseAskedBetweenTheProbeAndTheDownloadEndsPausedNotFailed) {
+  VideoWorld world({probe_answer(kDumps / "hls_two_variants.json"), prints("NUVEXFILE /out/master.mp4\n")});
+  world.item.file_name = "Video.mp4";  // a placeholder name: the job renames the item
+  world.host.on_rename = [&] { world.control.stop(VideoStopMode::Pause); };
+  // The download's run finds the token cancelled and fails; the pause decides the end.
+  const JobEnd end = world.run();
+  EXPECT_EQ(describe(end), "paused");
+  EXPECT_EQ(world.host.names, (std::vector<std::string>{"master.mp4"}));
+}
 
 TEST(VideoJob, AShortIdNamesTheWorkFolderByTheWholeId) {
   EXPECT_EQ(placement::video_work_dir_name("abc"), ".vandu-abc");
