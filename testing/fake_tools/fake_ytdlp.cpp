@@ -1,11 +1,17 @@
 #include "testing/fake_tools/fake_ytdlp.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/text_writer.hpp"
 #include "testing/fixtures/eventually.hpp"
 
 #ifndef VANDU_SOURCE_DIR
@@ -25,7 +31,8 @@ std::string scenario_text(const std::vector<ScenarioRun>& runs) {
     text += "{\"stdout\": " + json::quoted(run.out) + ", \"stderr\": " + json::quoted(run.err) +
             ", \"exit\": " + std::to_string(run.exit_code) + ", \"pause\": " + (run.pause ? "true" : "false") +
             ", \"child\": " + (run.child ? "true" : "false") +
-            ", \"closeOutput\": " + (run.close_output ? "true" : "false") + "}";
+            ", \"closeOutput\": " + (run.close_output ? "true" : "false") +
+            ", \"gated\": " + (run.gated ? "true" : "false") + "}";
   }
   return text + "]\n";
 }
@@ -72,7 +79,32 @@ std::expected<fs::path, std::string> install_ytdlp_scenario(const fs::path& fold
   answer += ".version";
   if (!write_text(scenario, scenario_text(runs)) || !write_text(answer, version + "\n"))
     return std::unexpected("cannot write the scenario beside " + target.string());
+  fs::path gate = target;
+  gate += ".gate";
+  fs::remove(gate, ec);
+  if (std::any_of(runs.begin(), runs.end(), [](const ScenarioRun& run) { return run.gated; }) &&
+      ::mkfifo(gate.c_str(), 0600) != 0) {
+    return std::unexpected("cannot make " + gate.string() + ": " + std::strerror(errno));
+  }
   return target;
+}
+
+std::string dump_on_one_line(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto value = json::parse(text);
+  if (!value) return {};
+  return json::to_text(*value) + "\n";
+}
+
+std::expected<void, std::string> release_scenario_gate(const fs::path& program) {
+  fs::path gate = program;
+  gate += ".gate";
+  // Opening the FIFO waits for the gated start that reads it.
+  std::ofstream out(gate);
+  out << "go\n";
+  if (!out.flush()) return std::unexpected("cannot write " + gate.string());
+  return {};
 }
 
 std::vector<ScenarioStart> scenario_starts(const fs::path& program) {

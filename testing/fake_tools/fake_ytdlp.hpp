@@ -22,12 +22,22 @@ struct ScenarioRun {
   bool pause = false;  // after writing, waits until killed
   bool child = false;  // starts a child in its group that keeps both pipes open
   bool close_output = false;  // after writing, closes both output streams (then pauses or exits)
+  // Once its start is logged, waits for a line on the FIFO "<copy>.gate" before writing anything
+  // (release_scenario_gate).
+  bool gated = false;
 };
 
 // A copy of the stand-in at `folder`/yt-dlp playing `runs`, answering "--version" with `version`.
 std::expected<std::filesystem::path, std::string> install_ytdlp_scenario(const std::filesystem::path& folder,
                                                                         const std::vector<ScenarioRun>& runs,
                                                                         const std::string& version = "2025.11.12");
+
+// A JSON dump file as the tool prints it: on one line, with its line feed; empty when the file
+// does not read as JSON.
+std::string dump_on_one_line(const std::filesystem::path& file);
+
+// Lets one gated start go on: writes a line to its FIFO, waiting until such a start reads it.
+std::expected<void, std::string> release_scenario_gate(const std::filesystem::path& program);
 
 // One start as the stand-in logged it.
 struct ScenarioStart {

@@ -7,6 +7,7 @@
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
+#include "nuvex-engine/records/download_kind.hpp"
 
 namespace nuvex::tools::core_harness {
 
@@ -27,6 +28,8 @@ struct DownloadLine {
   std::optional<std::string> body;
   std::optional<std::string> checksum;
   std::vector<std::string> mirrors;
+  std::optional<std::string> kind;  // a stored kind name ("video", ...)
+  std::optional<json::Value> request;  // a stored request, as it is (a video item's page, options, choice)
 };
 
 constexpr auto json_record(std::type_identity<DownloadLine>) {
@@ -36,7 +39,8 @@ constexpr auto json_record(std::type_identity<DownloadLine>) {
                          field("saveDir", &S::save_dir), field("category", &S::category), field("size", &S::size),
                          field("description", &S::description).or_default(), field("referer", &S::referer),
                          field("method", &S::method), field("body", &S::body), field("checksum", &S::checksum),
-                         field("mirrors", &S::mirrors).or_default());
+                         field("mirrors", &S::mirrors).or_default(), field("kind", &S::kind),
+                         field("request", &S::request));
 }
 
 struct AddItemsLine {
@@ -64,6 +68,8 @@ mcap::NewDownload download_of(DownloadLine line) {
   download.body = std::move(line.body);
   download.checksum = std::move(line.checksum);
   download.mirrors = std::move(line.mirrors);
+  if (line.kind) download.kind = engine::records::DownloadKind::from_str(*line.kind);
+  download.request = std::move(line.request);
   return download;
 }
 

@@ -20,6 +20,7 @@
 #include "tools/vandu-core-harness/queue_commands.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
 #include "tools/vandu-core-harness/settings_commands.hpp"
+#include "tools/vandu-core-harness/video_commands.hpp"
 
 namespace nuvex::tools::core_harness {
 
@@ -178,6 +179,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
   } else if (cmd == "remove_deleted_files") {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
   } else if (run_capture_command(words, core, events)) {
+  } else if (run_video_command(words, core, events)) {
   } else if (run_grabber_command(words, core, events)) {
   } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&

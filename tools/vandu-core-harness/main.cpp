@@ -27,7 +27,8 @@
 // add_stream JSON, open_batch JSON, batch_from_pattern P, get_batch ID, confirm_batch JSON,
 // cancel_batch ID, add_torrent JSON, open_video_url URL, get_video ID, confirm_video JSON, cancel_video ID,
 // add_url URL [SOURCE], get_capture ID, reprobe_capture ID [USER [PASS]], confirm_capture JSON,
-// confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...; the site grabber:
+// confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...; probe_video URL
+// [CONTEXT-JSON] (the page's probe as JSON, the cache answering repeats); the site grabber:
 // start_grabber JSON ({"projectId", "name", "config"}), stop_grabber ID, delete_grabber_project ID,
 // grabber_projects (the run reports as `grabber` events). --grabber-host HOST:PORT:ADDRESS (again
 // for more) answers a host name of the grabber's requests from the list instead of the resolver.

@@ -14,20 +14,4 @@ std::optional<json::Value> engine_resume_value(const std::optional<engine::recor
   return std::move(*value);
 }
 
-std::optional<json::Value> streams_resume_value(const std::vector<std::optional<engine::records::ResumeState>>& states) {
-  json::Object streams;
-  for (const auto& state : states) {
-    if (!state) continue;
-    const std::string name = state->final_path.filename().string();
-    if (name.empty()) continue;
-    auto value = state->to_value();
-    if (!value) return std::nullopt;
-    streams.insert_or_assign(text::to_valid_utf8(name), std::move(*value));
-  }
-  if (streams.empty()) return std::nullopt;
-  json::Object record;
-  record.emplace("streams", json::Value(std::move(streams)));
-  return json::Value(std::move(record));
-}
-
 }  // namespace nuvex::core::manager::core

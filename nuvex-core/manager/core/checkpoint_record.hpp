@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 
 namespace nuvex::core::manager::core {
@@ -14,10 +15,7 @@ namespace nuvex::core::manager::core {
 // not UTF-8).
 std::optional<json::Value> engine_resume_value(const std::optional<engine::records::ResumeState>& state);
 
-// A video job's record {"streams": {<file name>: <state>, ...}} over its engine jobs' states in
-// list order: a stream without a state or without a file name in its final path is left out, a
-// later stream of the same file name replaces an earlier one (names not UTF-8 get U+FFFD). None when
-// no stream is left, and none for the whole job when any state cannot be written.
-std::optional<json::Value> streams_resume_value(const std::vector<std::optional<engine::records::ResumeState>>& states);
+// A video job's record over its engine jobs' states (jobs/live_data.hpp).
+using jobs::streams_resume_value;
 
 }  // namespace nuvex::core::manager::core

@@ -356,10 +356,18 @@ class Core : public std::enable_shared_from_this<Core> {
   // --- Video probes and their cache (probe_video.cpp; the cache in manager/probe_cache/) --------
   // The cache of probes by page address.
   probe_cache::VideoProbeCache& probe_cache() const;
-  // The probe of a page as JSON: a fresh cached one at once; otherwise the video tool's probe,
-  // which comes with the video driver: until then "not available in this build". Failures are
-  // never cached.
+  // The probe of a page as JSON: a fresh cached one at once (no tool looked at); otherwise, one
+  // probe of the address at a time (a waiter takes the value the one before stored): the tools
+  // prepared when yt-dlp is missing, a system copy too old or deno missing, then the video tool's
+  // probe, kept in the cache. Failures are never cached; their message is the user's text. The
+  // shutdown ends a probe still running.
   std::expected<json::Value, std::string> probe_video(std::string_view url, const video::records::RequestContext& context);
+  // Makes yt-dlp, deno, ffmpeg and ffprobe usable: nothing when they are (a system yt-dlp new
+  // enough, ffmpeg as VideoTools::ffmpeg_needs_install says); else the set-up run with its
+  // `toolsProgress` events and, after a success, the tools check. A failed run still succeeds when
+  // yt-dlp and deno are found (warning "<failures>; using the yt-dlp that is there"); else its
+  // failures ("yt-dlp: ...; deno: ..."). `cancel` or the shutdown ends a running install.
+  std::expected<void, std::string> prepare_video_tools(std::stop_token cancel = {});
   // What the video tool is told about a page: from the pending video request of exactly that
   // address, its cookies and user agent with the page as referrer; none pending: nothing.
   video::records::RequestContext video_request_context(std::string_view page_url) const;

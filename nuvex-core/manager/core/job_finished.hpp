@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "nuvex-base/json/value.hpp"
+#include "nuvex-core/manager/jobs/job_end.hpp"
 #include "nuvex-core/manager/jobs/job_generation.hpp"
 
 // The one message every download job sends when it ends, whatever its kind, on the Core's
@@ -15,27 +16,9 @@ namespace nuvex::core::manager::core {
 
 using jobs::kNoJob;
 
-namespace job_end {
-// The file is in place.
-struct Completed {
-  std::filesystem::path path;
-  std::uint64_t size = 0;
-};
-// Paused by the user; `resume` is what the item keeps to go on later.
-struct Paused {
-  std::optional<json::Value> resume;
-};
-// Ended without any of the others (cancelled by a redownload or a deletion).
-struct Stopped {};
-// The user-facing error text; `resumable` none when the job cannot tell.
-struct Failed {
-  std::string error;
-  std::optional<json::Value> resume;
-  std::optional<bool> resumable;
-};
-}  // namespace job_end
-
-using JobEnd = std::variant<job_end::Completed, job_end::Paused, job_end::Stopped, job_end::Failed>;
+// The end itself (jobs/job_end.hpp): Completed, Paused, Stopped or Failed.
+namespace job_end = jobs::job_end;
+using jobs::JobEnd;
 
 struct JobFinished {
   std::string id;  // the item's

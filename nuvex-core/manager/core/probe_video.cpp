@@ -3,9 +3,11 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/detail/core_members.hpp"
+#include "nuvex-core/manager/core/video_tools_ready.hpp"
 #include "nuvex-core/manager/probe_cache/video_probe_cache.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-video/choices/format_choices.hpp"
+#include "nuvex-video/probe/page_probe.hpp"
 #include "nuvex-video/records/probe.hpp"
 #include "nuvex-video/records/request_context.hpp"
 #include "nuvex-video/service/video_tools.hpp"
@@ -13,14 +15,22 @@
 // The Core's side of video probes: the probe cache (manager/probe_cache/) and the probe of a page.
 namespace nuvex::core::manager::core {
 
-namespace {
-constexpr const char* kNoProbe = "not available in this build";
-}
-
-std::expected<json::Value, std::string> Core::probe_video(std::string_view url, const video::records::RequestContext&) {
+std::expected<json::Value, std::string> Core::probe_video(std::string_view url, const video::records::RequestContext& context) {
   if (auto cached = m_->probe_cache_->cached(url)) return std::move(*cached);
-  // The video tool's probe, with the set-up of the tools it needs, comes with the video driver.
-  return std::unexpected(kNoProbe);
+  // Held to the end: the next probe of the address finds this one's value in the cache.
+  const auto held = m_->probe_locks_.lock(url);
+  if (auto cached = m_->probe_cache_->cached(url)) return std::move(*cached);
+  const auto& tools = m_->video_tools();
+  const std::stop_token shutdown = m_->tools_stop_.get_token();
+  if (!probe_tools_ready(*tools, shutdown)) {
+    if (auto prepared = prepare_video_tools(); !prepared) return std::unexpected(std::move(prepared.error()));
+  }
+  auto probed = video::probe::probe(*tools, url, context, shutdown);
+  if (!probed) return std::unexpected(probed.error().message());
+  auto value = json::write_value(*probed);
+  if (!value) return std::unexpected(value.error().message());
+  m_->probe_cache_->remember(std::string(url), *value);
+  return std::move(*value);
 }
 
 json::Value Core::refresh_probe_choices(json::Value probe) const {

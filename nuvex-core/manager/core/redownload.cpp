@@ -15,11 +15,13 @@ namespace nuvex::core::manager::core {
 namespace {
 
 // Waits until the engine jobs of a stopped job have ended, so none of them still writes (or, on
-// its cancel, deletes) the part file the new job will use at the same path.
+// its cancel, deletes) the part file the new job will use at the same path; a video job's own
+// task too (its tool writes the same files, its cancel removes the work folder).
 void wait_for_end(const jobs::RunningJob& job) {
   if (auto engine_job = job.engine_job()) (void)engine_job->wait();
   if (const auto* video = std::get_if<jobs::running_job::Video>(&job.kind)) {
     for (const auto& stream : video->control->engine_jobs()) (void)stream->wait();
+    video->control->wait_ended();
   }
 }
 

@@ -19,6 +19,23 @@ std::string event_tool_name(video::tools::ToolKind kind) {
   return name;
 }
 
+// Stops when the caller's token or the shutdown's does.
+class EitherStop {
+ public:
+  EitherStop(std::stop_token caller, std::stop_token shutdown)
+      : on_caller_(std::move(caller), Request{&either_}), on_shutdown_(std::move(shutdown), Request{&either_}) {}
+  std::stop_token token() const { return either_.get_token(); }
+
+ private:
+  struct Request {
+    std::stop_source* source;
+    void operator()() const { source->request_stop(); }
+  };
+  std::stop_source either_;
+  std::stop_callback<Request> on_caller_;
+  std::stop_callback<Request> on_shutdown_;
+};
+
 }  // namespace
 
 video::tools::ToolProgressSink tool_progress_event(const Core& core) {
@@ -27,9 +44,10 @@ video::tools::ToolProgressSink tool_progress_event(const Core& core) {
   };
 }
 
-std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core) {
+std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core, std::stop_token stop) {
   detail::CoreMembers& m = detail::members(core);
-  auto status = m.video_tools()->install_video_tool(tool_progress_event(core), m.tools_stop_.get_token());
+  const EitherStop either(std::move(stop), m.tools_stop_.get_token());
+  auto status = m.video_tools()->install_video_tool(tool_progress_event(core), either.token());
   if (!status) return std::unexpected(status.error().message());
   m.refresh_tools();
   return std::move(*status);
@@ -47,10 +65,8 @@ std::expected<void, std::string> ensure_ffmpeg(Core& core, std::stop_token stop)
   const auto& tools = m.video_tools();
   if (tools->ffmpeg_available()) return {};
   // Either the caller's cancel or the shutdown ends the install.
-  std::stop_source either;
-  const std::stop_callback on_cancel(stop, [&either] { either.request_stop(); });
-  const std::stop_callback on_shutdown(m.tools_stop_.get_token(), [&either] { either.request_stop(); });
-  if (auto installed = tools->install_ffmpeg_when_missing(tool_progress_event(core), either.get_token()); !installed) {
+  const EitherStop either(std::move(stop), m.tools_stop_.get_token());
+  if (auto installed = tools->install_ffmpeg_when_missing(tool_progress_event(core), either.token()); !installed) {
     return std::unexpected(installed.error().message());
   }
   m.refresh_tools();

@@ -22,8 +22,8 @@ video::tools::ToolProgressSink tool_progress_event(const Core& core);
 
 // The set-up run (`VideoTools::install_video_tool`) with `tool_progress_event`; after a success
 // the Core's tools check (`refresh_tools`) runs, after a failure it does not. The status is the
-// run's own.
-std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core);
+// run's own. `stop` (a video job's cancel) ends it too.
+std::expected<video::tools::ToolsStatus, std::string> ensure_tools(Core& core, std::stop_token stop = {});
 
 // The managed yt-dlp brought to the latest release of its channel; no events, no refresh.
 std::expected<video::tools::ToolUpdate, std::string> update_ytdlp(Core& core);

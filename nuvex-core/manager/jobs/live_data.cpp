@@ -7,16 +7,12 @@
 
 namespace nuvex::core::manager::jobs {
 
-namespace {
-
 std::uint64_t whole_speed(double speed) {
   if (std::isnan(speed) || speed <= 0) return 0;
   constexpr double kMax = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
   if (speed >= kMax) return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(speed);
 }
-
-}  // namespace
 
 void collect_stream_states(StreamStates& states, const std::vector<std::shared_ptr<engine::core::JobHandle>>& jobs) {
   for (const auto& job : jobs) {
@@ -26,6 +22,22 @@ void collect_stream_states(StreamStates& states, const std::vector<std::shared_p
     if (name.empty()) continue;
     states.insert_or_assign(text::to_valid_utf8(name), **state);
   }
+}
+
+std::optional<json::Value> streams_resume_value(const std::vector<std::optional<engine::records::ResumeState>>& states) {
+  json::Object streams;
+  for (const auto& state : states) {
+    if (!state) continue;
+    const std::string name = state->final_path.filename().string();
+    if (name.empty()) continue;
+    auto value = state->to_value();
+    if (!value) return std::nullopt;
+    streams.insert_or_assign(text::to_valid_utf8(name), std::move(*value));
+  }
+  if (streams.empty()) return std::nullopt;
+  json::Object record;
+  record.emplace("streams", json::Value(std::move(streams)));
+  return json::Value(std::move(record));
 }
 
 void per_file_speeds(FileSpeeds& speeds, const std::vector<FileBytes>& files, const FileSample& previous,

@@ -81,6 +81,24 @@ std::vector<std::shared_ptr<engine::core::JobHandle>> VideoJobControl::engine_jo
   return engine_jobs_;
 }
 
+void VideoJobControl::clear_engine_jobs() {
+  std::lock_guard lock(list_mutex_);
+  engine_jobs_.clear();
+}
+
+void VideoJobControl::mark_ended() {
+  {
+    std::lock_guard lock(end_mutex_);
+    ended_ = true;
+  }
+  end_.notify_all();
+}
+
+void VideoJobControl::wait_ended() const {
+  std::unique_lock lock(end_mutex_);
+  end_.wait(lock, [this] { return ended_; });
+}
+
 std::string TorrentJobControl::info_hash() const {
   std::lock_guard lock(hash_mutex_);
   return info_hash_;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "nuvex-core/manager/jobs/torrent_status.hpp"
 #include "nuvex-core/store/download_item.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
+#include "nuvex-video/progress/ytdlp_progress.hpp"
 
 // The Core's handle of one running item, by kind of job. Every kind holds a shared record that
 // the running-jobs map, the job's tasks and the controls share; removing the map entry does not
@@ -80,6 +83,32 @@ class VideoJobControl {
   void set_progress(VideoProgress progress);
   void add_engine_job(std::shared_ptr<engine::core::JobHandle> job);
   std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs() const;
+  // Empties the list (a fall back to the video tool: progress, checkpoints and the end no longer
+  // see the streams).
+  void clear_engine_jobs();
+  // The job's task has ended (after its last look at the control); every waiter wakes.
+  void mark_ended();
+  // Waits until the job's task has ended, so nothing of it still writes into the save folder.
+  void wait_ended() const;
+
+  // The stage texts of the job (video_job_stages.cpp); each replaces the text before under the
+  // progress lock and changes nothing else unless it says so.
+  void set_stage_preparing_tools();  // "Preparing yt-dlp"
+  void set_stage_resolving();        // "Resolving formats"
+  // Downloading, "yt-dlp: " and the reason the video tool does the work.
+  void set_stage_ytdlp(std::string_view reason);
+  void set_stage_finding_part();  // "Finding the part"
+  // Processing at speed 0: "Cutting the part" when a part is cut, else "Muxing with ffmpeg".
+  void set_stage_cut_or_mux(bool cutting);
+  // The step's label (video_stage_labels.hpp) followed by `suffix`; a stage that is no step of
+  // the post-processing changes nothing.
+  void set_stage_postprocess(video::progress::YtdlpStage step, std::string_view suffix);
+  // Folds one report of the video tool into the progress: Starting shows "Starting"; Downloading
+  // sets the figures (a fragment count shows "Fragment I of N", none clears the stage; a total
+  // clears the fraction, else the percent gives it within 0..1; the speed truncated, negative
+  // and not-a-number 0); a post-processing step is processing at speed 0 under its label;
+  // Finished changes nothing.
+  void apply_ytdlp_event(const video::progress::YtdlpProgress& event);
   // Under the list lock, to every listed engine job in list order: the connection count (a job
   // that has ended is skipped) and its own limiter's limit (0 = none). Nothing without jobs.
   void set_connections(std::uint8_t count) const;
@@ -93,6 +122,9 @@ class VideoJobControl {
   std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs_;
   mutable std::mutex stop_mutex_;  // "video stop lock"
   VideoStopMode stop_mode_ = VideoStopMode::None;
+  mutable std::mutex end_mutex_;  // "video job end lock"
+  mutable std::condition_variable end_;
+  bool ended_ = false;
 };
 
 // The peers of a torrent as the details view last sampled them: bytes received by address, the

@@ -98,10 +98,12 @@ void remove_part_files(const store::DownloadItem& item) {
     remove_file(engine::naming::os_string_concat(file, part_suffix));
     remove_tree(engine::naming::os_string_concat(file, folder_suffix));
   }
-  if (item.kind == engine::records::DownloadKind::video) {
-    const std::string work_dir = video_work_dir_name(item.id);
-    if (engine::naming::is_plain_component(work_dir)) remove_tree(item.save_dir / work_dir);
-  }
+  if (item.kind == engine::records::DownloadKind::video) remove_video_work_dir(item);
+}
+
+void remove_video_work_dir(const store::DownloadItem& item) {
+  const std::string work_dir = video_work_dir_name(item.id);
+  if (engine::naming::is_plain_component(work_dir)) remove_tree(item.save_dir / work_dir);
 }
 
 void remove_item_files(const store::DownloadItem& item) {

@@ -19,6 +19,10 @@ inline constexpr std::string_view kPartFolderSuffix = ".d";
 // (the whole id when shorter).
 std::string video_work_dir_name(std::string_view item_id);
 
+// Removes the video item's work folder with everything in it (a real folder only, never through
+// a link); a failure is logged, nothing else.
+void remove_video_work_dir(const store::DownloadItem& item);
+
 // Removes the item's partial data, each removal ignoring its failure, all steps always run:
 // 1. the part path recorded in the resume record (`part_path`, else `partPath`): a folder tree
 //    when its name ends in ".vandupart.d" and it is a folder, a file when it ends in ".vandupart",

@@ -44,6 +44,7 @@
 #include "nuvex-core/manager/jobs/job_table.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/start_error.hpp"
+#include "nuvex-core/manager/probe_cache/probe_locks.hpp"
 #include "nuvex-core/settings/settings.hpp"
 #include "nuvex-core/store/schedule.hpp"
 #include "nuvex-core/store/store.hpp"
@@ -217,7 +218,7 @@ struct CoreMembers {
   void release_job(std::string_view id, std::uint64_t generation);
   // Starts the job of the item by its kind and returns its handle at once; the job sends one
   // JobFinished with `generation` when it ends. Engine kinds fail with their start errors; video
-  // jobs fail through their end until their runner exists.
+  // and torrent jobs only when their thread cannot start, else through their end.
   std::expected<jobs::RunningJob, jobs::StartError> launch_job(const store::DownloadItem& item,
                                                                std::uint64_t generation);
   // The queue's shared speed limiter, made on first use at the queue's speed limit.
@@ -293,6 +294,10 @@ struct CoreMembers {
   // holds the Core weakly, and ends Completed, Paused (no resume data) or Failed (resumable).
   std::expected<jobs::RunningJob, jobs::StartError> start_torrent_job(const store::DownloadItem& item,
                                                                       std::uint64_t generation);
+  // The video job of a video item on its thread "nuvex-video-job" (jobs/video_job.hpp), holding
+  // the Core; it ends with the end its stop mode or its download gives.
+  std::expected<jobs::RunningJob, jobs::StartError> start_video_job(const store::DownloadItem& item,
+                                                                    std::uint64_t generation);
   // What an engine job tells the item's row before it makes or moves a file (`output_hooks.cpp`).
   engine::core::OutputHooks output_hooks(const std::string& id, std::uint64_t generation);
 
@@ -337,6 +342,8 @@ struct CoreMembers {
   std::stop_source inspect_stop_;  // raised by the shutdown: a torrent inspection still waiting ends
   std::unique_ptr<presence::ExtensionPresence> presence_;
   std::unique_ptr<probe_cache::VideoProbeCache> probe_cache_;
+  // One probe of a page address at a time (Core::probe_video); never taken with the state lock.
+  probe_cache::ProbeLocks probe_locks_;
   std::unique_ptr<live_settings::LiveSettings> settings_;
   // Held by the queue pump while it fills the queues, taken before the state lock.
   std::mutex pump_mutex_;

@@ -336,8 +336,9 @@ TEST(ProbeVideoRequest, APageThatCannotBeProbedIsAnAppErrorLoggedWithoutItsQuery
   Extension ext;
   log::CapturedLog log;
   EXPECT_EQ(ext.send_text(std::string(R"({"type":"probeVideo","pageUrl":")") + kPage + R"(#t=5","cookies":"c=1"})"),
-            R"({"error":{"code":"app_error","message":"Vandu couldn't read this page: not available in this build."},"ok":false})");
-  EXPECT_TRUE(log.contains("probeVideo https://video.example.test/watch: not available in this build"));
+            R"({"error":{"code":"app_error","message":"Vandu couldn't read this page: yt-dlp: HTTP error: connection refused by 127.0.0.1:9."},"ok":false})");
+  // No yt-dlp is there, and its install reaches no host.
+  EXPECT_TRUE(log.contains("probeVideo https://video.example.test/watch: yt-dlp: HTTP error: connection refused by 127.0.0.1:9"));
   for (const std::string& line : log.sink().lines()) {
     EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
     EXPECT_EQ(line.find("t=5"), std::string::npos) << line;

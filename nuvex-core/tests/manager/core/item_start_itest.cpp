@@ -240,7 +240,9 @@ TEST_F(ItemStart, AVideoItemAndATorrentWithoutASourceFailWithTheirTexts) {
   std::vector<CoreEvent> seen;
   ASSERT_TRUE(testing::wait_for_event(listener, "failed", seen));
   ASSERT_TRUE(testing::wait_for_event(listener, "failed", seen));
-  EXPECT_EQ(core->item("video")->error, "video downloads are not available in this build");
+  // No video tool is there, and the installs reach no host.
+  EXPECT_TRUE(core->item("video")->error->starts_with("installing yt-dlp: yt-dlp: HTTP error: connection refused"))
+      << *core->item("video")->error;
   EXPECT_EQ(core->item("torrent")->error, "missing torrent source");  // an https address is no torrent link
   EXPECT_FALSE(core->running_job("video"));
 }

@@ -103,7 +103,8 @@ TEST(CoreProbeCache, AProbeIsAnsweredFromTheCacheAndOtherwiseFails) {
   EXPECT_EQ(json::to_text(*cached), R"({"title":"A"})");
   auto unknown = c.core->probe_video("https://v.test/b", {});
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "not available in this build");
+  // No tool is there and the installs reach no host.
+  EXPECT_TRUE(unknown.error().starts_with("yt-dlp: ")) << unknown.error();
   EXPECT_FALSE(c.core->probe_cache().cached("https://v.test/b")) << "a failure is never cached";
 }
 

@@ -1,0 +1,145 @@
+#!/bin/bash
+# Video items end to end: Debian's yt-dlp behind the test shim as the custom yt-dlp, Debian's
+# ffmpeg and ffprobe on PATH, the npm deno in the tools folder, the pages of testing/video_fixtures/
+# served by nginx (vandu-video-pages). The probe answers and its cache answers again; the HLS page,
+# confirmed in the video window's form, completes under the item's own name with video and audio,
+# its stages logged in order; a throttled page paused during the run ends paused without a resume
+# value and probes again when started, and a redownload while it runs removes its work folder; a
+# missing page fails with the tool's text. Skipped (77) without the tools.
+set -euo pipefail
+harness="$1"
+pages="$2"
+source_dir="$3"
+shim="$source_dir/testing/fake_tools/yt-dlp-2023"
+deno="$source_dir/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
+for need in /usr/bin/yt-dlp /usr/bin/ffmpeg /usr/bin/ffprobe /usr/sbin/nginx "$deno"; do
+  [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
+done
+work=$(mktemp -d)
+pid=
+pages_pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { { echo "$*"; echo "--- stderr:"; tail -30 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
+
+mkfifo "$work/pages_in" "$work/pages_out"
+"$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
+pages_pid=$!
+exec 5>"$work/pages_in" 6<"$work/pages_out"
+read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$work/pages_err")"
+[ "$word" = origin ] || fail "unexpected line from the video pages: $word $origin"
+
+mkdir -p "$work/D/tools"
+ln -s "$deno" "$work/D/tools/deno"
+mkfifo "$work/in" "$work/out"
+XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
+  <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in" 4<"$work/out"
+
+# Sends the command line $1 and prints its reply line (events before it are skipped; 120 s bound).
+reply() {
+  local cmd=${1%% *}
+  echo "$1" >&3
+  local line
+  while IFS= read -r -t 120 line <&4; do
+    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
+  done
+  fail "no reply to $1"
+}
+ask() {
+  local line
+  line=$(reply "$1")
+  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
+  jq -c .result <<<"$line"
+}
+expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
+
+ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
+
+page="$origin/hls/master.m3u8"
+probed=$(ask "probe_video $page")
+expect "probe_video kind" "$(jq -r .kind <<<"$probed")" video
+expect "probe_video again, another context" "$(ask "probe_video $page {\"cookies\":\"a=1\"}")" "$probed"
+
+# The video window's answer for the page: its first choice, titled Clip, started now.
+vid=$(jq -r .id <<<"$(ask "open_video_url $page")")
+choice=$(jq -c '.choices[0]' <<<"$probed")
+expect confirm_video "$(ask 'confirm_video {"captureId":"'"$vid"'","pageUrl":"'"$page"'","title":"Clip","choice":'"$choice"',"mode":{"type":"now"}}')" 1
+added=$(ask "wait_for itemsAdded 10")
+id=$(jq -r '.payload[0].id' <<<"$added")
+expect "confirmed item" "$(jq -r '.payload[0] | .kind + " " + .category + " " + .fileName' <<<"$added")" "video video Clip.mp4"
+done_item=$(ask "wait_for completed 120")
+expect "completed item" "$(jq -r '.payload.id + " " + .payload.fileName' <<<"$done_item")" "$id Clip.mp4"
+folder=$(jq -r '.payload.saveDir' <<<"$done_item")
+expect "the video category's folder" "$folder" "$work/dl/Video"
+file="$folder/Clip.mp4"
+[ -f "$file" ] || fail "no file at $file"
+types=$(/usr/bin/ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$file" | sort -u | tr '\n' ' ')
+expect "streams" "$types" "audio video "
+for stage in "Preparing yt-dlp" "Resolving formats" "yt-dlp: forced"; do
+  grep -q "video job $id: $stage" "$work/err" || fail "no stage \"$stage\" logged"
+done
+
+# Waits for a progress event showing bytes of item $1.
+wait_for_bytes() {
+  local event
+  for _ in $(seq 200); do
+    event=$(ask "wait_for progress 60")
+    [ "$(jq --arg id "$1" '[.payload[] | select(.id == $id and .downloaded > 0)] | length' <<<"$event")" -gt 0 ] && return 0
+  done
+  fail "no bytes of $1"
+}
+# Waits for item $1's update to status $2; prints the item.
+wait_for_status() {
+  local event
+  for _ in $(seq 200); do
+    event=$(ask "wait_for itemUpdated 60")
+    if [ "$(jq -r --arg id "$1" 'select(.payload.id == $id) | .payload.status' <<<"$event")" = "$2" ]; then
+      jq -c .payload <<<"$event"
+      return 0
+    fi
+  done
+  fail "item $1 never became $2"
+}
+
+# A throttled page: paused during the run (no resume value), started again (probed again), then
+# redownloaded while it runs (its work folder goes) and deleted.
+slow="$origin/slow/hls/master.m3u8"
+added=$(ask 'add_items {"downloads":[{"url":"'"$slow"'","kind":"video","fileName":"Slow.mp4","category":"video","request":{"pageUrl":"'"$slow"'"}}],"mode":{"type":"now"}}')
+sid=$(jq -r '.[0].id' <<<"$added")
+wait_for_bytes "$sid"
+ask "pause_items $sid" >/dev/null
+paused=$(wait_for_status "$sid" paused)
+expect "paused resume value" "$(jq -c .resume <<<"$paused")" null
+# The progress seen so far goes: what comes after the start is the new run's, which downloads
+# once it has probed again.
+while [ "$(jq -r .ok <<<"$(reply "wait_for progress 0")")" = true ]; do :; done
+ask "start_items $sid" >/dev/null
+wait_for_bytes "$sid"
+expect "probes of the slow page" "$(grep -c "video job $sid: Resolving formats" "$work/err")" 2
+work_dir="$work/dl/Video/.vandu-${sid:0:12}"
+mkdir -p "$work_dir/streams"
+ask "redownload $sid" >/dev/null
+[ ! -e "$work_dir" ] || fail "the work folder of $sid is still there after the redownload"
+ask "delete_items --permanent $sid" >/dev/null
+
+missing=$(ask 'add_items {"downloads":[{"url":"'"$origin"'/missing.html","kind":"video","request":{}}],"mode":{"type":"now"}}')
+failed=$(ask "wait_for failed 120")
+expect "failed item" "$(jq -r .payload.id <<<"$failed")" "$(jq -r '.[0].id' <<<"$missing")"
+case "$(jq -r .payload.error <<<"$failed")" in
+  "yt-dlp failed (exit code 1): "*) ;;
+  *) fail "unexpected failure text: $(jq -r .payload.error <<<"$failed")" ;;
+esac
+
+echo quit >&3
+exec 3>&- 4<&-
+wait "$pid" || fail "harness exited with $?"
+pid=
+exec 5>&- 6<&-
+wait "$pages_pid" || true
+pages_pid=
