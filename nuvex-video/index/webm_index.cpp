@@ -161,6 +161,8 @@ MediaIndexRead read_webm_index(std::string_view prefix, std::optional<std::uint6
   if (points.empty()) return webm_failed(kEmptyWebmIndex);
   const std::optional<std::uint64_t> end_offset = segment_end ? segment_end : total_size;
   if (!end_offset) return webm_failed(kWebmSizeUnknown);
+  // A cluster said to lie past the end of the stream would give a piece that ends before it starts.
+  if (points.back().position > *end_offset) return webm_failed(kBrokenWebmIndex);
   const double duration = timing.duration
                               ? *timing.duration * static_cast<double>(timing.scale) / 1000000000.0
                               : std::numeric_limits<double>::infinity();

@@ -204,6 +204,8 @@ std::vector<ReadCase> read_cases() {
     return element(0xBB, uint_element(0xB3, 5, 2));
   });
   rows.push_back({"cue_point_without_position", no_cue.bytes, {}, failed(kEmptyWebmIndex)});
+  rows.push_back({"cluster_past_the_stream_end", unknown.bytes, unknown.data + unknown.cluster_b - 1,
+                  failed(kBrokenWebmIndex)});
   rows.push_back({"element_after_header_is_no_segment", kEbml + element(0x1549A966, "x"), {}, failed(kNoSegment)});
   rows.push_back({"ebml_header_of_unknown_size", unknown_size_element(0x1A45DFA3, "x"), {}, failed(kBrokenWebmHeader)});
   rows.push_back({"unknown_size_child", kEbml + element(kSegment, kInfo + unknown_size_element(0x1654AE6B, "")), {},
