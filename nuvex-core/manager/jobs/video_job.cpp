@@ -7,6 +7,7 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/jobs/accelerated_download.hpp"
 #include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-core/manager/jobs/log_target.hpp"
 #include "nuvex-core/manager/jobs/video_choice_pick.hpp"
@@ -87,9 +88,17 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   const std::optional<Choice> choice = pick_choice(video->choices, read_stored<Choice>(request, "choice"), settings);
   if (!choice) return std::unexpected(std::string(kNoFormat));
 
-  // The accelerated way is not part of this build: the video tool downloads whatever
-  // video.accelerate says (the plan's reason is "forced").
-  const video::plan::VideoDownloadPlan plan = tools->ytdlp_plan(*video, *choice, options, context);
+  video::plan::VideoDownloadPlan plan = settings.video.accelerate ? tools->plan_download(*video, *choice, options, context)
+                                                                  : tools->ytdlp_plan(*video, *choice, options, context);
+  if (auto* accelerated = std::get_if<video::plan::AcceleratedPlan>(&plan)) {
+    auto done = run_accelerated_download(host, named, control, std::move(*accelerated));
+    if (done) return std::move(*done);
+    // No room to put the streams together, or a stop: the video tool would fare no better.
+    if (done.error().no_space || control.stop_mode() != VideoStopMode::None) return std::unexpected(done.error().text);
+    log::warn(kLogTarget, "accelerated video download failed (" + done.error().text + "); falling back to yt-dlp");
+    control.clear_engine_jobs();
+    plan = tools->ytdlp_plan(*video, *choice, options, context);
+  }
   const auto* run = std::get_if<video::command_line::YtDlpRun>(&plan);
   if (run == nullptr) return std::unexpected(std::string("the video tool's plan came without its run"));
   log_video_stage(item, std::string(kYtdlpStagePrefix) + run->reason);

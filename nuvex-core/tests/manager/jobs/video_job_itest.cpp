@@ -17,6 +17,9 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/manager/jobs/video_job.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
+#include "support/probe_fixture.hpp"
 #include "nuvex-core/manager/jobs/ytdlp_download_task.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-video/service/video_tools.hpp"
@@ -60,8 +63,22 @@ class TestHost final : public VideoJobHost {
     return true;
   }
   std::optional<store::DownloadItem> item(std::string_view) const override { return std::nullopt; }
+  std::shared_ptr<engine::core::Engine> engine() const override { return engine_; }
+  std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
+                                                            std::optional<engine::records::ResumeState> saved,
+                                                            const std::optional<std::string>&) override {
+    {
+      std::lock_guard lock(mutex_);
+      stream_requests.push_back(request);
+    }
+    return engine::core::start_download(engine_, engine::transfer::segmented_source_kinds(), std::move(request),
+                                        std::move(saved), {});
+  }
+  void note_relay_compatible(std::string_view, bool) override {}
 
   settings::Settings settings_;
+  std::shared_ptr<engine::core::Engine> engine_ = test::direct_engine();
+  std::vector<engine::records::DownloadRequest> stream_requests;
   std::shared_ptr<video::service::VideoTools> tools_;
   std::expected<void, std::string> prepared;
   int preparations = 0;
@@ -188,7 +205,7 @@ TEST(VideoJob, StagesComeInOrderAndTheToolDownloadsForced) {
   log::CapturedLog log;
   const fs::path out = fs::path("/nowhere") / "x.mp4";
   VideoWorld world({probe_answer(kDumps / "hls_two_variants.json"), prints("NUVEXFILE " + out.string() + "\n")});
-  world.host.settings_.video.accelerate = true;  // the accelerated way is not built: forced whatever it says
+  world.host.settings_.video.accelerate = false;  // the video tool, forced
   const JobEnd end = world.run();
   const auto* completed = std::get_if<job_end::Completed>(&end);
   ASSERT_NE(completed, nullptr) << describe(end);
