@@ -2,19 +2,14 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "nuvex-video/index/media_index.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
 
 namespace nuvex::video::index {
 namespace {
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The streams ffmpeg wrote: each index starts at its first piece, the pieces touch, cover the
 // media up to the end of the file and about the 6 s of the clip.
@@ -23,7 +18,7 @@ TEST(MediaIndexFixtures, RealStreamsReadTheirWholeIndex) {
   ASSERT_TRUE(root.has_value()) << root.error();
   for (const char* name : {"dash/video.mp4", "dash/audio.m4a", "webm/video.webm", "webm/audio.webm"}) {
     SCOPED_TRACE(name);
-    const std::string bytes = read_whole(*root / name);
+    const std::string bytes = nuvex::testing::fixtures::read_text_file(*root / name).value();
     const MediaIndexRead whole = read_media_index(bytes, bytes.size());
     const auto* index = std::get_if<MediaIndex>(&whole);
     ASSERT_NE(index, nullptr);
@@ -56,10 +51,10 @@ TEST(MediaIndexFixtures, RealStreamsReadTheirWholeIndex) {
 TEST(MediaIndexFixtures, IndexesOutOfReachSayWhy) {
   const auto root = nuvex::testing::video_fixtures::video_fixtures();
   ASSERT_TRUE(root.has_value()) << root.error();
-  const std::string cues_end = read_whole(*root / "webm/video_cues_end.webm");
+  const std::string cues_end = nuvex::testing::fixtures::read_text_file(*root / "webm/video_cues_end.webm").value();
   EXPECT_EQ(read_media_index(cues_end, cues_end.size()), MediaIndexRead(NoIndex{std::string(kCuesNotAtStart)}));
   // The padded file asks for bytes past its 5 MiB `free` box.
-  const std::string padded = read_whole(*root / "dash/video_free.mp4");
+  const std::string padded = nuvex::testing::fixtures::read_text_file(*root / "dash/video_free.mp4").value();
   const MediaIndexRead first = read_media_index(std::string_view(padded).substr(0, 65536));
   const auto* more = std::get_if<NeedMore>(&first);
   ASSERT_NE(more, nullptr);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@ using testing::http_server::ScriptedServerTest;
 using video::postprocess::PlannedStream;
 using video::postprocess::PostFileRole;
 
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class StreamSection : public ScriptedServerTest {
  protected:
   void SetUp() override {
@@ -31,7 +25,7 @@ class StreamSection : public ScriptedServerTest {
     auto root = nuvex::testing::video_fixtures::video_fixtures();
     ASSERT_TRUE(root.has_value()) << root.error();
     for (const char* name : {"dash/video.mp4", "dash/audio.m4a", "dash/video_free.mp4", "webm/video.webm"}) {
-      server().serve(std::string("/") + name, Content::of(read_whole(*root / name)));
+      server().serve(std::string("/") + name, Content::of(nuvex::testing::fixtures::read_text_file(*root / name).value()));
     }
     server().serve("/en.vtt", Content::of("WEBVTT\n"));
   }
