@@ -240,7 +240,7 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
   std::vector<std::optional<fs::path>> files;
   files.reserve(plan.files.size());
   for (const auto& file : plan.files) files.push_back(file.path);
-  if (auto room = check_merge_space(files, plan.output); !room) {
+  if (auto room = check_merge_space(files, plan.output, host.free_space()); !room) {
     return Failure(AcceleratedFailure{room.error().message(), true});
   }
 

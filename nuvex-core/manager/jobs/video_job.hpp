@@ -11,6 +11,7 @@
 
 #include "nuvex-base/json/value.hpp"
 #include "nuvex-core/manager/jobs/job_end.hpp"
+#include "nuvex-core/manager/jobs/merge_space.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
 #include "nuvex-core/manager/jobs/video_item_name.hpp"
 #include "nuvex-core/settings/settings.hpp"
@@ -51,6 +52,9 @@ class VideoJobHost : public VideoItemNames {
                                                                     std::optional<engine::records::ResumeState> saved,
                                                                     const std::optional<std::string>& queue_id) = 0;
   virtual void note_relay_compatible(std::string_view item_id, bool compatible) = 0;
+  // The free space of a folder's volume before the streams are put together; empty: the
+  // system's answer.
+  virtual FreeSpaceQuery free_space() const { return {}; }
 };
 
 

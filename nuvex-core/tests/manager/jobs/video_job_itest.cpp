@@ -78,7 +78,9 @@ class TestHost final : public VideoJobHost {
                                         std::move(saved), {});
   }
   void note_relay_compatible(std::string_view, bool) override {}
+  FreeSpaceQuery free_space() const override { return free_space_; }
 
+  FreeSpaceQuery free_space_;
   settings::Settings settings_;
   std::shared_ptr<engine::core::Engine> engine_ = test::direct_engine();
   std::vector<engine::records::DownloadRequest> stream_requests;
@@ -380,6 +382,20 @@ TEST_F(VideoJobAccelerated, AVideoStreamCutOffFallsBackToTheToolOnce) {
   ASSERT_EQ(starts.size(), 2u) << "the probe and one download";
   EXPECT_TRUE(w->control.engine_jobs().empty());
   EXPECT_TRUE(log.contains("video job " + w->item.id + ": " + std::string(kYtdlpStagePrefix) + "forced"));
+}
+
+TEST_F(VideoJobAccelerated, TooLittleSpaceFailsWithoutTheTool) {
+  auto w = world("/nowhere/x.mp4");
+  w->host.free_space_ = [](const fs::path&) { return std::optional<std::uint64_t>(1000); };
+  const JobEnd end = w->run();
+  const auto* failed = std::get_if<job_end::Failed>(&end);
+  ASSERT_NE(failed, nullptr) << describe(end);
+  EXPECT_TRUE(failed->error.starts_with("Not enough free disk space to put the video together: it needs about "))
+      << failed->error;
+  EXPECT_EQ(w->starts().size(), 1u) << "no fall back";
+  // The downloaded streams wait in the work folder.
+  ASSERT_TRUE(fs::is_directory(w->work_dir()));
+  EXPECT_FALSE(fs::is_empty(w->work_dir()));
 }
 
 // The video tool's task: its cookie retry and the result it hands back.
