@@ -18,6 +18,7 @@
 #include "nuvex-core/manager/jobs/proxy_from_settings.hpp"
 #include "nuvex-core/manager/jobs/stream_resume_map.hpp"
 #include "nuvex-core/manager/jobs/stream_section.hpp"
+#include "nuvex-core/manager/jobs/video_stage_labels.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/records/error_text.hpp"
@@ -99,10 +100,16 @@ struct StreamJob {
 
 // The post-processing with its steps shown as stages ("Merging video and audio 42%").
 std::expected<fs::path, std::string> postprocess(const video::service::VideoTools& tools, const AcceleratedPlan& plan,
-                                                 VideoJobControl& control) {
+                                                 VideoJobControl& control, const std::string& item_id) {
   auto [sender, receiver] = concurrency::make_channel<video::progress::YtdlpProgress>();
-  std::jthread shower([&control, receiver = std::move(receiver)]() mutable {
+  std::jthread shower([&control, &item_id, receiver = std::move(receiver)]() mutable {
+    std::optional<video::progress::YtdlpStage> logged;
     while (auto report = receiver.recv()) {
+      const auto label = step_label(report->stage);
+      if (label && logged != report->stage) {
+        log_video_stage(item_id, *label);
+        logged = report->stage;
+      }
       const std::string suffix =
           report->percent ? fmt::format(" {}%", static_cast<long long>(std::llround(*report->percent))) : std::string();
       control.set_stage_postprocess(report->stage, suffix);
@@ -181,6 +188,7 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
   SectionPieces pieces;
   if (plan.section) {
     control.set_stage_finding_part();
+    log_video_stage(item.id, kFindingPart);
     auto found = fetch_stream_section(*host.engine(), settings, work_dir, plan.streams, plan.section->start,
                                       plan.section->length, control.cancel_token());
     if (control.cancelled()) return failed(std::string(kStoppedText));
@@ -235,6 +243,7 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
     if (auto made = assemble_piece(work_dir, file_name, piece); !made) return failed(std::move(made.error()));
   }
   control.set_stage_cut_or_mux(!pieces.empty());
+  log_video_stage(item.id, pieces.empty() ? kMuxing : kCuttingPart);
   video::plan::rebase_plan_files(plan, work_dir);
 
   std::vector<std::optional<fs::path>> files;
@@ -244,7 +253,7 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
     return Failure(AcceleratedFailure{room.error().message(), true});
   }
 
-  auto output = postprocess(*host.video_tools(), plan, control);
+  auto output = postprocess(*host.video_tools(), plan, control, item.id);
   if (!output) return failed(std::move(output.error()));
 
   fs::remove_all(work_dir, ec);

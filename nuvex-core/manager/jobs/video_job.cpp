@@ -49,10 +49,6 @@ std::optional<T> read_stored(const json::Value& request, std::string_view key) {
   return std::move(*read);
 }
 
-void log_video_stage(const store::DownloadItem& item, std::string_view stage) {
-  log::info(kLogTarget, fmt::format("video job {}: {}", item.id, stage));
-}
-
 // Steps up to the downloaded file; every failure is the text the item shows.
 BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, VideoJobControl& control) {
   const settings::Settings settings = host.settings();
@@ -63,14 +59,14 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   const auto tools = host.video_tools();
 
   control.set_stage_preparing_tools();
-  log_video_stage(item, kPreparingTools);
+  log_video_stage(item.id, kPreparingTools);
   if (auto prepared = host.prepare_video_tools(control.cancel_token()); !prepared) {
     return std::unexpected("installing yt-dlp: " + prepared.error());
   }
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
 
   control.set_stage_resolving();
-  log_video_stage(item, kResolvingFormats);
+  log_video_stage(item.id, kResolvingFormats);
   // The probe is run afresh for every start; the cache of the video dialog is not asked.
   auto probed = video::probe::probe(*tools, page_url, context, control.cancel_token());
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
@@ -101,7 +97,7 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   }
   const auto* run = std::get_if<video::command_line::YtDlpRun>(&plan);
   if (run == nullptr) return std::unexpected(std::string("the video tool's plan came without its run"));
-  log_video_stage(item, std::string(kYtdlpStagePrefix) + run->reason);
+  log_video_stage(item.id, std::string(kYtdlpStagePrefix) + run->reason);
   return run_ytdlp_plan(*run, control, tools);
 }
 

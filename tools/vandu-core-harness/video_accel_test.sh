@@ -1,0 +1,114 @@
+#!/bin/bash
+# Accelerated video items end to end: the JSON-LD pages of testing/video_fixtures/ (a DASH pair of
+# fragmented MP4 and M4A, a WebM pair of VP9 and Opus) served by nginx (vandu-video-pages), probed
+# by Debian's yt-dlp behind the test shim, their streams fetched by the engine and put together by
+# Debian's ffmpeg. The whole video and a section of 2 to 4 s each come out with video and audio
+# of the right length, the stages logged in order, the work folder gone and the tool run only
+# for the probe. Skipped (77) without the tools.
+set -euo pipefail
+harness="$1"
+pages="$2"
+source_dir="$3"
+shim="$source_dir/testing/fake_tools/yt-dlp-2023"
+deno="$source_dir/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
+for need in /usr/bin/yt-dlp /usr/bin/ffmpeg /usr/bin/ffprobe /usr/sbin/nginx "$deno"; do
+  [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
+done
+work=$(mktemp -d)
+pid=
+pages_pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { { echo "$*"; echo "--- stderr:"; tail -30 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
+
+mkfifo "$work/pages_in" "$work/pages_out"
+"$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
+pages_pid=$!
+exec 5>"$work/pages_in" 6<"$work/pages_out"
+read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$work/pages_err")"
+[ "$word" = origin ] || fail "unexpected line from the video pages: $word $origin"
+
+mkdir -p "$work/D/tools"
+ln -s "$deno" "$work/D/tools/deno"
+mkfifo "$work/in" "$work/out"
+XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
+  <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$work/in" 4<"$work/out"
+
+# Sends the command line $1 and prints its reply line (events before it are skipped; 120 s bound).
+reply() {
+  local cmd=${1%% *}
+  echo "$1" >&3
+  local line
+  while IFS= read -r -t 120 line <&4; do
+    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
+  done
+  fail "no reply to $1"
+}
+ask() {
+  local line
+  line=$(reply "$1")
+  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
+  jq -c .result <<<"$line"
+}
+expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
+
+ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' >/dev/null
+
+# Adds the page $1 as a video item named $2 with the stored request's extra members $3 (JSON,
+# starting with a comma, or empty) and waits until it completes; prints the item.
+download() {
+  local added id event
+  added=$(ask 'add_items {"downloads":[{"url":"'"$1"'","kind":"video","fileName":"'"$2"'","category":"video","request":{"pageUrl":"'"$1"'"'"$3"'}}],"mode":{"type":"now"}}')
+  id=$(jq -r '.[0].id' <<<"$added")
+  for _ in $(seq 200); do
+    event=$(reply "wait_for itemUpdated 120")
+    [ "$(jq -r .ok <<<"$event")" = true ] || fail "no update of $id: $event"
+    case "$(jq -r --arg id "$id" 'select(.result.payload.id == $id) | .result.payload.status' <<<"$event")" in
+      completed) jq -c .result.payload <<<"$event"; return 0 ;;
+      failed) fail "$2 failed: $(jq -r .result.payload.error <<<"$event")" ;;
+    esac
+  done
+  fail "$2 never completed"
+}
+# Checks item $1 (JSON): video and audio, a length of $2 s within 0.1, its stages $3... in order
+# in the log, and no work folder.
+check() {
+  local item=$1 length=$2 id file types duration at=0 line
+  shift 2
+  id=$(jq -r .id <<<"$item")
+  file="$(jq -r .saveDir <<<"$item")/$(jq -r .fileName <<<"$item")"
+  [ -f "$file" ] || fail "no file at $file"
+  # Beside them, the page's chapters may come as a data stream.
+  types=$(/usr/bin/ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$file" | grep -E '^(audio|video)$' |
+    sort -u | tr '\n' ' ')
+  expect "streams of $file" "$types" "audio video "
+  duration=$(/usr/bin/ffprobe -v error -show_entries format=duration -of csv=p=0 "$file")
+  awk -v d="$duration" -v want="$length" 'BEGIN { exit !(d >= want - 0.1 && d <= want + 0.1) }' ||
+    fail "length of $file: expected $length s, got $duration"
+  for stage in "$@"; do
+    line=$(grep -n "video job $id: $stage" "$work/err" | head -1 | cut -d: -f1)
+    [ -n "$line" ] || fail "no stage \"$stage\" logged for $id"
+    [ "$line" -gt "$at" ] || fail "stage \"$stage\" logged out of order for $id"
+    at=$line
+  done
+  grep -q "video job $id: yt-dlp: " "$work/err" && fail "the video tool downloaded $id"
+  [ ! -e "$(jq -r .saveDir <<<"$item")/.vandu-${id:0:12}" ] || fail "the work folder of $id is still there"
+  return 0
+}
+
+for page in json_ld json_ld_webm; do
+  whole=$(download "$origin/$page.html" "$page.mp4" "")
+  check "$whole" 6 "Resolving formats" "Muxing with ffmpeg" "Merging video and audio"
+  part=$(download "$origin/$page.html" "$page-part.mp4" ',"section":{"start":2,"end":4}')
+  check "$part" 2 "Resolving formats" "Finding the part" "Cutting the part"
+done
+
+echo quit >&3
+exec 3>&- 4<&-
+wait "$pid" || fail "the harness ended with an error"
