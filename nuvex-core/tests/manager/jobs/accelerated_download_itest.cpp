@@ -14,6 +14,7 @@
 #include "nuvex-engine/transfer/source_kinds.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "support/probe_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
@@ -233,6 +234,33 @@ TEST_F(AcceleratedDownload, APauseEndsStoppedAndTheNextStartResumesEachStream) {
   ASSERT_TRUE(done.has_value()) << done.error().text;
   EXPECT_EQ(host.resumed, (std::vector<bool>{true, true}));
   EXPECT_NEAR(duration_of(plan.output), 6.0, 0.1);
+}
+
+TEST_F(AcceleratedDownload, AStopDuringThePostProcessingEndsIt) {
+  // An ffmpeg that tells it has started the merge and then waits to be ended; ffprobe is Debian's.
+  const fs::path tools = dir.path() / "stand-in";
+  fs::create_directories(tools);
+  const fs::path started = dir.path() / "merging";
+  ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(
+                  tools / "ffmpeg", "#!/bin/sh\ncase \"$*\" in *-version*) /usr/bin/ffmpeg -version; exit 0;; esac\n"
+                                    ": > '" + started.string() + "'\nexec tail -f /dev/null\n")
+                  .has_value());
+  fs::permissions(tools / "ffmpeg", fs::perms::owner_all);
+  fs::create_symlink("/usr/bin/ffprobe", tools / "ffprobe");
+  video::tools::VideoConfig config;
+  config.ffmpeg_path = tools / "ffmpeg";
+  host.tools = video::service::VideoTools::create(dir.path() / "tools2", config, {});
+  mp4_pair();
+  std::thread stopper([&] {
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return fs::exists(started); }, std::chrono::seconds(60)));
+    control.stop(VideoStopMode::Stop);
+  });
+  const auto done = run();
+  stopper.join();
+  ASSERT_FALSE(done.has_value());
+  EXPECT_FALSE(done.error().no_space);
+  EXPECT_TRUE(fs::exists(started)) << done.error().text;
+  EXPECT_FALSE(fs::exists(plan.output));
 }
 
 TEST_F(AcceleratedDownload, SavedStreamsThatAreNoObjectStartOver) {
