@@ -90,6 +90,9 @@ describe.skipIf(!programPath || !toolsThere)('the video window against the real 
       const { page } = opened;
       expect(await page.locator('.video-heading__title').textContent()).toBe('Test clip');
       expect(await page.locator('.video-thumb__time').textContent()).toBe('0:06');
+      // The page's poster comes from another site, which the program's pages never load: the icon stands in.
+      await expect.poll(() => page.locator('.video-thumb [data-icon="video"]').count()).toBe(1);
+      expect(await page.locator('.video-thumb img').count()).toBe(0);
       expect(await page.locator('.video-heading__meta').textContent()).toBe(new URL(nginx.url('/')).host);
       const qualities = page.getByRole('radiogroup', { name: 'Quality' }).getByRole('radio');
       // The page's one quality, chosen: its row names the codec, the button only the height.
@@ -117,6 +120,8 @@ describe.skipIf(!programPath || !toolsThere)('the video window against the real 
     await closedBy(label, () => primary(page).click());
     const row = main.locator('[data-row-id]').filter({ hasText: 'Test clip (2s–6s).mp4' });
     await row.waitFor({ timeout: 30_000 });
+    // The list's tile too: the file type's tile, not a broken picture.
+    await expect.poll(() => row.locator('img').count()).toBe(0);
     await expect.poll(async () => (await items()).map((i) => [i.fileName, i.status]), { timeout: 180_000 })
       .toEqual([['Test clip (2s–6s).mp4', 'completed']]);
     const [item] = await items();
