@@ -137,6 +137,23 @@ describe.skipIf(!programPath || !toolsThere)('the video window against the real 
     await shot(main, 'video-backend-main.png');
   }, 360_000);
 
+  test('in Arabic the window turns right to left, the timeline and the part\'s range stay left to right', async () => {
+    await invokeIn(main, 'update_settings', { patch: { general: { language: 'ar' } } });
+    try {
+      const { page, label } = await openVideo('/test_clip.html');
+      expect(await page.evaluate(() => document.documentElement.dir)).toBe('rtl');
+      await page.locator('.video-formats [role="radiogroup"]').nth(1).getByRole('radio').nth(1).click();
+      expect(await page.locator('.timeline').getAttribute('dir')).toBe('ltr');
+      await page.locator('.part-chips .part-chip').nth(1).click();
+      expect(await primary(page).textContent()).toContain(`${LRI}0:02–0:06${PDI}`);
+      await page.locator('.timeline').scrollIntoViewIfNeeded();
+      await shot(page, 'video-backend-part-ar.png');
+      await closedBy(label, () => page.locator('.video-footer button').first().click());
+    } finally {
+      await invokeIn(main, 'update_settings', { patch: { general: { language: 'en' } } });
+    }
+  }, 180_000);
+
   test('the two-video page is a playlist of two; Download adds both', async () => {
     const earlier = new Set((await items()).map((i) => i.id));
     const added = async () => (await items()).filter((i) => !earlier.has(i.id));
