@@ -24,7 +24,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { { echo "$*"; echo "--- stderr:"; tail -30 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
+. "$(dirname "$0")/harness_lib.sh"
+REPLY_BOUND=120
 
 mkfifo "$work/pages_in" "$work/pages_out"
 "$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
@@ -41,23 +42,6 @@ XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$wo
 pid=$!
 exec 3>"$work/in" 4<"$work/out"
 
-# Sends the command line $1 and prints its reply line (events before it are skipped; 120 s bound).
-reply() {
-  local cmd=${1%% *}
-  echo "$1" >&3
-  local line
-  while IFS= read -r -t 120 line <&4; do
-    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
-  done
-  fail "no reply to $1"
-}
-ask() {
-  local line
-  line=$(reply "$1")
-  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
-  jq -c .result <<<"$line"
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
 
 ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
 
