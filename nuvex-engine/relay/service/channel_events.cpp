@@ -21,11 +21,13 @@ bool apply(ChannelTask& task, Relay& relay, realtime::RealtimeEvent& event) {
       [&](auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, Joined>) {
+          {
+            auto state = relay.lock_state();
+            state->channel_joined = true;
+            state->channel_error.reset();
+          }
           (void)task.channel.track_presence(
               presence_record(task.app_version, task.device_id, task.account->device_name()));
-          auto state = relay.lock_state();
-          state->channel_joined = true;
-          state->channel_error.reset();
         } else if constexpr (std::is_same_v<E, Broadcast>) {
           wire::handle_pairing_reply(relay, *task.account, e.event, e.payload);
         } else if constexpr (std::is_same_v<E, PresenceState>) {

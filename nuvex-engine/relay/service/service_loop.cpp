@@ -66,6 +66,7 @@ class ServiceLoop {
       signed_in(*account, account);
     }
     state_pass();
+    if (options_.on_tick) options_.on_tick();
     wait();
   }
 

@@ -20,6 +20,8 @@ struct ServiceLoopOptions {
   realtime::ChannelOptions channel{};
   // This computer's network facts (none: read from the kernel).
   std::function<netinfo::PcNetwork()> read_network{};
+  // Observer (tests): told at the end of each tick, before its wait.
+  std::function<void()> on_tick{};
 };
 
 // The relay's background loop: keeps the realtime channel open and its token fresh while an
