@@ -38,7 +38,6 @@ class ServiceLoop {
  public:
   ServiceLoop(Relay& relay, ServiceLoopOptions options, std::stop_token stop)
       : relay_(relay), options_(std::move(options)), stop_(std::move(stop)), last_token_refresh_(now()) {
-    options_.channel.clock = &relay_.clock();
     if (!options_.read_network) options_.read_network = [] { return netinfo::read_pc_network(); };
   }
 

@@ -16,7 +16,7 @@ namespace nuvex::engine::relay::service {
 struct ServiceLoopOptions {
   // The program's version, tracked in this computer's presence record.
   std::string app_version;
-  // How channels are opened (trusted roots, step bounds); the clock is the relay's.
+  // How channels are opened (trusted roots, step bounds, their clock).
   realtime::ChannelOptions channel{};
   // This computer's network facts (none: read from the kernel).
   std::function<netinfo::PcNetwork()> read_network{};
