@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/headers/header_map.hpp"
 
 // Readers of response header values.
@@ -21,6 +22,9 @@ std::optional<std::string> header_value_lossy(const HeaderMap& headers, std::str
 // The first Retry-After value as whole seconds ("120", "+5"); none for a date, a sign alone, any
 // other character or an overflow.
 std::optional<std::chrono::seconds> retry_after(const HeaderMap& headers);
+
+// Every byte is a horizontal tab or lies in 0x20..0x7E.
+using detail::is_visible_ascii;
 
 // The tag when it is strong (present, not empty, beginning with a double quote); else none.
 std::optional<std::string> strong_etag(const std::optional<std::string>& etag);
