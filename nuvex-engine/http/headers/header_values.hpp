@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "nuvex-engine/http/detail/text.hpp"
 #include "nuvex-engine/http/headers/header_map.hpp"
 
 // Readers of response header values.
@@ -24,7 +23,7 @@ std::optional<std::string> header_value_lossy(const HeaderMap& headers, std::str
 std::optional<std::chrono::seconds> retry_after(const HeaderMap& headers);
 
 // Every byte is a horizontal tab or lies in 0x20..0x7E.
-using detail::is_visible_ascii;
+bool is_visible_ascii(std::string_view value);
 
 // The tag when it is strong (present, not empty, beginning with a double quote); else none.
 std::optional<std::string> strong_etag(const std::optional<std::string>& etag);
