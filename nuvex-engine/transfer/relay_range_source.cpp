@@ -48,10 +48,12 @@ Asked ask_within(RelayFetcher& fetcher, const concurrency::Clock& clock, std::ch
 
 class RelayStream final : public segmented::RangeStream {
  public:
-  RelayStream(RelayFetcher fetcher, std::uint64_t length, const concurrency::Clock& clock, RelayRequestBounds bounds)
-      : fetcher_(std::move(fetcher)), left_(length), clock_(clock), bounds_(bounds) {}
+  RelayStream(RelayRangeSource& source, RelayFetcher fetcher, std::uint64_t length, const concurrency::Clock& clock,
+              RelayRequestBounds bounds)
+      : source_(source), fetcher_(std::move(fetcher)), left_(length), clock_(clock), bounds_(bounds) {}
 
   segmented::NextBlock next_block(std::chrono::steady_clock::time_point, std::stop_token stop) override {
+    source_.forward_tally();
     if (left_ == 0) return segmented::RangeEnd{};
     Asked asked = ask_within(fetcher_, clock_, bounds_.request, stop);
     if (asked.stopped) return segmented::Stopped{};
@@ -67,6 +69,7 @@ class RelayStream final : public segmented::RangeStream {
   }
 
  private:
+  RelayRangeSource& source_;
   RelayFetcher fetcher_;
   std::uint64_t left_;
   const concurrency::Clock& clock_;
@@ -80,8 +83,23 @@ RelayRangeSource::RelayRangeSource(relay::fetcher::FetcherPlace place,
                                    const concurrency::Clock& clock, RelayRequestBounds bounds)
     : place_(std::move(place)), context_(std::move(context)), clock_(clock), bounds_(bounds) {}
 
+RelayRangeSource::~RelayRangeSource() { forward_tally(); }
+
+void RelayRangeSource::forward_tally() {
+  auto forward = [](const std::atomic<std::uint64_t>& total, std::uint64_t& forwarded, std::atomic<std::uint64_t>& into) {
+    const std::uint64_t now = total.load();
+    if (now > forwarded) into.fetch_add(now - forwarded);
+    forwarded = now;
+  };
+  relay::RelayCounters& counters = *context_->counters;
+  forward(tally_.received, forwarded_received_, counters.relay_received);
+  forward(tally_.accepted, forwarded_accepted_, counters.relay_written);
+  forward(tally_.fresh, forwarded_fresh_, counters.phone_bytes);
+}
+
 segmented::OpenResult RelayRangeSource::open_range(std::uint64_t start, std::optional<std::uint64_t> end,
                                                    std::stop_token stop) {
+  forward_tally();
   if (stop.stop_requested()) return segmented::Stopped{};
   const relay::fetcher::RelayRange range{end.has_value(), start, end.value_or(0)};
   auto fetcher = RelayFetcher::open(place_, range, context_, tally_.chunk_length.load(), stop);
@@ -90,7 +108,7 @@ segmented::OpenResult RelayRangeSource::open_range(std::uint64_t start, std::opt
     return relay_failure(std::move(fetcher.error()));
   }
   const std::uint64_t length = end && *end > start ? *end - start : 0;
-  return segmented::OpenedRange{std::make_unique<RelayStream>(std::move(*fetcher), length, clock_, bounds_), end};
+  return segmented::OpenedRange{std::make_unique<RelayStream>(*this, std::move(*fetcher), length, clock_, bounds_), end};
 }
 
 }  // namespace nuvex::engine::transfer

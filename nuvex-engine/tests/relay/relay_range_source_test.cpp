@@ -47,17 +47,28 @@ TEST(RelayRangeSource, ThePhonesChunkArrivesAndIsCommittedWithItsLastByte) {
   const std::uint64_t assignment = s.only_assignment();
   s.rig.send(assignment, FetcherRig::staged(object, content, std::nullopt));
   std::string got;
+  std::uint64_t fresh = 0;
   for (;;) {
     auto next = SourceRig::next(*stream);
     if (std::holds_alternative<segmented::RangeEnd>(next)) break;
     ASSERT_TRUE(std::holds_alternative<segmented::Block>(next));
-    got += text_of(std::get<segmented::Block>(next));
+    const auto& block = std::get<segmented::Block>(next);
+    got += text_of(block);
+    // What the worker records of the block: all of it received, inside its range, half of it new.
+    s.source.relay_tally()->received.fetch_add(block.size());
+    s.source.relay_tally()->accepted.fetch_add(block.size());
+    s.source.relay_tally()->fresh.fetch_add(block.size() / 2);
+    fresh += block.size() / 2;
     if (got.size() == content.size()) {
       // Before the worker asks again: the fetcher has seen the end already.
       EXPECT_EQ(s.rig.chunk(assignment).state, ChunkState::committed);
     }
   }
   EXPECT_EQ(got, content);
+  const auto& counters = *s.rig.context->counters;
+  EXPECT_EQ(counters.relay_received.load(), content.size());
+  EXPECT_EQ(counters.relay_written.load(), content.size());
+  EXPECT_EQ(counters.phone_bytes.load(), fresh);
   stream.reset();
   EXPECT_TRUE(s.rig.reasons().empty()) << "the end of a committed range released it";
 }
