@@ -77,11 +77,13 @@ TEST(RelayOffer, RegisteringAddsTheStallTimeAndBlockSizeAndRecordsTheDownload) {
   concurrency::ManualClock clock;
   relay::Relay relay(relay::RelayOptions{.clock = &clock});
   OfferRig rig;
-  RelayOffer registered = register_relay_offer(relay, "dl-1", "item-9", rig.offer(kFacts), "video.mp4", 8388608);
+  auto written = std::make_shared<relay::AtomicProgress>();
+  RelayOffer registered =
+      register_relay_offer(relay, "dl-1", "item-9", rig.offer(kFacts), "video.mp4", 8388608, written);
   EXPECT_EQ(json::to_text(*registered.offer.find("stallTimeoutMs")),
             std::to_string(relay::phone_stall_timeout().count()));
   EXPECT_EQ(json::to_text(*registered.offer.find("blockSize")), "4194304");
-  registered.written->set(1000);
+  written->set(1000);
   auto state = relay.lock_state();
   const auto& download = state->downloads.at("dl-1");
   EXPECT_EQ(download.total_size, 8388608u);
