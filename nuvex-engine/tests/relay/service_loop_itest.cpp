@@ -157,6 +157,40 @@ TEST_F(ServiceLoop, SigningOutEndsTheChannelAndDropsPhoneAndPairing) {
   EXPECT_FALSE(relay.lock_state()->pending_pairing);
 }
 
+bool has_token_frame(const std::vector<testing::account_service::RealtimeFrame>& frames) {
+  for (const auto& frame : frames) {
+    if (frame.text.find(R"("event":"access_token")") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(ServiceLoop, ARenewalWithoutATokenKeepsTheOldOneAndTheNextComesOnlyMoreThanARenewalLater) {
+  start();
+  ASSERT_TRUE(ticks.wait_until([&] { return joined(); }));
+  // Moves the clock on while the loop waits after a tick, and waits for the next tick.
+  auto tick_after = [&](concurrency::Clock::duration step) {
+    const std::size_t before = ticks.count();
+    ASSERT_TRUE(clock.wait_blocked(1));
+    clock.advance(step);
+    relay.notify_change();
+    ASSERT_TRUE(ticks.wait_until([&] { return ticks.count() > before; }));
+  };
+  const std::size_t asked = account->token_requests();
+  account->set_token(std::nullopt);
+  tick_after(600s + 1ns);
+  EXPECT_EQ(account->token_requests(), asked + 1);
+  EXPECT_TRUE(joined());
+  EXPECT_FALSE(has_token_frame(service->realtime_frames()));
+
+  account->set_token(token);
+  tick_after(600s);  // exactly a renewal after the failed one: not yet
+  EXPECT_EQ(account->token_requests(), asked + 1);
+  tick_after(1ns);
+  EXPECT_EQ(account->token_requests(), asked + 2);
+  EXPECT_TRUE(service->wait_for_realtime([](const auto& frames) { return has_token_frame(frames); }));
+  EXPECT_TRUE(joined());
+}
+
 TEST_F(ServiceLoop, TheLateEndOfAnOldChannelLeavesTheNewerChannelInItsPlace) {
   auto [old_channel, old_events] = open_joined("pc-old");
   auto [new_channel, new_events] = open_joined("pc-new");
