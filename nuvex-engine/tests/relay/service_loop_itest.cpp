@@ -169,8 +169,8 @@ TEST_F(ServiceLoop, ARenewalWithoutATokenKeepsTheOldOneAndTheNextComesOnlyMoreTh
   ASSERT_TRUE(ticks.wait_until([&] { return joined(); }));
   // Moves the clock on while the loop waits after a tick, and waits for the next tick.
   auto tick_after = [&](concurrency::Clock::duration step) {
+    ASSERT_TRUE(clock.wait_blocked(1));  // idle: no tick runs until the clock or a signal moves it
     const std::size_t before = ticks.count();
-    ASSERT_TRUE(clock.wait_blocked(1));
     clock.advance(step);
     relay.notify_change();
     ASSERT_TRUE(ticks.wait_until([&] { return ticks.count() > before; }));
