@@ -43,6 +43,8 @@ Outcome run_job(const std::shared_ptr<Core>& core, const MediaJob& job, const Me
     if (permit.error() == concurrency::WaitError::stopped) return std::unexpected(VideoError::Cancelled{});
     return std::unexpected(VideoError::Other{"the media lock is closed"});
   }
+  // A cancel that came while the lock was handed over still wins: the job never ran.
+  if (cancel.stop_requested()) return std::unexpected(VideoError::Cancelled{});
   return runners.ffmpeg(core, job, cancel);
 }
 
