@@ -9,48 +9,12 @@ harness="$1"
 for need in /usr/bin/ffmpeg /usr/bin/ffprobe /usr/bin/jq; do
   [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
 done
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { { echo "$*"; echo "--- stderr:"; tail -30 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
+source "$(dirname "$0")/harness_session.sh"
 
 mkdir -p "$work/m"
 clip="$work/m/clip.wav"
 /usr/bin/ffmpeg -v error -f lavfi -i sine=frequency=440:duration=2 -ac 1 "$clip"
-
-mkfifo "$work/in" "$work/out"
-XDG_STATE_HOME="$work/state" PATH=/usr/bin:/bin "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
-  <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in" 4<"$work/out"
-
-# Sends the command line $1 and prints its reply line (events before it are skipped; 120 s bound).
-reply() {
-  local cmd=${1%% *}
-  echo "$1" >&3
-  local line
-  while IFS= read -r -t 120 line <&4; do
-    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
-  done
-  fail "no reply to $1"
-}
-ask() {
-  local line
-  line=$(reply "$1")
-  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
-  jq -c .result <<<"$line"
-}
-refused() {
-  local line
-  line=$(reply "$1")
-  [ "$(jq -r .ok <<<"$line")" = false ] || fail "$1 was not refused: $line"
-  jq -r .error <<<"$line"
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
+start_harness PATH=/usr/bin:/bin
 
 files=$(ask "media_inspect $clip")
 expect "the inspected kind" "$(jq -r '.[0].kind' <<<"$files")" audio
