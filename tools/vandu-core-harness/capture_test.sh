@@ -4,21 +4,9 @@
 # archive peek's lines and copied links.
 set -euo pipefail
 harness="$1"
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$(dirname "$0")/harness_lib.sh"
-
-mkfifo "$work/in" "$work/out"
-XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
-  <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in" 4<"$work/out"
-
+reply_seconds=20
+source "$(dirname "$0")/harness_session.sh"
+start_harness
 
 closed=http://127.0.0.1:9
 

@@ -15,17 +15,9 @@ deno="$source_dir/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
 for need in /usr/bin/yt-dlp /usr/bin/ffmpeg /usr/bin/ffprobe /usr/sbin/nginx "$deno"; do
   [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
 done
-work=$(mktemp -d)
-pid=
+. "$(dirname "$0")/harness_session.sh"
 pages_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$(dirname "$0")/harness_lib.sh"
-REPLY_BOUND=120
+trap '[ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null; cleanup' EXIT
 
 mkfifo "$work/pages_in" "$work/pages_out"
 "$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
@@ -36,11 +28,7 @@ read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$w
 
 mkdir -p "$work/D/tools"
 ln -s "$deno" "$work/D/tools/deno"
-mkfifo "$work/in" "$work/out"
-XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
-  <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in" 4<"$work/out"
+start_harness
 
 
 ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
