@@ -5,8 +5,11 @@
 namespace nuvex::log {
 
 void MemorySink::write(const Record& record) {
-  std::lock_guard lock(mutex_);
-  records_.push_back(record);
+  {
+    std::lock_guard lock(mutex_);
+    records_.push_back(record);
+  }
+  written_.notify_all();
 }
 
 std::vector<Record> MemorySink::records() const {
@@ -24,6 +27,15 @@ std::vector<std::string> MemorySink::lines() const {
 
 bool MemorySink::contains(std::string_view text) const {
   std::lock_guard lock(mutex_);
+  return contains_locked(text);
+}
+
+bool MemorySink::wait_for(std::string_view text, std::chrono::milliseconds bound) const {
+  std::unique_lock lock(mutex_);
+  return written_.wait_for(lock, bound, [&] { return contains_locked(text); });
+}
+
+bool MemorySink::contains_locked(std::string_view text) const {
   for (const auto& r : records_) {
     if (r.body().find(text) != std::string::npos) return true;
   }

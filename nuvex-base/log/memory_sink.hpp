@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,10 +20,16 @@ class MemorySink final : public Sink {
   std::vector<std::string> lines() const;
   // Whether any record's body contains the text.
   bool contains(std::string_view text) const;
+  // Waits until a record's body contains the text (true) or `bound` has passed (false), for a
+  // line that another thread writes.
+  bool wait_for(std::string_view text, std::chrono::milliseconds bound) const;
   void clear();
 
  private:
+  bool contains_locked(std::string_view text) const;
+
   mutable std::mutex mutex_;
+  mutable std::condition_variable written_;
   std::vector<Record> records_;
 };
 
@@ -35,6 +43,8 @@ class CapturedLog {
 
   MemorySink& sink() { return *sink_; }
   bool contains(std::string_view text) const { return sink_->contains(text); }
+  // Bounded by a minute: only a hang reaches it.
+  bool wait_for(std::string_view text) const { return sink_->wait_for(text, std::chrono::minutes(1)); }
 
  private:
   std::shared_ptr<MemorySink> sink_;

@@ -60,4 +60,10 @@ std::string hex_of(const std::array<std::uint8_t, 16>& bytes) {
 
 std::string new_uuid() { return hex_of(random_uuid_bytes()); }
 
+std::string new_hyphenated_uuid() {
+  std::string text = new_uuid();
+  for (std::size_t at : {20u, 16u, 12u, 8u}) text.insert(at, 1, '-');
+  return text;
+}
+
 }  // namespace nuvex::platform

@@ -21,6 +21,8 @@ std::array<std::uint8_t, 16> random_uuid_bytes();
 // A new random UUID as 32 lower-case hexadecimal digits without hyphens: the id of items, queues,
 // categories, batches and jobs.
 std::string new_uuid();
+// A new random UUID in its hyphenated lower-case form (8-4-4-4-12 digits): the id of media jobs.
+std::string new_hyphenated_uuid();
 
 // The bytes as lower-case hexadecimal digits.
 std::string hex_of(const std::array<std::uint8_t, 16>& bytes);

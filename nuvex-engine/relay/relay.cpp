@@ -37,12 +37,7 @@ void Relay::set_account(std::shared_ptr<RelayAccount> account) {
     std::unique_lock lock(account_mutex_);
     account_ = std::move(account);
   }
-  std::optional<realtime::RealtimeChannel> previous;
-  {
-    std::unique_lock lock(channel_mutex_);
-    previous = std::exchange(channel_, std::nullopt);
-  }
-  previous.reset();  // outside the lock: the last handle's end waits for its heartbeat ticks
+  end_channel();
   notify_change();
 }
 
@@ -105,13 +100,35 @@ std::optional<realtime::RealtimeChannel> Relay::channel() const {
   return channel_;
 }
 
-void Relay::store_channel(std::optional<realtime::RealtimeChannel> channel) {
+std::stop_token Relay::store_channel(std::optional<realtime::RealtimeChannel> channel) {
   std::optional<realtime::RealtimeChannel> previous;
+  std::stop_token ended;
   {
     std::unique_lock lock(channel_mutex_);
     previous = std::exchange(channel_, std::move(channel));
+    channel_ended_ = std::stop_source();
+    ended = channel_ended_.get_token();
   }
   // The previous handle goes outside the lock: dropping the last one wakes its writer.
+  return ended;
+}
+
+void Relay::end_channel() {
+  std::optional<realtime::RealtimeChannel> previous;
+  {
+    std::unique_lock lock(channel_mutex_);
+    previous = std::exchange(channel_, std::nullopt);
+    channel_ended_.request_stop();
+  }
+  previous.reset();  // outside the lock: the last handle's end waits for its heartbeat ticks
+}
+
+void Relay::release_channel(const realtime::RealtimeChannel& own) {
+  std::optional<realtime::RealtimeChannel> previous;
+  {
+    std::unique_lock lock(channel_mutex_);
+    if (channel_ && channel_->same_channel(own)) previous = std::exchange(channel_, std::nullopt);
+  }
 }
 
 }  // namespace nuvex::engine::relay

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,7 @@ class Relay {
   static Relay& global();
 
   // Installs (or removes) the account provider: loads the switch from "relay-enabled" when one is
-  // given, empties the channel slot and wakes the notifier.
+  // given, ends the stored channel (`end_channel`) and wakes the notifier.
   void set_account(std::shared_ptr<RelayAccount> account);
   std::shared_ptr<RelayAccount> account() const;
 
@@ -79,7 +80,14 @@ class Relay {
   // A copy of the stored channel handle, none when the slot is empty or the channel's writer
   // has ended.
   std::optional<realtime::RealtimeChannel> channel() const;
-  void store_channel(std::optional<realtime::RealtimeChannel> channel);
+  // Stores the handle in the slot, dropping any before it. The token is asked to stop when this
+  // handle is ended through `end_channel`, so its event task lets its own copy go.
+  std::stop_token store_channel(std::optional<realtime::RealtimeChannel> channel);
+  // Empties the slot and tells the stored channel's event task to drop its copy, so the last copy
+  // goes and the writer closes the connection (signing out, another account).
+  void end_channel();
+  // Empties the slot only while it holds a copy of `own` (an ended channel's task leaving).
+  void release_channel(const realtime::RealtimeChannel& own);
 
   // The change notifier the service loop waits on.
   concurrency::WakeSignal& changes() const { return changes_; }
@@ -140,6 +148,7 @@ class Relay {
   mutable concurrency::WakeSignal changes_;
   mutable std::shared_mutex channel_mutex_;  // "chan lock"
   std::optional<realtime::RealtimeChannel> channel_;
+  std::stop_source channel_ended_;  // of the stored handle
   std::atomic<std::uint64_t> assignment_counter_;
   std::atomic<std::uint64_t> control_counter_;
   std::atomic<bool> enabled_{false};

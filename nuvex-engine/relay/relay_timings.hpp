@@ -23,6 +23,8 @@ struct RelayTimings {
   std::chrono::milliseconds usb_scan{3000};
   std::chrono::milliseconds usb_scan_attached{6000};
   std::chrono::milliseconds outbox_listing{10000};
+  // The longest wait for the USB worker's device list or outbox listing; a later answer is dropped.
+  std::chrono::milliseconds usb_call_bound{30000};
   // The pause after a failed channel connect.
   std::chrono::milliseconds connect_pause{3000};
   // A pairing offer is kept this long before another may take its place.

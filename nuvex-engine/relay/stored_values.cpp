@@ -17,6 +17,14 @@ std::vector<PairedPhone> paired_phones_from_text(std::string_view text) {
   return phones;
 }
 
+std::string paired_phones_text(const std::vector<PairedPhone>& phones) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(phones.size());
+  for (const auto& phone : phones) pairs.emplace_back(phone.device_id, phone.name);
+  auto text = json::write_text(pairs);
+  return text ? std::move(*text) : std::string("[]");
+}
+
 std::vector<PairedPhone> load_paired_phones(const RelayAccount& account) {
   auto stored = account.load_value(std::string(kRelayPhonesKey));
   return stored ? paired_phones_from_text(*stored) : std::vector<PairedPhone>{};

@@ -31,6 +31,9 @@ bool relay_switch_from_stored(const std::optional<std::string>& stored);
 // Anything else, invalid JSON included, gives an empty list.
 std::vector<PairedPhone> paired_phones_from_text(std::string_view text);
 
+// The "relay-phones" text of a list of phones (the form `paired_phones_from_text` reads).
+std::string paired_phones_text(const std::vector<PairedPhone>& phones);
+
 // The phones of the provider's "relay-phones"; empty when missing or unreadable.
 std::vector<PairedPhone> load_paired_phones(const RelayAccount& account);
 

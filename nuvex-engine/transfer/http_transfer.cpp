@@ -15,7 +15,10 @@
 #include "nuvex-engine/transfer/http_range_source.hpp"
 #include "nuvex-engine/transfer/mirror_probe.hpp"
 #include "nuvex-engine/transfer/part_file_notice.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/transfer/relay_offer.hpp"
+#include "nuvex-engine/transfer/relay_range_source.hpp"
+#include "nuvex-engine/transfer/relay_registration.hpp"
 #include "nuvex-engine/transfer/resume_http.hpp"
 #include "nuvex-engine/transfer/retry_rule.hpp"
 #include "nuvex-engine/transfer/run_context_start.hpp"
@@ -36,6 +39,16 @@ std::string host_key(const std::string& address) {
   auto url = url::Url::parse(address);
   return url ? url->host() : std::string();
 }
+
+// The written bytes of the download as the relay reads them: the table's count (an atomic).
+class TableProgress final : public relay::RelayProgress {
+ public:
+  explicit TableProgress(std::shared_ptr<segmented::SegmentTable> table) : table_(std::move(table)) {}
+  std::uint64_t written() const override { return table_->downloaded(); }
+
+ private:
+  std::shared_ptr<segmented::SegmentTable> table_;
+};
 
 // What the preparation hands to the supervisor.
 struct PreparedHttp {
@@ -194,10 +207,29 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   }
 
   std::optional<std::string> last_modified;
-  if (auto meta = run.job->lock_meta()) last_modified = (*meta)->last_modified;
+  std::optional<std::filesystem::path> final_path;
+  if (auto meta = run.job->lock_meta()) {
+    last_modified = (*meta)->last_modified;
+    final_path = (*meta)->final_path;
+  }
   auto refusal = relay_refusal(run.request, *prepared->context, last_modified, ranged);
-  if (!refusal) refusal = kRelayUnavailable;
-  run.job->emit(core::job_event::RelayCompatible{false, refusal});
+  std::optional<RelayOffer> offered;
+  if (!refusal && relay_ && relay_->relay) {
+    const std::string file_name = offer_file_name(final_path);
+    const std::string download_id = run.job->id().hex();
+    offered = register_relay_offer(*relay_->relay, download_id, run.request.relay_item,
+                                   relay_offer_json(run.request, *prepared->context,
+                                                    OfferFacts{download_id, last_modified, file_name}),
+                                   file_name, prepared->context->validators().total_size.value_or(0),
+                                   std::make_shared<TableProgress>(prepared->table));
+    transfer->relay = std::make_shared<segmented::RelayContext>();
+    transfer->relay->download_id = download_id;
+    transfer->relay->relay = std::make_shared<EngineRelay>(*relay_->relay);
+    run.job->emit(core::job_event::RelayCompatible{true, std::nullopt});
+  } else {
+    if (!refusal) refusal = kRelayUnavailable;
+    run.job->emit(core::job_event::RelayCompatible{false, refusal});
+  }
 
   segmented::SupervisorInputs inputs;
   inputs.requested = requested;
@@ -210,6 +242,17 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
                                              std::make_shared<segmented::SlabFiller>(slabs));
   };
   inputs.first = std::move(prepared->first);
+  if (offered) {
+    auto fetch = std::make_shared<relay::fetcher::RelayFetchContext>();
+    fetch->download_id = offered->download_id;
+    fetch->source = offered->offer;
+    fetch->counters = offered->counters;
+    inputs.make_relay_source = [seat = *relay_, fetch](segmented::WorkerId) -> std::unique_ptr<segmented::RangeSource> {
+      relay::Relay& relay = *seat.relay;
+      return std::make_unique<RelayRangeSource>(relay::fetcher::FetcherPlace{relay, relay.usb(), seat.staging_folder},
+                                                fetch, relay.clock());
+    };
+  }
 
   const segmented::FinishDetails details{prepared->part_path, prepared->final_path, run.request, started,
                                          run.hooks.finishing};
@@ -218,9 +261,10 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
   return segmented_result(*run.job, std::move(result));
 }
 
-core::SourceKindRegistry http_source_kinds() {
+core::SourceKindRegistry http_source_kinds(std::optional<RelaySeat> relay) {
   core::SourceKindRegistry registry;
-  (void)registry.install(core::SourceKindId::Http, core::SegmentedFactory([] { return std::make_unique<HttpTransfer>(); }));
+  (void)registry.install(core::SourceKindId::Http,
+                         core::SegmentedFactory([relay] { return std::make_unique<HttpTransfer>(relay); }));
   return registry;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "nuvex-base/json/value.hpp"
 
 #include "nuvex-engine/http/client/http_context.hpp"
 #include "nuvex-engine/records/download_request.hpp"
@@ -21,8 +24,26 @@ inline constexpr std::uint64_t kRelayMinimumSize = 4'194'304;
 std::optional<std::string> relay_refusal(const records::DownloadRequest& request, const http::HttpContext& context,
                                          const std::optional<std::string>& last_modified, bool resumable);
 
-// The phone relay as the HTTP transfer reaches it. None in this build: every eligible download
-// is reported as such, and no offer is registered.
+// What the offer tells the phone beyond the context: the download's id, the Last-Modified text
+// the job keeps and the file's name.
+struct OfferFacts {
+  std::string download_id;
+  std::optional<std::string> last_modified;
+  std::string file_name;
+};
+
+// The offer of an eligible download, as the phone reads it: "downloadId", "url" (the current
+// address), "fileName", "totalSize", "etag" (a strong tag, else null), "lastModified", "headers"
+// (the default headers whose values are visible ASCII, the last of a name winning, then
+// "User-Agent"), "expiresAt" (null), "maxConcurrent" (2), "maxRange" and "resolve".
+json::Value relay_offer_json(const records::DownloadRequest& request, const http::HttpContext& context,
+                             const OfferFacts& facts);
+
+// The final path's file name, "download" without one.
+std::string offer_file_name(const std::optional<std::filesystem::path>& final_path);
+
+// The phone relay as the HTTP transfer reaches it. Not wired to the transfer yet: every eligible
+// download is reported as such, and no offer is registered.
 inline constexpr const char* kRelayUnavailable = "the phone relay is not available";
 
 }  // namespace nuvex::engine::transfer

@@ -85,7 +85,13 @@ YtDlpRun build_ytdlp_args(const records::VideoInfo& video, const records::Choice
   if (options.embed_thumbnail && thumbnail_fits) append(args, {"--embed-thumbnail", "--convert-thumbnails", "jpg"});
   if (options.write_thumbnail) args.emplace_back("--write-thumbnail");
   if (options.embed_metadata) args.emplace_back("--embed-metadata");
-  if (options.embed_chapters && !section) args.emplace_back("--embed-chapters");
+  if (options.embed_chapters && !section) {
+    args.emplace_back("--embed-chapters");
+  } else if (options.embed_metadata) {
+    // The tool's metadata embedding takes the chapters along unless told not to: a part would
+    // carry the whole video's chapters and read as long as the whole video.
+    args.emplace_back("--no-embed-chapters");
+  }
   const auto mode = options.sponsorblock.mode;
   if (!section && mode != records::SponsorBlockMode::off) {
     const auto& categories = options.sponsorblock.categories;

@@ -4,39 +4,9 @@
 # archive peek's lines and copied links.
 set -euo pipefail
 harness="$1"
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { { echo "$*"; echo "--- stderr:"; tail -20 "$work/err" 2>/dev/null || true; } >&2; exit 1; }
-
-mkfifo "$work/in" "$work/out"
-XDG_STATE_HOME="$work/state" "$harness" --data-dir "$work/D" --download-dir "$work/dl" \
-  <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in" 4<"$work/out"
-
-# Sends the command line $1 and prints its reply line (events before it are skipped; 20 s bound).
-reply() {
-  local cmd=${1%% *}
-  echo "$1" >&3
-  local line
-  while IFS= read -r -t 20 line <&4; do
-    case "$line" in '{"reply":"'"$cmd"'"'*) echo "$line"; return 0 ;; esac
-  done
-  fail "no reply to $1"
-}
-# The result of a successful reply.
-ask() {
-  local line
-  line=$(reply "$1")
-  [ "$(jq -r .ok <<<"$line")" = true ] || fail "$1 failed: $line"
-  jq -c .result <<<"$line"
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected $3, got $2"; }
+reply_seconds=20
+source "$(dirname "$0")/harness_session.sh"
+start_harness
 
 closed=http://127.0.0.1:9
 

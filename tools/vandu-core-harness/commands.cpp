@@ -16,6 +16,7 @@
 #include "tools/vandu-core-harness/detail_commands.hpp"
 #include "tools/vandu-core-harness/grabber_commands.hpp"
 #include "tools/vandu-core-harness/item_edit_commands.hpp"
+#include "tools/vandu-core-harness/media_commands.hpp"
 #include "tools/vandu-core-harness/new_item.hpp"
 #include "tools/vandu-core-harness/queue_commands.hpp"
 #include "tools/vandu-core-harness/replies.hpp"
@@ -180,6 +181,7 @@ bool run_command(std::string_view line, Core& core, EventLog& events) {
     reply_ok(events, cmd, std::to_string(core.remove_deleted_files()));
   } else if (run_capture_command(words, core, events)) {
   } else if (run_video_command(words, core, events)) {
+  } else if (run_media_command(words, core, events)) {
   } else if (run_grabber_command(words, core, events)) {
   } else if (run_queue_command(words, core, events, [&core](std::string id) { return resolve_id(core, std::move(id)); })) {
   } else if (!run_settings_command(words, core, events) &&

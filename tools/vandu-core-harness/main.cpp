@@ -30,8 +30,10 @@
 // confirm_silently ID (the file name), cancel_capture ID, add_copied_links URL...; probe_video URL
 // [CONTEXT-JSON] (the page's probe as JSON, the cache answering repeats); the site grabber:
 // start_grabber JSON ({"projectId", "name", "config"}), stop_grabber ID, delete_grabber_project ID,
-// grabber_projects (the run reports as `grabber` events). --grabber-host HOST:PORT:ADDRESS (again
-// for more) answers a host name of the grabber's requests from the list instead of the resolver.
+// grabber_projects (the run reports as `grabber` events); the tools window's media jobs:
+// media_inspect PATH..., media_plan JSON, media_start JSON (a request; its jobs report as
+// `mediaJob` events, which wait_for mediaJob follows), media_jobs, media_cancel ID, media_clear.
+// --grabber-host HOST:PORT:ADDRESS (again for more) answers a host name of the grabber's requests from the list instead of the resolver.
 //
 // add_torrent puts a torrent item in the list that downloads through the Core's torrent session;
 // its progress events carry the status ("connecting" while the metadata comes, then

@@ -6,7 +6,7 @@
 # of the right length, the stages logged in order, the work folder gone and the tool run only
 # for the probe. Skipped (77) without the tools.
 set -euo pipefail
-source "$(dirname "$0")/video_session.sh"
+. "$(dirname "$0")/video_session.sh"
 
 ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' >/dev/null
 
@@ -61,4 +61,8 @@ done
 
 echo quit >&3
 exec 3>&- 4<&-
-wait "$pid" || fail "the harness ended with an error"
+wait "$pid" || fail "harness exited with $?"
+pid=
+exec 5>&- 6<&-
+wait "$pages_pid" || true
+pages_pid=

@@ -7,7 +7,8 @@
 # value and probes again when started, and a redownload while it runs removes its work folder; a
 # missing page fails with the tool's text. Skipped (77) without the tools.
 set -euo pipefail
-source "$(dirname "$0")/video_session.sh"
+. "$(dirname "$0")/video_session.sh"
+
 
 ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
 

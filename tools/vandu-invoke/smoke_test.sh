@@ -12,7 +12,7 @@ printf 'https://example.test/a.zip\nsome words\nmagnet:?xt=urn:btih:0123456789ab
 out=$(XDG_STATE_HOME="$work/state" "$invoke" --data-dir "$work/D" --download-dir "$work/dl" 2>"$work/err" <<EOT
 {"cmd":"bootstrap"}
 {"cmd":"Bootstrap"}
-{"cmd":"media_start","args":{"request":{}}}
+{"cmd":"relay_command","args":{"command":"pause"}}
 {"cmd":"update_settings","args":{"patch":{"sounds":{"customComplete":"$work/done.wav"}}}}
 {"cmd":"read_sound_file","args":{"path":"$work/done.wav"}}
 {"cmd":"import_list","args":{"path":"$work/list.txt"}}
@@ -28,7 +28,7 @@ case "$(line 1)" in
   *) echo "unexpected bootstrap reply: $(line 1)"; exit 1 ;;
 esac
 [ "$(line 2)" = '{"ok":false,"error":"Command Bootstrap not found"}' ] || { echo "unexpected: $(line 2)"; exit 1; }
-[ "$(line 3)" = '{"ok":false,"error":"media_start is not available in this build"}' ] || { echo "unexpected: $(line 3)"; exit 1; }
+[ "$(line 3)" = '{"ok":false,"error":"relay_command is not available in this build"}' ] || { echo "unexpected: $(line 3)"; exit 1; }
 case "$(line 4)" in
   '{"ok":true,"value":{"general":'*) ;;
   *) echo "unexpected update reply: $(line 4)"; exit 1 ;;

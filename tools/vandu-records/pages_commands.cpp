@@ -1,7 +1,8 @@
 // The records of the pages: the start-up state, items, progress, core events, queues,
 // categories, schedules and start modes, pending additions and ZIP listings, and the argument
 // records of the add windows and the properties dialog, and the status records: the browser
-// integration, the video tools, update offers and the machine's profile.
+// integration, the video tools, update offers and the machine's profile, and the tools window's
+// media records: the shrink forecast, the start request and the jobs.
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +27,10 @@
 #include "nuvex-core/capture/pending_video.hpp"
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
+#include "nuvex-core/media/records/media_job.hpp"
+#include "nuvex-core/media/records/media_request.hpp"
 #include "nuvex-core/store/record_json.hpp"
+#include "nuvex-video/media/shrink/shrink_plan.hpp"
 #include "tools/vandu-records/record_entry.hpp"
 
 namespace nuvex::tools::records {
@@ -72,6 +76,11 @@ constexpr RecordEntry kPagesEntries[] = {
     record_entry<video::tools::ToolUpdate>("ToolUpdate"),
     record_entry<app::records::UpdateInfo>("UpdateInfo"),
     record_entry<platform::SystemProfile>("SystemProfile"),
+    record_entry<video::media::shrink::ShrinkPlan>("ShrinkPlan"),
+    record_entry<nuvex::core::media::MediaRequest>("MediaRequest"),
+    record_entry<nuvex::core::media::MediaJob>("MediaJob"),
+    record_entry<nuvex::core::media::MediaOp>("MediaOp"),
+    record_entry<nuvex::core::media::MediaJobState>("MediaJobState"),
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/peek/peek_error.hpp"
 #include "nuvex-core/manager/core/media_inspect.hpp"
+#include "nuvex-core/media/jobs/media_start.hpp"
+#include "nuvex-core/media/records/media_request.hpp"
 #include "nuvex-core/store/record_json.hpp"
 #include "nuvex-engine/records/torrent_source.hpp"
 #include "nuvex-torrent/metainfo/torrent_info.hpp"
@@ -20,11 +22,7 @@
 #include "nuvex-video/tools/tool_status.hpp"
 
 // Adding downloads beside the add windows' own families (app/commands/add/): the video decision,
-// torrents, ZIP entries, model files, media jobs and the video tools. The torrents', the ZIP
-// entries', the model files', the video tools', the probe's and the media inspection's commands
-// are built; of the others,
-// not in this build, each reads its arguments and refuses (those whose answer's record exists name
-// it).
+// torrents, ZIP entries, model files, media jobs and the video tools.
 namespace nuvex::app::commands {
 
 namespace {
@@ -196,6 +194,18 @@ Handled<std::vector<video::media::MediaFile>> media_inspect(CommandContext& c, c
   return std::move(*files);
 }
 
+struct MediaStartArgs {
+  core::media::MediaRequest request;
+};
+constexpr auto json_record(std::type_identity<MediaStartArgs>) {
+  return json::record<MediaStartArgs>("MediaStartArgs", json::field("request", &MediaStartArgs::request));
+}
+
+// The new jobs, already announced and started; "no files" or "the size limit is too small".
+Handled<std::vector<core::media::MediaJob>> media_start(CommandContext& c, const MediaStartArgs& a) {
+  return core::media::media_start(c.core, a.request);
+}
+
 constexpr CommandDescriptor kAddCommands[] = {
     command<&zip_contents>("zip_contents", Runs::async),
     command<&extract_zip_file>("extract_zip_file", Runs::async),
@@ -208,7 +218,7 @@ constexpr CommandDescriptor kAddCommands[] = {
     command<&hf_present>("hf_present", Runs::async),
     command<&hf_add>("hf_add", Runs::async),
     command<&media_inspect>("media_inspect", Runs::async),
-    unavailable<RequestArgs>("media_start"),
+    command<&media_start>("media_start", Runs::async),
     command<&tool_status>("tool_status", Runs::async),
     command<&ensure_tools>("ensure_tools", Runs::async),
 };

@@ -64,14 +64,13 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"media_start", R"({"request":{}})", "media_start is not available in this build"},
-      {"media_start", R"({})", "invalid args `request` for command `media_start`: missing field `request`"},
+      {"relay_command", R"({})", "invalid args `command` for command `relay_command`: missing field `command`"},
       {"relay_command", R"({"command":"pause"})", "relay_command is not available in this build"},
       {"relay_command", R"({"command":"pause","other":"x"})", "relay_command is not available in this build"},
       {"relay_command", R"({"command":5})",
        "invalid args `command` for command `relay_command`: invalid type: integer `5`, expected a string"},
-      {"media_start", R"({"request":[1]})",
-       "invalid args `request` for command `media_start`: invalid type: sequence, expected a map"},
+      {"relay_command", R"({"command":["pause"]})",
+       "invalid args `command` for command `relay_command`: invalid type: sequence, expected a string"},
   };
   auto app = app_without_core();
   for (const Case& c : cases) {
@@ -107,7 +106,7 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "media_start", R"({"request":{}})")), "media_start is not available in this build");
+  EXPECT_EQ(error_of(call(app, "relay_command", R"({"command":"pause"})")), "relay_command is not available in this build");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {

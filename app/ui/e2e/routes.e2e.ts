@@ -32,11 +32,11 @@ async function open(fragment: string): Promise<{ page: Page; requests: string[];
 
 describe('routes', () => {
   test('a view still to come shows a plain frame with the route name and Close', async () => {
-    const { page, errors } = await open('#video/x');
-    const frame = page.locator('[data-view="video"]');
+    const { page, errors } = await open('#tools');
+    const frame = page.locator('[data-view="tools"]');
     await frame.waitFor();
-    expect(await frame.locator('h1').textContent()).toBe('video');
-    expect(await page.evaluate(() => document.documentElement.dataset.window)).toBe('video');
+    expect(await frame.locator('h1').textContent()).toBe('tools');
+    expect(await page.evaluate(() => document.documentElement.dataset.window)).toBe('tools');
     await frame.getByRole('button', { name: 'Close' }).click();
     await page.waitForFunction(() => window.__vanduMock?.calls('plugin:window|close') === 1);
     expect(errors).toEqual([]);
@@ -78,8 +78,8 @@ describe('routes', () => {
   });
 
   test('the context menu is suppressed on the page but not in a text input or over selected text', async () => {
-    const { page } = await open('#video/x');
-    await page.locator('[data-view="video"]').waitFor();
+    const { page } = await open('#tools');
+    await page.locator('[data-view="tools"]').waitFor();
     await page.evaluate(() => {
       const add = (html: string) => document.body.insertAdjacentHTML('beforeend', html);
       add('<input id="text" type="text" value="some text" style="position:fixed;top:200px;left:20px">');
@@ -94,7 +94,7 @@ describe('routes', () => {
       await page.click(selector, { button: 'right' });
       return page.evaluate(() => (window as unknown as { menuSuppressed: boolean }).menuSuppressed);
     };
-    expect(await suppressed('[data-view="video"] h1')).toBe(true);
+    expect(await suppressed('[data-view="tools"] h1')).toBe(true);
     expect(await suppressed('#text')).toBe(false);
     expect(await suppressed('#box')).toBe(true);
     await page.evaluate(() => {

@@ -1,9 +1,9 @@
 // The video window "Download video" on the mock: loading and a video tool's download, a failing
 // probe and an unknown request, the qualities and MP3, a part on the timeline with its chapters,
 // the options a part holds still, a playlist's entries, the streams found on the page, and the
-// decision each start button sends. The mock's probes, and the options and choice the window
-// sends, are read by the C++ readers (`vandu-records read Probe`, `OutputOptions`, `Choice`) when
-// the tool is built. Screenshots of the video, part and
+// decision each start button sends. The mock's probes, and the decisions the window sends with
+// their options and choice, are read by the C++ readers (`vandu-records read Probe`,
+// `VideoDecision`, `OutputOptions`, `Choice`) when the tool is built. Screenshots of the video, part and
 // playlist states, light and dark, and in Arabic, go to e2e/screenshots/.
 
 import { mkdirSync } from 'node:fs';
@@ -43,10 +43,12 @@ async function screenshot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(shots, name) });
 }
 
-// The decision of the last confirm_video call.
+// The decision of the last confirm_video call, as the back end reads it.
 async function lastDecision(page: Page): Promise<Record<string, unknown>> {
   const sent = (await calls(page, 'confirm_video')) as { decision: Record<string, unknown> }[];
-  return sent[sent.length - 1]!.decision;
+  const decision = sent[sent.length - 1]!.decision;
+  readsAs('VideoDecision', decision);
+  return decision;
 }
 
 const ready = (page: Page) => expect.poll(() => page.locator('.video-formats').count()).toBe(1);

@@ -1,17 +1,19 @@
 // A download's picture: its thumbnail (with the length of the video or its part), or the tile of
-// its file type. Its classes are `{base}__thumb`, `{base}__duration` and `{base}__tile`, styled by
+// its file type (also when the thumbnail does not load). Its classes are `{base}__thumb`, `{base}__duration` and `{base}__tile`, styled by
 // the view that shows it.
 
+import { usePagePicture } from './PagePicture';
 import type { DownloadItem } from './records/generated';
 import { fileExtension, fileIcon, formatDuration } from '../texts';
 
 export function ItemTile({ item, base }: { item: DownloadItem; base: string }) {
   const media = item.media;
-  if (media?.thumbnail) {
+  const picture = usePagePicture(media?.thumbnail);
+  if (media?.thumbnail && picture.shown) {
     const length = media.section ? media.section.end - media.section.start : media.duration;
     return (
       <span className={`${base}__thumb`}>
-        <img src={media.thumbnail} alt="" draggable={false} />
+        <img src={media.thumbnail} alt="" draggable={false} onError={picture.failed} />
         {length ? <span className={`${base}__duration`}>{formatDuration(length)}</span> : null}
       </span>
     );

@@ -9,6 +9,7 @@ import { useItem, useItemList, useItemStore, useProgress } from '../shell/stores
 import { toastOnError } from '../shell/stores/toast_store';
 import { describeStatus, fileExtension, fileIcon, formatEta, formatPercent, formatSpeed, itemProgress, NO_VALUE, t } from '../texts';
 import { IsolatedText } from '../shell/IsolatedText';
+import { usePagePicture } from '../shell/PagePicture';
 import { MINI_ROWS, inProgressIds, keptBottomTop, totalSpeed } from './mini/mini_list';
 import { outerPosition, outerSize, scaleFactor, setPosition, setSize } from './window_geometry';
 import './mini/mini.css';
@@ -17,9 +18,12 @@ const openVandu = () => void toastOnError(showMain());
 
 function Tile({ id }: { id: string }) {
   const item = useItem(id);
+  const thumb = (item?.media as { thumbnail?: string | null } | null | undefined)?.thumbnail;
+  const picture = usePagePicture(thumb);
   if (!item) return null;
-  const thumb = (item.media as { thumbnail?: string | null } | null)?.thumbnail;
-  if (thumb) return <span className="mini-tile mini-tile--thumb"><img src={thumb} alt="" draggable={false} /></span>;
+  if (thumb && picture.shown) {
+    return <span className="mini-tile mini-tile--thumb"><img src={thumb} alt="" draggable={false} onError={picture.failed} /></span>;
+  }
   const { tint } = fileIcon(item);
   return (
     <span className="mini-tile" style={{ ['--tile-tint' as string]: `var(${tint})` }} aria-hidden="true">

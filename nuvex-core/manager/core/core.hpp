@@ -485,8 +485,20 @@ class Core : public std::enable_shared_from_this<Core> {
 
   // The video tools the media jobs convert, shrink and inspect with.
   const std::shared_ptr<video::service::VideoTools>& video_tools() const;
-  // Appends a created job to the list and keeps its cancel signal under its id; emits nothing.
+  // Keeps a created job's cancel signal under its id, then appends the job to the list, where at
+  // most kKeptFinishedMediaJobs finished jobs stay: beyond them the oldest finished ones go
+  // (unfinished jobs never). Emits nothing.
+  static constexpr std::size_t kKeptFinishedMediaJobs = 50;
   void add_media_job(media::MediaJob job, media::MediaCancel cancel);
+  // Fires the job's cancel signal (MediaStop::cancelled); nothing for an unknown or ended job.
+  void media_cancel(std::string_view id) const;
+  // Drops the finished jobs (done, failed, cancelled) and gives a copy of the rest, in order.
+  std::vector<media::MediaJob> media_clear();
+  // Drops the job's cancel signal once its task has ended.
+  void forget_media_cancel(std::string_view id);
+  // Fires every job's cancel signal with MediaStop::shutdown, so no job waits on or runs past the
+  // end of the program.
+  void cancel_media_jobs_for_shutdown();
   // A copy of the list, in creation order.
   std::vector<media::MediaJob> media_jobs() const;
   // The job's cancel signal; none for an unknown id.
@@ -516,6 +528,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // The media lock, held by the one convert or shrink job that runs; waiters are served in
   // arrival order, a stop while waiting gives its error.
   std::expected<concurrency::BytePermit, concurrency::WaitError> lock_media(std::stop_token stop = {});
+  // How many jobs wait for the media lock now.
+  std::size_t media_lock_waiters() const;
 
   // --- Schedules, wake timers and finish actions (scheduler_task.hpp has the tick) --------------
   // Ends the waiting power countdown; true when one was waiting.

@@ -35,13 +35,46 @@ std::optional<MediaJob> change_job(const Core& core, detail::MediaFields& media,
 const std::shared_ptr<video::service::VideoTools>& Core::video_tools() const { return m_->video_tools(); }
 
 void Core::add_media_job(MediaJob job, media::MediaCancel cancel) {
-  std::string id = job.id;
   {
-    std::lock_guard lock(m_->media_.jobs_mutex);
-    m_->media_.jobs.push_back(std::move(job));
+    std::lock_guard lock(m_->media_.cancels_mutex);
+    m_->media_.cancels.insert_or_assign(job.id, std::move(cancel));
   }
+  std::lock_guard lock(m_->media_.jobs_mutex);
+  auto& jobs = m_->media_.jobs;
+  jobs.push_back(std::move(job));
+  auto finished = static_cast<std::size_t>(
+      std::count_if(jobs.begin(), jobs.end(), [](const MediaJob& j) { return media::is_finished(j.state); }));
+  // The oldest finished jobs go first; unfinished ones stay wherever they are.
+  std::erase_if(jobs, [&](const MediaJob& j) {
+    if (finished <= kKeptFinishedMediaJobs || !media::is_finished(j.state)) return false;
+    --finished;
+    return true;
+  });
+}
+
+void Core::media_cancel(std::string_view id) const {
+  std::optional<media::MediaCancel> cancel = media_cancel_signal(id);
+  if (cancel) cancel->request_stop(media::MediaStop::cancelled);
+}
+
+std::vector<MediaJob> Core::media_clear() {
+  std::lock_guard lock(m_->media_.jobs_mutex);
+  std::erase_if(m_->media_.jobs, [](const MediaJob& j) { return media::is_finished(j.state); });
+  return m_->media_.jobs;
+}
+
+void Core::forget_media_cancel(std::string_view id) {
   std::lock_guard lock(m_->media_.cancels_mutex);
-  m_->media_.cancels.insert_or_assign(std::move(id), std::move(cancel));
+  if (auto it = m_->media_.cancels.find(id); it != m_->media_.cancels.end()) m_->media_.cancels.erase(it);
+}
+
+void Core::cancel_media_jobs_for_shutdown() {
+  std::vector<media::MediaCancel> cancels;
+  {
+    std::lock_guard lock(m_->media_.cancels_mutex);
+    for (const auto& [id, cancel] : m_->media_.cancels) cancels.push_back(cancel);
+  }
+  for (const auto& cancel : cancels) cancel.request_stop(media::MediaStop::shutdown);
 }
 
 std::vector<MediaJob> Core::media_jobs() const {
@@ -131,5 +164,7 @@ void Core::release_media_output(const std::filesystem::path& path) {
 std::expected<concurrency::BytePermit, concurrency::WaitError> Core::lock_media(std::stop_token stop) {
   return m_->media_.run_lock->acquire_many(1, std::move(stop));
 }
+
+std::size_t Core::media_lock_waiters() const { return m_->media_.run_lock->waiters(); }
 
 }  // namespace nuvex::core::manager::core

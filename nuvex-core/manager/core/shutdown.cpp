@@ -32,6 +32,9 @@ void Core::shutdown() {
   m_->tools_stop_.request_stop();
   // An inspection waiting for a magnet's metadata ends; its scratch torrent goes.
   m_->inspect_stop_.request_stop();
+  // The media jobs end: a queued one stops waiting for the media lock, a running one stops ffmpeg
+  // or its packing.
+  cancel_media_jobs_for_shutdown();
   // 2. The jobs still run: their resume states and progress are stored first.
   checkpoint_jobs();
   // 3. Every job is asked to pause; its end stores the paused item with its resume state.

@@ -83,14 +83,6 @@ std::string_view trim(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool is_visible_ascii(std::string_view value) {
-  for (const char ch : value) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b != '\t' && (b < 0x20 || b > 0x7E)) return false;
-  }
-  return true;
-}
-
 bool is_sendable_header_value(std::string_view value) {
   for (const char ch : value) {
     const auto b = static_cast<unsigned char>(ch);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "nuvex-engine/http/headers/header_values.hpp"
+
 // Small byte-level helpers of the HTTP source.
 namespace nuvex::engine::http::detail {
 
@@ -13,8 +15,7 @@ namespace nuvex::engine::http::detail {
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 
-// Every byte is a horizontal tab or lies in 0x20..0x7E.
-bool is_visible_ascii(std::string_view value);
+using http::is_visible_ascii;
 
 // The value may stand in a request header: no byte below 0x20 except tab, and no 0x7F.
 bool is_sendable_header_value(std::string_view value);

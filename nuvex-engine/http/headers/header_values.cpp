@@ -6,6 +6,14 @@
 
 namespace nuvex::engine::http {
 
+bool is_visible_ascii(std::string_view value) {
+  for (const char ch : value) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b != '\t' && (b < 0x20 || b > 0x7E)) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> header_value_text(const HeaderMap& headers, std::string_view name) {
   const std::string* value = headers.first(name);
   if (value == nullptr || !detail::is_visible_ascii(*value)) return std::nullopt;

@@ -22,6 +22,9 @@ std::optional<std::string> header_value_lossy(const HeaderMap& headers, std::str
 // other character or an overflow.
 std::optional<std::chrono::seconds> retry_after(const HeaderMap& headers);
 
+// Every byte is a horizontal tab or lies in 0x20..0x7E.
+bool is_visible_ascii(std::string_view value);
+
 // The tag when it is strong (present, not empty, beginning with a double quote); else none.
 std::optional<std::string> strong_etag(const std::optional<std::string>& etag);
 

@@ -44,22 +44,54 @@ void serve_requests(concurrency::Receiver<MtpRequest> queue, MtpWorkerOptions op
   reader.release_all();
 }
 
-}  // namespace
+using Listing = std::expected<std::vector<UsbFile>, std::string>;
 
-std::vector<UsbPhone> MtpWorker::scan(std::stop_token stop) const {
-  auto [reply, answer] = concurrency::make_oneshot<std::vector<UsbPhone>>();
-  if (!queue_.send(ScanRequest{std::move(reply)})) return {};
-  auto phones = answer.recv(stop);
+// Queues the request `make` builds around the reply's sending end and waits for the answer as
+// `wait` does; none when the worker is gone, dropped the reply or answered too late.
+template <typename Reply, typename Make, typename Wait>
+std::optional<Reply> ask(const concurrency::Sender<MtpRequest>& queue, Make make, Wait wait) {
+  auto [reply, answer] = concurrency::make_oneshot<Reply>();
+  if (!queue.send(make(std::move(reply)))) return std::nullopt;
+  auto got = wait(answer);
+  if (!got) return std::nullopt;
+  return std::move(*got);
+}
+
+std::vector<UsbPhone> phones_or_none(std::optional<std::vector<UsbPhone>> phones) {
   return phones ? std::move(*phones) : std::vector<UsbPhone>{};
 }
 
-std::expected<std::vector<UsbFile>, std::string> MtpWorker::list(const std::string& device_id,
-                                                                 std::stop_token stop) const {
-  auto [reply, answer] = concurrency::make_oneshot<std::expected<std::vector<UsbFile>, std::string>>();
-  if (!queue_.send(ListRequest{device_id, std::move(reply)})) return std::unexpected(std::string(kWorkerStopped));
-  auto files = answer.recv(stop);
+Listing listing_or_stopped(std::optional<Listing> files) {
   if (!files) return std::unexpected(std::string(kWorkerStopped));
   return std::move(*files);
+}
+
+}  // namespace
+
+std::vector<UsbPhone> MtpWorker::scan(std::stop_token stop) const {
+  return phones_or_none(ask<std::vector<UsbPhone>>(
+      queue_, [](auto reply) { return MtpRequest(ScanRequest{std::move(reply)}); },
+      [&](auto& answer) { return answer.recv(stop); }));
+}
+
+std::vector<UsbPhone> MtpWorker::scan_until(const concurrency::Clock& clock, concurrency::Clock::time_point deadline,
+                                            std::stop_token stop) const {
+  return phones_or_none(ask<std::vector<UsbPhone>>(
+      queue_, [](auto reply) { return MtpRequest(ScanRequest{std::move(reply)}); },
+      [&](auto& answer) { return answer.recv_until(clock, deadline, stop); }));
+}
+
+Listing MtpWorker::list(const std::string& device_id, std::stop_token stop) const {
+  return listing_or_stopped(ask<Listing>(
+      queue_, [&](auto reply) { return MtpRequest(ListRequest{device_id, std::move(reply)}); },
+      [&](auto& answer) { return answer.recv(stop); }));
+}
+
+Listing MtpWorker::list_until(const std::string& device_id, const concurrency::Clock& clock,
+                              concurrency::Clock::time_point deadline, std::stop_token stop) const {
+  return listing_or_stopped(ask<Listing>(
+      queue_, [&](auto reply) { return MtpRequest(ListRequest{device_id, std::move(reply)}); },
+      [&](auto& answer) { return answer.recv_until(clock, deadline, stop); }));
 }
 
 concurrency::Receiver<ReadEntry> MtpWorker::read(const std::string& device_id, const std::string& object_id) const {

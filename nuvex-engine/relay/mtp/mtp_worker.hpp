@@ -43,6 +43,14 @@ class MtpWorker {
   std::vector<UsbPhone> scan(std::stop_token stop = {}) const;
   // The phone's outbox; "MTP worker stopped" when the worker is gone or dropped the reply.
   std::expected<std::vector<UsbFile>, std::string> list(const std::string& device_id, std::stop_token stop = {}) const;
+  // As `scan` and `list`, but an answer that has not come by `deadline` on `clock` is dropped: no
+  // phones for the scan, "MTP worker stopped" for the listing.
+  std::vector<UsbPhone> scan_until(const concurrency::Clock& clock, concurrency::Clock::time_point deadline,
+                                   std::stop_token stop = {}) const;
+  std::expected<std::vector<UsbFile>, std::string> list_until(const std::string& device_id,
+                                                              const concurrency::Clock& clock,
+                                                              concurrency::Clock::time_point deadline,
+                                                              std::stop_token stop = {}) const;
   // Starts reading the object: its pieces, then at most one failure, then the channel's end (at
   // once when the worker is gone). Dropping the receiver ends the read at its next piece.
   concurrency::Receiver<ReadEntry> read(const std::string& device_id, const std::string& object_id) const;

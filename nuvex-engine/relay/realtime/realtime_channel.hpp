@@ -68,6 +68,8 @@ class RealtimeChannel {
 
   // Whether the writer has ended, so nothing queued would be sent.
   bool is_closed() const;
+  // Whether both handles are copies of one connection's handle.
+  bool same_channel(const RealtimeChannel& other) const { return link_ == other.link_; }
   const std::string& topic() const { return topic_; }
 
  private:

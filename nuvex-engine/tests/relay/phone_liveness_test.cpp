@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-engine/relay/download_status.hpp"
 #include "nuvex-engine/relay/phone_liveness.hpp"

@@ -155,5 +155,22 @@ TEST_F(PhoneSync, TheCoordinationMessageIsSealedForThePhoneWithRisingNumbers) {
   EXPECT_EQ(*json::parse(third->view())->find("pc"), json::Value(json::Object{{"gateway", nullptr}, {"subnet", nullptr}, {"transport", nullptr}}));
 }
 
+TEST_F(PhoneSync, AnOffersCookieTravelsOnlyInsideTheSealedText) {
+  rig.relay.assign_range("dl-1",
+                         json::Object{{"url", "https://example.test/one.bin"},
+                                      {"headers", json::Object{{"cookie", "sid=secret-cookie"}}}},
+                         0, 1048576);
+  rig.build_sync();
+  ASSERT_EQ(rig.sent.size(), 1u);
+  const json::Value& payload = rig.sent[0].payload;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : *payload.as_object()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"ct", "from", "kind", "to"}));
+  EXPECT_EQ(json::to_text(payload).find("sid=secret-cookie"), std::string::npos);
+  const auto plaintext = wire::open_sealed(control.view(), "pc-device|phone-1|coord", text_of(*payload.find("ct")));
+  ASSERT_TRUE(plaintext);
+  EXPECT_NE(plaintext->view().find("sid=secret-cookie"), std::string_view::npos);
+}
+
 }  // namespace
 }  // namespace nuvex::engine::relay::test

@@ -139,7 +139,16 @@ const std::vector<ArgsCase>& cases() {
        },
        then_tail(cat({kVideoHead,
                       {"--download-sections", "*75.5-90", "--downloader-args", "ffmpeg:-progress pipe:1 -nostats"},
-                      kThumbnail, {"--embed-metadata"}}))},
+                      kThumbnail, {"--embed-metadata", "--no-embed-chapters"}}))},
+      {"chapters off, metadata on: the metadata brings no chapters", [](Inputs& in) { in.options.embed_chapters = false; },
+       then_tail(cat({kVideoHead, kThumbnail, {"--embed-metadata", "--no-embed-chapters"}}))},
+      {"a section without metadata asks nothing of chapters", [](Inputs& in) {
+         in.options.section = Section{75.5, 90};
+         in.options.embed_metadata = false;
+       },
+       then_tail(cat({kVideoHead,
+                      {"--download-sections", "*75.5-90", "--downloader-args", "ffmpeg:-progress pipe:1 -nostats"},
+                      kThumbnail}))},
       {"SponsorBlock remove without categories", [](Inputs& in) {
          in.options.sponsorblock.mode = SponsorBlockMode::remove;
          in.options.sponsorblock.categories.clear();

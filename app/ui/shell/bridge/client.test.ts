@@ -135,6 +135,11 @@ describe('wrappers', () => {
   const queue = { id: 'q', name: 'Q' };
   const sniffed = { url: 's', kind: 'direct', mime: null, size: null, label: null };
   const presentArgs = { kind: 'model' as const, id: 'o/r', sha: 's', files: [], folder: '/m' };
+  const mediaFile = {
+    path: '/m', name: 'm', size: 0, kind: 'other' as const, ext: '', width: null, height: null, duration: null,
+    fps: null, videoCodec: null, audioCodec: null, videoKbps: null, audioKbps: null, hasAudio: false,
+    hasAlpha: false, hasCover: false, pixFmt: null, tiled: false, folder: false, targets: [], problem: null,
+  };
   const rows: Row[] = [
     ['bootstrap', (c) => c.bootstrap(), 'bootstrap', {}],
     ['updateSettings', (c) => c.updateSettings({ sounds: { volume: 1 } }), 'update_settings', { patch: { sounds: { volume: 1 } } }],
@@ -220,8 +225,8 @@ describe('wrappers', () => {
     ['hfPresent', (c) => c.hfPresent(presentArgs), 'hf_present', { args: presentArgs }],
     ['hfAdd', (c) => c.hfAdd({ ...presentArgs, mode: null }), 'hf_add', { args: { ...presentArgs, mode: null } }],
     ['mediaInspect', (c) => c.mediaInspect(['/m']), 'media_inspect', { paths: ['/m'] }],
-    ['mediaPlan', (c) => c.mediaPlan([{ path: '/m' }], 5), 'media_plan', { files: [{ path: '/m' }], targetBytes: 5 }],
-    ['mediaStart', (c) => c.mediaStart({ kind: 'x' }), 'media_start', { request: { kind: 'x' } }],
+    ['mediaPlan', (c) => c.mediaPlan([mediaFile], 5), 'media_plan', { files: [mediaFile], targetBytes: 5 }],
+    ['mediaStart', (c) => c.mediaStart({ op: 'zip', paths: ['/m'] }), 'media_start', { request: { op: 'zip', paths: ['/m'] } }],
     ['mediaCancel', (c) => c.mediaCancel('j'), 'media_cancel', { id: 'j' }],
     ['mediaJobs', (c) => c.mediaJobs(), 'media_jobs', {}],
     ['mediaClear', (c) => c.mediaClear(), 'media_clear', {}],

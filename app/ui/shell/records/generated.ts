@@ -495,14 +495,14 @@ export const MediaOpTypes = ["convert", "shrink", "zip"] as const;
 
 export interface ConvertOp {
   target: Target;
-  quality: Quality;
+  quality: ConvertQuality;
 }
 
 export const TargetNames = ["mp3", "m4a", "wav", "flac", "ogg", "jpg", "png", "webp", "mp4", "webm", "gif"] as const;
 export type Target = (typeof TargetNames)[number];
 
-export const QualityNames = ["standard", "high"] as const;
-export type Quality = (typeof QualityNames)[number];
+export const ConvertQualityNames = ["standard", "high"] as const;
+export type ConvertQuality = (typeof ConvertQualityNames)[number];
 
 export interface ShrinkOp {
   targetBytes: number;  // u64
@@ -1033,6 +1033,46 @@ export interface MediaFile {
 export const MediaKindNames = ["image", "audio", "video", "other"] as const;
 export type MediaKind = (typeof MediaKindNames)[number];
 
+export interface ShrinkPlan {
+  verdict: ShrinkVerdict;
+  grade: ShrinkGrade | null;
+  ext: string;
+  estSize: number | null;  // u64
+  width: number | null;  // u32
+  height: number | null;  // u32
+  fps: number | null;  // f64
+  videoKbps: number | null;  // u32
+  audioKbps: number | null;  // u32
+}
+
+export const ShrinkVerdictNames = ["ok", "alreadySmall", "tooLong", "unknown"] as const;
+export type ShrinkVerdict = (typeof ShrinkVerdictNames)[number];
+
+export const ShrinkGradeNames = ["low", "ok", "good"] as const;
+export type ShrinkGrade = (typeof ShrinkGradeNames)[number];
+
+export type MediaRequest =
+  | ({ op: "convert" } & ConvertRequest)
+  | ({ op: "shrink" } & ShrinkRequest)
+  | ({ op: "zip" } & ZipRequest);
+export const MediaRequestTypes = ["convert", "shrink", "zip"] as const;
+
+export interface ConvertRequest {
+  paths: string[];  // path
+  target: Target;
+  quality: ConvertQuality;
+}
+
+export interface ShrinkRequest {
+  paths: string[];  // path
+  targetBytes: number;  // u64
+  label: string;
+}
+
+export interface ZipRequest {
+  paths: string[];  // path
+}
+
 export interface GrabberConfig {
   startUrl: string;
   depth: number;  // u32
@@ -1448,11 +1488,11 @@ export interface Commands {
     args: {
       id: string;
     };
-    result: unknown;
+    result: null;
   };
   media_clear: {
     args: Record<string, never>;
-    result: unknown;
+    result: MediaJob[];
   };
   media_inspect: {
     args: {
@@ -1462,20 +1502,20 @@ export interface Commands {
   };
   media_jobs: {
     args: Record<string, never>;
-    result: unknown;
+    result: MediaJob[];
   };
   media_plan: {
     args: {
-      files: JsonValue[];
+      files: MediaFile[];
       targetBytes: number;  // u64
     };
-    result: unknown;
+    result: ShrinkPlan[];
   };
   media_start: {
     args: {
-      request: JsonObject;
+      request: MediaRequest;
     };
-    result: unknown;
+    result: MediaJob[];
   };
   move_in_queue: {
     args: {

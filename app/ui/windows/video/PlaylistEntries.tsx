@@ -4,6 +4,7 @@
 import type { PlaylistEntry } from '../../shell/records/generated';
 import { SelectAllBox } from '../../shell/controls/SelectAllBox';
 import { formatDuration, t } from '../../texts';
+import { PagePicture } from '../../shell/PagePicture';
 
 export function PlaylistEntries({ entries, selected, oneAtATime, onSelect, onOneAtATime }: {
   entries: readonly PlaylistEntry[]; selected: ReadonlySet<string>; oneAtATime: boolean;
@@ -32,7 +33,7 @@ export function PlaylistEntries({ entries, selected, oneAtATime, onSelect, onOne
               <input type="checkbox" aria-label={t('Select {name}', { name })} checked={selected.has(entry.url)}
                 onClick={(e) => e.stopPropagation()} onChange={() => toggle(entry.url)} />
               <span className="playlist__place">{place + 1}</span>
-              {entry.thumbnail ? <img className="playlist__thumb" src={entry.thumbnail} alt="" /> : <span className="playlist__thumb" />}
+              <PagePicture className="playlist__thumb" src={entry.thumbnail} fallback={<span className="playlist__thumb" />} />
               <span className={`playlist__title${entry.title ? '' : ' playlist__title--address'}`}>{name}</span>
               <span className="playlist__duration" dir="ltr">{formatDuration(entry.duration)}</span>
             </li>

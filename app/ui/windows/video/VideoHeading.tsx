@@ -4,6 +4,7 @@
 import { Icon } from '../../assets/icons/Icon';
 import type { PendingVideo, Probe, ToolsProgress } from '../../shell/records/generated';
 import { formatDuration, t, urlHost } from '../../texts';
+import { PagePicture } from '../../shell/PagePicture';
 import { toolLine } from './video_decision';
 import { isLive } from './video_part';
 
@@ -21,7 +22,7 @@ export function VideoHeading({ request, probe, title, loading, tool }: {
   return (
     <header className="video-heading">
       <div className={`video-thumb${loading ? ' video-thumb--loading' : ''}`}>
-        {video?.thumbnail ? <img src={video.thumbnail} alt="" /> : loading ? null : <Icon name={probe?.kind === 'playlist' ? 'list' : 'video'} size={22} />}
+        <PagePicture src={video?.thumbnail} fallback={loading ? null : <Icon name={probe?.kind === 'playlist' ? 'list' : 'video'} size={22} />} />
         {video && video.duration !== null && !isLive(probe) ? <span className="video-thumb__time" dir="ltr">{formatDuration(video.duration)}</span> : null}
       </div>
       <div className="video-heading__main">

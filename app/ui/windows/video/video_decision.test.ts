@@ -105,7 +105,7 @@ describe('decision', () => {
     const sent = videoDecision({ ...base, ...change } as DecisionInput);
     for (const [key, value] of Object.entries(keys)) {
       if (value === undefined) expect(key in sent).toBe(false);
-      else expect(sent[key]).toEqual(value);
+      else expect(sent[key as keyof typeof sent]).toEqual(value);
     }
   });
 

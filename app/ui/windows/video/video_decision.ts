@@ -1,8 +1,9 @@
 // What the video window shows of its choices in words (the title, the tool line, the primary
 // button) and the decision it sends with `confirm_video`.
 
-import type { Container, JsonObject, OutputOptions, PendingVideo, PlaylistEntry, Probe, StartMode, ToolsProgress, Video }
-  from '../../shell/records/generated';
+import type {
+  Container, JsonValue, OutputOptions, PendingVideo, PlaylistEntry, Probe, StartMode, ToolsProgress, Video, VideoDecision, VideoEntry,
+} from '../../shell/records/generated';
 import { formatSize, isolate, percentOf, sectionText, t, type TimeRange } from '../../texts';
 import { containerName, qualityName, type Format, type VideoChoice } from './video_choices';
 
@@ -87,11 +88,14 @@ type SentOptions = Pick<OutputOptions, 'container' | 'audioFormat' | 'embedSubti
 
 export const SPONSOR_CATEGORIES = ['sponsor', 'selfpromo', 'interaction'];
 
-const entriesSent = (entries: readonly PlaylistEntry[], selected: ReadonlySet<string>) =>
+const entriesSent = (entries: readonly PlaylistEntry[], selected: ReadonlySet<string>): VideoEntry[] =>
   entries.flatMap((entry, place) => (selected.has(entry.url) ? [{ url: entry.url, title: entry.title ?? null, index: place + 1 }] : []));
 
+// The decision as sent: every key may be left out and then takes its default.
+export type SentDecision = Partial<VideoDecision>;
+
 /** The decision `confirm_video` takes; keys without a value are left out. */
-export function videoDecision(input: DecisionInput): JsonObject {
+export function videoDecision(input: DecisionInput): SentDecision {
   const { probe } = input;
   const video = probe.kind === 'video' ? probe : null;
   const options: SentOptions = {
@@ -99,8 +103,10 @@ export function videoDecision(input: DecisionInput): JsonObject {
     embedThumbnail: input.embedThumbnail, embedMetadata: input.embedMetadata, embedChapters: input.embedChapters,
     sponsorblock: { mode: input.sponsorblock, categories: [...SPONSOR_CATEGORIES] },
   };
-  const decision: Record<string, unknown> = {
-    captureId: input.request.id, pageUrl: input.request.pageUrl, choice: input.choice, options, title: input.title,
+  // The choice and the options travel as raw JSON (records the back end reads as it finds them).
+  const decision: SentDecision = {
+    captureId: input.request.id, pageUrl: input.request.pageUrl, choice: input.choice as JsonValue, options: options as unknown as JsonValue,
+    title: input.title,
     entries: probe.kind === 'playlist' ? entriesSent(probe.entries, input.selected) : [],
     oneAtATime: probe.kind === 'playlist' && input.oneAtATime, mode: input.mode,
   };
@@ -110,5 +116,5 @@ export function videoDecision(input: DecisionInput): JsonObject {
   if (input.section) decision.section = { start: input.section.start, end: input.section.end };
   const typed = input.fileName?.trim() ?? '';
   if (video && typed !== '' && typed !== input.proposedName) decision.fileName = typed;
-  return decision as JsonObject;
+  return decision;
 }

@@ -76,6 +76,25 @@ TEST(MediaJobOperations, AnUnknownIdChangesAndEmitsNothing) {
   EXPECT_EQ(t.core->media_jobs(), std::vector<MediaJob>{kept});
 }
 
+TEST(MediaJobOperations, ClearingDropsTheEndedJobsKeepsTheOthersInOrderAndEmitsNothing) {
+  MediaCore t;
+  using S = MediaJobState;
+  std::vector<MediaJob> kept;
+  for (const auto& [id, state] : std::vector<std::pair<std::string, S>>{{"d", S::done},
+                                                                        {"r", S::running},
+                                                                        {"f", S::failed},
+                                                                        {"q", S::queued},
+                                                                        {"c", S::cancelled},
+                                                                        {"p", S::preparing}}) {
+    const MediaJob job = t.add(id, state);
+    if (!media::is_finished(state)) kept.push_back(job);
+  }
+  EXPECT_EQ(t.core->media_clear(), kept);
+  EXPECT_EQ(t.core->media_jobs(), kept);
+  EXPECT_TRUE(t.emitted().empty());
+  EXPECT_EQ(t.core->media_clear(), kept) << "a second clearing changes nothing";
+}
+
 TEST(MediaJobOperations, AConversionGoesPreparingRunningAndDoneEachEmittedWhole) {
   MediaCore t;
   t.add("a");

@@ -10,16 +10,56 @@
 
 namespace nuvex::engine::relay::test {
 
-// An account provider whose store is a map; the rest answers as a signed-in account would.
+// An account provider whose store is a map; the rest answers as a signed-in account would, with
+// the user, token, endpoint and pairing answer the test sets.
 class MemoryAccount final : public RelayAccount {
  public:
-  std::optional<std::string> user_id() const override { return "user-1"; }
+  std::optional<std::string> user_id() const override {
+    std::lock_guard lock(mutex_);
+    return user_;
+  }
   std::optional<std::string> email() const override { return "someone@example.test"; }
   std::string device_id() const override { return "pc-device"; }
   std::string device_name() const override { return "Test PC"; }
-  std::pair<std::string, std::string> service_endpoint() const override { return {"https://127.0.0.1:1", "key"}; }
-  std::optional<std::string> fresh_access_token() override { return std::nullopt; }
-  std::expected<bool, std::string> paired_devices(const std::string&, const std::string&) override { return false; }
+  std::pair<std::string, std::string> service_endpoint() const override {
+    std::lock_guard lock(mutex_);
+    return endpoint_;
+  }
+  std::optional<std::string> fresh_access_token() override {
+    std::lock_guard lock(mutex_);
+    ++token_requests_;
+    return token_;
+  }
+  std::expected<bool, std::string> paired_devices(const std::string& pairing_id, const std::string& phone) override {
+    std::lock_guard lock(mutex_);
+    pairing_checks_.emplace_back(pairing_id, phone);
+    return paired_;
+  }
+
+  void set_user(std::optional<std::string> user) {
+    std::lock_guard lock(mutex_);
+    user_ = std::move(user);
+  }
+  void set_token(std::optional<std::string> token) {
+    std::lock_guard lock(mutex_);
+    token_ = std::move(token);
+  }
+  void set_endpoint(std::string base_url, std::string api_key) {
+    std::lock_guard lock(mutex_);
+    endpoint_ = {std::move(base_url), std::move(api_key)};
+  }
+  void set_paired(std::expected<bool, std::string> answer) {
+    std::lock_guard lock(mutex_);
+    paired_ = std::move(answer);
+  }
+  std::size_t token_requests() const {
+    std::lock_guard lock(mutex_);
+    return token_requests_;
+  }
+  std::vector<std::pair<std::string, std::string>> pairing_checks() const {
+    std::lock_guard lock(mutex_);
+    return pairing_checks_;
+  }
   std::optional<std::string> load_value(const std::string& key) const override {
     std::lock_guard lock(mutex_);
     auto found = values_.find(key);
@@ -53,6 +93,12 @@ class MemoryAccount final : public RelayAccount {
 
  private:
   mutable std::mutex mutex_;  // "memory account lock"
+  std::optional<std::string> user_ = "user-1";
+  std::optional<std::string> token_;
+  std::pair<std::string, std::string> endpoint_{"https://127.0.0.1:1", "key"};
+  std::expected<bool, std::string> paired_ = false;
+  std::size_t token_requests_ = 0;
+  std::vector<std::pair<std::string, std::string>> pairing_checks_;
   std::map<std::string, std::string> values_;
   std::vector<Report> reports_;
 };
