@@ -59,10 +59,4 @@ for page in json_ld json_ld_webm; do
   check "$part" 2 "Resolving formats" "Finding the part" "Cutting the part"
 done
 
-echo quit >&3
-exec 3>&- 4<&-
-wait "$pid" || fail "harness exited with $?"
-pid=
-exec 5>&- 6<&-
-wait "$pages_pid" || true
-pages_pid=
+end_video_session

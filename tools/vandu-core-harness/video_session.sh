@@ -1,7 +1,7 @@
 # Sourced by the video harness tests (after `set -euo pipefail`), with the harness, the video
 # pages program and the checkout as $1 to $3: skips (77) without the tools, starts the video
 # pages (their origin in $origin) and a harness run (harness_session.sh) with deno in its tools
-# folder; the EXIT trap ends both.
+# folder; the EXIT trap ends both, end_video_session ends them in order (harness first).
 harness="$1"
 pages="$2"
 source_dir="$3"
@@ -24,3 +24,13 @@ read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$w
 mkdir -p "$work/D/tools"
 ln -s "$deno" "$work/D/tools/deno"
 start_harness
+
+end_video_session() {
+  echo quit >&3
+  exec 3>&- 4<&-
+  wait "$pid" || fail "harness exited with $?"
+  pid=
+  exec 5>&- 6<&-
+  wait "$pages_pid" || true
+  pages_pid=
+}

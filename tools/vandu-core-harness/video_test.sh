@@ -87,10 +87,4 @@ case "$(jq -r .payload.error <<<"$failed")" in
   *) fail "unexpected failure text: $(jq -r .payload.error <<<"$failed")" ;;
 esac
 
-echo quit >&3
-exec 3>&- 4<&-
-wait "$pid" || fail "harness exited with $?"
-pid=
-exec 5>&- 6<&-
-wait "$pages_pid" || true
-pages_pid=
+end_video_session
