@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,8 +43,10 @@ class CoreVideoHost final : public jobs::VideoJobHost {
                                                             const std::optional<std::string>& queue_id) override {
     return detail::members(*core_).start_stream_job(std::move(request), std::move(saved), queue_id);
   }
-  void note_relay_compatible(std::string_view item_id, bool compatible) override {
-    (void)detail::members(*core_).note_relay_compatible(item_id, compatible);
+  std::function<void(bool)> relay_recorder(std::string item_id) override {
+    return [core = core_, id = std::move(item_id)](bool compatible) {
+      (void)detail::members(*core).note_relay_compatible(id, compatible);
+    };
   }
 
  private:

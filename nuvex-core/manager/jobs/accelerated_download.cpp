@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,7 +44,7 @@ bool is_media(StreamRole role) {
 }
 
 // Records the first relay answer of a stream job, then ends; the end of the job's events ends it too.
-void watch_relay_compatibility(engine::core::JobEventReceiver events, VideoJobHost& host, const std::string& item_id) {
+void watch_relay_compatibility(engine::core::JobEventReceiver events, const std::function<void(bool)>& record) {
   while (true) {
     auto event = events.recv();
     if (!event) {
@@ -51,7 +52,7 @@ void watch_relay_compatibility(engine::core::JobEventReceiver events, VideoJobHo
       return;
     }
     if (const auto* relay = std::get_if<engine::core::job_event::RelayCompatible>(&*event)) {
-      host.note_relay_compatible(item_id, relay->compatible);
+      if (record) record(relay->compatible);
       return;
     }
   }
@@ -213,7 +214,9 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
     if (auto events = job->events()) {
       auto watcher = concurrency::spawn_detached(
           "nuvex-relay-watch", kLogTarget,
-          [events = std::move(*events), &host, id = item.id]() mutable { watch_relay_compatibility(std::move(events), host, id); });
+          [events = std::move(*events), record = host.relay_recorder(item.id)]() mutable {
+            watch_relay_compatibility(std::move(events), record);
+          });
       if (!watcher) log::warn(kLogTarget, "relay answer not followed: " + watcher.error().message, {{"id", item.id}});
     }
     jobs.push_back(StreamJob{std::move(job), stream.optional});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,13 +46,14 @@ class VideoJobHost : public VideoItemNames {
   virtual std::expected<void, std::string> prepare_video_tools(std::stop_token cancel) = 0;
 
   // The accelerated download: the engine, whose shared HTTP client reads a stream's index; one
-  // stream job started in it (with the queue's shared limiter when `queue_id` names one); a
-  // stream job's answer whether the item can use the phone relay.
+  // stream job started in it (with the queue's shared limiter when `queue_id` names one); where a
+  // stream job's answer whether the item can use the phone relay goes (kept by a watcher that
+  // may outlive the job's run, so it holds what it needs).
   virtual std::shared_ptr<engine::core::Engine> engine() const = 0;
   virtual std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
                                                                     std::optional<engine::records::ResumeState> saved,
                                                                     const std::optional<std::string>& queue_id) = 0;
-  virtual void note_relay_compatible(std::string_view item_id, bool compatible) = 0;
+  virtual std::function<void(bool compatible)> relay_recorder(std::string item_id) = 0;
   // The free space of a folder's volume before the streams are put together; empty: the
   // system's answer.
   virtual FreeSpaceQuery free_space() const { return {}; }

@@ -65,7 +65,7 @@ class StreamHost final : public VideoJobHost {
     return engine::core::start_download(engine_, engine::transfer::segmented_source_kinds(), std::move(request),
                                         std::move(saved), {});
   }
-  void note_relay_compatible(std::string_view, bool) override {}
+  std::function<void(bool)> relay_recorder(std::string) override { return {}; }
 
   std::shared_ptr<video::service::VideoTools> tools;
   std::shared_ptr<engine::core::Engine> engine_ = test::direct_engine();

@@ -77,7 +77,7 @@ class TestHost final : public VideoJobHost {
     return engine::core::start_download(engine_, engine::transfer::segmented_source_kinds(), std::move(request),
                                         std::move(saved), {});
   }
-  void note_relay_compatible(std::string_view, bool) override {}
+  std::function<void(bool)> relay_recorder(std::string) override { return {}; }
   FreeSpaceQuery free_space() const override { return free_space_; }
 
   FreeSpaceQuery free_space_;
