@@ -1,6 +1,8 @@
 #include "testing/video_fixtures/video_fixtures.hpp"
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -75,6 +77,69 @@ constexpr std::string_view kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
 </MPD>
 )";
 
+// The WebM pair: VP9 video and Opus audio, each a whole file by BaseURL.
+constexpr std::string_view kWebmManifest = R"(<?xml version="1.0" encoding="utf-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:webm-on-demand:2012" type="static"
+     mediaPresentationDuration="PT6S" minBufferTime="PT2S">
+  <Period id="0" start="PT0S">
+    <AdaptationSet id="0" contentType="video" mimeType="video/webm" segmentAlignment="true">
+      <Representation id="video" codecs="vp9" bandwidth="300000" width="320" height="240" frameRate="25">
+        <BaseURL>video.webm</BaseURL>
+      </Representation>
+    </AdaptationSet>
+    <AdaptationSet id="1" contentType="audio" mimeType="audio/webm" lang="en">
+      <Representation id="audio" codecs="opus" bandwidth="64000" audioSamplingRate="48000">
+        <BaseURL>audio.webm</BaseURL>
+      </Representation>
+    </AdaptationSet>
+  </Period>
+</MPD>
+)";
+
+std::uint64_t box_size_at(const std::string& bytes, std::size_t at) {
+  std::uint64_t size = 0;
+  for (std::size_t i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return size;
+}
+
+// A copy of a fragmented MP4 with a `free` box of `padding` bytes put in front of its sidx: the
+// index then lies farther in than a section download reads.
+std::expected<void, std::string> pad_before_sidx(const fs::path& from, const fs::path& to, std::uint64_t padding) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t pos = 0;
+  while (pos + 8 <= bytes.size() && bytes.compare(pos + 4, 4, "sidx") != 0) {
+    const std::uint64_t size = box_size_at(bytes, pos);
+    if (size < 8) return std::unexpected("no sidx in " + from.string());
+    pos += size;
+  }
+  if (pos + 8 > bytes.size()) return std::unexpected("no sidx in " + from.string());
+  const std::uint64_t size = padding + 8;
+  std::string box{static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                  static_cast<char>(size)};
+  box += "free" + std::string(padding, '\0');
+  if (!write_file(to, bytes.substr(0, pos) + box + bytes.substr(pos))) return std::unexpected("cannot write " + to.string());
+  return {};
+}
+
+// VP9 and Opus with their Cues in front of the clusters, and the video once more with the Cues at
+// the end (as a plain WebM muxer writes them).
+std::expected<void, std::string> build_webm(const fs::path& root) {
+  const std::vector<std::string> vp9{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-c:v", "libvpx-vp9",
+                                     "-deadline", "realtime", "-cpu-used", "8", "-g", "25", "-keyint_min", "25", "-b:v", "300k"};
+  const std::vector<std::string> cues_front{"-dash", "1", "-cues_to_front", "1", "-f", "webm"};
+  if (auto r = run_ffmpeg(root / "webm", cat({vp9, cues_front, {"video.webm"}})); !r) return r;
+  if (auto r = run_ffmpeg(root / "webm", cat({{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6", "-c:a",
+                                               "libopus", "-b:a", "64k", "-cluster_time_limit", "2000"},
+                                              cues_front, {"audio.webm"}}));
+      !r) {
+    return r;
+  }
+  if (auto r = run_ffmpeg(root / "webm", cat({vp9, {"-f", "webm", "video_cues_end.webm"}})); !r) return r;
+  if (!write_file(root / "webm" / "manifest.mpd", kWebmManifest)) return std::unexpected("cannot write the WebM manifest");
+  return {};
+}
+
 std::expected<void, std::string> build(const fs::path& root) {
   std::error_code ec;
   fs::create_directories(root, ec);
@@ -95,6 +160,8 @@ std::expected<void, std::string> build(const fs::path& root) {
                                             "vod", "-master_pl_name", "master.m3u8", "-var_stream_map", "v:0,a:0 v:1,a:1",
                                             "-hls_segment_filename", "stream_%v/seg%d.ts", "stream_%v/index.m3u8"}}));
   if (!hls) return hls;
+  if (auto r = pad_before_sidx(root / "dash" / "video.mp4", root / "dash" / "video_free.mp4", 5 * 1024 * 1024); !r) return r;
+  if (auto r = build_webm(root); !r) return r;
   const bool written = write_file(root / "video.html", kVideoPage) && write_file(root / "two_videos.html", kTwoVideosPage) &&
                        write_file(root / "en.vtt", kEnglish) && write_file(root / "de.vtt", kGerman) &&
                        write_file(root / "dash" / "manifest.mpd", kManifest);
@@ -105,17 +172,17 @@ std::expected<void, std::string> build(const fs::path& root) {
 }  // namespace
 
 std::expected<fs::path, std::string> video_fixtures() {
-  return fixtures::cached_folder("video-pages-v1", fs::path("dash") / "manifest.mpd", build);
+  return fixtures::cached_folder("video-pages-v2", fs::path("webm") / "manifest.mpd", build);
 }
 
-std::string json_ld_page(std::string_view origin) {
+std::string json_ld_page(std::string_view origin, std::string_view manifest) {
   const std::string o(origin);
   return R"(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Test pattern in parts</title>
 <script type="application/ld+json">
 {"@context": "https://schema.org", "@type": "VideoObject", "name": "Test pattern in parts",
  "description": "Six seconds of the test pattern with a tone.",
- "contentUrl": ")" + o + R"(/dash/manifest.mpd", "encodingFormat": "application/dash+xml",
+ "contentUrl": ")" + o + "/" + std::string(manifest) + R"(", "encodingFormat": "application/dash+xml",
  "duration": "PT6S", "uploadDate": "2024-03-05", "thumbnailUrl": ")" + o + R"(/poster.jpg",
  "hasPart": [
   {"@type": "Clip", "name": "Pattern", "startOffset": 0, "endOffset": 2, "url": ")" + o + R"(/json_ld.html#t=0"},
@@ -138,8 +205,9 @@ std::expected<std::unique_ptr<VideoSite>, launchers::LaunchError> serve_video_fi
   if (!nginx) return std::unexpected(nginx.error());
   auto site = std::make_unique<VideoSite>(VideoSite{std::move(*dir), std::move(*nginx), ""});
   site->origin = "http://127.0.0.1:" + std::to_string(site->nginx->port());
-  if (!write_file(site->dir / "json_ld.html", json_ld_page(site->origin))) {
-    return std::unexpected(launchers::LaunchError::failure("cannot write json_ld.html"));
+  if (!write_file(site->dir / "json_ld.html", json_ld_page(site->origin)) ||
+      !write_file(site->dir / "json_ld_webm.html", json_ld_page(site->origin, "webm/manifest.mpd"))) {
+    return std::unexpected(launchers::LaunchError::failure("cannot write the JSON-LD pages"));
   }
   return site;
 }

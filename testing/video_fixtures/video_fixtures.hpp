@@ -17,7 +17,10 @@
 // - video.html: one <video> of clip.mp4 with the poster and two subtitle tracks (en, de);
 // - two_videos.html: two <video> elements (clip.mp4, short.mp4): a playlist to the tool;
 // - dash/manifest.mpd: an on-demand manifest of two plain files by BaseURL, dash/video.mp4
-//   (fragmented, video only) and dash/audio.m4a (audio only), each with a sidx;
+//   (fragmented, video only) and dash/audio.m4a (audio only), each with a sidx; dash/video_free.mp4,
+//   the video with a `free` box of 5 MiB in front of its sidx;
+// - webm/manifest.mpd: the same for webm/video.webm (VP9) and webm/audio.webm (Opus), each with
+//   its Cues in front of the clusters; webm/video_cues_end.webm has them after the clusters;
 // - hls/master.m3u8: two variants (320x240 and 160x120, each with its audio).
 namespace nuvex::testing::video_fixtures {
 
@@ -26,10 +29,12 @@ std::expected<std::filesystem::path, std::string> video_fixtures();
 
 // The page whose JSON-LD VideoObject names dash/manifest.mpd, with a duration of 6 s, an upload
 // date, the poster as thumbnail and two Clip parts (chapters 0-2 s and 2-6 s): its addresses are
-// absolute, so it is written for the origin that serves it ("http://127.0.0.1:PORT").
-std::string json_ld_page(std::string_view origin);
+// absolute, so it is written for the origin that serves it ("http://127.0.0.1:PORT"). `manifest`
+// is the path of the manifest it names.
+std::string json_ld_page(std::string_view origin, std::string_view manifest = "dash/manifest.mpd");
 
-// A copy of the fixtures with json_ld.html written for the server's origin, served by nginx.
+// A copy of the fixtures with json_ld.html (the MP4 pair) and json_ld_webm.html (the WebM pair)
+// written for the server's origin, served by nginx.
 struct VideoSite {
   fixtures::TempDir dir;
   std::unique_ptr<launchers::Nginx> nginx;

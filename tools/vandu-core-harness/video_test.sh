@@ -7,28 +7,7 @@
 # value and probes again when started, and a redownload while it runs removes its work folder; a
 # missing page fails with the tool's text. Skipped (77) without the tools.
 set -euo pipefail
-harness="$1"
-pages="$2"
-source_dir="$3"
-shim="$source_dir/testing/fake_tools/yt-dlp-2023"
-deno="$source_dir/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
-for need in /usr/bin/yt-dlp /usr/bin/ffmpeg /usr/bin/ffprobe /usr/sbin/nginx "$deno"; do
-  [ -e "$need" ] || { echo "skipped: $need is missing (scripts/setup installs it)"; exit 77; }
-done
-. "$(dirname "$0")/harness_session.sh"
-pages_pid=
-trap '[ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null; cleanup' EXIT
-
-mkfifo "$work/pages_in" "$work/pages_out"
-"$pages" <"$work/pages_in" >"$work/pages_out" 2>"$work/pages_err" &
-pages_pid=$!
-exec 5>"$work/pages_in" 6<"$work/pages_out"
-read -r -t 120 word origin <&6 || fail "the video pages did not start: $(cat "$work/pages_err")"
-[ "$word" = origin ] || fail "unexpected line from the video pages: $word $origin"
-
-mkdir -p "$work/D/tools"
-ln -s "$deno" "$work/D/tools/deno"
-start_harness
+. "$(dirname "$0")/video_session.sh"
 
 
 ask 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":false}}' >/dev/null
@@ -108,10 +87,4 @@ case "$(jq -r .payload.error <<<"$failed")" in
   *) fail "unexpected failure text: $(jq -r .payload.error <<<"$failed")" ;;
 esac
 
-echo quit >&3
-exec 3>&- 4<&-
-wait "$pid" || fail "harness exited with $?"
-pid=
-exec 5>&- 6<&-
-wait "$pages_pid" || true
-pages_pid=
+end_video_session

@@ -1,6 +1,8 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include <variant>
 
 #include "nuvex-base/concurrency/spawn.hpp"
@@ -9,6 +11,8 @@
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/video_job.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/core/limits/limiter.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 
 namespace nuvex::core::manager::core {
@@ -33,6 +37,17 @@ class CoreVideoHost final : public jobs::VideoJobHost {
     return detail::members(*core_).apply_video_info(id, name, retitle, video);
   }
   std::optional<store::DownloadItem> item(std::string_view id) const override { return core_->item(id); }
+  std::shared_ptr<engine::core::Engine> engine() const override { return core_->engine(); }
+  std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
+                                                            std::optional<engine::records::ResumeState> saved,
+                                                            const std::optional<std::string>& queue_id) override {
+    return detail::members(*core_).start_stream_job(std::move(request), std::move(saved), queue_id);
+  }
+  std::function<void(bool)> relay_recorder(std::string item_id) override {
+    return [core = core_, id = std::move(item_id)](bool compatible) {
+      (void)detail::members(*core).note_relay_compatible(id, compatible);
+    };
+  }
 
  private:
   std::shared_ptr<Core> core_;
@@ -47,6 +62,14 @@ struct EndMark {
 };
 
 }  // namespace
+
+std::shared_ptr<engine::core::JobHandle> detail::CoreMembers::start_stream_job(
+    engine::records::DownloadRequest request, std::optional<engine::records::ResumeState> saved,
+    const std::optional<std::string>& queue_id) {
+  std::vector<std::shared_ptr<engine::core::Limiter>> limiters;
+  if (queue_id) limiters.push_back(queue_limiter(*queue_id));
+  return engine::core::start_download(engine_, sources_, std::move(request), std::move(saved), std::move(limiters));
+}
 
 std::expected<jobs::RunningJob, jobs::StartError> detail::CoreMembers::start_video_job(const store::DownloadItem& item,
                                                                                        std::uint64_t generation) {

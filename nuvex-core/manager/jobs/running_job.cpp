@@ -81,6 +81,17 @@ std::vector<std::shared_ptr<engine::core::JobHandle>> VideoJobControl::engine_jo
   return engine_jobs_;
 }
 
+void VideoJobControl::replace_engine_jobs(std::vector<std::shared_ptr<engine::core::JobHandle>> jobs) {
+  {
+    std::lock_guard lock(list_mutex_);
+    engine_jobs_ = jobs;
+  }
+  // A stop that came before the list held these jobs did not reach them: it does now.
+  const VideoStopMode mode = stop_mode();
+  if (mode == VideoStopMode::None) return;
+  for (const auto& job : jobs) job->stop(reason_for(mode));
+}
+
 void VideoJobControl::clear_engine_jobs() {
   std::lock_guard lock(list_mutex_);
   engine_jobs_.clear();

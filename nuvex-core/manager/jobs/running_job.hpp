@@ -83,6 +83,9 @@ class VideoJobControl {
   void set_progress(VideoProgress progress);
   void add_engine_job(std::shared_ptr<engine::core::JobHandle> job);
   std::vector<std::shared_ptr<engine::core::JobHandle>> engine_jobs() const;
+  // Puts `jobs` in place of the listed ones; when a stop was asked before, they are stopped as it
+  // said (a stop between the start of the jobs and their listing reaches them).
+  void replace_engine_jobs(std::vector<std::shared_ptr<engine::core::JobHandle>> jobs);
   // Empties the list (a fall back to the video tool: progress, checkpoints and the end no longer
   // see the streams).
   void clear_engine_jobs();
@@ -98,6 +101,7 @@ class VideoJobControl {
   // Downloading, "yt-dlp: " and the reason the video tool does the work.
   void set_stage_ytdlp(std::string_view reason);
   void set_stage_finding_part();  // "Finding the part"
+  void set_stage_streams();       // downloading without a stage text: the streams' own figures
   // Processing at speed 0: "Cutting the part" when a part is cut, else "Muxing with ffmpeg".
   void set_stage_cut_or_mux(bool cutting);
   // The step's label (video_stage_labels.hpp) followed by `suffix`; a stage that is no step of

@@ -7,6 +7,7 @@
 
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/jobs/accelerated_download.hpp"
 #include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-core/manager/jobs/log_target.hpp"
 #include "nuvex-core/manager/jobs/video_choice_pick.hpp"
@@ -48,10 +49,6 @@ std::optional<T> read_stored(const json::Value& request, std::string_view key) {
   return std::move(*read);
 }
 
-void log_video_stage(const store::DownloadItem& item, std::string_view stage) {
-  log::info(kLogTarget, fmt::format("video job {}: {}", item.id, stage));
-}
-
 // Steps up to the downloaded file; every failure is the text the item shows.
 BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, VideoJobControl& control) {
   const settings::Settings settings = host.settings();
@@ -62,14 +59,14 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   const auto tools = host.video_tools();
 
   control.set_stage_preparing_tools();
-  log_video_stage(item, kPreparingTools);
+  log_video_stage(item.id, kPreparingTools);
   if (auto prepared = host.prepare_video_tools(control.cancel_token()); !prepared) {
     return std::unexpected("installing yt-dlp: " + prepared.error());
   }
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
 
   control.set_stage_resolving();
-  log_video_stage(item, kResolvingFormats);
+  log_video_stage(item.id, kResolvingFormats);
   // The probe is run afresh for every start; the cache of the video dialog is not asked.
   auto probed = video::probe::probe(*tools, page_url, context, control.cancel_token());
   if (control.cancelled()) return std::unexpected(std::string(kStoppedText));
@@ -87,12 +84,20 @@ BodyResult download_video(VideoJobHost& host, const store::DownloadItem& item, V
   const std::optional<Choice> choice = pick_choice(video->choices, read_stored<Choice>(request, "choice"), settings);
   if (!choice) return std::unexpected(std::string(kNoFormat));
 
-  // The accelerated way is not part of this build: the video tool downloads whatever
-  // video.accelerate says (the plan's reason is "forced").
-  const video::plan::VideoDownloadPlan plan = tools->ytdlp_plan(*video, *choice, options, context);
+  video::plan::VideoDownloadPlan plan = settings.video.accelerate ? tools->plan_download(*video, *choice, options, context)
+                                                                  : tools->ytdlp_plan(*video, *choice, options, context);
+  if (auto* accelerated = std::get_if<video::plan::AcceleratedPlan>(&plan)) {
+    auto done = run_accelerated_download(host, named, control, std::move(*accelerated));
+    if (done) return std::move(*done);
+    // No room to put the streams together, or a stop: the video tool would fare no better.
+    if (done.error().no_space || control.stop_mode() != VideoStopMode::None) return std::unexpected(done.error().text);
+    log::warn(kLogTarget, "accelerated video download failed (" + done.error().text + "); falling back to yt-dlp");
+    control.clear_engine_jobs();
+    plan = tools->ytdlp_plan(*video, *choice, options, context);
+  }
   const auto* run = std::get_if<video::command_line::YtDlpRun>(&plan);
   if (run == nullptr) return std::unexpected(std::string("the video tool's plan came without its run"));
-  log_video_stage(item, std::string(kYtdlpStagePrefix) + run->reason);
+  log_video_stage(item.id, std::string(kYtdlpStagePrefix) + run->reason);
   return run_ytdlp_plan(*run, control, tools);
 }
 

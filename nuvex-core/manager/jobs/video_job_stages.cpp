@@ -34,6 +34,12 @@ void VideoJobControl::set_stage_finding_part() {
   progress_.stage = std::string(kFindingPart);
 }
 
+void VideoJobControl::set_stage_streams() {
+  std::lock_guard lock(progress_mutex_);
+  progress_.status = store::DownloadStatus::downloading;
+  progress_.stage.reset();
+}
+
 void VideoJobControl::set_stage_cut_or_mux(bool cutting) {
   std::lock_guard lock(progress_mutex_);
   progress_.status = store::DownloadStatus::processing;

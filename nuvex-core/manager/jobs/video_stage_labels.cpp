@@ -1,5 +1,10 @@
 #include "nuvex-core/manager/jobs/video_stage_labels.hpp"
 
+#include <fmt/format.h>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-core/manager/jobs/log_target.hpp"
+
 namespace nuvex::core::manager::jobs {
 
 std::optional<std::string_view> step_label(video::progress::YtdlpStage step) {
@@ -31,6 +36,10 @@ std::optional<std::string_view> step_label(video::progress::YtdlpStage step) {
       break;
   }
   return std::nullopt;
+}
+
+void log_video_stage(std::string_view item_id, std::string_view stage) {
+  log::info(kLogTarget, fmt::format("video job {}: {}", item_id, stage));
 }
 
 }  // namespace nuvex::core::manager::jobs

@@ -24,4 +24,7 @@ inline constexpr std::string_view kYtdlpStagePrefix = "yt-dlp: ";
 // for Starting, Downloading and Finished, which are no steps.
 std::optional<std::string_view> step_label(video::progress::YtdlpStage step);
 
+// Logs a stage the video job of `item_id` enters: "video job <id>: <stage>".
+void log_video_stage(std::string_view item_id, std::string_view stage);
+
 }  // namespace nuvex::core::manager::jobs

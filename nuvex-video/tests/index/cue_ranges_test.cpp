@@ -11,9 +11,9 @@ namespace {
 TEST(CueRanges, RunFromEachCueToTheNext) {
   const std::vector<CuePoint> cues{{1000, 0}, {5000, 2000}};
   EXPECT_EQ(cue_ranges(cues, 1000000, 4.5, 9000),
-            (std::vector<CueRange>{{0, 2, 1000, 5000}, {2, 4.5, 5000, 9000}}));
+            (std::vector<MediaIndexEntry>{{0, 2, 1000, 5000}, {2, 4.5, 5000, 9000}}));
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(cue_ranges(cues, 1000000, inf, 9000).back().end, inf);
+  EXPECT_EQ(cue_ranges(cues, 1000000, inf, 9000).back().end_time, inf);
   EXPECT_TRUE(cue_ranges({}, 1000000, 4.5, 9000).empty());
 }
 

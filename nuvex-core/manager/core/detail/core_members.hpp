@@ -223,6 +223,11 @@ struct CoreMembers {
                                                                std::uint64_t generation);
   // The queue's shared speed limiter, made on first use at the queue's speed limit.
   std::shared_ptr<engine::core::Limiter> queue_limiter(std::string_view queue_id);
+  // One stream job of an accelerated video download (start_video_job.cpp): an engine download
+  // with the queue's limiter when `queue_id` names one.
+  std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
+                                                            std::optional<engine::records::ResumeState> saved,
+                                                            const std::optional<std::string>& queue_id);
 
   // --- Item start -------------------------------------------------------------------------------
   // Starts one item now: nothing for a running, completed or trashed item; "unknown item"; else

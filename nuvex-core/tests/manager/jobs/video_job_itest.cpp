@@ -17,6 +17,12 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "nuvex-base/platform/environment.hpp"
 #include "nuvex-core/manager/jobs/video_job.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
+#include "support/probe_fixture.hpp"
+#include "testing/http_server/gtest_fixture.hpp"
+#include "testing/video_fixtures/video_fixtures.hpp"
+#include "nuvex-core/manager/jobs/video_stage_labels.hpp"
 #include "nuvex-core/manager/jobs/ytdlp_download_task.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-video/service/video_tools.hpp"
@@ -60,8 +66,24 @@ class TestHost final : public VideoJobHost {
     return true;
   }
   std::optional<store::DownloadItem> item(std::string_view) const override { return std::nullopt; }
+  std::shared_ptr<engine::core::Engine> engine() const override { return engine_; }
+  std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
+                                                            std::optional<engine::records::ResumeState> saved,
+                                                            const std::optional<std::string>&) override {
+    {
+      std::lock_guard lock(mutex_);
+      stream_requests.push_back(request);
+    }
+    return engine::core::start_download(engine_, engine::transfer::segmented_source_kinds(), std::move(request),
+                                        std::move(saved), {});
+  }
+  std::function<void(bool)> relay_recorder(std::string) override { return {}; }
+  FreeSpaceQuery free_space() const override { return free_space_; }
 
+  FreeSpaceQuery free_space_;
   settings::Settings settings_;
+  std::shared_ptr<engine::core::Engine> engine_ = test::direct_engine();
+  std::vector<engine::records::DownloadRequest> stream_requests;
   std::shared_ptr<video::service::VideoTools> tools_;
   std::expected<void, std::string> prepared;
   int preparations = 0;
@@ -168,6 +190,7 @@ TEST(VideoJob, APartStartingASecondBeforeTheEndIsDownloaded) {
                                           "[download] 100.0% of 10.00KiB at 2.00KiB/s ETA 00:00\n"
                                           "NUVEXFILE " + file.string() + "\n")};
   VideoWorld ready(runs);
+  ready.host.settings_.video.accelerate = false;  // the tool's own section download
   ready.request(R"({"section":{"start":5.0,"end":6}})");
   const JobEnd end = ready.run();
   const auto* completed = std::get_if<job_end::Completed>(&end);
@@ -188,7 +211,7 @@ TEST(VideoJob, StagesComeInOrderAndTheToolDownloadsForced) {
   log::CapturedLog log;
   const fs::path out = fs::path("/nowhere") / "x.mp4";
   VideoWorld world({probe_answer(kDumps / "hls_two_variants.json"), prints("NUVEXFILE " + out.string() + "\n")});
-  world.host.settings_.video.accelerate = true;  // the accelerated way is not built: forced whatever it says
+  world.host.settings_.video.accelerate = false;  // the video tool, forced
   const JobEnd end = world.run();
   const auto* completed = std::get_if<job_end::Completed>(&end);
   ASSERT_NE(completed, nullptr) << describe(end);
@@ -296,6 +319,83 @@ TEST(VideoJob, AStopBeforeTheProbeStartsNoTool) {
   const JobEnd end = world.run();
   EXPECT_EQ(describe(end), "paused");
   EXPECT_TRUE(world.starts().empty());
+}
+
+// The page's streams on the scripted server: the accelerated way and its one fall back.
+class VideoJobAccelerated : public nuvex::testing::http_server::ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    auto root = nuvex::testing::video_fixtures::video_fixtures();
+    ASSERT_TRUE(root.has_value()) << root.error();
+    for (const char* name : {"dash/video.mp4", "dash/audio.m4a"}) {
+      server().serve(std::string("/") + name,
+                     nuvex::testing::http_server::Content::of(nuvex::testing::fixtures::read_text_file(*root / name).value()));
+    }
+    std::string dump = nuvex::testing::fixtures::read_text_file(kDumps / "dash_on_demand.json").value();
+    for (std::size_t at = dump.find(kDumpOrigin); at != std::string::npos; at = dump.find(kDumpOrigin, at)) {
+      dump.replace(at, kDumpOrigin.size(), server().origin());
+    }
+    ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(dumps.path() / "page.json", dump).has_value());
+  }
+
+  // A world whose probe finds the page's streams on this server, and whose tool then prints `out`.
+  std::unique_ptr<VideoWorld> world(const fs::path& out) {
+    auto made = std::make_unique<VideoWorld>(
+        std::vector<ScenarioRun>{probe_answer(dumps.path() / "page.json"), prints("NUVEXFILE " + out.string() + "\n")});
+    video::tools::VideoConfig config;
+    config.ytdlp_path = made->program;
+    config.ffmpeg_path = "/usr/bin/ffmpeg";
+    made->host.tools_ =
+        video::service::VideoTools::create(made->dir.path() / "tools", std::move(config), {.environment = made->env});
+    made->host.settings_.video.accelerate = true;
+    return made;
+  }
+
+  static constexpr std::string_view kDumpOrigin = "http://127.0.0.1:8000";
+  nuvex::testing::fixtures::TempDir dumps = nuvex::testing::fixtures::TempDir::create("video-dumps").value();
+};
+
+TEST_F(VideoJobAccelerated, TheStreamsAreFetchedAndMergedWithoutTheTool) {
+  auto w = world("/nowhere/never.mp4");
+  const JobEnd end = w->run();
+  const auto* completed = std::get_if<job_end::Completed>(&end);
+  ASSERT_NE(completed, nullptr) << describe(end);
+  EXPECT_TRUE(fs::exists(completed->path));
+  EXPECT_GT(completed->size, 0u);
+  EXPECT_EQ(w->starts().size(), 1u) << "only the probe ran the tool";
+  EXPECT_FALSE(fs::exists(w->work_dir()));
+  EXPECT_EQ(w->host.stream_requests.size(), 2u);
+}
+
+TEST_F(VideoJobAccelerated, AVideoStreamCutOffFallsBackToTheToolOnce) {
+  server().script("/dash/video.mp4", {}, nuvex::testing::http_server::Reply().reset_after(2000));
+  log::CapturedLog log;
+  auto w = world("/nowhere/x.mp4");
+  const JobEnd end = w->run();
+  const auto* completed = std::get_if<job_end::Completed>(&end);
+  ASSERT_NE(completed, nullptr) << describe(end);
+  EXPECT_EQ(completed->path, fs::path("/nowhere/x.mp4"));
+  EXPECT_TRUE(log.contains("accelerated video download failed ("));
+  EXPECT_TRUE(log.contains("); falling back to yt-dlp"));
+  const auto starts = w->starts();
+  ASSERT_EQ(starts.size(), 2u) << "the probe and one download";
+  EXPECT_TRUE(w->control.engine_jobs().empty());
+  EXPECT_TRUE(log.contains("video job " + w->item.id + ": " + std::string(kYtdlpStagePrefix) + "forced"));
+}
+
+TEST_F(VideoJobAccelerated, TooLittleSpaceFailsWithoutTheTool) {
+  auto w = world("/nowhere/x.mp4");
+  w->host.free_space_ = [](const fs::path&) { return std::optional<std::uint64_t>(1000); };
+  const JobEnd end = w->run();
+  const auto* failed = std::get_if<job_end::Failed>(&end);
+  ASSERT_NE(failed, nullptr) << describe(end);
+  EXPECT_TRUE(failed->error.starts_with("Not enough free disk space to put the video together: it needs about "))
+      << failed->error;
+  EXPECT_EQ(w->starts().size(), 1u) << "no fall back";
+  // The downloaded streams wait in the work folder.
+  ASSERT_TRUE(fs::is_directory(w->work_dir()));
+  EXPECT_FALSE(fs::is_empty(w->work_dir()));
 }
 
 // The video tool's task: its cookie retry and the result it hands back.

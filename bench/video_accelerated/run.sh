@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The accelerated video download against yt-dlp on the same page: a video-only fragmented MP4 of
+# 1280x720 (10 minutes by default, about 600 MB at 8 Mb/s) and its AAC audio, each with a global
+# sidx, made by ffmpeg once into /dev/shm and served by nginx behind a JSON-LD page and its DASH
+# manifest, plainly and under /slow/ with each connection throttled by limit_rate. Rounds of
+# vandu-core-harness downloading the page's row with 8 connections (a fresh harness a round: the
+# probe by the yt-dlp shim, the streams by the engine, the merge by ffmpeg) against
+# `yt-dlp -N 8 -f video+audio --merge-output-format mp4`, and a 30 s section against
+# `yt-dlp --download-sections`. Prints the median wall and CPU of each process tree (ffmpeg
+# included) and the bytes nginx served, with the ratios to yt-dlp.
+#   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+checkout="$(cd "$here/../.." && pwd)"
+source "$here/../lib/nginx.sh"
+build=build/default; minutes=10; rounds=3; rate=2m
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --minutes) minutes=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --rate) rate=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+require_tools nginx curl ffmpeg ffprobe yt-dlp jq /usr/bin/time
+harness="$checkout/$build/tools/vandu-core-harness/vandu-core-harness"
+[[ -x "$harness" ]] || { echo "build vandu-core-harness first ($harness)" >&2; exit 1; }
+shim="$checkout/testing/fake_tools/yt-dlp-2023"
+deno="$checkout/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
+seconds=$((minutes * 60))
+media=/dev/shm/bench-video-accelerated-$minutes
+if [[ ! -f "$media/audio.m4a" ]]; then
+  mkdir -p "$media.tmp"
+  frag=(-movflags frag_keyframe+empty_moov+default_base_moof+global_sidx)
+  ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=1280x720:rate=25:duration=$seconds" \
+    -c:v libx264 -preset ultrafast -g 50 -b:v 8M -maxrate 8M -bufsize 16M -pix_fmt yuv420p "${frag[@]}" "$media.tmp/video.mp4"
+  ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" \
+    -c:a aac -b:a 128k "${frag[@]}" -f mp4 "$media.tmp/audio.m4a"
+  mv "$media.tmp" "$media"
+fi
+work=$(mktemp -d /dev/shm/bench-video-accelerated-run.XXXXXX)
+nginx_pid=""
+trap 'stop_bench_nginx; rm -rf "$work"' EXIT
+port=$(free_port)
+origin="http://127.0.0.1:$port"
+mkdir -p "$work/site"
+for prefix in "" slow/; do
+  cat > "$work/site/${prefix:+slow-}manifest.mpd" <<MPD
+<?xml version="1.0" encoding="utf-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011" type="static"
+     mediaPresentationDuration="PT${seconds}S" minBufferTime="PT2S">
+  <Period id="0" start="PT0S">
+    <AdaptationSet id="0" contentType="video" mimeType="video/mp4" segmentAlignment="true">
+      <Representation id="720p" codecs="avc1.42c01f" bandwidth="8000000" width="1280" height="720" frameRate="25">
+        <BaseURL>$origin/${prefix}media/video.mp4</BaseURL>
+      </Representation>
+    </AdaptationSet>
+    <AdaptationSet id="1" contentType="audio" mimeType="audio/mp4" lang="en">
+      <Representation id="audio" codecs="mp4a.40.2" bandwidth="128000" audioSamplingRate="44100">
+        <BaseURL>$origin/${prefix}media/audio.m4a</BaseURL>
+      </Representation>
+    </AdaptationSet>
+  </Period>
+</MPD>
+MPD
+  cat > "$work/site/${prefix:+slow-}page.html" <<HTML
+<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Bench pattern</title>
+<script type="application/ld+json">
+{"@context": "https://schema.org", "@type": "VideoObject", "name": "Bench pattern",
+ "contentUrl": "$origin/${prefix:+slow-}manifest.mpd", "encodingFormat": "application/dash+xml",
+ "duration": "PT${seconds}S", "uploadDate": "2024-03-05"}
+</script></head><body><p>A long test pattern.</p></body></html>
+HTML
+done
+start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sent';" \
+  "access_log $work/nginx/access.log sent; root $work/site;
+   location /media/ { alias $media/; }
+   location /slow/media/ { alias $media/; limit_rate $rate; }"
+
+# One harness round: a fresh harness downloads page $1 (with the stored request's extra members $2)
+# and quits. Run under /usr/bin/time by timed().
+harness_round() {
+  local page="$1" extra="$2" dir
+  dir=$(mktemp -d "$work/h.XXXXXX")
+  mkdir -p "$dir/D/tools"
+  ln -s "$deno" "$dir/D/tools/deno"
+  mkfifo "$dir/in" "$dir/out"
+  XDG_STATE_HOME="$dir/state" "$harness" --data-dir "$dir/D" --download-dir "$work/out" <"$dir/in" >"$dir/out" 2>"$dir/err" &
+  local hpid=$!
+  exec 7>"$dir/in" 8<"$dir/out"
+  echo 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' >&7
+  echo 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"h.mp4","category":"video","request":{"pageUrl":"'"$page"'"'"$extra"'}}],"mode":{"type":"now"}}' >&7
+  local line status=""
+  while [[ -z "$status" ]]; do
+    echo "wait_for itemUpdated 600" >&7
+    while IFS= read -r -t 900 line <&8; do
+      case "$line" in '{"reply":"wait_for"'*) break ;; esac
+    done
+    case "$(jq -r '.result.payload.status // empty' <<<"$line")" in
+      completed) status=ok ;;
+      failed) status=failed ;;
+    esac
+  done
+  echo quit >&7
+  exec 7>&- 8<&-
+  wait "$hpid" || true
+  [[ $status == ok ]] || { tail -20 "$dir/err" >&2; return 1; }
+}
+export -f harness_round
+export work harness deno shim
+
+# wall, cpu (children included) and the bytes nginx sent for one run of "$@".
+timed() {
+  : > "$work/nginx/access.log"
+  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
+  local bytes
+  bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/nginx/access.log")
+  awk -v b="$bytes" '{ printf "%s %.2f %s\n", $1, $2 + $3, b }' "$work/time"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+declare -A wall cpu sent
+run_tool() {
+  local name="$1"; shift
+  local walls="" cpus="" bytes=""
+  for _ in $(seq "$rounds"); do
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    read -r w c b < <(timed "$@")
+    walls+="$w"$'\n'; cpus+="$c"$'\n'; bytes+="$b"$'\n'
+  done
+  wall[$name]=$(printf '%s' "$walls" | median); cpu[$name]=$(printf '%s' "$cpus" | median)
+  sent[$name]=$(printf '%s' "$bytes" | median)
+}
+report() {
+  local label="$1" base="$2"; shift 2
+  echo "== $label (median of $rounds rounds; ratios to $base)"
+  printf '%-34s %9s %9s %12s %7s %7s %7s\n' tool wall_s cpu_s sent_MB wall_x cpu_x sent_x
+  for name in "$base" "$@"; do
+    awk -v n="$name" -v w="${wall[$name]}" -v c="${cpu[$name]}" -v s="${sent[$name]}" \
+        -v bw="${wall[$base]}" -v bc="${cpu[$base]}" -v bs="${sent[$base]}" \
+        'BEGIN { printf "%-34s %9.2f %9.2f %12.1f %7.2f %7.2f %7.2f\n", n, w, c, s / 1e6, w / bw, (bc > 0 ? c / bc : 0), (bs > 0 ? s / bs : 0) }'
+  done
+}
+
+ytdlp=(python3 "$shim")
+[[ -x "$shim" ]] && ytdlp=("$shim")
+for mode in plain slow; do
+  prefix=""; [[ $mode == slow ]] && prefix=slow-
+  page="$origin/${prefix}page.html"
+  unset wall cpu sent; declare -A wall cpu sent
+  run_tool "yt-dlp -N 8" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 -o "$work/out/y.%(ext)s" "$page"
+  run_tool "vandu-core-harness (8 connections)" bash -c 'harness_round "$0" ""' "$page"
+  report "$minutes min 720p, $([[ $mode == slow ]] && echo "limit_rate $rate per connection" || echo "no limit")" \
+    "yt-dlp -N 8" "vandu-core-harness (8 connections)"
+done
+
+# A 30 s section from the middle, unthrottled; its share of the file is printed beside the bytes.
+start=$((seconds / 2)); end=$((start + 30))
+page="$origin/page.html"
+unset wall cpu sent; declare -A wall cpu sent
+run_tool "yt-dlp --download-sections" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 \
+  --download-sections "*$start-$end" -o "$work/out/y.%(ext)s" "$page"
+run_tool "vandu-core-harness (section)" bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
+report "30 s section of $minutes min" "yt-dlp --download-sections" "vandu-core-harness (section)"
+total=$(( $(stat -c %s "$media/video.mp4") + $(stat -c %s "$media/audio.m4a") ))
+awk -v t="$total" -v m="$minutes" 'BEGIN { printf "share of 30 s in both files: %.1f MB\n", t * 30 / (m * 60) / 1e6 }'

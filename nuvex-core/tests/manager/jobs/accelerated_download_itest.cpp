@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nuvex-base/log/memory_sink.hpp"
+#include "nuvex-core/manager/jobs/accelerated_download.hpp"
+#include "nuvex-core/manager/placement/partial_data.hpp"
+#include "nuvex-engine/core/job/job_start.hpp"
+#include "nuvex-engine/transfer/source_kinds.hpp"
+#include "nuvex-video/service/video_tools.hpp"
+#include "support/probe_fixture.hpp"
+#include "testing/fixtures/eventually.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+#include "testing/http_server/gtest_fixture.hpp"
+#include "testing/video_fixtures/video_fixtures.hpp"
+
+// The accelerated download from the plan to the output file: the streams fetched by the engine
+// from the scripted server, put together by Debian's ffmpeg.
+namespace nuvex::core::manager::jobs {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::http_server::Content;
+using testing::http_server::Reply;
+using testing::http_server::ScriptedServerTest;
+using video::plan::AcceleratedPlan;
+using video::plan::PlannedStream;
+using video::plan::StreamRole;
+
+// ffprobe's one answer for `entries` ("format=duration", "stream=codec_type"), lines joined by ",".
+std::string ffprobe(const fs::path& file, const std::string& entries) {
+  const std::string command = "/usr/bin/ffprobe -v error -show_entries " + entries + " -of csv=p=0 '" + file.string() + "'";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  ::pclose(pipe);
+  for (char& c : out) {
+    if (c == '\n') c = ',';
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+class StreamHost final : public VideoJobHost {
+ public:
+  settings::Settings settings() const override { return test::direct_settings(); }
+  std::shared_ptr<const video::service::VideoTools> video_tools() const override { return tools; }
+  std::expected<void, std::string> prepare_video_tools(std::stop_token) override { return {}; }
+  bool apply_video_info(std::string_view, std::string_view, bool, const video::records::VideoInfo&) override { return true; }
+  std::optional<store::DownloadItem> item(std::string_view) const override { return std::nullopt; }
+  std::shared_ptr<engine::core::Engine> engine() const override { return engine_; }
+  std::shared_ptr<engine::core::JobHandle> start_stream_job(engine::records::DownloadRequest request,
+                                                            std::optional<engine::records::ResumeState> saved,
+                                                            const std::optional<std::string>&) override {
+    std::lock_guard lock(mutex);
+    requests.push_back(request);
+    resumed.push_back(saved.has_value());
+    return engine::core::start_download(engine_, engine::transfer::segmented_source_kinds(), std::move(request),
+                                        std::move(saved), {});
+  }
+  std::function<void(bool)> relay_recorder(std::string) override { return {}; }
+
+  std::shared_ptr<video::service::VideoTools> tools;
+  std::shared_ptr<engine::core::Engine> engine_ = test::direct_engine();
+  std::mutex mutex;
+  std::vector<engine::records::DownloadRequest> requests;
+  std::vector<bool> resumed;
+};
+
+class AcceleratedDownload : public ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    auto root = nuvex::testing::video_fixtures::video_fixtures();
+    ASSERT_TRUE(root.has_value()) << root.error();
+    for (const char* name : {"dash/video.mp4", "dash/audio.m4a", "webm/video.webm", "webm/audio.webm", "en.vtt"}) {
+      server().serve(std::string("/") + name, Content::of(nuvex::testing::fixtures::read_text_file(*root / name).value()));
+    }
+    video::tools::VideoConfig config;
+    config.ffmpeg_path = "/usr/bin/ffmpeg";
+    host.tools = video::service::VideoTools::create(dir.path() / "tools", config, {});
+    item.id = "0123456789abcdef";
+    item.save_dir = dir.path() / "save";
+    item.connections = 4;
+  }
+
+  void add(StreamRole role, const std::string& path, const std::string& file_name, const std::string& ext) {
+    PlannedStream stream;
+    stream.role = role;
+    stream.url = server().url(path);
+    stream.file_name = file_name;
+    stream.ext = ext;
+    stream.optional = role == StreamRole::subtitle;
+    plan.streams.push_back(stream);
+    plan.files.push_back(video::plan::PlannedFile{.name = file_name, .role = role, .ext = ext});
+  }
+
+  void mp4_pair() {
+    add(StreamRole::video, "/dash/video.mp4", "clip.f1.mp4", "mp4");
+    add(StreamRole::audio, "/dash/audio.m4a", "clip.f2.m4a", "m4a");
+    plan.duration = 6;
+    plan.output = item.save_dir / "clip.mp4";
+  }
+
+  void section(double start, double length) {
+    plan.section = video::postprocess::SectionCut{.length = length, .start = start};
+    plan.duration = length;
+  }
+
+  fs::path work_dir() const { return item.save_dir / placement::video_work_dir_name(item.id); }
+
+  std::expected<FinishedVideo, AcceleratedFailure> run() { return run_accelerated_download(host, item, control, plan); }
+
+  nuvex::testing::fixtures::TempDir dir = nuvex::testing::fixtures::TempDir::create("accelerated").value();
+  StreamHost host;
+  store::DownloadItem item;
+  VideoJobControl control;
+  AcceleratedPlan plan;
+};
+
+double duration_of(const fs::path& file) {
+  const std::string text = ffprobe(file, "format=duration");
+  return text.empty() ? -1 : std::stod(text);
+}
+
+TEST_F(AcceleratedDownload, TwoStreamsMakeOneFileAndTheWorkFolderGoes) {
+  mp4_pair();
+  const auto done = run();
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_EQ(done->path, plan.output);
+  EXPECT_EQ(done->size, fs::file_size(plan.output));
+  EXPECT_EQ(ffprobe(plan.output, "stream=codec_type"), "video,audio");
+  EXPECT_NEAR(duration_of(plan.output), 6.0, 0.1);
+  EXPECT_FALSE(fs::exists(work_dir()));
+  for (const auto& request : host.requests) {
+    EXPECT_FALSE(request.window.has_value());
+    EXPECT_EQ(request.connections, 4);
+  }
+  EXPECT_TRUE(control.engine_jobs().empty());
+}
+
+TEST_F(AcceleratedDownload, ASectionFetchesOnlyItsPieces) {
+  for (const bool webm : {false, true}) {
+    SCOPED_TRACE(webm ? "webm" : "mp4");
+    plan = {};
+    host.requests.clear();
+    if (webm) {
+      add(StreamRole::video, "/webm/video.webm", "clip.f3.webm", "webm");
+      add(StreamRole::audio, "/webm/audio.webm", "clip.f4.webm", "webm");
+      plan.container = video::records::Container::webm;
+      plan.output = item.save_dir / "clip.webm";
+    } else {
+      mp4_pair();
+    }
+    section(2, 2);
+    const auto done = run();
+    ASSERT_TRUE(done.has_value()) << done.error().text;
+    EXPECT_NEAR(duration_of(plan.output), 2.0, 0.1);
+    ASSERT_EQ(host.requests.size(), 2U);
+    for (const auto& request : host.requests) {
+      ASSERT_TRUE(request.window.has_value());
+      EXPECT_TRUE(request.destination.file_name->ends_with(".piece"));
+      // Beyond the index reads from the start, only the piece's range was asked for.
+      const std::string path = request.url.substr(request.url.find('/', 8));
+      for (const auto& read : server().requests_for(path)) {
+        ASSERT_TRUE(read.range.has_value());
+        if (read.range->first == 0U) continue;
+        EXPECT_GE(*read.range->first, request.window->first);
+        EXPECT_LT(read.range->last.value_or(UINT64_MAX), request.window->second);
+      }
+    }
+    EXPECT_FALSE(fs::exists(work_dir()));
+  }
+}
+
+TEST_F(AcceleratedDownload, AMissingSubtitleIsSkipped) {
+  mp4_pair();
+  add(StreamRole::subtitle, "/missing.vtt", "clip.en.vtt", "vtt");
+  server().script("/missing.vtt", {}, Reply::with_status(404));
+  log::CapturedLog log;
+  const auto done = run();
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_TRUE(log.contains("optional stream skipped: "));
+  EXPECT_EQ(host.requests.back().connections, 1);
+}
+
+TEST_F(AcceleratedDownload, AFailedVideoStreamStopsTheAudioAndKeepsTheWorkFolder) {
+  mp4_pair();
+  server().script("/dash/video.mp4", {}, Reply::with_status(404));
+  const auto done = run();
+  ASSERT_FALSE(done.has_value());
+  EXPECT_FALSE(done.error().no_space);
+  EXPECT_NE(done.error().text, std::string(kStoppedText));
+  EXPECT_TRUE(fs::exists(work_dir()));
+  // The failed run leaves its jobs listed: their states are the item's resume value.
+  EXPECT_EQ(control.engine_jobs().size(), 2U);
+}
+
+TEST_F(AcceleratedDownload, APauseEndsStoppedAndTheNextStartResumesEachStream) {
+  mp4_pair();
+  // Every reply stops after its first 4 KiB: both streams are under way when the pause comes.
+  server().script("/dash/video.mp4", {}, Reply().stall_after(4096));
+  server().script("/dash/audio.m4a", {}, Reply().stall_after(4096));
+  std::thread pauser([this] {
+    EXPECT_TRUE(server().wait_for_stalls(2));
+    control.stop(VideoStopMode::Pause);
+  });
+  const auto paused = run();
+  pauser.join();
+  ASSERT_FALSE(paused.has_value());
+  EXPECT_EQ(paused.error().text, kStoppedText);
+  const auto resume = stream_states_value(control);
+  ASSERT_TRUE(resume.has_value());
+  const json::Value* streams = resume->find("streams");
+  ASSERT_NE(streams, nullptr);
+  EXPECT_NE(streams->find("clip.f1.mp4"), nullptr);
+  EXPECT_NE(streams->find("clip.f2.m4a"), nullptr);
+
+  // Started again with the saved states: every stream resumes from its own.
+  item.resume = *resume;
+  VideoJobControl again;
+  host.requests.clear();
+  host.resumed.clear();
+  server().script("/dash/video.mp4", {}, Reply());
+  server().script("/dash/audio.m4a", {}, Reply());
+  const auto done = run_accelerated_download(host, item, again, plan);
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_EQ(host.resumed, (std::vector<bool>{true, true}));
+  EXPECT_NEAR(duration_of(plan.output), 6.0, 0.1);
+}
+
+TEST_F(AcceleratedDownload, AStopDuringThePostProcessingEndsIt) {
+  // An ffmpeg that tells it has started the merge and then waits to be ended; ffprobe is Debian's.
+  const fs::path tools = dir.path() / "stand-in";
+  fs::create_directories(tools);
+  const fs::path started = dir.path() / "merging";
+  ASSERT_TRUE(nuvex::testing::fixtures::write_text_file(
+                  tools / "ffmpeg", "#!/bin/sh\ncase \"$*\" in *-version*) /usr/bin/ffmpeg -version; exit 0;; esac\n"
+                                    ": > '" + started.string() + "'\nexec tail -f /dev/null\n")
+                  .has_value());
+  fs::permissions(tools / "ffmpeg", fs::perms::owner_all);
+  fs::create_symlink("/usr/bin/ffprobe", tools / "ffprobe");
+  video::tools::VideoConfig config;
+  config.ffmpeg_path = tools / "ffmpeg";
+  host.tools = video::service::VideoTools::create(dir.path() / "tools2", config, {});
+  mp4_pair();
+  std::thread stopper([&] {
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return fs::exists(started); }, std::chrono::seconds(60)));
+    control.stop(VideoStopMode::Stop);
+  });
+  const auto done = run();
+  stopper.join();
+  ASSERT_FALSE(done.has_value());
+  EXPECT_FALSE(done.error().no_space);
+  EXPECT_TRUE(fs::exists(started)) << done.error().text;
+  EXPECT_FALSE(fs::exists(plan.output));
+}
+
+TEST_F(AcceleratedDownload, SavedStreamsThatAreNoObjectStartOver) {
+  mp4_pair();
+  item.resume = json::Value(json::Object{{"streams", json::Value("nonsense")}});
+  const auto done = run();
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_EQ(host.resumed, (std::vector<bool>{false, false}));
+}
+
+}  // namespace
+}  // namespace nuvex::core::manager::jobs
