@@ -10,6 +10,7 @@
 #include "nuvex-engine/relay/service/channel_events.hpp"
 #include "nuvex-engine/relay/service/service_loop.hpp"
 #include "support/memory_account.hpp"
+#include "support/loop_ticks.hpp"
 #include "support/phone_folders.hpp"
 #include "support/realtime_fixture.hpp"
 
@@ -18,39 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::account_service::RealtimeFault;
-
-// Counts the loop's ticks; tests wait (bounded) for a condition re-checked after each one.
-class Ticks {
- public:
-  void add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    changed_.notify_all();
-  }
-  std::size_t count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      const std::size_t seen = count_;
-      lock.unlock();
-      const bool ok = done();  // without the lock: it takes the relay state lock
-      lock.lock();
-      if (ok) return true;
-      if (!changed_.wait_until(lock, deadline, [&] { return count_ != seen; })) return false;
-    }
-  }
-
- private:
-  mutable std::mutex mutex_;  // "ticks lock"
-  std::condition_variable changed_;
-  std::size_t count_ = 0;
-};
 
 mtp::MtpWorker no_phones(const std::filesystem::path& root) {
   return mtp::start_mtp_worker(mtp::MtpWorkerOptions{
