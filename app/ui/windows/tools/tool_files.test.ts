@@ -21,7 +21,7 @@ beforeEach(() => {
   plan = vi.fn(async (list: MediaFile[]) => list.map(() => ok));
   files = new ToolFiles({
     inspect, plan, onInspectFailed: vi.fn(),
-    setTimer: (run, ms) => {
+    setTimer: (ms, run) => {
       const id = setTimeout(run, ms);
       return () => clearTimeout(id);
     },

@@ -9,7 +9,7 @@ export interface ToolFilesDeps {
   inspect: (paths: string[]) => Promise<MediaFile[]>;
   plan: (files: MediaFile[], targetBytes: number) => Promise<ShrinkPlan[]>;
   onInspectFailed: (error: unknown) => void;
-  setTimer: (run: () => void, ms: number) => () => void;
+  setTimer: (ms: number, run: () => void) => () => void;
 }
 
 export interface ToolFilesState {
@@ -79,7 +79,7 @@ export class ToolFiles {
 
   private scheduleForecast(): void {
     this.cancelForecast?.();
-    this.cancelForecast = this.deps.setTimer(() => void this.forecast(), FORECAST_DELAY_MS);
+    this.cancelForecast = this.deps.setTimer(FORECAST_DELAY_MS, () => void this.forecast());
   }
 
   private async forecast(): Promise<void> {
