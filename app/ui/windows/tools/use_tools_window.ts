@@ -59,7 +59,6 @@ export function useToolsWindow(request: ToolsRequest, onPreset: (preset: string)
     toolStatus().then((s) => { if (s) setConverterMissing(s.ffmpeg.path === null || s.ffprobe.path === null); }, () => {});
     return () => stops.forEach((stop) => void stop.then((f) => f()));
     // The request is the route's, read once when the window opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return { files, state, tab, setTab, jobs, setJobs, fetch, converterMissing };
