@@ -1,5 +1,5 @@
-// The built pages on the mock back end: the frame of a view still to come, one chunk per view,
-// and where the web view's own context menu stays.
+// The built pages on the mock back end: one chunk per view, and where the web view's own context
+// menu stays.
 
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -31,18 +31,6 @@ async function open(fragment: string): Promise<{ page: Page; requests: string[];
 }
 
 describe('routes', () => {
-  test('a view still to come shows a plain frame with the route name and Close', async () => {
-    const { page, errors } = await open('#tools');
-    const frame = page.locator('[data-view="tools"]');
-    await frame.waitFor();
-    expect(await frame.locator('h1').textContent()).toBe('tools');
-    expect(await page.evaluate(() => document.documentElement.dataset.window)).toBe('tools');
-    await frame.getByRole('button', { name: 'Close' }).click();
-    await page.waitForFunction(() => window.__vanduMock?.calls('plugin:window|close') === 1);
-    expect(errors).toEqual([]);
-    await page.close();
-  });
-
   test('#addurl loads its own view chunk and no other view', async () => {
     expect(viewNames).toContain('AddUrlWindow');
     expect(viewNames.length).toBeGreaterThan(5);
@@ -94,7 +82,7 @@ describe('routes', () => {
       await page.click(selector, { button: 'right' });
       return page.evaluate(() => (window as unknown as { menuSuppressed: boolean }).menuSuppressed);
     };
-    expect(await suppressed('[data-view="tools"] h1')).toBe(true);
+    expect(await suppressed('[data-view="tools"] h3')).toBe(true);
     expect(await suppressed('#text')).toBe(false);
     expect(await suppressed('#box')).toBe(true);
     await page.evaluate(() => {

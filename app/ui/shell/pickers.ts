@@ -21,6 +21,13 @@ export const pickFolder = (defaultPath: string | null = null): Promise<string | 
 export const pickFile = (filters: FileFilter[] = []): Promise<string | null> =>
   pick(dialogCommands.open, { directory: false, multiple: false, filters });
 
+// Several existing files of the given types; none when cancelled or failed.
+export const pickFiles = (filters: FileFilter[] = []): Promise<string[]> =>
+  invoke(dialogCommands.open, { directory: false, multiple: true, filters }).then(
+    (answer) => (Array.isArray(answer) ? answer : [answer]).filter((p): p is string => typeof p === 'string' && p !== ''),
+    () => [],
+  );
+
 // A path to save to, proposed as the default path.
 export const pickSaveFile = (defaultPath: string | null = null, filters: FileFilter[] = []): Promise<string | null> =>
   pick(dialogCommands.save, { defaultPath, filters });

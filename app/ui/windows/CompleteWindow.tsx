@@ -4,7 +4,9 @@
 
 import { useRef, useState, type DragEvent } from 'react';
 import { Icon } from '../assets/icons/Icon';
-import { openItem, revealItem, startFileDrag } from '../shell/bridge/commands';
+import { extractItem, openItem, revealItem, startFileDrag } from '../shell/bridge/commands';
+import { convertibleItemPath } from '../shell/media/item_paths';
+import { openToolsWindow } from '../shell/media/quick_convert';
 import { clipboardWrite } from '../shell/clipboard';
 import { WindowFrame } from '../shell/frame/WindowFrame';
 import { onMac } from '../shell/os';
@@ -59,6 +61,8 @@ export default function CompleteWindow({ route }: ViewProps) {
       void toastOnError(startFileDrag(id), t('Could not drag the file'));
     },
   } : {};
+  const convertible = convertibleItemPath(item);
+  const isZip = item?.status === 'completed' && /\.zip$/i.test(item.fileName);
   const copyPath = async () => {
     if (await clipboardWrite(path)) toast(t('Path copied'), { kind: 'success', ms: 1500 });
   };
@@ -81,6 +85,24 @@ export default function CompleteWindow({ route }: ViewProps) {
             <ItemTile item={item} base="item-tile" />
             <span className="complete__path-text" dir="ltr" data-tip={path}><IsolatedText text={savedPath(item.saveDir, inlineValue(item.fileName))} /></span>
             {draggable ? <Icon name="more" size={14} /> : null}
+          </div>
+        ) : null}
+        {isZip ? (
+          <div className="complete__steps">
+            <button type="button" className="button"
+              onClick={() => void finish(() => toastOnError(extractItem(id), t('Could not extract the ZIP')))}>
+              <Icon name="file-archive" size={14} /> {t('Extract here')}
+            </button>
+          </div>
+        ) : null}
+        {convertible !== null ? (
+          <div className="complete__steps">
+            <button type="button" className="button" onClick={() => void finish(() => openToolsWindow({ tab: 'convert', paths: [convertible] }))}>
+              <Icon name="convert" size={14} /> {t('Convert')}
+            </button>
+            <button type="button" className="button" onClick={() => void finish(() => openToolsWindow({ tab: 'shrink', paths: [convertible] }))}>
+              <Icon name="shrink" size={14} /> {t('Make smaller')}
+            </button>
           </div>
         ) : null}
       </div>

@@ -80,6 +80,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   'status-merging': `${circle}M8 9l4 3-4 3M16 9l-4 3 4 3`,
   'status-completed': `${circle}M8 12.5l3 3 5-6`,
   'status-error': `${circle}M12 7.5v5.5M12 16h.01`,
+  'x-circle': `${circle}M9 9l6 6M15 9l-6 6`,
   // File types.
   file,
   'file-video': `${file}M10 11v6l5-3z`,

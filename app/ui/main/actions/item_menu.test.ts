@@ -5,7 +5,7 @@ import type { ItemActions } from './item_actions';
 import { itemMenuEntries } from './item_menu';
 
 const item = (id: string, status: DownloadItem['status'], more: Partial<DownloadItem> = {}) =>
-  ({ id, status, trashed: false, queueId: null, ...more }) as DownloadItem;
+  ({ id, status, trashed: false, queueId: null, fileName: 'file.bin', saveDir: '/d', ...more }) as DownloadItem;
 const queues = [{ id: 'main', name: 'Main queue' }, { id: 'night', name: 'Night' }] as Queue[];
 
 function menu(list: DownloadItem[], ids = list.map((i) => i.id)) {

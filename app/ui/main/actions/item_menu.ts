@@ -5,6 +5,7 @@ import type { ItemData } from '../../shell/stores/item_data';
 import type { MenuEntry, UiStore } from '../../shell/stores/ui_store';
 import { canPause, canResume, t, translatedName } from '../../texts';
 import type { ItemActions } from './item_actions';
+import { convertMenuEntries } from './convert_menu';
 
 const separator: MenuEntry = { type: 'separator' };
 
@@ -39,6 +40,7 @@ export function itemMenuEntries(
   return [
     item(t('Open'), () => actions.open(single!.id), { kbd: 'Enter', icon: 'open', disabled: single?.status !== 'completed' }),
     item(t('Show in folder'), () => actions.reveal(single!.id), { icon: 'folder', disabled: !single }),
+    ...(single ? convertMenuEntries(single) : []),
     separator,
     item(t('Resume'), () => actions.resume(chosen), { icon: 'play', disabled: !items.some((i) => canResume(i.status) || i.status === 'queued') }),
     item(t('Pause'), () => actions.pause(chosen), { icon: 'pause', kbd: 'Space', disabled: !items.some((i) => canPause(i.status)) }),

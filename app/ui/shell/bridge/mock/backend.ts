@@ -13,6 +13,7 @@ import { statusCommands } from './status_commands';
 import { type AddScript, captureCommands } from './capture_commands';
 import { type BatchScript, batchCommands } from './batch_commands';
 import { grabberCommands } from './grabber_commands';
+import { mediaCommands } from './media_commands';
 import { type VideoScript, videoCommands } from './video_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
@@ -59,7 +60,7 @@ export class MockBackend implements Transport {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
-      ...batchCommands(this.state, script), ...grabberCommands(this.state), ...videoCommands(this.state, script),
+      ...batchCommands(this.state, script), ...grabberCommands(this.state), ...videoCommands(this.state, script), ...mediaCommands(this.state),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;
