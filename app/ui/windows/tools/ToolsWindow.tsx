@@ -4,8 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { mediaCancel, mediaClear, mediaStart, openFile, revealPath } from '../../shell/bridge/commands';
 import { errorText } from '../../shell/bridge/reply';
-import { NumberField } from '../../shell/controls/NumberField';
-import { Segmented } from '../../shell/controls/Segmented';
+import { NumberField, Segmented } from '../../shell/controls';
 import { WindowFrame } from '../../shell/frame/WindowFrame';
 import { systemLabel } from '../../shell/key_hints';
 import { fileDescription, fileNameOfPath, forecastLine, GRADE_NAMES, shrinkWarning } from '../../shell/media/file_texts';
@@ -222,7 +221,7 @@ function FileRow({ file, tab, plan, targetBytes, onRemove }: {
       {shrink && okPlan?.grade ? (
         <span className={`tools__badge tools__badge--${okPlan.grade}`} data-tip={t('How it will look or sound')}>{t(GRADE_NAMES[okPlan.grade])}</span>
       ) : null}
-      <button type="button" className="icon-button" aria-label={t('Remove {name}', { name: file.name })} data-tip={t('Remove')} onClick={onRemove}>
+      <button type="button" className="window-button" aria-label={t('Remove {name}', { name: file.name })} data-tip={t('Remove')} onClick={onRemove}>
         <Icon name="x" size={14} />
       </button>
     </div>
@@ -247,14 +246,14 @@ function JobRow({ job, fetching }: { job: MediaJob; fetching: boolean }) {
         <span className={job.state === 'failed' ? 'tools__tone--danger' : 'tools__muted'} data-tip={job.detail ?? undefined}>{jobStatus(job, fetching)}</span>
       </span>
       {active ? (
-        <button type="button" className="icon-button" aria-label={t('Stop')} data-tip={t('Stop')} onClick={() => void mediaCancel(job.id).catch(() => {})}>
+        <button type="button" className="window-button" aria-label={t('Stop')} data-tip={t('Stop')} onClick={() => void mediaCancel(job.id).catch(() => {})}>
           <Icon name="x" size={14} />
         </button>
       ) : null}
       {job.state === 'done' && output ? (
         <>
           <button type="button" className="button button--small" onClick={() => void toastOnError(openFile(output), t('Could not open the file'))}>{t('Open')}</button>
-          <button type="button" className="icon-button" aria-label={t(systemLabel('Show in folder'))} data-tip={t(systemLabel('Show in folder'))}
+          <button type="button" className="window-button" aria-label={t(systemLabel('Show in folder'))} data-tip={t(systemLabel('Show in folder'))}
             onClick={() => void toastOnError(revealPath(output), t('Could not open the folder'))}>
             <Icon name="folder" size={14} />
           </button>
