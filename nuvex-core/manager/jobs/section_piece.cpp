@@ -41,7 +41,7 @@ std::expected<SectionPiece, std::string> cut_section(const video::index::MediaIn
 
 std::string section_line(const SectionPiece& piece, const std::string& file_name, double start, double length,
                          std::optional<std::uint64_t> total_size) {
-  return fmt::format("part {:.2f}-{:.2f} s: {} bytes {}-{} ({:.1f} of {:.1f} MB), from {:.2f} s", start, start + length,
+  return fmt::format("section {:.2f}-{:.2f} s: {} bytes {}-{} ({:.1f} of {:.1f} MB), from {:.2f} s", start, start + length,
                      file_name, piece.first_byte, piece.end_byte,
                      static_cast<double>(piece.end_byte - piece.first_byte) / 1000000.0,
                      static_cast<double>(total_size.value_or(0)) / 1000000.0, piece.start_time);

@@ -37,7 +37,7 @@ inline constexpr std::string_view kEndsBeforeIndex = "the stream ends before its
 std::expected<SectionPiece, std::string> cut_section(const video::index::MediaIndex& index, const std::string& file_name,
                                                      double start, double length);
 
-// The info line of a cut: "part 2.00-4.00 s: video.mp4 bytes 100-900 (0.0 of 1.2 MB), from 1.50 s".
+// The info line of a cut: "section 2.00-4.00 s: video.mp4 bytes 100-900 (0.0 of 1.2 MB), from 1.50 s".
 std::string section_line(const SectionPiece& piece, const std::string& file_name, double start, double length,
                          std::optional<std::uint64_t> total_size);
 

@@ -119,10 +119,10 @@ struct VideoCore {
 
 // ffprobe's codec types of the file's streams, one a line.
 std::string stream_types(const fs::path& file) {
-  platform::ProcessSpec spec;
-  spec.program = "/usr/bin/ffprobe";
-  spec.args = {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file.string()};
-  auto run = platform::run_captured(spec, {.time_limit = std::chrono::seconds(60)});
+  platform::ProcessSpec command;
+  command.program = "/usr/bin/ffprobe";
+  command.args = {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file.string()};
+  auto run = platform::run_captured(command, {.time_limit = std::chrono::seconds(60)});
   return run ? run->out : "ffprobe did not run";
 }
 

@@ -61,9 +61,9 @@ TEST(CutSection, AnEmptyIndexOrRangeHasNoPart) {
 TEST(SectionLine, NamesThePartTheBytesAndTheStart) {
   const SectionPiece piece{"H", "v.mp4.1500000-2750000.piece", 1500000, 2750000, 1.5};
   EXPECT_EQ(section_line(piece, "v.mp4", 2, 2, 12345678),
-            "part 2.00-4.00 s: v.mp4 bytes 1500000-2750000 (1.2 of 12.3 MB), from 1.50 s");
+            "section 2.00-4.00 s: v.mp4 bytes 1500000-2750000 (1.2 of 12.3 MB), from 1.50 s");
   EXPECT_EQ(section_line(piece, "v.mp4", 2, 2, std::nullopt),
-            "part 2.00-4.00 s: v.mp4 bytes 1500000-2750000 (1.2 of 0.0 MB), from 1.50 s");
+            "section 2.00-4.00 s: v.mp4 bytes 1500000-2750000 (1.2 of 0.0 MB), from 1.50 s");
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 namespace nuvex::video::media::real_media {
 
 std::expected<std::string, std::string> run_tool(const std::filesystem::path& program, std::vector<std::string> args) {
-  platform::ProcessSpec spec{program, std::move(args)};
+  platform::ProcessSpec command{program, std::move(args)};
   platform::CaptureOptions options;
   options.stream_limit = std::size_t{64} << 20;
   options.time_limit = std::chrono::minutes(5);
-  auto run = platform::run_captured(spec, options);
+  auto run = platform::run_captured(command, options);
   if (!run) return std::unexpected("cannot run " + program.string());
   if (!run->status.success()) return std::unexpected(program.string() + " failed: " + run->err);
   return std::move(run->out);
