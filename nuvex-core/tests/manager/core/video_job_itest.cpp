@@ -9,7 +9,6 @@
 
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/log/memory_sink.hpp"
-#include "nuvex-base/platform/process/captured_run.hpp"
 #include "nuvex-core/manager/capture/new_download.hpp"
 #include "nuvex-core/manager/capture/start_mode.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -17,6 +16,7 @@
 #include "nuvex-core/manager/placement/partial_data.hpp"
 #include "nuvex-video/releases/tool_sources.hpp"
 #include "support/core_fixture.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/release_host/published_tools.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
@@ -119,11 +119,7 @@ struct VideoCore {
 
 // ffprobe's codec types of the file's streams, one a line.
 std::string stream_types(const fs::path& file) {
-  platform::ProcessSpec command;
-  command.program = "/usr/bin/ffprobe";
-  command.args = {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file.string()};
-  auto run = platform::run_captured(command, {.time_limit = std::chrono::seconds(60)});
-  return run ? run->out : "ffprobe did not run";
+  return nuvex::testing::video_fixtures::ffprobe_entries(file, "stream=codec_type");
 }
 
 TEST(RealVideoJob, TheHlsPageCompletesUnderTheItemsOwnNameWithVideoAndAudio) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -17,6 +16,7 @@
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
 
 // The accelerated download from the plan to the output file: the streams fetched by the engine
@@ -34,13 +34,7 @@ using video::plan::StreamRole;
 
 // ffprobe's one answer for `entries` ("format=duration", "stream=codec_type"), lines joined by ",".
 std::string ffprobe(const fs::path& file, const std::string& entries) {
-  const std::string command = "/usr/bin/ffprobe -v error -show_entries " + entries + " -of csv=p=0 '" + file.string() + "'";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
+  std::string out = nuvex::testing::video_fixtures::ffprobe_entries(file, entries);
   for (char& c : out) {
     if (c == '\n') c = ',';
   }
