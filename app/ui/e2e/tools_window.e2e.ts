@@ -112,4 +112,36 @@ describe('tools window', () => {
     await expect.poll(() => calls(page, 'media_start')).toEqual([{ request: { op: 'convert', paths: ['/home/u/clip.mp4'], target: 'webm', quality: 'high' } }]);
     await page.close();
   });
+
+  // Every job state on both tabs, light and dark, for looking at: written as
+  // tools-{convert,shrink}-jobs-{light,dark}.png.
+  test.each(['light', 'dark'])('both tabs with a job row in every state (%s)', async (theme) => {
+    const page = await open(fragment('convert', ['/home/u/clip.mp4', '/home/u/song.mp3']));
+    await page.evaluate((t) => window.__vanduInvoke!('update_settings', { patch: { appearance: { theme: t } } }), theme);
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    const job = (id: string, state: MediaJob['state'], more: Partial<MediaJob> = {}): MediaJob => ({
+      id, op: { type: 'convert', target: 'mp3', quality: 'standard' }, inputs: [`/home/u/${id}.mp4`], name: `${id}.mp4`, output: null, state,
+      progress: null, retrying: false, problem: null, detail: null, before: 48_000_000, after: null, createdAt: 1, startedAt: null, finishedAt: null, ...more,
+    });
+    const jobs = [
+      job('stopped', 'cancelled'),
+      job('broken', 'failed', { problem: 'unreadable', detail: 'moov atom not found' }),
+      job('holiday', 'done', { output: '/home/u/holiday.mp3', after: 4_100_000 }),
+      job('lecture', 'running', { op: { type: 'shrink', targetBytes: 20_000_000, label: 'Discord' }, progress: 0.62, output: '/home/u/lecture (smaller).mp4' }),
+      job('interview', 'preparing'),
+      job('concert', 'queued'),
+    ];
+    for (const j of jobs) await emit(page, { type: 'mediaJob', payload: j });
+    await expect.poll(() => page.locator('.tools__job').count()).toBe(jobs.length);
+    await screenshot(page, `tools-convert-jobs-${theme}.png`);
+    await page.getByRole('tab', { name: 'Make smaller' }).click();
+    await expect.poll(() => page.getByText('1080p → 720p').count()).toBe(1);
+    await screenshot(page, `tools-shrink-jobs-${theme}.png`);
+    // The footer stays in the window while the rest scrolls to the last job.
+    const footer = await page.locator('.tools__footer').boundingBox();
+    expect(footer!.y + footer!.height).toBeLessThanOrEqual(640);
+    await page.locator('.tools__job').last().scrollIntoViewIfNeeded();
+    await screenshot(page, `tools-shrink-jobs-end-${theme}.png`);
+    await page.close();
+  });
 });
