@@ -88,6 +88,12 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
     const job = async () => (await jobsOf(tools)).find((j) => j.id === id)!;
     return { job, row: tools.locator('.tools__job').first() };
   };
+  // Opens the window on one clip and starts its conversion to WebM.
+  const convertToWebM = async (name: string) => {
+    const tools = await openTools('convert', [name]);
+    await tools.getByRole('radio', { name: /WebM/ }).click();
+    return { tools, started: await startJob(tools, 'Convert to WebM') };
+  };
   const shot = (page: Page, name: string) => page.screenshot({ path: join(shots, name) });
 
   test('a video and a picture pack into one ZIP that holds both', async () => {
@@ -102,9 +108,7 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
   });
 
   test('a clip converts to WebM: VP9 by ffprobe, and "Open" is offered', async () => {
-    const tools = await openTools('convert', ['clip.mp4']);
-    await tools.getByRole('radio', { name: /WebM/ }).click();
-    const started = await startJob(tools, 'Convert to WebM');
+    const { tools, started } = await convertToWebM('clip.mp4');
     await expect.poll(() => started.row.getAttribute('data-state'), bound).toBe('done');
     const job = await started.job();
     expect(job.output).toBe(join(media, 'clip.webm'));
@@ -147,9 +151,7 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
   });
 
   test('a long encode stops with "Stopped"', async () => {
-    const tools = await openTools('convert', ['long.mp4']);
-    await tools.getByRole('radio', { name: /WebM/ }).click();
-    const started = await startJob(tools, 'Convert to WebM');
+    const { tools, started } = await convertToWebM('long.mp4');
     await expect.poll(() => started.row.getAttribute('data-state'), bound).toBe('running');
     await started.row.getByRole('button', { name: 'Stop' }).click();
     await expect.poll(() => started.row.getAttribute('data-state'), bound).toBe('cancelled');
