@@ -1,8 +1,8 @@
 // The mock's media commands: files are read by their extension (a 95 s 1080p video, a 3 min
 // song, a 4000 × 3000 picture, anything else a file of no kind), a shrink is planned as fitting
 // at a good grade unless the file is under the size already, and a started job waits queued
-// until a test moves it on with core events. The converter is installed. Opening an output or its
-// folder answers as done: outside the program there is nothing to open.
+// until a test moves it on with core events. The converter is installed. Opening an output, its
+// folder or the tools window answers as done: outside the program there is nothing to open.
 
 import type { MediaFile, MediaJob, MediaRequest, ShrinkPlan, Target } from '../../records/generated';
 import { kindOfFileName } from '../../media/kinds';
@@ -67,6 +67,7 @@ export function mediaCommands(s: MockState): CommandTable {
       return null;
     },
     media_jobs: () => jobs,
+    open_tools: () => null,
     open_file: () => null,
     reveal_path: () => null,
     media_clear: () => (jobs = jobs.filter((j) => ['queued', 'preparing', 'running'].includes(j.state))),
