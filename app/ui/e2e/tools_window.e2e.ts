@@ -143,5 +143,13 @@ describe('tools window', () => {
     await page.locator('.tools__job').last().scrollIntoViewIfNeeded();
     await screenshot(page, `tools-shrink-jobs-end-${theme}.png`);
     await page.close();
+
+    // Without files: the drop area that opens the picker.
+    const empty = await open('#tools/convert');
+    await empty.evaluate((t) => window.__vanduInvoke!('update_settings', { patch: { appearance: { theme: t } } }), theme);
+    await expect.poll(() => empty.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    await empty.getByRole('button', { name: /Drop pictures, music or videos here/ }).waitFor();
+    await screenshot(empty, `tools-empty-${theme}.png`);
+    await empty.close();
   });
 });
