@@ -1,6 +1,6 @@
 // The tools window against the real back end through the program's test bridge and Debian's
 // ffmpeg: files made by lavfi in the test's folder, the window opened by `open_tools` with their
-// paths. A video and a picture pack into one ZIP; a clip converts to WebM (VP9 by ffprobe) and
+// paths. Files come from the picker too; a video and a picture pack into one ZIP; a clip converts to WebM (VP9 by ffprobe) and
 // offers "Open"; a small clip is already under Discord's size; a larger one shrinks under a
 // custom 1 MB; a long encode stops. Writes e2e/screenshots/tools-backend-*.png (not committed).
 
@@ -95,6 +95,17 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
     return { tools, started: await startJob(tools, 'Convert to WebM') };
   };
   const shot = (page: Page, name: string) => page.screenshot({ path: join(shots, name) });
+
+  test('"Choose files…" in the empty window takes several files from the picker', async () => {
+    const tools = await openTools('convert', []);
+    await windows.queueDialog([join(media, 'clip.mp4'), join(media, 'big.mp4')]);
+    await tools.getByRole('button', { name: /Choose files…/ }).click();
+    await expect.poll(() => tools.locator('.tools__file:not(.tools__file--reading) strong').allTextContents(), bound)
+      .toEqual(['clip.mp4', 'big.mp4']);
+    // Two videos: their common targets and ZIP.
+    await expect.poll(() => tools.getByRole('radiogroup', { name: 'Convert to' }).getByRole('radio').count()).toBeGreaterThan(1);
+    await closeTools(tools);
+  });
 
   test('a video and a picture pack into one ZIP that holds both', async () => {
     const tools = await openTools('convert', ['clip.mp4', 'photo.png']);
