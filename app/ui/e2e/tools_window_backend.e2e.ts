@@ -107,6 +107,17 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
     await closeTools(tools);
   });
 
+  test('a request while the window is open re-targets the same window: its tab and a fresh file list', async () => {
+    const tools = await openTools('convert', ['clip.mp4']);
+    const opened = windows.frames.filter((f) => f.window === 'opened' && f.label === 'tools').length;
+    await invokeIn(main, 'open_tools', { request: { tab: 'shrink', paths: [join(media, 'big.mp4')] } });
+    await expect.poll(() => tools.locator('.tools__file:not(.tools__file--reading) strong').allTextContents(), bound)
+      .toEqual(['big.mp4']);
+    expect(await tools.getByRole('tab', { name: 'Make smaller' }).getAttribute('aria-selected')).toBe('true');
+    expect(windows.frames.filter((f) => f.window === 'opened' && f.label === 'tools').length).toBe(opened);
+    await closeTools(tools);
+  });
+
   test('a video and a picture pack into one ZIP that holds both', async () => {
     const tools = await openTools('convert', ['clip.mp4', 'photo.png']);
     const started = await startJob(tools, 'Pack into ZIP');
