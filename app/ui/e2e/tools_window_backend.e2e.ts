@@ -1,12 +1,13 @@
 // The tools window against the real back end through the program's test bridge and Debian's
 // ffmpeg: files made by lavfi in the test's folder, the window opened by `open_tools` with their
-// paths. Files come from the picker too; a video and a picture pack into one ZIP; a clip converts to WebM (VP9 by ffprobe) and
-// offers "Open"; a small clip is already under Discord's size; a larger one shrinks under a
-// custom 1 MB; a long encode stops. Writes e2e/screenshots/tools-backend-*.png (not committed).
+// paths or filled from the picker. A request re-targets the open window; a video and a picture
+// pack into one ZIP; a clip converts to WebM (VP9 by ffprobe) and offers "Open"; a small clip is
+// already under Discord's size; a larger one shrinks under a custom 1 MB; a file gone before its
+// job fails with its text; a long encode stops. Writes e2e/screenshots/tools-backend-*.png.
 
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir } from 'node:fs/promises';
+import { copyFile, mkdir, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
@@ -170,6 +171,19 @@ describe.skipIf(!programPath || !canMakeMediaFiles() || !existsSync(unzipPath))(
     expect((await probe(big)).sizeBytes).toBe(before);
     await shot(shrink, 'tools-backend-shrink-done.png');
     await closeTools(shrink);
+  });
+
+  test('a file removed after it was loaded fails its job with the missing text', async () => {
+    await copyFile(join(media, 'clip.mp4'), join(media, 'gone.mp4'));
+    const tools = await openTools('convert', ['gone.mp4']);
+    await rm(join(media, 'gone.mp4'));
+    await tools.getByRole('radio', { name: /WebM/ }).click();
+    const started = await startJob(tools, 'Convert to WebM');
+    await expect.poll(() => started.row.getAttribute('data-state'), bound).toBe('failed');
+    expect(await started.row.textContent()).toContain('The file isn’t there any more.');
+    expect((await started.job()).problem).toBe('missing');
+    expect(existsSync(join(media, 'gone.webm'))).toBe(false);
+    await closeTools(tools);
   });
 
   test('a long encode stops with "Stopped"', async () => {
