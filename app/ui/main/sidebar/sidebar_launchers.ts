@@ -5,6 +5,9 @@ import type { ComponentType } from 'react';
 import type { UiData } from '../../shell/stores/ui_store';
 import { markText } from '../../texts';
 import { openModelWindow } from '../actions/open_views';
+import { selectedConvertiblePaths } from '../../shell/media/item_paths';
+import { openToolsWindow } from '../../shell/media/quick_convert';
+import { itemStore } from '../../shell/stores/item_store';
 
 export interface Launcher {
   key: string;
@@ -29,6 +32,8 @@ export const LAUNCHER_SECTIONS: readonly LauncherSection[] = [
   {
     heading: markText('Tools'),
     entries: [
+      { key: 'convert', label: markText('Convert'), icon: 'convert', run: () => void openToolsWindow({ tab: 'convert', paths: selectedConvertiblePaths(itemStore.getState()) }) },
+      { key: 'shrink', label: markText('Make smaller'), icon: 'shrink', run: () => void openToolsWindow({ tab: 'shrink', paths: selectedConvertiblePaths(itemStore.getState()) }) },
       { key: 'models', label: markText('AI models'), icon: 'model', hint: markText('Download a model from Hugging Face'), run: openModelWindow },
     ],
   },
