@@ -8,18 +8,20 @@
 # `yt-dlp -N 8 -f video+audio --merge-output-format mp4`, and a 30 s section against
 # `yt-dlp --download-sections`. Prints the median wall and CPU of each process tree (ffmpeg
 # included) and the bytes nginx served, with the ratios to yt-dlp.
-#   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m]
+#   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m] [--log DIR]
+# (--log DIR keeps each run's access log there, named by its start time in nanoseconds.)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
 source "$here/../lib/nginx.sh"
-build=build/default; minutes=10; rounds=3; rate=2m
+build=build/default; minutes=10; rounds=3; rate=2m; logs=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --minutes) minutes=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
+    --log) logs=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -29,14 +31,16 @@ harness="$checkout/$build/tools/vandu-core-harness/vandu-core-harness"
 shim="$checkout/testing/fake_tools/yt-dlp-2023"
 deno="$checkout/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
 seconds=$((minutes * 60))
-media=/dev/shm/bench-video-accelerated-$minutes
+# The audio in 2 s fragments: in one fragment (ffmpeg's default without video keyframes) its index
+# has one entry, and any section of it is the whole file.
+media=/dev/shm/bench-video-accelerated-$minutes-f2
 if [[ ! -f "$media/audio.m4a" ]]; then
   mkdir -p "$media.tmp"
   frag=(-movflags frag_keyframe+empty_moov+default_base_moof+global_sidx)
   ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=1280x720:rate=25:duration=$seconds" \
     -c:v libx264 -preset ultrafast -g 50 -b:v 8M -maxrate 8M -bufsize 16M -pix_fmt yuv420p "${frag[@]}" "$media.tmp/video.mp4"
   ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" \
-    -c:a aac -b:a 128k "${frag[@]}" -f mp4 "$media.tmp/audio.m4a"
+    -c:a aac -b:a 128k "${frag[@]}" -frag_duration 2000000 -f mp4 "$media.tmp/audio.m4a"
   mv "$media.tmp" "$media"
 fi
 work=$(mktemp -d /dev/shm/bench-video-accelerated-run.XXXXXX)
@@ -74,7 +78,8 @@ MPD
 </script></head><body><p>A long test pattern.</p></body></html>
 HTML
 done
-start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sent';" \
+# A line per request: the path, the body bytes sent and the range asked for (kept with --log DIR).
+start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sent \"\$http_range\"';" \
   "access_log $work/nginx/access.log sent; root $work/site;
    location /media/ { alias $media/; }
    location /slow/media/ { alias $media/; limit_rate $rate; }"
@@ -116,6 +121,10 @@ timed() {
   : > "$work/nginx/access.log"
   /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
   local bytes
+  if [[ -n "$logs" ]]; then
+    mkdir -p "$logs"
+    cp "$work/nginx/access.log" "$logs/run-$(date +%s%N).log"
+  fi
   bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/nginx/access.log")
   awk -v b="$bytes" '{ printf "%s %.2f %s\n", $1, $2 + $3, b }' "$work/time"
 }
