@@ -84,18 +84,14 @@ start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sen
    location /media/ { alias $media/; }
    location /slow/media/ { alias $media/; limit_rate $rate; }"
 
-# One harness round: a fresh harness downloads page $1 (with the stored request's extra members $2)
-# and quits. Run under /usr/bin/time by timed().
+# One harness round: a fresh harness on the folder harness_home made downloads page $1 (with the
+# stored request's extra members $2) and quits. Run under /usr/bin/time by timed().
 harness_round() {
-  local page="$1" extra="$2" dir
-  dir=$(mktemp -d "$work/h.XXXXXX")
-  mkdir -p "$dir/D/tools"
-  ln -s "$deno" "$dir/D/tools/deno"
+  local page="$1" extra="$2" dir="$work/home"
   mkfifo "$dir/in" "$dir/out"
   XDG_STATE_HOME="$dir/state" "$harness" --data-dir "$dir/D" --download-dir "$work/out" <"$dir/in" >"$dir/out" 2>"$dir/err" &
   local hpid=$!
   exec 7>"$dir/in" 8<"$dir/out"
-  echo 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' >&7
   echo 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"h.mp4","category":"video","request":{"pageUrl":"'"$page"'"'"$extra"'}}],"mode":{"type":"now"}}' >&7
   local line status=""
   while [[ -z "$status" ]]; do
@@ -103,6 +99,8 @@ harness_round() {
     while IFS= read -r -t 900 line <&8; do
       case "$line" in '{"reply":"wait_for"'*) break ;; esac
     done
+    # jq (a process of the timed tree) only for a reply that may carry the end.
+    case "$line" in *'"completed"'*|*'"failed"'*) ;; *) continue ;; esac
     case "$(jq -r '.result.payload.status // empty' <<<"$line")" in
       completed) status=ok ;;
       failed) status=failed ;;
@@ -114,6 +112,17 @@ harness_round() {
   [[ $status == ok ]] || { tail -20 "$dir/err" >&2; return 1; }
 }
 export -f harness_round
+
+# Untimed, before every harness round: a fresh data folder whose settings already name the video
+# tool, as a user's program starts with them (set after the start, they cost a second version run).
+harness_home() {
+  rm -rf "$work/home"
+  mkdir -p "$work/home/D/tools"
+  ln -s "$deno" "$work/home/D/tools/deno"
+  printf '%s\nquit\n' 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' |
+    XDG_STATE_HOME="$work/home/state" "$harness" --data-dir "$work/home/D" --download-dir "$work/out" \
+      >/dev/null 2>"$work/home.err" || { cat "$work/home.err" >&2; return 1; }
+}
 export work harness deno shim
 
 # wall, cpu (children included) and the bytes nginx sent for one run of "$@".
@@ -131,11 +140,14 @@ timed() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A wall cpu sent
+# run_tool NAME [--before FUNCTION] COMMAND...: FUNCTION runs untimed before each round.
 run_tool() {
-  local name="$1"; shift
+  local name="$1" before=""; shift
+  if [[ $1 == --before ]]; then before=$2; shift 2; fi
   local walls="" cpus="" bytes=""
   for _ in $(seq "$rounds"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
+    [[ -z "$before" ]] || "$before"
     read -r w c b < <(timed "$@")
     walls+="$w"$'\n'; cpus+="$c"$'\n'; bytes+="$b"$'\n'
   done
@@ -160,7 +172,7 @@ for mode in plain slow; do
   page="$origin/${prefix}page.html"
   unset wall cpu sent; declare -A wall cpu sent
   run_tool "yt-dlp -N 8" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 -o "$work/out/y.%(ext)s" "$page"
-  run_tool "vandu-core-harness (8 connections)" bash -c 'harness_round "$0" ""' "$page"
+  run_tool "vandu-core-harness (8 connections)" --before harness_home bash -c 'harness_round "$0" ""' "$page"
   report "$minutes min 720p, $([[ $mode == slow ]] && echo "limit_rate $rate per connection" || echo "no limit")" \
     "yt-dlp -N 8" "vandu-core-harness (8 connections)"
 done
@@ -171,7 +183,7 @@ page="$origin/page.html"
 unset wall cpu sent; declare -A wall cpu sent
 run_tool "yt-dlp --download-sections" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 \
   --download-sections "*$start-$end" -o "$work/out/y.%(ext)s" "$page"
-run_tool "vandu-core-harness (section)" bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
+run_tool "vandu-core-harness (section)" --before harness_home bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
 report "30 s section of $minutes min" "yt-dlp --download-sections" "vandu-core-harness (section)"
 total=$(( $(stat -c %s "$media/video.mp4") + $(stat -c %s "$media/audio.m4a") ))
 awk -v t="$total" -v m="$minutes" 'BEGIN { printf "share of 30 s in both files: %.1f MB\n", t * 30 / (m * 60) / 1e6 }'
