@@ -8,18 +8,20 @@
 # `yt-dlp -N 8 -f video+audio --merge-output-format mp4`, and a 30 s section against
 # `yt-dlp --download-sections`. Prints the median wall and CPU of each process tree (ffmpeg
 # included) and the bytes nginx served, with the ratios to yt-dlp.
-#   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m]
+#   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m] [--log DIR]
+# (--log DIR keeps each run's access log there, named by its start time in nanoseconds.)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
 source "$here/../lib/nginx.sh"
-build=build/default; minutes=10; rounds=3; rate=2m
+build=build/default; minutes=10; rounds=3; rate=2m; logs=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --minutes) minutes=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
+    --log) logs=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -29,14 +31,16 @@ harness="$checkout/$build/tools/vandu-core-harness/vandu-core-harness"
 shim="$checkout/testing/fake_tools/yt-dlp-2023"
 deno="$checkout/testing/deno/node_modules/@deno/linux-x64-glibc/deno"
 seconds=$((minutes * 60))
-media=/dev/shm/bench-video-accelerated-$minutes
+# The audio in 2 s fragments: in one fragment (ffmpeg's default without video keyframes) its index
+# has one entry, and any section of it is the whole file.
+media=/dev/shm/bench-video-accelerated-$minutes-f2
 if [[ ! -f "$media/audio.m4a" ]]; then
   mkdir -p "$media.tmp"
   frag=(-movflags frag_keyframe+empty_moov+default_base_moof+global_sidx)
   ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "testsrc=size=1280x720:rate=25:duration=$seconds" \
     -c:v libx264 -preset ultrafast -g 50 -b:v 8M -maxrate 8M -bufsize 16M -pix_fmt yuv420p "${frag[@]}" "$media.tmp/video.mp4"
   ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" \
-    -c:a aac -b:a 128k "${frag[@]}" -f mp4 "$media.tmp/audio.m4a"
+    -c:a aac -b:a 128k "${frag[@]}" -frag_duration 2000000 -f mp4 "$media.tmp/audio.m4a"
   mv "$media.tmp" "$media"
 fi
 work=$(mktemp -d /dev/shm/bench-video-accelerated-run.XXXXXX)
@@ -74,23 +78,20 @@ MPD
 </script></head><body><p>A long test pattern.</p></body></html>
 HTML
 done
-start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sent';" \
+# A line per request: the path, the body bytes sent and the range asked for (kept with --log DIR).
+start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sent \"\$http_range\"';" \
   "access_log $work/nginx/access.log sent; root $work/site;
    location /media/ { alias $media/; }
    location /slow/media/ { alias $media/; limit_rate $rate; }"
 
-# One harness round: a fresh harness downloads page $1 (with the stored request's extra members $2)
-# and quits. Run under /usr/bin/time by timed().
+# One harness round: a fresh harness on the folder harness_home made downloads page $1 (with the
+# stored request's extra members $2) and quits. Run under /usr/bin/time by timed().
 harness_round() {
-  local page="$1" extra="$2" dir
-  dir=$(mktemp -d "$work/h.XXXXXX")
-  mkdir -p "$dir/D/tools"
-  ln -s "$deno" "$dir/D/tools/deno"
+  local page="$1" extra="$2" dir="$work/home"
   mkfifo "$dir/in" "$dir/out"
   XDG_STATE_HOME="$dir/state" "$harness" --data-dir "$dir/D" --download-dir "$work/out" <"$dir/in" >"$dir/out" 2>"$dir/err" &
   local hpid=$!
   exec 7>"$dir/in" 8<"$dir/out"
-  echo 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' >&7
   echo 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"h.mp4","category":"video","request":{"pageUrl":"'"$page"'"'"$extra"'}}],"mode":{"type":"now"}}' >&7
   local line status=""
   while [[ -z "$status" ]]; do
@@ -98,6 +99,8 @@ harness_round() {
     while IFS= read -r -t 900 line <&8; do
       case "$line" in '{"reply":"wait_for"'*) break ;; esac
     done
+    # jq (a process of the timed tree) only for a reply that may carry the end.
+    case "$line" in *'"completed"'*|*'"failed"'*) ;; *) continue ;; esac
     case "$(jq -r '.result.payload.status // empty' <<<"$line")" in
       completed) status=ok ;;
       failed) status=failed ;;
@@ -109,6 +112,17 @@ harness_round() {
   [[ $status == ok ]] || { tail -20 "$dir/err" >&2; return 1; }
 }
 export -f harness_round
+
+# Untimed, before every harness round: a fresh data folder whose settings already name the video
+# tool, as a user's program starts with them (set after the start, they cost a second version run).
+harness_home() {
+  rm -rf "$work/home"
+  mkdir -p "$work/home/D/tools"
+  ln -s "$deno" "$work/home/D/tools/deno"
+  printf '%s\nquit\n' 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' |
+    XDG_STATE_HOME="$work/home/state" "$harness" --data-dir "$work/home/D" --download-dir "$work/out" \
+      >/dev/null 2>"$work/home.err" || { cat "$work/home.err" >&2; return 1; }
+}
 export work harness deno shim
 
 # wall, cpu (children included) and the bytes nginx sent for one run of "$@".
@@ -116,17 +130,24 @@ timed() {
   : > "$work/nginx/access.log"
   /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
   local bytes
+  if [[ -n "$logs" ]]; then
+    mkdir -p "$logs"
+    cp "$work/nginx/access.log" "$logs/run-$(date +%s%N).log"
+  fi
   bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/nginx/access.log")
   awk -v b="$bytes" '{ printf "%s %.2f %s\n", $1, $2 + $3, b }' "$work/time"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A wall cpu sent
+# run_tool NAME [--before FUNCTION] COMMAND...: FUNCTION runs untimed before each round.
 run_tool() {
-  local name="$1"; shift
+  local name="$1" before=""; shift
+  if [[ $1 == --before ]]; then before=$2; shift 2; fi
   local walls="" cpus="" bytes=""
   for _ in $(seq "$rounds"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
+    [[ -z "$before" ]] || "$before"
     read -r w c b < <(timed "$@")
     walls+="$w"$'\n'; cpus+="$c"$'\n'; bytes+="$b"$'\n'
   done
@@ -151,7 +172,7 @@ for mode in plain slow; do
   page="$origin/${prefix}page.html"
   unset wall cpu sent; declare -A wall cpu sent
   run_tool "yt-dlp -N 8" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 -o "$work/out/y.%(ext)s" "$page"
-  run_tool "vandu-core-harness (8 connections)" bash -c 'harness_round "$0" ""' "$page"
+  run_tool "vandu-core-harness (8 connections)" --before harness_home bash -c 'harness_round "$0" ""' "$page"
   report "$minutes min 720p, $([[ $mode == slow ]] && echo "limit_rate $rate per connection" || echo "no limit")" \
     "yt-dlp -N 8" "vandu-core-harness (8 connections)"
 done
@@ -162,7 +183,7 @@ page="$origin/page.html"
 unset wall cpu sent; declare -A wall cpu sent
 run_tool "yt-dlp --download-sections" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 \
   --download-sections "*$start-$end" -o "$work/out/y.%(ext)s" "$page"
-run_tool "vandu-core-harness (section)" bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
+run_tool "vandu-core-harness (section)" --before harness_home bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
 report "30 s section of $minutes min" "yt-dlp --download-sections" "vandu-core-harness (section)"
 total=$(( $(stat -c %s "$media/video.mp4") + $(stat -c %s "$media/audio.m4a") ))
 awk -v t="$total" -v m="$minutes" 'BEGIN { printf "share of 30 s in both files: %.1f MB\n", t * 30 / (m * 60) / 1e6 }'

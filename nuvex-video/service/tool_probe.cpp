@@ -21,12 +21,14 @@ std::optional<std::string> VideoTools::tool_version(const std::filesystem::path&
   // The stamp is taken before the run, so a program replaced while it runs is probed again.
   const std::optional<FileStamp> stamp = file_stamp(program);
   if (!stamp) return std::nullopt;
-  if (std::optional<std::string> cached = versions_.find(program, *stamp)) return cached;
+  // Callers at the same time (the status and a starting job) share one run.
+  VersionLookup lookup = versions_.find_or_read(program, *stamp, stop);
+  if (!lookup.read_it) return std::move(lookup.version);
   auto run = process::run_tool(kind, program, {std::string(tools::version_argument(kind))}, kVersionProbeLimit,
                                std::move(stop), *clock_);
-  if (!run || !run->success()) return std::nullopt;
-  std::optional<std::string> version = tools::parse_tool_version(text::to_valid_utf8(run->stdout), kind);
-  if (version) versions_.store(program, *stamp, *version);
+  std::optional<std::string> version;
+  if (run && run->success()) version = tools::parse_tool_version(text::to_valid_utf8(run->stdout), kind);
+  versions_.finish(program, *stamp, version);
   return version;
 }
 

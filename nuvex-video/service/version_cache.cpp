@@ -30,10 +30,34 @@ std::optional<std::string> VersionCache::find(const std::filesystem::path& path,
   return it->second.version;
 }
 
-void VersionCache::store(const std::filesystem::path& path, const FileStamp& stamp, std::string version) {
+VersionLookup VersionCache::find_or_read(const std::filesystem::path& path, const FileStamp& stamp, std::stop_token stop) {
+  const std::string key = path_key(path);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    if (const auto it = entries_.find(key); it != entries_.end() && it->second.stamp == stamp) {
+      return VersionLookup{it->second.version, false};
+    }
+    const auto reading = reading_.find(key);
+    if (reading == reading_.end() || reading->second != stamp) {
+      reading_.insert_or_assign(key, stamp);
+      return VersionLookup{std::nullopt, true};
+    }
+    read_done_.wait(lock, stop, [&] {
+      const auto now = reading_.find(key);
+      return now == reading_.end() || now->second != stamp;
+    });
+    if (stop.stop_requested()) return VersionLookup{};
+  }
+}
+
+void VersionCache::finish(const std::filesystem::path& path, const FileStamp& stamp, std::optional<std::string> version) {
   std::string key = path_key(path);
-  std::lock_guard lock(mutex_);
-  entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(version)});
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = reading_.find(key); it != reading_.end() && it->second == stamp) reading_.erase(it);
+    if (version) entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(*version)});
+  }
+  read_done_.notify_all();
 }
 
 void VersionCache::clear() {

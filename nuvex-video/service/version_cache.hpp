@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 
@@ -25,12 +27,23 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 // are the same path ("/usr//bin/./ffmpeg" and "/usr/bin/ffmpeg"); letter case counts.
 std::string path_key(const std::filesystem::path& path);
 
+// What a lookup that may read the version gives: the version, or the caller's turn to read it
+// (then `finish` must follow), or neither when the wait was stopped.
+struct VersionLookup {
+  std::optional<std::string> version;
+  bool read_it = false;
+};
+
 class VersionCache {
  public:
   // The version stored for the path when its stamp is `stamp`.
   std::optional<std::string> find(const std::filesystem::path& path, const FileStamp& stamp) const;
-  // Stores (or replaces) the version read from the program with that stamp.
-  void store(const std::filesystem::path& path, const FileStamp& stamp, std::string version);
+  // The stored version; else, while another caller reads the same program (same stamp), waits
+  // for its answer (or `stop`); else the caller's turn. A read that found nothing passes the turn
+  // to one waiter. So callers at the same time start one version run, not one each.
+  VersionLookup find_or_read(const std::filesystem::path& path, const FileStamp& stamp, std::stop_token stop);
+  // Ends the caller's turn: stores the version read (none when the run gave none) and wakes the waiters.
+  void finish(const std::filesystem::path& path, const FileStamp& stamp, std::optional<std::string> version);
   // Forgets every version: after an install, whose new program may keep an old one's stamp (a
   // rename within the same clock tick, the same size).
   void clear();
@@ -40,8 +53,10 @@ class VersionCache {
     FileStamp stamp;
     std::string version;
   };
-  mutable std::mutex mutex_;  // "tool version cache lock": held for one lookup or insertion
+  mutable std::mutex mutex_;  // "tool version cache lock": held for one lookup or insertion, never during a run
+  std::condition_variable_any read_done_;
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, FileStamp> reading_;  // programs whose version a caller is reading
 };
 
 }  // namespace nuvex::video::service

@@ -43,21 +43,6 @@ bool is_media(StreamRole role) {
   return role == StreamRole::video || role == StreamRole::audio || role == StreamRole::muxed;
 }
 
-// Records the first relay answer of a stream job, then ends; the end of the job's events ends it too.
-void watch_relay_compatibility(engine::core::JobEventReceiver events, const std::function<void(bool)>& record) {
-  while (true) {
-    auto event = events.recv();
-    if (!event) {
-      if (event.error().error == concurrency::WaitError::lagged) continue;
-      return;
-    }
-    if (const auto* relay = std::get_if<engine::core::job_event::RelayCompatible>(&*event)) {
-      if (record) record(relay->compatible);
-      return;
-    }
-  }
-}
-
 // The section's offset of the first stream of `role`: none when there is no such stream or it
 // has no piece.
 std::optional<double> role_offset(const AcceleratedPlan& plan, const SectionPieces& pieces, StreamRole role) {
@@ -125,12 +110,33 @@ std::expected<fs::path, std::string> postprocess(const video::service::VideoTool
 
 }  // namespace
 
+void watch_relay_compatibility(engine::core::JobEventReceiver events, const std::function<void(bool)>& record) {
+  while (true) {
+    auto event = events.recv();
+    if (!event) {
+      if (event.error().error == concurrency::WaitError::lagged) continue;
+      return;
+    }
+    if (const auto* relay = std::get_if<engine::core::job_event::RelayCompatible>(&*event)) {
+      if (record) record(relay->compatible);
+      return;
+    }
+  }
+}
+
 std::uint8_t stream_connections(const AcceleratedPlan& plan, std::uint8_t item_connections) {
   const std::uint8_t count = std::max<std::uint8_t>(item_connections, 1);
   for (const PlannedStream& stream : plan.streams) {
     if (stream.url.find(kMediaHostDomain) != std::string::npos) return std::min(count, kMediaHostConnections);
   }
   return count;
+}
+
+std::optional<std::uint64_t> stream_request_cap(std::optional<std::uint64_t> chunk_size, std::optional<std::uint64_t> length,
+                                                std::uint8_t connections) {
+  if (!length || connections <= 1) return chunk_size;
+  const std::uint64_t share = std::max(*length / connections + (*length % connections != 0), kSmallestRequest);
+  return chunk_size ? std::min(*chunk_size, share) : share;
 }
 
 std::optional<engine::records::DownloadRequest> stream_request(const PlannedStream& stream, const std::string& file_name,
@@ -150,7 +156,8 @@ std::optional<engine::records::DownloadRequest> stream_request(const PlannedStre
   request.http = engine::records::HttpPreference::Http1Only;
   request.speed_limit = item.speed_limit;
   request.max_retries = 0;
-  request.max_request_size = stream.chunk_size;
+  const auto length = window ? std::optional(window->second - std::min(window->first, window->second)) : stream.size;
+  request.max_request_size = stream_request_cap(stream.chunk_size, length, request.connections);
   request.window = window;
   if (is_media(stream.role) && stream.page_url && stream.format_id) {
     request.relay_source = engine::records::RelaySource{*stream.page_url, *stream.format_id};

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/http_server/gtest_fixture.hpp"
+#include "testing/launchers/gtest_skip.hpp"
+#include "testing/launchers/nginx.hpp"
+#include "testing/stream_fixtures/stream_fixtures.hpp"
 #include "testing/video_fixtures/ffprobe_entries.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
 
@@ -172,6 +176,59 @@ TEST_F(AcceleratedDownload, ASectionFetchesOnlyItsPieces) {
     }
     EXPECT_FALSE(fs::exists(work_dir()));
   }
+}
+
+// The body bytes nginx's access log gives for `target`'s ranged requests that do not start at 0
+// (the index reads do), summed.
+std::uint64_t piece_bytes_sent(const fs::path& log, const std::string& target) {
+  std::ifstream in(log);
+  const std::regex line(R"re("GET (\S+) HTTP/[0-9.]+" [0-9]+ ([0-9]+) .* range="bytes=([0-9]+)-[0-9]*"$)re");
+  std::uint64_t sent = 0;
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (std::regex_search(text, m, line) && m[1] == target && m[3] != "0") sent += std::stoull(m[2].str());
+  }
+  return sent;
+}
+
+TEST_F(AcceleratedDownload, ASectionOverNginxIsSentOnlyItsPiece) {
+  // 8 s of noise at about 2 MB a second in 1 s fragments: the section 2-4 s is a piece of about
+  // 4 MB, long enough for the table to split it between the item's eight connections.
+  const fs::path root = dir.path() / "site";
+  ASSERT_TRUE(nuvex::testing::stream_fixtures::run_ffmpeg(
+                  root, {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=8,noise=alls=80:allf=t+u", "-c:v",
+                         "libx264", "-preset", "ultrafast", "-g", "25", "-qp", "22", "-pix_fmt", "yuv420p", "-movflags",
+                         "frag_keyframe+empty_moov+default_base_moof+global_sidx", "dense.mp4"})
+                  .has_value());
+  NUVEX_LAUNCH_OR_SKIP(nginx, nuvex::testing::launchers::Nginx::start({.root = root}));
+  PlannedStream stream;
+  stream.role = StreamRole::video;
+  stream.url = nginx.url("/dense.mp4");
+  stream.file_name = "dense.f1.mp4";
+  stream.ext = "mp4";
+  plan.streams = {stream};
+  plan.files = {video::plan::PlannedFile{.name = stream.file_name, .role = StreamRole::video, .ext = "mp4"}};
+  plan.output = item.save_dir / "dense.mp4";
+  section(2, 2);
+  item.connections = 8;
+  // A limit no loopback run reaches turns the engine's helping off (a second connection fetching
+  // a slow segment's rest on purpose), so whatever is sent beyond the piece was cut off by a split.
+  item.speed_limit = std::uint64_t{1} << 40;
+
+  const auto done = run();
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_NEAR(duration_of(plan.output), 2.0, 0.1);
+  ASSERT_EQ(host.requests.size(), 1U);
+  ASSERT_TRUE(host.requests[0].window.has_value());
+  const auto [first, end] = *host.requests[0].window;
+  ASSERT_GT(end - first, 2U * 1048576) << "the piece is too short to be split";
+  // No request is longer than a connection's share of the piece (at most the table's smallest
+  // split, 1 MiB), so no split falls inside a request under way: nginx sends the piece once, with
+  // no slack. Its log line comes when a request ends; the wait is for the piece's bytes to show.
+  const fs::path log = nginx.folder() / "access.log";
+  EXPECT_TRUE(nuvex::testing::fixtures::eventually([&] { return piece_bytes_sent(log, "/dense.mp4") >= end - first; },
+                                                   std::chrono::seconds(10)));
+  EXPECT_EQ(piece_bytes_sent(log, "/dense.mp4"), end - first);
 }
 
 TEST_F(AcceleratedDownload, AMissingSubtitleIsSkipped) {

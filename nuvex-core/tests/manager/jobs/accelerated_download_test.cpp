@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/jobs/accelerated_download.hpp"
 #include "nuvex-core/manager/jobs/stream_resume_map.hpp"
@@ -62,7 +63,8 @@ TEST(StreamRequest, FollowsTheStreamAndTheItem) {
   EXPECT_EQ(request->http, engine::records::HttpPreference::Http1Only);
   EXPECT_EQ(request->max_retries, 0U);
   EXPECT_EQ(request->speed_limit, 5000U);
-  EXPECT_EQ(request->max_request_size, 1048576U);
+  // The window's ten bytes over four connections: the smallest request, under the stream's cap.
+  EXPECT_EQ(request->max_request_size, kSmallestRequest);
   EXPECT_EQ(request->window, (std::pair<std::uint64_t, std::uint64_t>(10, 20)));
   EXPECT_EQ(request->relay_source, (engine::records::RelaySource{"http://127.0.0.1:8/watch", "137"}));
   EXPECT_EQ(request->relay_item, item.id);
@@ -80,6 +82,85 @@ TEST(StreamRequest, FollowsTheStreamAndTheItem) {
 }
 
 SectionPiece piece_at(double start_time) { return SectionPiece{"", "p", 0, 1, start_time}; }
+
+TEST(StreamRequestCap, AtMostOneConnectionsShareOfWhatIsFetched) {
+  constexpr std::uint64_t MiB = 1048576;
+  struct Row {
+    std::optional<std::uint64_t> chunk;
+    std::optional<std::uint64_t> length;
+    std::uint8_t connections;
+    std::optional<std::uint64_t> expected;
+  };
+  const Row rows[] = {
+      {std::nullopt, std::nullopt, 8, std::nullopt},  // nothing known: the engine's own sizes
+      {10 * MiB, std::nullopt, 8, 10 * MiB},
+      {std::nullopt, 5 * MiB, 1, std::nullopt},       // one connection never splits
+      {std::nullopt, 8 * MiB, 8, MiB},
+      {std::nullopt, 8 * MiB + 1, 8, MiB + 1},        // rounded up: eight requests cover it
+      {std::nullopt, 100, 8, kSmallestRequest},
+      {std::nullopt, 0, 8, kSmallestRequest},
+      {MiB / 2, 8 * MiB, 4, MiB / 2},                 // the stream's cap when smaller
+      {4 * MiB, 8 * MiB, 4, 2 * MiB},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(stream_request_cap(row.chunk, row.length, row.connections), row.expected)
+        << row.chunk.value_or(0) << " " << row.length.value_or(0) << " " << int(row.connections);
+  }
+}
+
+TEST(StreamRequest, APlainStreamOfKnownSizeIsCappedByItsShare) {
+  store::DownloadItem item;
+  item.save_dir = "/save";
+  PlannedStream audio = planned(StreamRole::audio, "http://127.0.0.1:8/a.m4a", "a.m4a");
+  audio.size = 8 * 1048576;
+  const auto request = stream_request(audio, "a.m4a", std::nullopt, 8, item, settings::Settings{});
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->max_request_size, 1048576U);
+  audio.role = StreamRole::subtitle;  // one connection: no cap of its own
+  EXPECT_EQ(stream_request(audio, "a.vtt", std::nullopt, 8, item, settings::Settings{})->max_request_size, std::nullopt);
+}
+
+namespace je = engine::core::job_event;
+
+// The answers a watcher records from the events sent before the job's end (the sender dropped),
+// on a broadcast of `capacity`.
+std::vector<bool> watched(const std::vector<engine::core::JobEvent>& events, std::size_t capacity = 64) {
+  auto [sender, receiver] = concurrency::make_broadcast<engine::core::JobEvent>(capacity);
+  for (const auto& event : events) sender.send(event);
+  { auto ended = std::move(sender); }
+  std::vector<bool> answers;
+  watch_relay_compatibility(std::move(receiver), [&](bool compatible) { answers.push_back(compatible); });
+  return answers;
+}
+
+TEST(WatchRelayCompatibility, RecordsTheFirstAnswerOnly) {
+  const je::Retrying retrying{"timed out", std::chrono::milliseconds(250), 1};
+  struct Row {
+    const char* name;
+    std::vector<engine::core::JobEvent> events;
+    std::vector<bool> expected;
+  };
+  const std::vector<Row> rows = {
+      {"other events, then a refusal, then an acceptance", {retrying, je::RelayCompatible{false, "no relay"}, je::RelayCompatible{true, {}}}, {false}},
+      {"an acceptance first", {je::RelayCompatible{true, {}}, je::RelayCompatible{false, {}}}, {true}},
+      {"the job ends without an answer", {retrying, je::ServerLimit{2}}, {}},
+      {"no event at all", {}, {}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(watched(row.events), row.expected) << row.name;
+}
+
+TEST(WatchRelayCompatibility, LostEventsArePassedOver) {
+  // Ten events on a broadcast of four: the receive reports the loss, then goes on to the answer.
+  std::vector<engine::core::JobEvent> events(9, je::ServerLimit{1});
+  events.push_back(je::RelayCompatible{true, {}});
+  EXPECT_EQ(watched(events, 4), (std::vector<bool>{true}));
+}
+
+TEST(WatchRelayCompatibility, WithoutARecorderItStillEnds) {
+  auto [sender, receiver] = concurrency::make_broadcast<engine::core::JobEvent>(8);
+  sender.send(je::RelayCompatible{true, {}});
+  watch_relay_compatibility(std::move(receiver), {});  // returns on the answer with the sender alive
+}
 
 TEST(InputOffsets, MeasureFromThePiecesStarts) {
   AcceleratedPlan plan;
