@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "nuvex-engine/core/job/job_start.hpp"
@@ -34,6 +36,35 @@ namespace fixtures = nuvex::testing::fixtures;
 
 constexpr const char* kSimPhone = "phone-sim";
 constexpr std::uint64_t kSize = 24 * 1024 * 1024;
+// This computer's own path: two connections of 512 KiB/s, so the phone's chunk (fetched at full
+// speed over its "mobile" path) arrives well before this computer could have the range itself.
+constexpr std::size_t kPcRate = 512 * 1024;
+constexpr std::uint8_t kPcConnections = 2;
+
+RelayTimings shrunk_timings() {
+  RelayTimings timings;
+  timings.usb_scan = 300ms;
+  timings.usb_scan_attached = 300ms;
+  timings.outbox_listing = 500ms;
+  timings.loop_tick = 200ms;
+  timings.lost_phone = 1500ms;
+  timings.status_fresh = 3000ms;
+  timings.status_stale = 6000ms;
+  return timings;
+}
+
+// Waits for the job's end, at most `bound`; none when the bound passed first.
+std::optional<core::JobOutcome> wait_within(const core::JobHandle& handle, std::chrono::milliseconds bound) {
+  std::stop_source give_up;
+  std::jthread timer([&give_up, bound](std::stop_token done) {
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait_for(lock, done, bound, [] { return false; });
+    if (!done.stop_requested()) give_up.request_stop();
+  });
+  return handle.wait(give_up.get_token());
+}
 
 // A whole download with a paired phone: nginx over TLS for this computer, the phone's own path
 // mapped to the same files, the service loop on the account stand-in, and the phone's outbox read
@@ -43,7 +74,7 @@ class RelayedDownload : public RealtimeTest {
   void SetUp() override {
     RealtimeTest::SetUp();
     file = fixtures::write_content_file(www.path() / "f.bin", kSize, 7).value();
-    auto started = Nginx::start({.root = www.path(), .limit_rate = 1024 * 1024, .tls = true});
+    auto started = Nginx::start({.root = www.path(), .limit_rate = kPcRate, .tls = true});
     if (!started && started.error().kind == testing::launchers::LaunchError::Kind::missing_binary) {
       GTEST_SKIP() << started.error().message;
     }
@@ -57,7 +88,8 @@ class RelayedDownload : public RealtimeTest {
                                                          .password = "secret",
                                                          .device_id = kSimPhone,
                                                          .outbox = outbox,
-                                                         .routes = {{nginx->https_url(""), nginx->url("")}}});
+                                                         .status_interval = 500ms,
+                                                         .routes = {{nginx->https_url("/slow/"), nginx->url("/")}}});
     ASSERT_TRUE(phone_started) << phone_started.error().message;
     phone = std::move(*phone_started);
     ASSERT_TRUE(phone->next("joined")) << phone->errors();
@@ -73,6 +105,7 @@ class RelayedDownload : public RealtimeTest {
     account->set_endpoint(service->endpoint(), service->api_key());
     account->set_token(token);
     relay.set_account(account);
+    relay.set_enabled(true);
     service::ServiceLoopOptions options;
     options.app_version = "test-1";
     options.channel = this->options();
@@ -80,6 +113,7 @@ class RelayedDownload : public RealtimeTest {
     options.on_tick = [this] { ticks.add(); };
     loop = std::jthread([this, options](std::stop_token stop) { service::relay_service_loop(relay, options, stop); });
     ASSERT_TRUE(ticks.wait_until([&] { return relay.lock_state()->presence.contains(kSimPhone); }));
+    pair();
   }
 
   void pair() {
@@ -98,8 +132,40 @@ class RelayedDownload : public RealtimeTest {
       return true;
     })) << phone->errors();
     ASSERT_TRUE(phone->next("paired")) << phone->errors();
-    ASSERT_TRUE(ticks.wait_until([&] { return relay.lock_state()->active_phone.has_value(); })) << phone->errors();
+    // The phone's first status after the pairing makes it usable.
+    ASSERT_TRUE(ticks.wait_until([&] { return relay.usable_phone().has_value(); })) << phone->errors();
   }
+
+  struct Finished {
+    std::optional<core::JobOutcome> outcome;
+    std::shared_ptr<RelayCounters> counters;
+  };
+
+  // Downloads the file over this computer's slow path with the relay offered.
+  Finished download() {
+    core::EngineConfig config;
+    config.proxy.value = records::ProxyConfig::None{};
+    auto engine = core::Engine::create(config, http::engine_tls_build(nginx->ca_file()), concurrency::steady_clock());
+    records::DownloadRequest request;
+    request.url = nginx->https_url("/slow/f.bin");
+    request.destination.dir = out.path();
+    request.connections = kPcConnections;
+    auto handle = core::start_download(engine, transfer::http_source_kinds(transfer::RelaySeat{&relay, staging.path()}),
+                                       std::move(request), std::nullopt, {}, concurrency::steady_clock());
+    const std::string id = handle->id().hex();
+    Finished finished;
+    ticks.wait_until([&] {
+      auto state = relay.lock_state();
+      auto found = state->downloads.find(id);
+      if (found != state->downloads.end()) finished.counters = found->second.counters;
+      return finished.counters != nullptr;
+    });
+    finished.outcome = wait_within(*handle, 120s);
+    if (!finished.outcome) handle->stop(core::StopReason::Cancel);
+    return finished;
+  }
+
+  std::string downloaded_sha256() const { return fixtures::sha256_file_hex(out / "f.bin").value_or(""); }
 
   fixtures::TempDir www = std::move(fixtures::TempDir::create("relayed-www").value());
   fixtures::TempDir out = std::move(fixtures::TempDir::create("relayed-out").value());
@@ -110,37 +176,20 @@ class RelayedDownload : public RealtimeTest {
   std::filesystem::path outbox;
   std::unique_ptr<PhoneApp> phone;
   std::unique_ptr<RelayPhone> storage;
-  Relay relay{RelayOptions{}};
+  Relay relay{RelayOptions{.timings = shrunk_timings()}};
   std::shared_ptr<MemoryAccount> account = std::make_shared<MemoryAccount>();
   Ticks ticks;
   std::jthread loop;  // last: stopped and joined first
 };
 
-// Disabled: the download does not yet end within bounds here (see the branch notes).
-TEST_F(RelayedDownload, DISABLED_ThePhonesChunksEndInTheFileWhole) {
-  pair();
-  core::EngineConfig config;
-  config.proxy.value = records::ProxyConfig::None{};
-  auto engine = core::Engine::create(config, http::engine_tls_build(nginx->ca_file()), concurrency::steady_clock());
-  records::DownloadRequest request;
-  request.url = nginx->https_url("/f.bin");
-  request.destination.dir = out.path();
-  auto handle = core::start_download(engine, transfer::http_source_kinds(transfer::RelaySeat{&relay, staging.path()}),
-                                     std::move(request), std::nullopt, {}, concurrency::steady_clock());
-  const std::string id = handle->id().hex();
-  std::shared_ptr<RelayCounters> counters;
-  ASSERT_TRUE(ticks.wait_until([&] {
-    auto state = relay.lock_state();
-    auto found = state->downloads.find(id);
-    if (found != state->downloads.end()) counters = found->second.counters;
-    return counters != nullptr;
-  })) << "finished: " << relay.lock_state()->finished.contains(id) << " disabled: " << relay.is_disabled_for(id)
-      << " downloads: " << relay.lock_state()->downloads.size();
-  auto outcome = handle->wait();
-  ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error()) << phone->errors();
-  EXPECT_EQ(fixtures::sha256_file_hex(out / "f.bin").value_or(""), file.sha256);
-  EXPECT_GT(counters->phone_bytes.load(), 0u);
-  EXPECT_GE(counters->committed_chunks.load(), 1u);
+TEST_F(RelayedDownload, ThePhonesChunksEndInTheFileWhole) {
+  auto finished = download();
+  ASSERT_TRUE(finished.outcome) << "the download did not end within its bound" << phone->errors();
+  ASSERT_TRUE(finished.outcome->has_value()) << records::debug_text(finished.outcome->error()) << phone->errors();
+  EXPECT_EQ(downloaded_sha256(), file.sha256);
+  ASSERT_NE(finished.counters, nullptr);
+  EXPECT_GT(finished.counters->phone_bytes.load(), 0u);
+  EXPECT_GE(finished.counters->committed_chunks.load(), 1u);
 }
 
 }  // namespace
