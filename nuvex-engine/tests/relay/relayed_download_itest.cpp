@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -35,7 +37,7 @@ using testing::launchers::RelayPhone;
 namespace fixtures = nuvex::testing::fixtures;
 
 constexpr const char* kSimPhone = "phone-sim";
-constexpr std::uint64_t kSize = 24 * 1024 * 1024;
+constexpr std::uint64_t kSize = 16 * 1024 * 1024;
 // This computer's own path: two connections of 512 KiB/s, so the phone's chunk (fetched at full
 // speed over its "mobile" path) arrives well before this computer could have the range itself.
 constexpr std::size_t kPcRate = 512 * 1024;
@@ -66,12 +68,18 @@ std::optional<core::JobOutcome> wait_within(const core::JobHandle& handle, std::
   return handle.wait(give_up.get_token());
 }
 
+// How the phone fetches: its "mobile" path at full speed, or as slowly as this computer (its
+// chunk then stays unfinished while a fault takes its lease back).
+enum class PhonePath { fast, slow };
+
 // A whole download with a paired phone: nginx over TLS for this computer, the phone's own path
 // mapped to the same files, the service loop on the account stand-in, and the phone's outbox read
 // over the network outbox.
 class RelayedDownload : public RealtimeTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(PhonePath::fast); }
+
+  void start(PhonePath path) {
     RealtimeTest::SetUp();
     file = fixtures::write_content_file(www.path() / "f.bin", kSize, 7).value();
     auto started = Nginx::start({.root = www.path(), .limit_rate = kPcRate, .tls = true});
@@ -89,7 +97,8 @@ class RelayedDownload : public RealtimeTest {
                                                          .device_id = kSimPhone,
                                                          .outbox = outbox,
                                                          .status_interval = 500ms,
-                                                         .routes = {{nginx->https_url("/slow/"), nginx->url("/")}}});
+                                                         .routes = {{nginx->https_url("/slow/"),
+                                                                     nginx->url(path == PhonePath::fast ? "/" : "/slow/")}}});
     ASSERT_TRUE(phone_started) << phone_started.error().message;
     phone = std::move(*phone_started);
     ASSERT_TRUE(phone->next("joined")) << phone->errors();
@@ -139,10 +148,14 @@ class RelayedDownload : public RealtimeTest {
   struct Finished {
     std::optional<core::JobOutcome> outcome;
     std::shared_ptr<RelayCounters> counters;
+    bool relay_disabled = false;
+    std::optional<std::string> error;       // the download's relay error
+    std::vector<std::string> releases;      // its release reasons, oldest first
   };
 
-  // Downloads the file over this computer's slow path with the relay offered.
-  Finished download() {
+  // Downloads the file over this computer's slow path with the relay offered; `assigned` runs
+  // once the phone has its first assignment.
+  Finished download(const std::function<void()>& assigned = {}) {
     core::EngineConfig config;
     config.proxy.value = records::ProxyConfig::None{};
     auto engine = core::Engine::create(config, http::engine_tls_build(nginx->ca_file()), concurrency::steady_clock());
@@ -160,8 +173,18 @@ class RelayedDownload : public RealtimeTest {
       if (found != state->downloads.end()) finished.counters = found->second.counters;
       return finished.counters != nullptr;
     });
+    if (assigned) {
+      EXPECT_TRUE(phone->next("assigned", 60s)) << phone->errors();
+      assigned();
+    }
     finished.outcome = wait_within(*handle, 120s);
     if (!finished.outcome) handle->stop(core::StopReason::Cancel);
+    finished.relay_disabled = relay.is_disabled_for(id);
+    auto state = relay.lock_state();
+    if (auto found = state->downloads.find(id); found != state->downloads.end()) {
+      finished.error = found->second.error;
+      finished.releases.assign(found->second.errors.begin(), found->second.errors.end());
+    }
     return finished;
   }
 
@@ -191,6 +214,66 @@ TEST_F(RelayedDownload, ThePhonesChunksEndInTheFileWhole) {
   EXPECT_GT(finished.counters->phone_bytes.load(), 0u);
   EXPECT_GE(finished.counters->committed_chunks.load(), 1u);
 }
+
+// A fault in the phone's part of the download: how the phone fetches, what goes wrong and when,
+// and what the relay must have made of it. Each run ends with the whole file.
+struct PhoneFault {
+  const char* name;
+  PhonePath path;
+  const char* phone_fault;     // a control line for the phone before the download, or none
+  const char* when_assigned;   // "phone:<control line>" or "outbox:<faults JSON>", once assigned
+  const char* release;         // a release reason the download's record must hold
+  bool verify_failure;         // the relay gave a chunk back for a failed digest
+  bool relay_disabled;         // the relay is off for the download afterwards
+};
+
+const PhoneFault kPhoneFaults[] = {
+    // The phone stays online but its reports stop: the leases come back after the grace.
+    {"StopsReporting", PhonePath::slow, nullptr, "phone:fault stop-reporting", "lost the phone's heartbeat", false, false},
+    // Every block list names a wrong first digest: no byte of the phone's is written.
+    {"WrongBlockDigest", PhonePath::fast, "fault wrong-block", nullptr, "a Relay block failed integrity verification",
+     true, false},
+    // The phone's storage goes away (unplugged, or its outbox unreachable).
+    {"OutboxGoes", PhonePath::slow, nullptr, "outbox:{\"vanish\": true}", "phone offline or USB disconnected", false,
+     false},
+    // The phone finds that the server ignores its ranges.
+    {"RangeUnsupported", PhonePath::slow, nullptr, "phone:fault error range_unsupported",
+     "The phone reports range_unsupported", false, true},
+};
+
+class RelayedDownloadFault : public RelayedDownload, public ::testing::WithParamInterface<PhoneFault> {
+ protected:
+  void SetUp() override { start(GetParam().path); }
+};
+
+TEST_P(RelayedDownloadFault, ThisComputerFinishesTheFileWhole) {
+  const PhoneFault& fault = GetParam();
+  if (fault.phone_fault) phone->control(fault.phone_fault);
+  std::function<void()> assigned;
+  if (fault.when_assigned) {
+    assigned = [this, action = std::string(fault.when_assigned)] {
+      if (action.starts_with("phone:")) phone->control(action.substr(6));
+      if (action.starts_with("outbox:")) storage->set_faults(action.substr(7));
+    };
+  }
+  auto finished = download(assigned);
+  ASSERT_TRUE(finished.outcome) << "the download did not end within its bound" << phone->errors();
+  ASSERT_TRUE(finished.outcome->has_value()) << records::debug_text(finished.outcome->error()) << phone->errors();
+  EXPECT_EQ(downloaded_sha256(), file.sha256);
+  ASSERT_NE(finished.counters, nullptr);
+  EXPECT_EQ(finished.counters->phone_bytes.load(), 0u);
+  EXPECT_EQ(finished.counters->committed_chunks.load(), 0u);
+  EXPECT_EQ(finished.counters->verify_failures.load() > 0, fault.verify_failure);
+  EXPECT_EQ(finished.relay_disabled, fault.relay_disabled);
+  EXPECT_NE(std::ranges::find(finished.releases, std::string(fault.release)), finished.releases.end())
+      << "releases: " << ::testing::PrintToString(finished.releases);
+  if (fault.relay_disabled) {
+    EXPECT_EQ(finished.error.value_or(""), fault.release);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RelayedDownloadFault, ::testing::ValuesIn(kPhoneFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nuvex::engine::relay::test
