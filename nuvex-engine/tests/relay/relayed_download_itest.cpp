@@ -22,6 +22,7 @@
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/launchers/child_process.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
 #include "testing/launchers/relay_phone.hpp"
@@ -79,7 +80,8 @@ class RelayedDownload : public RealtimeTest {
  protected:
   void SetUp() override { start(PhonePath::fast); }
 
-  void start(PhonePath path) {
+  // The servers and the phone; with `relay_here`, this process's relay too, paired with the phone.
+  void start(PhonePath path, bool relay_here = true) {
     RealtimeTest::SetUp();
     file = fixtures::write_content_file(www.path() / "f.bin", kSize, 7).value();
     auto started = Nginx::start({.root = www.path(), .limit_rate = kPcRate, .tls = true});
@@ -105,6 +107,7 @@ class RelayedDownload : public RealtimeTest {
     auto storage_started = RelayPhone::start(folders.root() / "pixel");
     ASSERT_TRUE(storage_started) << storage_started.error().message;
     storage = std::move(*storage_started);
+    if (!relay_here) return;
     relay.set_usb_starter([address = storage->url()] {
       return mtp::start_mtp_worker(mtp::MtpWorkerOptions{
           .backend = [address]() { return mtp::make_network_outbox_backend({address}, {}); },
@@ -270,6 +273,39 @@ TEST_P(RelayedDownloadFault, ThisComputerFinishesTheFileWhole) {
   if (fault.relay_disabled) {
     EXPECT_EQ(finished.error.value_or(""), fault.release);
   }
+}
+
+// vandu-fetch --relay as a person runs it: it signs in, pairs with the phone (the code confirmed
+// on both sides), downloads and says how many bytes came from the phone.
+class RelayedFetchTool : public RelayedDownload {
+ protected:
+  void SetUp() override { start(PhonePath::fast, false); }
+};
+
+TEST_F(RelayedFetchTool, PairsDownloadsAndCountsThePhonesBytes) {
+  const auto tool = std::filesystem::path(VANDU_BINARY_DIR) / "tools/vandu-fetch/vandu-fetch";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vandu-fetch is not built: " << tool;
+  const auto said = www.path() / "tool.err";
+  auto child = testing::launchers::ChildProcess::spawn(
+      {.argv = {tool.string(), "--proxy", "none", "-d", out.path().string(), "-c", std::to_string(kPcConnections),
+                "--ca-file", nginx->ca_file(), "--relay", "--relay-service", service->endpoint(), "--relay-key",
+                service->api_key(), "--relay-ca-file", service->ca_file().string(), "--email", "someone@example.test",
+                "--password", "secret", "--relay-outbox", storage->url(), "--relay-package", std::string(kTestPackage),
+                "--approve-pairing", nginx->https_url("/slow/f.bin")},
+       .stderr_path = said});
+  ASSERT_TRUE(child) << child.error();
+  ASSERT_TRUE(phone->next("code", 60s)) << phone->errors() << fixtures::read_text_file(said).value_or("");
+  phone->control("approve");
+  ASSERT_TRUE(phone->next("paired", 60s)) << phone->errors() << fixtures::read_text_file(said).value_or("");
+  const auto exit_code = child->wait(180s);
+  const std::string text = fixtures::read_text_file(said).value_or("");
+  ASSERT_EQ(exit_code, std::optional<int>(0)) << text;
+  EXPECT_EQ(downloaded_sha256(), file.sha256);
+  EXPECT_NE(text.find("relay: phone ready"), std::string::npos) << text;
+  const auto done = text.find("done: PC ");
+  ASSERT_NE(done, std::string::npos) << text;
+  const std::string line = text.substr(done, text.find('\n', done) - done);
+  EXPECT_EQ(line.find("phone 0.0 B (0 chunks)"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RelayedDownloadFault, ::testing::ValuesIn(kPhoneFaults),
