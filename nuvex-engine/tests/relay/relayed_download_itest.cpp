@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include "nuvex-engine/core/job/job_start.hpp"
@@ -243,6 +244,8 @@ const PhoneFault kPhoneFaults[] = {
     {"RangeUnsupported", PhonePath::slow, nullptr, "phone:fault error range_unsupported",
      "The phone reports range_unsupported", false, true},
 };
+
+void PrintTo(const PhoneFault& fault, std::ostream* out) { *out << fault.name; }
 
 class RelayedDownloadFault : public RelayedDownload, public ::testing::WithParamInterface<PhoneFault> {
  protected:
