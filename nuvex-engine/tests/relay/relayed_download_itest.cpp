@@ -23,6 +23,7 @@
 #include "testing/fixtures/content_file.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+#include "testing/http_server/scripted_server.hpp"
 #include "testing/launchers/child_process.hpp"
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
@@ -70,9 +71,9 @@ std::optional<core::JobOutcome> wait_within(const core::JobHandle& handle, std::
   return handle.wait(give_up.get_token());
 }
 
-// How the phone fetches: its "mobile" path at full speed, or as slowly as this computer (its
-// chunk then stays unfinished while a fault takes its lease back).
-enum class PhonePath { fast, slow };
+// How the phone fetches: its "mobile" path at full speed, or from a server that never answers
+// (its chunk then stays unfinished while a fault takes its lease back).
+enum class PhonePath { fast, silent };
 
 // A whole download with a paired phone: nginx over TLS for this computer, the phone's own path
 // mapped to the same files, the service loop on the account stand-in, and the phone's outbox read
@@ -91,6 +92,12 @@ class RelayedDownload : public RealtimeTest {
     }
     ASSERT_TRUE(started) << started.error().message;
     nginx = std::move(*started);
+    std::string phone_path = nginx->url("/");
+    if (path == PhonePath::silent) {
+      silent = testing::http_server::ScriptedServer::start().value();
+      silent->script("/slow/f.bin", {}, testing::http_server::Reply::no_answer());
+      phone_path = silent->url("/slow/");
+    }
     outbox = folders.phone("pixel", kSimPhone);
     auto phone_started = PhoneApp::start(PhoneAppOptions{.service = service->endpoint(),
                                                          .api_key = service->api_key(),
@@ -100,8 +107,7 @@ class RelayedDownload : public RealtimeTest {
                                                          .device_id = kSimPhone,
                                                          .outbox = outbox,
                                                          .status_interval = 500ms,
-                                                         .routes = {{nginx->https_url("/slow/"),
-                                                                     nginx->url(path == PhonePath::fast ? "/" : "/slow/")}}});
+                                                         .routes = {{nginx->https_url("/slow/"), phone_path}}});
     ASSERT_TRUE(phone_started) << phone_started.error().message;
     phone = std::move(*phone_started);
     ASSERT_TRUE(phone->next("joined")) << phone->errors();
@@ -199,6 +205,7 @@ class RelayedDownload : public RealtimeTest {
   fixtures::TempDir staging = std::move(fixtures::TempDir::create("relayed-staging").value());
   fixtures::ContentFile file;
   std::unique_ptr<Nginx> nginx;
+  std::unique_ptr<testing::http_server::ScriptedServer> silent;
   PhoneFolders folders;
   std::filesystem::path outbox;
   std::unique_ptr<PhoneApp> phone;
@@ -233,15 +240,15 @@ struct PhoneFault {
 
 const PhoneFault kPhoneFaults[] = {
     // The phone stays online but its reports stop: the leases come back after the grace.
-    {"StopsReporting", PhonePath::slow, nullptr, "phone:fault stop-reporting", "lost the phone's heartbeat", false, false},
+    {"StopsReporting", PhonePath::silent, nullptr, "phone:fault stop-reporting", "lost the phone's heartbeat", false, false},
     // Every block list names a wrong first digest: no byte of the phone's is written.
     {"WrongBlockDigest", PhonePath::fast, "fault wrong-block", nullptr, "a Relay block failed integrity verification",
      true, false},
     // The phone's storage goes away (unplugged, or its outbox unreachable).
-    {"OutboxGoes", PhonePath::slow, nullptr, "outbox:{\"vanish\": true}", "phone offline or USB disconnected", false,
+    {"OutboxGoes", PhonePath::silent, nullptr, "outbox:{\"vanish\": true}", "phone offline or USB disconnected", false,
      false},
     // The phone finds that the server ignores its ranges.
-    {"RangeUnsupported", PhonePath::slow, nullptr, "phone:fault error range_unsupported",
+    {"RangeUnsupported", PhonePath::silent, nullptr, "phone:fault error range_unsupported",
      "The phone reports range_unsupported", false, true},
 };
 
