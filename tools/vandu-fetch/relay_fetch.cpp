@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "app/account/account_state.hpp"
 #include "app/account/password_sign_in.hpp"
@@ -17,6 +17,7 @@
 #include "nuvex-engine/core/job/job_handle.hpp"
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/records/error_text.hpp"
+#include "nuvex-engine/relay/memory_values.hpp"
 #include "nuvex-engine/relay/mtp/libmtp_backend.hpp"
 #include "nuvex-engine/relay/mtp/network_outbox_backend.hpp"
 #include "nuvex-engine/relay/relay.hpp"
@@ -48,18 +49,9 @@ class RunOnlyValues final : public relay::RelayAccount {
   std::expected<bool, std::string> paired_devices(const std::string& pairing_id, const std::string& phone) override {
     return account_->paired_devices(pairing_id, phone);
   }
-  std::optional<std::string> load_value(const std::string& key) const override {
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
-  }
+  std::optional<std::string> load_value(const std::string& key) const override { return values_.load(key); }
   void store_value(const std::string& key, const std::optional<std::string>& value) override {
-    std::lock_guard lock(mutex_);
-    if (value) {
-      values_[key] = *value;
-    } else {
-      values_.erase(key);
-    }
+    values_.store(key, value);
   }
   void report(const std::string& phone, std::chrono::system_clock::time_point started, std::uint64_t bytes,
               const std::string& outcome) override {
@@ -68,8 +60,7 @@ class RunOnlyValues final : public relay::RelayAccount {
 
  private:
   std::shared_ptr<relay::RelayAccount> account_;
-  mutable std::mutex mutex_;  // "run values lock"
-  std::map<std::string, std::string> values_;
+  relay::MemoryValues values_;
 };
 
 int failed(const std::string& text) {
@@ -155,6 +146,18 @@ std::string share_line(std::uint64_t downloaded, const relay::RelayCounters* cou
          human_bytes(double(phone)) + " (" + std::to_string(chunks) + (chunks == 1 ? " chunk)" : " chunks)");
 }
 
+// "time saved: 21.4 s without the phone, 12.0 s with it (estimate)", from the relay's savings
+// report of the finished download; none without one.
+std::optional<std::string> saved_line(const relay::Relay& relay, const std::string& id) {
+  auto state = relay.lock_state();
+  auto found = state->downloads.find(id);
+  if (found == state->downloads.end() || !found->second.report) return std::nullopt;
+  const relay::SavingsReport& report = *found->second.report;
+  const std::string without = report.without_secs ? fmt::format("{:.1f} s", *report.without_secs) : "unknown";
+  return fmt::format("time saved: {} without the phone, {:.1f} s with it ({})", without, report.with_secs,
+                     report.confidence);
+}
+
 }  // namespace
 
 int run_relay_fetch(const RelayFetch& o, const std::shared_ptr<engine::core::Engine>& engine,
@@ -210,6 +213,7 @@ int run_relay_fetch(const RelayFetch& o, const std::shared_ptr<engine::core::Eng
   if (!outcome) return failed(engine::records::short_text(outcome.error()));
   auto snap = job->snapshot();
   if (snap) std::fprintf(stderr, "done: %s\n", share_line(snap->downloaded, counters.get()).c_str());
+  if (auto saved = saved_line(relay, id)) std::fprintf(stderr, "%s\n", saved->c_str());
   std::printf("%s\n", snap && snap->final_path ? snap->final_path->c_str() : "");
   return 0;
 }

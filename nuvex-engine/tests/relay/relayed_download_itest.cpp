@@ -200,6 +200,14 @@ class RelayedDownload : public RealtimeTest {
 
   std::string downloaded_sha256() const { return fixtures::sha256_file_hex(out / "f.bin").value_or(""); }
 
+  // The download ended within its bound and completed with the file's digest.
+  void expect_whole(const Finished& finished) const {
+    ASSERT_TRUE(finished.outcome) << "the download did not end within its bound" << phone->errors();
+    ASSERT_TRUE(finished.outcome->has_value()) << records::debug_text(finished.outcome->error()) << phone->errors();
+    EXPECT_EQ(downloaded_sha256(), file.sha256);
+    ASSERT_NE(finished.counters, nullptr);
+  }
+
   fixtures::TempDir www = std::move(fixtures::TempDir::create("relayed-www").value());
   fixtures::TempDir out = std::move(fixtures::TempDir::create("relayed-out").value());
   fixtures::TempDir staging = std::move(fixtures::TempDir::create("relayed-staging").value());
@@ -218,10 +226,7 @@ class RelayedDownload : public RealtimeTest {
 
 TEST_F(RelayedDownload, ThePhonesChunksEndInTheFileWhole) {
   auto finished = download();
-  ASSERT_TRUE(finished.outcome) << "the download did not end within its bound" << phone->errors();
-  ASSERT_TRUE(finished.outcome->has_value()) << records::debug_text(finished.outcome->error()) << phone->errors();
-  EXPECT_EQ(downloaded_sha256(), file.sha256);
-  ASSERT_NE(finished.counters, nullptr);
+  ASSERT_NO_FATAL_FAILURE(expect_whole(finished));
   EXPECT_GT(finished.counters->phone_bytes.load(), 0u);
   EXPECT_GE(finished.counters->committed_chunks.load(), 1u);
 }
@@ -270,10 +275,7 @@ TEST_P(RelayedDownloadFault, ThisComputerFinishesTheFileWhole) {
     };
   }
   auto finished = download(assigned);
-  ASSERT_TRUE(finished.outcome) << "the download did not end within its bound" << phone->errors();
-  ASSERT_TRUE(finished.outcome->has_value()) << records::debug_text(finished.outcome->error()) << phone->errors();
-  EXPECT_EQ(downloaded_sha256(), file.sha256);
-  ASSERT_NE(finished.counters, nullptr);
+  ASSERT_NO_FATAL_FAILURE(expect_whole(finished));
   EXPECT_EQ(finished.counters->phone_bytes.load(), 0u);
   EXPECT_EQ(finished.counters->committed_chunks.load(), 0u);
   EXPECT_EQ(finished.counters->verify_failures.load() > 0, fault.verify_failure);
