@@ -12,6 +12,7 @@
 #include "nuvex-engine/core/job/job_start.hpp"
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/relay/mtp/network_outbox_backend.hpp"
+#include "nuvex-engine/relay/download_report.hpp"
 #include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/relay/service/service_loop.hpp"
 #include "nuvex-engine/relay/wire/pairing.hpp"
@@ -161,11 +162,23 @@ class RelayedDownload : public RealtimeTest {
     bool relay_disabled = false;
     std::optional<std::string> error;       // the download's relay error
     std::vector<std::string> releases;      // its release reasons, oldest first
+    bool idle_seen = false;                 // the report's idle sentence, while this computer fetched
   };
 
+  // Whether the download's report says `idle` of the phone now.
+  bool phone_idle_is(const std::string& id, std::string_view idle) const {
+    const bool ready = relay.usable_phone().has_value();  // before the state lock, which it takes
+    auto state = relay.lock_state();
+    auto found = state->downloads.find(id);
+    if (found == state->downloads.end()) return false;
+    const ReportContext context{*state, relay.clock().now(), relay.fresh_status_in(*state), std::nullopt, ready};
+    return relay_download_report(id, found->second, context).phone_idle == std::optional<std::string>(idle);
+  }
+
   // Downloads the file over this computer's slow path with the relay offered; `assigned` runs
-  // once the phone has its first assignment.
-  Finished download(const std::function<void()>& assigned = {}) {
+  // once the phone has its first assignment, after which the report's idle sentence is awaited
+  // when one is given.
+  Finished download(const std::function<void()>& assigned = {}, std::optional<std::string_view> idle = {}) {
     core::EngineConfig config;
     config.proxy.value = records::ProxyConfig::None{};
     auto engine = core::Engine::create(config, http::engine_tls_build(nginx->ca_file()), concurrency::steady_clock());
@@ -187,6 +200,7 @@ class RelayedDownload : public RealtimeTest {
       EXPECT_TRUE(phone->next("assigned", 60s)) << phone->errors();
       assigned();
     }
+    if (idle) finished.idle_seen = ticks.wait_until([&] { return phone_idle_is(id, *idle); });
     finished.outcome = wait_within(*handle, 120s);
     if (!finished.outcome) handle->stop(core::StopReason::Cancel);
     finished.relay_disabled = relay.is_disabled_for(id);
@@ -241,6 +255,7 @@ struct PhoneFault {
   const char* release;         // a release reason the download's record must hold
   bool verify_failure;         // the relay gave a chunk back for a failed digest
   bool relay_disabled;         // the relay is off for the download afterwards
+  const char* idle = nullptr;  // the report's sentence of the idle phone while this computer fetches
 };
 
 const PhoneFault kPhoneFaults[] = {
@@ -254,7 +269,7 @@ const PhoneFault kPhoneFaults[] = {
      false},
     // The phone finds that the server ignores its ranges.
     {"RangeUnsupported", PhonePath::silent, nullptr, "phone:fault error range_unsupported",
-     "The phone reports range_unsupported", false, true},
+     "The phone reports range_unsupported", false, true, "Relay stopped for this download"},
 };
 
 void PrintTo(const PhoneFault& fault, std::ostream* out) { *out << fault.name; }
@@ -274,8 +289,11 @@ TEST_P(RelayedDownloadFault, ThisComputerFinishesTheFileWhole) {
       if (action.starts_with("outbox:")) storage->set_faults(action.substr(7));
     };
   }
-  auto finished = download(assigned);
+  auto finished = download(assigned, fault.idle ? std::optional<std::string_view>(fault.idle) : std::nullopt);
   ASSERT_NO_FATAL_FAILURE(expect_whole(finished));
+  if (fault.idle) {
+    EXPECT_TRUE(finished.idle_seen) << "the report never said: " << fault.idle;
+  }
   EXPECT_EQ(finished.counters->phone_bytes.load(), 0u);
   EXPECT_EQ(finished.counters->committed_chunks.load(), 0u);
   EXPECT_EQ(finished.counters->verify_failures.load() > 0, fault.verify_failure);
