@@ -76,6 +76,10 @@ std::optional<core::JobOutcome> wait_within(const core::JobHandle& handle, std::
 // (its chunk then stays unfinished while a fault takes its lease back).
 enum class PhonePath { fast, silent };
 
+// When a fault strikes: once the phone has its first assignment, or once this computer has every
+// range but the phone's (its own workers have nothing left to fetch).
+enum class Moment { assigned, only_phone_left };
+
 // A whole download with a paired phone: nginx over TLS for this computer, the phone's own path
 // mapped to the same files, the service loop on the account stand-in, and the phone's outbox read
 // over the network outbox.
@@ -178,7 +182,8 @@ class RelayedDownload : public RealtimeTest {
   // Downloads the file over this computer's slow path with the relay offered; `assigned` runs
   // once the phone has its first assignment, after which the report's idle sentence is awaited
   // when one is given.
-  Finished download(const std::function<void()>& assigned = {}, std::optional<std::string_view> idle = {}) {
+  Finished download(const std::function<void()>& assigned = {}, std::optional<std::string_view> idle = {},
+                    Moment moment = Moment::assigned) {
     core::EngineConfig config;
     config.proxy.value = records::ProxyConfig::None{};
     auto engine = core::Engine::create(config, http::engine_tls_build(nginx->ca_file()), concurrency::steady_clock());
@@ -198,6 +203,17 @@ class RelayedDownload : public RealtimeTest {
     });
     if (assigned) {
       EXPECT_TRUE(phone->next("assigned", 60s)) << phone->errors();
+      if (moment == Moment::only_phone_left) {
+        EXPECT_TRUE(ticks.wait_until(
+            [&] {
+              auto state = relay.lock_state();
+              auto found = state->downloads.find(id);
+              if (found == state->downloads.end()) return false;
+              const RelayDownload& record = found->second;
+              return record.outstanding() > 0 && record.remaining() <= record.outstanding();
+            },
+            60s));
+      }
       assigned();
     }
     if (idle) finished.idle_seen = ticks.wait_until([&] { return phone_idle_is(id, *idle); });
@@ -256,11 +272,15 @@ struct PhoneFault {
   bool verify_failure;         // the relay gave a chunk back for a failed digest
   bool relay_disabled;         // the relay is off for the download afterwards
   const char* idle = nullptr;  // the report's sentence of the idle phone while this computer fetches
+  Moment moment = Moment::assigned;
 };
 
 const PhoneFault kPhoneFaults[] = {
     // The phone stays online but its reports stop: the leases come back after the grace.
     {"StopsReporting", PhonePath::silent, nullptr, "phone:fault stop-reporting", "lost the phone's heartbeat", false, false},
+    // The same once this computer has everything else: its own workers take the range back up.
+    {"StopsReportingWhenOnlyItsRangeIsLeft", PhonePath::silent, nullptr, "phone:fault stop-reporting",
+     "lost the phone's heartbeat", false, false, nullptr, Moment::only_phone_left},
     // Every block list names a wrong first digest: no byte of the phone's is written.
     {"WrongBlockDigest", PhonePath::fast, "fault wrong-block", nullptr, "a Relay block failed integrity verification",
      true, false},
@@ -289,7 +309,8 @@ TEST_P(RelayedDownloadFault, ThisComputerFinishesTheFileWhole) {
       if (action.starts_with("outbox:")) storage->set_faults(action.substr(7));
     };
   }
-  auto finished = download(assigned, fault.idle ? std::optional<std::string_view>(fault.idle) : std::nullopt);
+  auto finished =
+      download(assigned, fault.idle ? std::optional<std::string_view>(fault.idle) : std::nullopt, fault.moment);
   ASSERT_NO_FATAL_FAILURE(expect_whole(finished));
   if (fault.idle) {
     EXPECT_TRUE(finished.idle_seen) << "the report never said: " << fault.idle;
