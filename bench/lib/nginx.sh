@@ -49,6 +49,19 @@ CONF
   exit 1
 }
 
+# self_signed_tls FOLDER TLS_PORT: makes FOLDER/cert.pem and FOLDER/key.pem, a certificate for
+# 127.0.0.1 that clients trust as their only root, and prints the server lines that serve it on
+# 127.0.0.1:TLS_PORT (for start_bench_nginx's SERVER_LINES).
+self_signed_tls() {
+  local folder="$1" tls_port="$2"
+  mkdir -p "$folder"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" -addext "basicConstraints=critical,CA:TRUE" \
+    -keyout "$folder/key.pem" -out "$folder/cert.pem" 2>/dev/null
+  printf '    listen 127.0.0.1:%s ssl;\n    ssl_certificate %s;\n    ssl_certificate_key %s;\n' \
+    "$tls_port" "$folder/cert.pem" "$folder/key.pem"
+}
+
 # Stops the nginx that start_bench_nginx started, if any (safe to call again).
 stop_bench_nginx() {
   if [[ -n "${nginx_pid:-}" ]]; then

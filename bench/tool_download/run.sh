@@ -40,19 +40,14 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$dir/www" "$dir/out" "$dir/nginx" "$dir/tls"
 
-# A self-signed certificate for 127.0.0.1 that both clients trust as their only root.
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj "/CN=127.0.0.1" \
-  -addext "subjectAltName=IP:127.0.0.1" -addext "basicConstraints=critical,CA:TRUE" \
-  -keyout "$dir/tls/key.pem" -out "$dir/tls/cert.pem" 2>/dev/null
-
 echo "making a ${size_mib} MiB file in $dir" >&2
 want_sha="$(random_file "$dir/www/file.bin" "$size_mib")"
 
 port="$(free_port)"
 tls_port="$(free_port)"
-start_bench_nginx "$dir/nginx" "$port" "" "    listen 127.0.0.1:$tls_port ssl;
-    ssl_certificate $dir/tls/cert.pem;
-    ssl_certificate_key $dir/tls/key.pem;
+# A self-signed certificate for 127.0.0.1 that both clients trust as their only root.
+tls_lines="$(self_signed_tls "$dir/tls" "$tls_port")"
+start_bench_nginx "$dir/nginx" "$port" "" "$tls_lines
     root $dir/www;
     location / { }"
 url="https://127.0.0.1:$tls_port/file.bin"

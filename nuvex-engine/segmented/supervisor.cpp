@@ -138,8 +138,12 @@ class SupervisorRun {
       ended.outcome = worker_outcome::Failed{EngineError::internal("worker threw: " + ended.outcome.error().message)};
     }
     WorkerOutcome& outcome = *ended.outcome;
-    // Any outcome but NoWork gave a claim back, which a new worker may take.
-    no_work_stall_ = std::holds_alternative<worker_outcome::NoWork>(outcome);
+    // Any outcome but NoWork gave a claim back, which a new worker may take; so did a relay worker
+    // that handed its range back unserved, though only to this computer's own workers: the relay
+    // gets no new worker until bytes move again, so a relay that fails at once cannot spin.
+    const auto* no_work = std::get_if<worker_outcome::NoWork>(&outcome);
+    no_work_stall_ = no_work != nullptr && !no_work->handed_back;
+    if (no_work != nullptr && no_work->handed_back) relay_hold_ = true;
     const auto now = clock().now();
     if (auto* limited = std::get_if<worker_outcome::ConnectionLimited>(&outcome)) {
       // Judged by the scheduling step, once the requests still out have their answers, by the
@@ -195,6 +199,7 @@ class SupervisorRun {
     if (downloaded != progress_mark_) {
       progress_mark_ = downloaded;
       no_work_stall_ = false;
+      relay_hold_ = false;
     }
     if (auto failed = t_.writer ? t_.writer->error() : std::nullopt) keep_first_error(std::move(*failed));
     if (limit_ && next_probe_ && now >= *next_probe_ && *limit_ < target_) {
@@ -257,7 +262,7 @@ class SupervisorRun {
       if (!spawn(in_.make_source(id), std::nullopt, std::nullopt, false)) return;
     }
 
-    if (!t_.relay || !in_.make_relay_source) return;
+    if (!t_.relay || !in_.make_relay_source || relay_hold_) return;
     RelayContext& relay = *t_.relay;
     while (!relay.relay->is_disabled_for(relay.download_id)) {
       const std::uint64_t running = relay.workers.load();
@@ -331,6 +336,7 @@ class SupervisorRun {
   std::optional<EngineError> first_error_;
   bool complete_ = false;
   bool no_work_stall_ = false;
+  bool relay_hold_ = false;  // a relay range came back: no relay worker until bytes move
   bool refusal_pending_ = false;
   Clock::time_point next_tick_{};
   std::uint64_t downloaded_at_start_ = 0;

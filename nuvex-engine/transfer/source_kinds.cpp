@@ -8,8 +8,8 @@
 
 namespace nuvex::engine::transfer {
 
-core::SourceKindRegistry segmented_source_kinds() {
-  core::SourceKindRegistry registry = http_source_kinds();
+core::SourceKindRegistry segmented_source_kinds(std::optional<RelaySeat> relay) {
+  core::SourceKindRegistry registry = http_source_kinds(std::move(relay));
   (void)registry.install(core::SourceKindId::Ftp, core::SegmentedFactory([] { return std::make_unique<FtpTransfer>(); }));
   http::install_link_probe(core::SourceKindId::Ftp, [](const core::Engine& engine, const records::DownloadRequest& request,
                                                        const core::JobStopSource& stop) {
@@ -18,8 +18,8 @@ core::SourceKindRegistry segmented_source_kinds() {
   return registry;
 }
 
-core::SourceKindRegistry engine_source_kinds() {
-  core::SourceKindRegistry registry = segmented_source_kinds();
+core::SourceKindRegistry engine_source_kinds(std::optional<RelaySeat> relay) {
+  core::SourceKindRegistry registry = segmented_source_kinds(std::move(relay));
   media::install_stream_download(registry);
   return registry;
 }

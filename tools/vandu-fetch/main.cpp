@@ -6,12 +6,18 @@
 // connection through the opening request alone; both keep the retry rule of the first contact.
 // An .m3u8 or .mpd address is a stream: its segments are fetched by the stream job and joined,
 // remuxed into MP4 by ffmpeg unless --no-remux; --variant picks the HLS variant or DASH
-// representation.
+// representation. --relay offers the download to a paired phone: it signs in to the account service,
+// runs the relay's service loop, waits for a paired phone (confirming the code with
+// --approve-pairing, else on the terminal) and prints this computer's and the phone's bytes each
+// second.
 //
 //   vandu-fetch http://127.0.0.1:8080/file.bin -d /tmp/out -c 8 --limit 1M --conflict overwrite
 //       --checksum sha256:0123... --proxy socks5://127.0.0.1:1080
 //   vandu-fetch ftp://127.0.0.1:2121/file.bin -d /tmp/out -c 8 --ca-file ca.pem (ftps: explicit TLS)
 //   vandu-fetch http://127.0.0.1:8080/hls/master.m3u8 -d /tmp/out -c 8 --variant height:720
+//   vandu-fetch https://127.0.0.1:8443/slow/f.bin -d /tmp/out -c 2 --ca-file ca.pem --relay
+//       --relay-service https://127.0.0.1:9443 --relay-key KEY --relay-ca-file ca.pem --email E
+//       --password P --relay-outbox http://127.0.0.1:9000 --approve-pairing
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,6 +43,7 @@
 #include "tools/vandu-fetch/one_piece_download.hpp"
 #include "tools/vandu-fetch/options.hpp"
 #include "tools/vandu-fetch/progress_line.hpp"
+#include "tools/vandu-fetch/relay_fetch.hpp"
 #include "tools/vandu-fetch/state_file.hpp"
 #include "tools/vandu-fetch/stream_fetch.hpp"
 
@@ -70,6 +77,8 @@ struct Options {
   bool stats = false;
   std::string variant = "best";
   bool no_remux = false;
+  bool relay = false;
+  fetch::RelayFetch relay_options;
 };
 
 
@@ -194,6 +203,7 @@ int run(const Options& o) {
       config, http::engine_tls_build(o.ca_file ? std::optional<std::filesystem::path>(*o.ca_file) : std::nullopt,
                                      kTrustHint));
   if (o.one_piece) return run_one_piece(o, engine, request);
+  if (o.relay) return fetch::run_relay_fetch(o.relay_options, engine, std::move(request));
 
   // --stop-after holds the first run at its share; a run that resumes a saved state goes on to
   // the end. Until the size is known the gate admits nothing, so no byte passes the share unseen.
@@ -313,7 +323,29 @@ int main(int argc, char** argv) {
   app.add_option("--variant", o.variant, "a stream's variant: best, height:N or index:N (give it again to resume)");
   app.add_flag("--no-remux", o.no_remux, "save a stream's tracks as downloaded, without ffmpeg");
   app.add_flag("--stats", o.stats, "at the end, the bytes downloaded and the bytes fetched twice (on stderr)");
+  auto* relay = app.add_flag("--relay", o.relay, "offer the download to a paired phone (signs in, pairs, then downloads)");
+  fetch::RelayFetch& r = o.relay_options;
+  app.add_option("--relay-service", r.service, "the account service's base URL")->needs(relay);
+  app.add_option("--relay-key", r.api_key, "its public API key")->needs(relay);
+  app.add_option("--relay-ca-file", r.service_ca, "trust this CA file for the account service")->needs(relay);
+  app.add_option("--email", r.email, "the account's e-mail")->needs(relay);
+  app.add_option("--password", r.password, "its password")->needs(relay);
+  app.add_option("--relay-outbox", r.outbox, "a simulated phone's outbox (loopback http) in place of the cable")->needs(relay);
+  app.add_option("--relay-package", r.package, "the phone app's package id in place of the build's")->needs(relay);
+  app.add_option("--relay-staging", r.staging, "the private folder for staged chunks (default: one made for the run)")
+      ->needs(relay);
+  app.add_option("--phone-wait", r.phone_wait_secs, "seconds to wait for a usable paired phone")->needs(relay);
+  app.add_flag("--approve-pairing", r.approve_pairing, "confirm the pairing code here without asking")->needs(relay);
   CLI11_PARSE(app, argc, argv);
+  r.quiet = o.quiet;
+  if (o.relay && (r.service.empty() || r.api_key.empty() || r.email.empty() || r.password.empty())) {
+    std::fprintf(stderr, "vandu-fetch: --relay needs --relay-service, --relay-key, --email and --password\n");
+    return 2;
+  }
+  if (o.relay && (o.one_piece || o.state_file || !stop_after.empty())) {
+    std::fprintf(stderr, "vandu-fetch: --relay runs a whole download: no --one-piece, --resume-state or --stop-after\n");
+    return 2;
+  }
   if (!stop_after.empty()) {
     if (stop_after.back() == '%') stop_after.pop_back();
     try {

@@ -41,6 +41,8 @@
 #include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/naming/sanitize.hpp"
 #include "nuvex-engine/storage/server_timestamp.hpp"
+#include "nuvex-engine/relay/fetcher/staging_folder.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/transfer/source_kinds.hpp"
 
 namespace nuvex::core::manager::core {
@@ -308,6 +310,14 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                                                                .clock = options.steady_clock,
                                                                .sources = std::move(options.tool_sources)});
 
+  // HTTP(S) downloads offer themselves to the program's phone relay; its chunks are staged in the
+  // relay's private folder.
+  auto sources = options.sources ? std::move(*options.sources)
+                                 : engine::transfer::engine_source_kinds(engine::transfer::RelaySeat{
+                                       &engine::relay::Relay::global(),
+                                       engine::relay::fetcher::relay_staging_folder(*options.user_environment,
+                                                                                    options.data_dir)});
+
   detail::CoreState state;
   state.categories = std::move(*categories);
   state.queues = std::move(*queues);
@@ -328,7 +338,7 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                         options.keep_awake ? std::move(options.keep_awake) : platform::system_keep_awake(),
                         options.user_environment ? std::move(options.user_environment)
                                                   : std::make_shared<platform::ProcessEnvironment>(),
-                        options.sources ? std::move(*options.sources) : engine::transfer::engine_source_kinds(),
+                        std::move(sources),
                         options.steady_clock,
                         std::move(options.local_clock),
                         options.power ? std::move(options.power) : std::make_shared<platform::SystemPower>(),

@@ -10,8 +10,10 @@
 namespace nuvex::engine::segmented {
 
 namespace worker_outcome {
-// Nothing to claim, or the source cannot serve this download now.
+// Nothing to claim, or the source cannot serve this download now. A relay worker that gave its
+// claimed range back unserved says so: the range is there for the computer's own workers.
 struct NoWork {
+  bool handed_back = false;
   bool operator==(const NoWork&) const = default;
 };
 // More workers were alive than the supervisor wanted.

@@ -25,8 +25,9 @@ std::optional<WorkerOutcome> WorkerRun::retry_after_failure(const FetchFailure& 
 
   if (failure.source_unavailable) {
     deactivate();
+    const bool handed_back = is_relay() && claim_.has_value();
     release_claim(false);
-    return worker_outcome::NoWork{};
+    return worker_outcome::NoWork{handed_back};
   }
   switch (failure.retry_class) {
     case RetryClass::Permanent:

@@ -482,5 +482,63 @@ TEST(Supervisor, RelayWorkerFetchesChunksBesideTheSourceWorkers) {
   EXPECT_EQ(relay->finished, (std::vector<std::pair<std::string, bool>>{{"d1", true}}));
 }
 
+// A relay source whose one range waits until the test lets it go, then comes back unserved (the
+// phone lost it): the claim goes back to the table for this computer's own workers.
+class HandedBackRelaySource final : public RangeSource {
+ public:
+  HandedBackRelaySource(std::shared_future<void> gate, std::shared_ptr<std::atomic<int>> opened)
+      : gate_(std::move(gate)), opened_(std::move(opened)) {}
+  OpenResult open_range(std::uint64_t, std::optional<std::uint64_t>, std::stop_token stop) override {
+    opened_->fetch_add(1);
+    while (gate_.wait_for(10ms) != std::future_status::ready) {
+      if (stop.stop_requested()) return Stopped{};
+    }
+    return FetchFailure{EngineError::internal("Phone handed the range back (released)"), std::nullopt,
+                        RetryClass::Permanent, true};
+  }
+  bool piecewise() const override { return true; }
+  RelayTally* relay_tally() override { return &tally_; }
+
+ private:
+  RelayTally tally_;
+  std::shared_future<void> gate_;
+  std::shared_ptr<std::atomic<int>> opened_;
+};
+
+TEST(Supervisor, ARelayRangeHandedBackAfterTheOwnWorkersLeftIsFetchedByANewOne) {
+  const std::uint64_t total = 8 * MiB;
+  TransferFixture fx(TransferFixture::Options().size(total));
+  std::atomic<bool> first{true};
+  fx.hub->set_responder([&first](const OpenRequest&) {
+    // The first request waits a second, so that the relay worker claims its range meanwhile.
+    ScriptedOpen open;
+    if (first.exchange(false)) open.steps = {Step::wait(1s)};
+    return std::optional<ScriptedOpen>(open);
+  });
+  std::promise<void> let_go;
+  auto opened = std::make_shared<std::atomic<int>>(0);
+  auto relay = std::make_shared<ScriptedRelay>();
+  fx.transfer->relay = std::make_shared<RelayContext>();
+  fx.transfer->relay->download_id = "d1";
+  fx.transfer->relay->relay = relay;
+
+  SupervisorRunner run(fx);
+  run.inputs.requested = 1;
+  run.inputs.make_relay_source = [gate = let_go.get_future().share(), opened](WorkerId) {
+    return std::make_unique<HandedBackRelaySource>(gate, opened);
+  };
+  run.start();
+  ASSERT_TRUE(eventually([&] { return opened->load() == 1; }));
+  // This computer's worker fetches everything but the relay's range, then finds no more work.
+  while (run.count("NoWork") == 0) {
+    if (fx.clock.wait_blocked(1, 20ms)) fx.clock.advance(1s);
+  }
+  let_go.set_value();
+  const auto verdict = run.finish();
+  EXPECT_EQ(verdict.end, TransferEnd::completed());
+  EXPECT_EQ(verdict.fetched, total);
+  EXPECT_EQ(fx.hub->bytes_served(), total) << "this computer fetched the range the phone gave back";
+}
+
 }  // namespace
 }  // namespace nuvex::engine::segmented

@@ -10,6 +10,7 @@
 #include "nuvex-base/text/byte_units.hpp"
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/jobs/running_job.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #include "nuvex-engine/records/resume_state.hpp"
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
@@ -79,6 +80,32 @@ TEST(NginxJob, SixtyFourMebibytesCompleteOnceWithTheRightDigest) {
   EXPECT_EQ(done.file_name, "file.bin");
   EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), served.file.sha256);
   EXPECT_FALSE(home.keep_awake->is_on());
+}
+
+// The Core seats its HTTP transfers at the program's phone relay: an HTTPS download it may take
+// offers itself (no phone is paired here, so this computer fetches it all).
+TEST(NginxJob, AnHttpsDownloadOffersItselfToThePhoneRelay) {
+  Served served = serve_copy(8 * MiB);
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = served.root.path(), .tls = true}));
+  CoreHome home = CoreHome::make();
+  DownloadItem item = testing::http_item("a", nginx.https_url("/file.bin"), home.dir.path() / "dl");
+  {
+    store::Store store = home.open_store();
+    ASSERT_TRUE(store.upsert_download(item));
+  }
+  CoreOptions options = home.options();
+  options.tls_build = engine::http::engine_tls_build(nginx.ca_file());
+  auto started = start_core(std::move(options));
+  ASSERT_TRUE(started) << started.error();
+  std::shared_ptr<Core> core = *started;
+  home.ends.watch(*core);
+  auto listener = core->subscribe();
+  core->start_items({"a"});
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(testing::wait_for_event(listener, "completed", seen));
+  DownloadItem done = *core->item("a");
+  EXPECT_EQ(done.relay_compatible, std::optional<bool>(true));
+  EXPECT_EQ(fixtures::sha256_file_hex(done.save_dir / done.file_name).value_or(""), served.file.sha256);
 }
 
 TEST(NginxJob, AServerOfThreeConnectionsIsShown) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nuvex-engine/relay/memory_values.hpp"
 #include "nuvex-engine/relay/relay_account.hpp"
 
 namespace nuvex::engine::relay::test {
@@ -60,18 +61,9 @@ class MemoryAccount final : public RelayAccount {
     std::lock_guard lock(mutex_);
     return pairing_checks_;
   }
-  std::optional<std::string> load_value(const std::string& key) const override {
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
-  }
+  std::optional<std::string> load_value(const std::string& key) const override { return values_.load(key); }
   void store_value(const std::string& key, const std::optional<std::string>& value) override {
-    std::lock_guard lock(mutex_);
-    if (value) {
-      values_[key] = *value;
-    } else {
-      values_.erase(key);
-    }
+    values_.store(key, value);
   }
   void report(const std::string& phone, std::chrono::system_clock::time_point started, std::uint64_t bytes,
               const std::string& outcome) override {
@@ -99,7 +91,7 @@ class MemoryAccount final : public RelayAccount {
   std::expected<bool, std::string> paired_ = false;
   std::size_t token_requests_ = 0;
   std::vector<std::pair<std::string, std::string>> pairing_checks_;
-  std::map<std::string, std::string> values_;
+  MemoryValues values_;
   std::vector<Report> reports_;
 };
 
