@@ -5,10 +5,10 @@
 # torrent item added from the .torrent's bytes, its job, the progress pass and checkpoints, until
 # its `completed` event), a raw libtorrent session with the same settings (raw_session.py, Debian's
 # python3-libtorrent) and transmission-cli (DHT, local discovery and port mapping off).
-# Whole-process wall time and CPU time (user + system) from GNU time (transmission: see
-# run_transmission); every download is compared
-# with the seeded file. Then a rate round (vandu-torrent get --rate over about 20 s) and the piece
-# map of 10^6 pieces (bench-torrent-piece-map).
+# Whole-process wall time and CPU time (user + system) from GNU time (transmission's: see
+# run_transmission); every download is compared with the seeded file. Then a rate round
+# (vandu-torrent get --rate over about 20 s) and the piece map of 10^6 pieces
+# (bench-torrent-piece-map).
 # Targets: wall <= 1.1 x and CPU <= 1.2 x the raw session's; the harness's wall <= 1.05 x
 # vandu-torrent get's; the rate holds at 90-105 %; the piece map under 5 ms. Run by hand; never
 # part of scripts/test.

@@ -39,6 +39,10 @@ lt::settings_pack engine_settings(const SessionOptions& o) {
   if (o.connections_per_address) {
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, *o.connections_per_address);
   }
+  if (o.utp) {
+    pack.set_bool(lt::settings_pack::enable_incoming_utp, *o.utp);
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, *o.utp);
+  }
   if (o.reconnect_delay) {
     pack.set_int(lt::settings_pack::min_reconnect_time, static_cast<int>(o.reconnect_delay->count()));
   }
