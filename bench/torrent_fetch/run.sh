@@ -76,7 +76,7 @@ announce="$(head -1 "$work/tracker.out")"
 start_seed() {  # torrent from log
   "$tool" seed "$1" --from "$2" >"$3" 2>&1 &
   pids+=($!)
-  for _ in $(seq 600); do grep -q '^seeding' "$3" && return 0; sleep 0.1; done
+  for _ in $(seq 600); do grep -qs '^seeding' "$3" && return 0; sleep 0.1; done
   echo "the seed of $1 did not start: $(cat "$3")" >&2
   exit 1
 }
@@ -102,10 +102,12 @@ harness_commands() {  # out
   printf 'wait_for completed 7200\nquit\n'
 }
 
+# Each tool's own state (the session's files, written with fsync) goes into the tmpfs work
+# folder as its download does: a busy disk's fsync is not the engine's speed.
 run_tool() {  # name out
   local name=$1 out=$2
   case "$name" in
-    vandu) "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
+    vandu) TMPDIR="$work" "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
     harness) rm -rf "$work/harness-data" "$work/harness-state"
       harness_commands "$out" | XDG_STATE_HOME="$work/harness-state" "$harness" --torrent-loopback \
         --data-dir "$work/harness-data" --download-dir "$out" >"$work/harness.out" 2>/dev/null ;;
