@@ -9,7 +9,8 @@
 #include "testing/torrent/transmission_peer.hpp"
 
 // Another client on the other end: transmission-cli seeding to a session of ours and downloading
-// from one, the peers meeting through the tracker stand-in on 127.0.0.1.
+// from one, the peers meeting through the tracker stand-in on 127.0.0.1. Each case takes about
+// 12 s, most of it Transmission's own timers (it rechokes its peers every 10 s).
 namespace nuvex::torrent {
 namespace {
 
