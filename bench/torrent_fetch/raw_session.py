@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A raw libtorrent session with the settings vandu-torrent uses (loopback only, no DHT, local
-discovery or port mapping, every peer in the global class, not auto-managed): downloads one
-.torrent into a folder and exits when it is finished.
+discovery or port mapping, peers over TCP only, every peer in the global class, not
+auto-managed): downloads one .torrent into a folder and exits when it is finished.
 
   raw_session.py FILE.torrent OUT_DIR [DOWNLOAD_LIMIT_BYTES]
 """
@@ -22,6 +22,8 @@ def main():
         "enable_natpmp": False,
         "dht_bootstrap_nodes": "",
         "allow_multiple_connections_per_ip": True,
+        "enable_incoming_utp": False,
+        "enable_outgoing_utp": False,
         "user_agent": "VANDU/1.0.9",
         "alert_mask": lt.alert.category_t.status_notification | lt.alert.category_t.error_notification,
         "download_rate_limit": limit,

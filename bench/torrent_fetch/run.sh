@@ -5,9 +5,10 @@
 # torrent item added from the .torrent's bytes, its job, the progress pass and checkpoints, until
 # its `completed` event), a raw libtorrent session with the same settings (raw_session.py, Debian's
 # python3-libtorrent) and transmission-cli (DHT, local discovery and port mapping off).
-# Whole-process wall time and CPU time (user + system) from GNU time; every download is compared
-# with the seeded file. Then a rate round (vandu-torrent get --rate over about 20 s) and the piece
-# map of 10^6 pieces (bench-torrent-piece-map).
+# Whole-process wall time and CPU time (user + system) from GNU time (transmission's: see
+# run_transmission); every download is compared with the seeded file. Then a rate round
+# (vandu-torrent get --rate over about 20 s) and the piece map of 10^6 pieces
+# (bench-torrent-piece-map).
 # Targets: wall <= 1.1 x and CPU <= 1.2 x the raw session's; the harness's wall <= 1.05 x
 # vandu-torrent get's; the rate holds at 90-105 %; the piece map under 5 ms. Run by hand; never
 # part of scripts/test.
@@ -22,9 +23,11 @@ build="build/default"
 rate=4194304
 rate_seconds=20
 tools=(vandu harness raw transmission)
-# transmission-cli is given this long, then counted as not finished: Transmission 3.00 refuses
-# peers on 127.0.0.0/8 (its "martian" address test), so on loopback it never connects.
-transmission_bound=30
+# transmission-cli is given this long, then counted as not finished. Transmission 3.00 never
+# dials a loopback peer it learns from a tracker (it logs "Got 1 peers from tracker" and never
+# connects), but accepts one that dials it: its round has a seed of its own, started once
+# transmission has announced, which then hears of it and dials it.
+transmission_bound=600
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --size-mib) size_mib="$2"; shift 2 ;;
@@ -73,7 +76,7 @@ announce="$(head -1 "$work/tracker.out")"
 start_seed() {  # torrent from log
   "$tool" seed "$1" --from "$2" >"$3" 2>&1 &
   pids+=($!)
-  for _ in $(seq 600); do grep -q '^seeding' "$3" && return 0; sleep 0.1; done
+  for _ in $(seq 600); do grep -qs '^seeding' "$3" && return 0; sleep 0.1; done
   echo "the seed of $1 did not start: $(cat "$3")" >&2
   exit 1
 }
@@ -85,7 +88,8 @@ start_seed "$work/rate.torrent" "$work/rate-src" "$work/rate-seed.log"
 mkdir -p "$work/tr-config"
 cat >"$work/tr-config/settings.json" <<JSON
 {"dht-enabled": false, "lpd-enabled": false, "pex-enabled": false, "port-forwarding-enabled": false,
- "utp-enabled": false, "bind-address-ipv4": "127.0.0.1", "peer-port-random-on-start": true,
+ "utp-enabled": false, "rpc-enabled": false, "bind-address-ipv4": "127.0.0.1", "bind-address-ipv6": "::1",
+ "peer-port-random-on-start": true,
  "speed-limit-down-enabled": false, "speed-limit-up-enabled": false, "encryption": 0}
 JSON
 printf '#!/bin/sh\nkill -INT $PPID\n' >"$work/tr-done.sh"
@@ -98,18 +102,38 @@ harness_commands() {  # out
   printf 'wait_for completed 7200\nquit\n'
 }
 
+# Each tool's own state (the session's files, written with fsync) goes into the tmpfs work
+# folder as its download does: a busy disk's fsync is not the engine's speed.
 run_tool() {  # name out
   local name=$1 out=$2
   case "$name" in
-    vandu) "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
+    vandu) TMPDIR="$work" "$tool" get "$work/data.torrent" --out "$out" 2>/dev/null ;;
     harness) rm -rf "$work/harness-data" "$work/harness-state"
       harness_commands "$out" | XDG_STATE_HOME="$work/harness-state" "$harness" --torrent-loopback \
         --data-dir "$work/harness-data" --download-dir "$out" >"$work/harness.out" 2>/dev/null ;;
     raw) /usr/bin/python3 "$raw" "$work/data.torrent" "$out" ;;
-    transmission) rm -rf "$work/tr-config/resume" "$work/tr-config/torrents"
-      timeout "$transmission_bound" transmission-cli -g "$work/tr-config" -w "$out" -f "$work/tr-done.sh" \
-        "$work/data.torrent" >"$work/tr.log" 2>&1 || true ;;
   esac
+}
+
+# transmission-cli's round: it announces, then a seed of its own starts and dials it. Its wall
+# runs from that seed's "seeding" line to transmission's end; its CPU is transmission's alone.
+run_transmission() {  # out
+  rm -rf "$work/tr-config/resume" "$work/tr-config/torrents" "$work/tr-seed.log"
+  /usr/bin/time -f '%e %U %S' -o "$work/tr-time" timeout "$transmission_bound" transmission-cli \
+    -g "$work/tr-config" -w "$1" -f "$work/tr-done.sh" "$work/data.torrent" >"$work/tr.log" 2>&1 &
+  local tr_pid=$!
+  for _ in $(seq 600); do tr '\r' '\n' <"$work/tr.log" | grep -q 'peers from tracker' && break; sleep 0.1; done
+  "$tool" seed "$work/data.torrent" --from "$work/src" >"$work/tr-seed.log" 2>&1 &
+  local seed_pid=$!
+  for _ in $(seq 1200); do grep -q '^seeding' "$work/tr-seed.log" && break; sleep 0.05; done
+  local begin end
+  begin=$(date +%s.%N)
+  wait "$tr_pid" || true
+  end=$(date +%s.%N)
+  kill "$seed_pid" 2>/dev/null || true
+  wait "$seed_pid" 2>/dev/null || true
+  read -r _ user sys <"$work/tr-time"
+  printf '%.2f %s %s\n' "$(echo "$end - $begin" | bc)" "$user" "$sys" >"$work/time"
 }
 
 declare -A walls cpus
@@ -118,7 +142,11 @@ for round in $(seq "$rounds"); do
     name=${tools[$(((i + round - 1) % ${#tools[@]}))]}
     out="$work/out-$name"
     rm -rf "$out"; mkdir -p "$out"
-    /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$(declare -f run_tool harness_commands); tool='$tool' harness='$harness' raw='$raw' work='$work' transmission_bound='$transmission_bound' run_tool $name '$out'"
+    if [[ $name == transmission ]]; then
+      run_transmission "$out"
+    else
+      /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$(declare -f run_tool harness_commands); tool='$tool' harness='$harness' raw='$raw' work='$work' run_tool $name '$out'"
+    fi
     read -r wall user sys <"$work/time"
     if ! cmp -s "$out/data.bin" "$work/src/data.bin"; then
       if [[ $name == transmission ]]; then

@@ -20,6 +20,7 @@ SessionOptions SessionOptions::loopback() {
   o.natpmp = false;
   o.dht_bootstrap_nodes = "";
   o.connections_per_address = true;
+  o.utp = false;
   o.reconnect_delay = std::chrono::seconds(1);
   return o;
 }

@@ -25,6 +25,8 @@ struct SessionOptions {
   std::optional<std::string> dht_bootstrap_nodes;
   // Several connections from one address (peers on one machine).
   std::optional<bool> connections_per_address;
+  // Peer connections over uTP (the engine's UDP transport) as well as TCP, both ways.
+  std::optional<bool> utp;
   // How long a peer that went away waits before it is asked again (the engine's default: 60 s).
   std::optional<std::chrono::seconds> reconnect_delay;
   // Fetches .torrent links; unset: a plain GET through the HTTP client, 30 s at most.
@@ -37,7 +39,9 @@ struct SessionOptions {
   static SessionOptions production() { return {}; }
   // For tests and the developer tool: 127.0.0.1 on a free port, no DHT, local discovery or port
   // mapping, no bootstrap nodes; nothing leaves the machine. A peer that went away (a torrent
-  // paused and resumed) is asked again after 1 s.
+  // paused and resumed) is asked again after 1 s. Peers meet over TCP only: uTP's congestion
+  // control, led by delay, takes a loaded machine's scheduling for a full link and slows to a
+  // fraction of what the loopback carries.
   static SessionOptions loopback();
 };
 

@@ -39,6 +39,10 @@ lt::settings_pack engine_settings(const SessionOptions& o) {
   if (o.connections_per_address) {
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, *o.connections_per_address);
   }
+  if (o.utp) {
+    pack.set_bool(lt::settings_pack::enable_incoming_utp, *o.utp);
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, *o.utp);
+  }
   if (o.reconnect_delay) {
     pack.set_int(lt::settings_pack::min_reconnect_time, static_cast<int>(o.reconnect_delay->count()));
   }
@@ -103,8 +107,9 @@ std::expected<std::shared_ptr<TorrentSession>, TorrentError> TorrentSession::sta
   } catch (const std::exception& e) {
     return std::unexpected(wrapped_error("start torrent session", e.what()));
   }
-  impl->load_saved();
   auto* raw = impl.get();
+  impl->engine->set_alert_notify([raw] { raw->alerts_arrived(); });
+  impl->load_saved();
   impl->alert_thread = std::jthread([raw](std::stop_token stop) { raw->run_alerts(stop); });
   return std::shared_ptr<TorrentSession>(new TorrentSession(std::move(impl)));
 }
@@ -112,6 +117,14 @@ std::expected<std::shared_ptr<TorrentSession>, TorrentError> TorrentSession::sta
 TorrentSession::TorrentSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 TorrentSession::~TorrentSession() { stop(); }
+
+void TorrentSession::Impl::alerts_arrived() {
+  {
+    std::lock_guard lock(alert_mutex);
+    alerts_pending = true;
+  }
+  alert_cv.notify_one();
+}
 
 void TorrentSession::Impl::wake() {
   {
@@ -265,7 +278,12 @@ void TorrentSession::Impl::run_alerts(std::stop_token stop) {
   auto last_save = std::chrono::steady_clock::now();
   std::vector<lt::alert*> alerts;
   while (!stop.stop_requested()) {
-    engine->wait_for_alert(std::chrono::milliseconds(200));
+    {
+      // The bound keeps the periodic save going while no alert comes; a stop wakes it.
+      std::unique_lock lock(alert_mutex);
+      alert_cv.wait_for(lock, stop, std::chrono::milliseconds(200), [&] { return alerts_pending; });
+      alerts_pending = false;
+    }
     engine->pop_alerts(&alerts);
     for (auto* alert : alerts) {
       if (auto* saved = lt::alert_cast<lt::save_resume_data_alert>(alert)) {

@@ -66,6 +66,12 @@ struct TorrentSession::Impl {
   std::condition_variable_any event_cv;
   std::uint64_t event_count = 0;
 
+  // Raised by the engine when its alert queue fills from empty (it may not block there) and by a
+  // stop: the alert loop sleeps on it rather than inside the engine, so a stop ends it at once.
+  std::mutex alert_mutex;  // "alert queue lock"
+  std::condition_variable_any alert_cv;
+  bool alerts_pending = true;  // the engine's first alerts may come before the notice is set
+
   std::atomic<std::uint64_t> metadata_lookups{0};
   std::atomic<bool> stopped{false};
   std::jthread alert_thread;
@@ -78,6 +84,7 @@ struct TorrentSession::Impl {
 
   // The alert loop: writes resume records, saves changed torrents every save interval.
   void run_alerts(std::stop_token stop);
+  void alerts_arrived();
   void wake();
   // Waits until `done` holds, the stop token fires or (checked each wake) forever.
   template <typename Done>
