@@ -92,11 +92,13 @@ grep -q '"event":"joined"' "$dir/phone.out" || { echo "the phone did not join" >
 elapsed() { python3 -c "import sys; print(round(float(sys.argv[2]) - float(sys.argv[1]), 2))" "$1" "$2"; }
 now() { date +%s.%N; }
 
+echo bench-password >"$dir/password"
+
 # The relayed run: the phone's code is approved on the phone as soon as it shows one.
 echo "relayed: this computer over /slow/ ($pc_rate/s), the phone over /mobile/ ($phone_rate/s)" >&2
 started="$(now)"
 "$fetch" -q --proxy none -c 1 -d "$dir/out-relay" --ca-file "$dir/tls/cert.pem" --relay --relay-service "$service" \
-  --relay-key "$key" --relay-ca-file "$service_ca" --email someone@example.test --password bench-password \
+  --relay-key "$key" --relay-ca-file "$service_ca" --email someone@example.test --password-file "$dir/password" \
   --relay-outbox "http://127.0.0.1:$outbox_port" --relay-package "$package" --approve-pairing "$url" \
   >/dev/null 2>"$dir/relay.err" &
 relay_pid=$!

@@ -17,7 +17,7 @@
 //   vandu-fetch http://127.0.0.1:8080/hls/master.m3u8 -d /tmp/out -c 8 --variant height:720
 //   vandu-fetch https://127.0.0.1:8443/slow/f.bin -d /tmp/out -c 2 --ca-file ca.pem --relay
 //       --relay-service https://127.0.0.1:9443 --relay-key KEY --relay-ca-file ca.pem --email E
-//       --password P --relay-outbox http://127.0.0.1:9000 --approve-pairing
+//       --password-file F --relay-outbox http://127.0.0.1:9000 --approve-pairing
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +31,7 @@
 #include <CLI/CLI.hpp>
 
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
+#include "nuvex-base/platform/secret_line.hpp"
 #include "nuvex-engine/core/engine.hpp"
 #include "nuvex-engine/records/error_text.hpp"
 #include "nuvex-engine/core/job/job_events.hpp"
@@ -329,7 +330,9 @@ int main(int argc, char** argv) {
   app.add_option("--relay-key", r.api_key, "its public API key")->needs(relay);
   app.add_option("--relay-ca-file", r.service_ca, "trust this CA file for the account service")->needs(relay);
   app.add_option("--email", r.email, "the account's e-mail")->needs(relay);
-  app.add_option("--password", r.password, "its password")->needs(relay);
+  std::string password_file;
+  app.add_option("--password-file", password_file, "a file whose first line is its password (- for standard input)")
+      ->needs(relay);
   app.add_option("--relay-outbox", r.outbox, "a simulated phone's outbox (loopback http) in place of the cable")->needs(relay);
   app.add_option("--relay-package", r.package, "the phone app's package id in place of the build's")->needs(relay);
   app.add_option("--relay-staging", r.staging, "the private folder for staged chunks (default: one made for the run)")
@@ -338,9 +341,17 @@ int main(int argc, char** argv) {
   app.add_flag("--approve-pairing", r.approve_pairing, "confirm the pairing code here without asking")->needs(relay);
   CLI11_PARSE(app, argc, argv);
   r.quiet = o.quiet;
-  if (o.relay && (r.service.empty() || r.api_key.empty() || r.email.empty() || r.password.empty())) {
-    std::fprintf(stderr, "vandu-fetch: --relay needs --relay-service, --relay-key, --email and --password\n");
+  if (o.relay && (r.service.empty() || r.api_key.empty() || r.email.empty() || password_file.empty())) {
+    std::fprintf(stderr, "vandu-fetch: --relay needs --relay-service, --relay-key, --email and --password-file\n");
     return 2;
+  }
+  if (o.relay) {
+    auto password = nuvex::platform::read_secret_line(password_file);
+    if (!password) {
+      std::fprintf(stderr, "vandu-fetch: no password in %s\n", password_file.c_str());
+      return 2;
+    }
+    r.password = std::move(*password);
   }
   if (o.relay && (o.one_piece || o.state_file || !stop_after.empty())) {
     std::fprintf(stderr, "vandu-fetch: --relay runs a whole download: no --one-piece, --resume-state or --stop-after\n");

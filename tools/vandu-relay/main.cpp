@@ -1,5 +1,5 @@
 // The relay's realtime channel and this computer's network facts, by hand:
-//   vandu-relay channel --endpoint URL --key KEY --email E --password P [--ca-file F]
+//   vandu-relay channel --endpoint URL --key KEY --email E --password-file F [--ca-file F]
 //                       [--presence-key K]
 //       signs in, joins the account's relay topic and prints each event as a JSON line until
 //       the channel ends (try it against tools/account-service-standin);
@@ -18,6 +18,7 @@
 #include "app/account/service_client.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/json/text_writer.hpp"
+#include "nuvex-base/platform/secret_line.hpp"
 #include "nuvex-engine/relay/netinfo/network_adapters.hpp"
 #include "nuvex-engine/relay/netinfo/pc_network_from_adapters.hpp"
 #include "nuvex-engine/relay/netinfo/pc_network_record.hpp"
@@ -100,7 +101,9 @@ int main(int argc, char** argv) {
   channel_cmd->add_option("--endpoint", channel.service.endpoint, "the account service's base URL")->required();
   channel_cmd->add_option("--key", channel.service.api_key, "its public API key")->required();
   channel_cmd->add_option("--email", channel.email, "the account's e-mail")->required();
-  channel_cmd->add_option("--password", channel.password, "its password")->required();
+  std::string password_file;
+  channel_cmd->add_option("--password-file", password_file, "a file whose first line is its password (- for standard input)")
+      ->required();
   channel_cmd->add_option("--ca-file", channel.ca_file, "trusted roots in place of the system's");
   channel_cmd->add_option("--presence-key", channel.presence_key, "the key to track presence under");
   std::string root;
@@ -120,7 +123,15 @@ int main(int argc, char** argv) {
   usb_read->add_option("--object", usb.object, "the file's object id (from list)")->required();
   usb_read->add_option("--out", usb.out, "the file to write, - for standard output");
   CLI11_PARSE(cli, argc, argv);
-  if (channel_cmd->parsed()) return run_channel(channel);
+  if (channel_cmd->parsed()) {
+    auto password = nuvex::platform::read_secret_line(password_file);
+    if (!password) {
+      std::fprintf(stderr, "vandu-relay: no password in %s\n", password_file.c_str());
+      return 2;
+    }
+    channel.password = std::move(*password);
+    return run_channel(channel);
+  }
   if (usb_scan->parsed()) return tools::relay::run_usb_scan(usb);
   if (usb_list->parsed()) return tools::relay::run_usb_list(usb);
   if (usb_read->parsed()) return tools::relay::run_usb_read(usb);

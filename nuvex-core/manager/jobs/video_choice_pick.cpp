@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace nuvex::core::manager::jobs {
 
@@ -12,7 +13,7 @@ using video::records::ChoiceKind;
 
 // An unknown height passes any limit; no limit passes any height.
 bool within(const Choice& choice, std::optional<std::uint32_t> limit) {
-  return !limit || !choice.height || *choice.height <= *limit;
+  return !choice.height || *choice.height <= limit.value_or(std::numeric_limits<std::uint32_t>::max());
 }
 
 template <typename Pick>

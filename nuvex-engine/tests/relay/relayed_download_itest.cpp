@@ -337,11 +337,13 @@ TEST_F(RelayedFetchTool, PairsDownloadsAndCountsThePhonesBytes) {
   const auto tool = std::filesystem::path(VANDU_BINARY_DIR) / "tools/vandu-fetch/vandu-fetch";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vandu-fetch is not built: " << tool;
   const auto said = www.path() / "tool.err";
+  const auto password_file = www.path() / "password";
+  ASSERT_TRUE(fixtures::write_text_file(password_file, "secret\n"));
   auto child = testing::launchers::ChildProcess::spawn(
       {.argv = {tool.string(), "--proxy", "none", "-d", out.path().string(), "-c", std::to_string(kPcConnections),
                 "--ca-file", nginx->ca_file(), "--relay", "--relay-service", service->endpoint(), "--relay-key",
                 service->api_key(), "--relay-ca-file", service->ca_file().string(), "--email", "someone@example.test",
-                "--password", "secret", "--relay-outbox", storage->url(), "--relay-package", std::string(kTestPackage),
+                "--password-file", password_file.string(), "--relay-outbox", storage->url(), "--relay-package", std::string(kTestPackage),
                 "--approve-pairing", nginx->https_url("/slow/f.bin")},
        .stderr_path = said});
   ASSERT_TRUE(child) << child.error();
