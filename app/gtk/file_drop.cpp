@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "nuvex-base/json/quote.hpp"
@@ -62,9 +64,15 @@ struct FileDrops {
   enum class Seen { asking, files, other } seen = Seen::asking;
   bool inside = false;    // "enter" sent and no "leave" since
   bool dropping = false;  // dropped; the data is on its way
-  guint time = 0;         // of the motion that asked for the data
+  guint time = 0;         // of the motion or drop that asked for the data
+  // Held: the drags whose data was asked for and has not come yet. Data for one of them is ours
+  // even once another drag is being taken, and never reaches WebKit.
+  std::vector<GdkDragContext*> asked;
 
-  ~FileDrops() { forget(); }
+  ~FileDrops() {
+    forget();
+    for (GdkDragContext* c : asked) g_object_unref(c);
+  }
   void forget() {
     if (context) g_object_unref(context);
     context = nullptr;
@@ -75,6 +83,19 @@ struct FileDrops {
   void take(GdkDragContext* next) {
     forget();
     context = GDK_DRAG_CONTEXT(g_object_ref(next));
+  }
+  void ask(GtkWidget* widget, guint at) {
+    time = at;
+    asked.push_back(GDK_DRAG_CONTEXT(g_object_ref(context)));
+    gtk_drag_get_data(widget, context, uri_list_atom(), at);
+  }
+  // Whether the data was asked for here (and no longer awaited).
+  bool answered(GdkDragContext* c) {
+    auto it = std::find(asked.begin(), asked.end(), c);
+    if (it == asked.end()) return false;
+    g_object_unref(*it);
+    asked.erase(it);
+    return true;
   }
   void enter_or_over() {
     send(file_drop_payload(inside ? "over" : "enter"));
@@ -87,8 +108,7 @@ gboolean on_drop_motion(GtkWidget* widget, GdkDragContext* context, gint, gint, 
   if (context != drops->context) {
     if (!offers_uri_list(context)) return FALSE;  // WebKit's own
     drops->take(context);
-    drops->time = time;
-    gtk_drag_get_data(widget, context, uri_list_atom(), time);  // the status follows with the data
+    drops->ask(widget, time);  // the status follows with the data
     return TRUE;
   }
   switch (drops->seen) {
@@ -119,15 +139,20 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint t
     return TRUE;
   }
   drops->dropping = true;
-  gtk_drag_get_data(widget, context, uri_list_atom(), time);
+  if (drops->seen == FileDrops::Seen::asking) {
+    drops->time = time;  // the data asked for on the first motion finishes the drop
+  } else {
+    drops->ask(widget, time);
+  }
   return TRUE;
 }
 
-void on_drop_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint, guint time,
+void on_drop_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint, guint,
                   gpointer data) {
   auto* drops = static_cast<FileDrops*>(data);
-  if (context != drops->context) return;
+  if (!drops->answered(context)) return;  // WebKit's own
   g_signal_stop_emission_by_name(widget, "drag-data-received");
+  if (context != drops->context) return;  // a drag no longer taken
   const guchar* bytes = gtk_selection_data_get_data(selection);
   const gint length = gtk_selection_data_get_length(selection);
   const std::vector<std::string> paths =
@@ -137,7 +162,7 @@ void on_drop_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSel
     if (drops->inside) drops->send(file_drop_payload("leave"));
     if (!paths.empty()) drops->send(file_drop_payload("drop", paths));
     log::debug(kDropTarget, "files dropped", {{"count", std::to_string(paths.size())}});
-    gtk_drag_finish(context, paths.empty() ? FALSE : TRUE, FALSE, time);
+    gtk_drag_finish(context, paths.empty() ? FALSE : TRUE, FALSE, drops->time);
     drops->forget();
     return;
   }
@@ -180,7 +205,8 @@ std::string file_drop_payload(std::string_view type, const std::vector<std::stri
 }
 
 void take_file_drops(WebKitWebView* view, std::function<void(const std::string& payload)> send) {
-  auto* drops = new FileDrops{std::move(send)};
+  auto* drops = new FileDrops();
+  drops->send = std::move(send);
   g_object_set_data_full(G_OBJECT(view), "vandu-file-drops", drops, [](gpointer p) { delete static_cast<FileDrops*>(p); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drop_motion), drops);
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_drop_leave), drops);
