@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "nuvex-base/json/quote.hpp"
+#include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::gtk {
@@ -14,6 +14,17 @@ namespace nuvex::app::gtk {
 namespace {
 
 constexpr std::string_view kDropTarget = "VANDU::windows";
+
+// One step of a drag as the page gets it; `paths` only on a drop.
+struct FileDropStep {
+  std::string type;
+  std::optional<std::vector<std::string>> paths;
+};
+constexpr auto json_record(std::type_identity<FileDropStep>) {
+  using json::field;
+  return json::record<FileDropStep>("FileDropStep", field("type", &FileDropStep::type),
+                                    field("paths", &FileDropStep::paths).omitted_when_absent());
+}
 
 bool local_host(const char* host) {
   if (!host || !*host) return true;
@@ -191,17 +202,12 @@ std::vector<std::string> local_paths_of_uri_list(std::string_view uri_list) {
 }
 
 std::string file_drop_payload(std::string_view type, const std::vector<std::string>& paths) {
-  std::string out = "{\"type\":" + json::quoted(type);
-  if (type == "drop") {
-    out += ",\"paths\":[";
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      if (i > 0) out += ',';
-      json::append_quoted(out, paths[i]);
-    }
-    out += ']';
-  }
-  out += '}';
-  return out;
+  FileDropStep step{std::string(type), type == "drop" ? std::optional(paths) : std::nullopt};
+  auto text = json::write_text(step);
+  if (text) return std::move(*text);
+  // Only a path that is not UTF-8 fails, and those were left out when the list was read.
+  log::warn(kDropTarget, "file drop: the step could not be written: " + text.error().message());
+  return json::write_text(FileDropStep{std::string(type), std::nullopt}).value_or(std::string());
 }
 
 void take_file_drops(WebKitWebView* view, std::function<void(const std::string& payload)> send) {
