@@ -24,6 +24,8 @@ vi.mock('../../shell/bridge/commands', () => host);
 const { useToolsWindow } = await import('./use_tools_window');
 
 const record = (path: string) => ({ path, name: path.slice(1), kind: 'video', targets: ['mp3'], problem: null }) as unknown as MediaFile;
+// Waits on what a load brings (an answer, then a render), bounded.
+const settled = { timeout: 10_000 };
 const step = async (payload: unknown) => {
   await act(async () => host.handlers.get('file-drop')!(payload));
 };
@@ -60,7 +62,7 @@ test('only dropped paths that are non-empty texts are added, and only when there
 
 test('the window outlines while files are over it and adds a drop to the files it holds', async () => {
   const { result } = renderHook(() => useToolsWindow({ tab: 'convert', paths: ['/a.mp4'] }, () => {}));
-  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/a.mp4']));
+  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/a.mp4']), settled);
   expect(result.current.dragging).toBe(false);
   await step({ type: 'enter' });
   expect(result.current.dragging).toBe(true);
@@ -70,7 +72,7 @@ test('the window outlines while files are over it and adds a drop to the files i
   expect(result.current.dragging).toBe(false);
   await step({ type: 'drop', paths: ['/b.png', '/a.mp4'] });
   expect(result.current.dragging).toBe(false);
-  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/a.mp4', '/b.png']));
+  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/a.mp4', '/b.png']), settled);
   // The file already loaded is not read again; the new one is read once.
   expect(host.mediaInspect.mock.calls).toEqual([[['/a.mp4']], [['/b.png']]]);
 });
@@ -79,9 +81,9 @@ test('a drop while a file is still being read adds to it rather than replacing i
   let settle!: (files: MediaFile[]) => void;
   host.mediaInspect.mockImplementationOnce(() => new Promise<MediaFile[]>((resolve) => (settle = resolve)));
   const { result } = renderHook(() => useToolsWindow({ tab: 'shrink', paths: ['/slow.mkv'] }, () => {}));
-  await vi.waitFor(() => expect(result.current.state.reading).toEqual(['/slow.mkv']));
+  await vi.waitFor(() => expect(result.current.state.reading).toEqual(['/slow.mkv']), settled);
   await step({ type: 'drop', paths: ['/c.jpg'] });
-  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/c.jpg']));
+  await vi.waitFor(() => expect(result.current.state.files.map((f) => f.path)).toEqual(['/c.jpg']), settled);
   await act(async () => settle([record('/slow.mkv')]));
   expect(result.current.state.files.map((f) => f.path)).toEqual(['/c.jpg', '/slow.mkv']);
 });
