@@ -67,8 +67,8 @@ class ToolsFileDropTest : public ::testing::Test {
     source_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(source_), 200, 200);
     gtk_window_move(GTK_WINDOW(source_), 800, 0);
-    GtkTargetEntry uri_list{const_cast<gchar*>("text/uri-list"), 0, 0};
-    gtk_drag_source_set(source_, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
+    GtkTargetEntry offered{const_cast<gchar*>(target_), 0, 0};
+    gtk_drag_source_set(source_, GDK_BUTTON1_MASK, &offered, 1, GDK_ACTION_COPY);
     g_signal_connect(source_, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer self) {
                        ++static_cast<ToolsFileDropTest*>(self)->begun_;
                      }), this);
@@ -91,7 +91,7 @@ class ToolsFileDropTest : public ::testing::Test {
 
   static void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer self) {
     const std::string& offered = static_cast<ToolsFileDropTest*>(self)->offered_;
-    gtk_selection_data_set(data, gdk_atom_intern_static_string("text/uri-list"), 8,
+    gtk_selection_data_set(data, gdk_atom_intern(static_cast<ToolsFileDropTest*>(self)->target_, FALSE), 8,
                            reinterpret_cast<const guchar*>(offered.data()), static_cast<gint>(offered.size()));
   }
 
@@ -114,11 +114,12 @@ class ToolsFileDropTest : public ::testing::Test {
     ASSERT_EQ(begun_, before + 1) << "the source's drag never began";
   }
 
-  // Moves the held drag over the window's view, a step at a time, until `arrived` holds.
+  // Moves the held drag over the window's view a few pixels at a time (each motion is one more
+  // position the view answers) until `arrived` holds; at most 40 steps of a second each.
   bool over_the_window(const std::function<bool()>& arrived) {
-    for (int x : {420, 380, 340, 320, 300, 280}) {
-      move_pointer(display_, x, 260);
-      if (spin_until(arrived, std::chrono::seconds(5))) return true;
+    for (int step = 0; step < 40; ++step) {
+      move_pointer(display_, 420 - 4 * step, 260 + (step % 2) * 4);
+      if (spin_until(arrived, std::chrono::seconds(1))) return true;
     }
     return false;
   }
@@ -154,6 +155,7 @@ class ToolsFileDropTest : public ::testing::Test {
   std::filesystem::path file_;
   GtkWidget* source_ = nullptr;
   GdkDisplay* display_ = nullptr;
+  const char* target_ = "text/uri-list";  // what the source offers
   std::string offered_;
   int begun_ = 0;
   int ended_ = 0;
@@ -214,6 +216,36 @@ TEST_F(ToolsFileDropTest, ALinkOrAFileOfAnotherHostIsRefusedAndNothingIsOutlined
   events_.remove_page(watch);
   EXPECT_EQ(seen, "");
   EXPECT_TRUE(testing::holds(window_->view(), "document.querySelector('.tools__drop') && !(" + std::string(kOutlined) + ")"));
+}
+
+// A drag of plain text is WebKit's as before: the page's own drop handler gets it, and the
+// window's file drops hear nothing.
+class ToolsTextDropTest : public ToolsFileDropTest {
+ protected:
+  void SetUp() override {
+    target_ = "text/plain";
+    ToolsFileDropTest::SetUp();
+  }
+};
+
+TEST_F(ToolsTextDropTest, PlainTextIsLeftToThePage) {
+  offered_ = "just words";
+  std::string seen;
+  auto watch = events_.add_page("tools", [&](const std::string& name, const std::shared_ptr<const std::string>& payload) {
+    if (name == kFileDropEvent) seen += *payload;
+  });
+  ASSERT_EQ(testing::evaluate(window_->view(),
+                              "document.addEventListener('dragover', (e) => { e.preventDefault(); window.overs = (window.overs ?? 0) + 1; });"
+                              "document.addEventListener('drop', (e) => { e.preventDefault();"
+                              " window.dropped = e.dataTransfer.getData('text/plain'); }); 'ready'"),
+            "ready");
+  begin_drag();
+  ASSERT_TRUE(over_the_window([&] { return testing::holds(window_->view(), "window.overs > 0"); }));
+  press_button(display_, 1, false);
+  ASSERT_TRUE(wait_for(window_->view(), "window.dropped === 'just words'"));
+  ASSERT_TRUE(spin_until([&] { return ended_ == 1; }));
+  events_.remove_page(watch);
+  EXPECT_EQ(seen, "");
 }
 
 }  // namespace
