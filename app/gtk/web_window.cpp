@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gtk/file_drop.hpp"
 #include "app/gtk/monitors.hpp"
 #include "app/gtk/resize_edges.hpp"
 #include "app/shell/navigation_policy.hpp"
@@ -42,6 +43,7 @@ WindowShape window_shape(const host::WindowBuild& build) {
   shape.floating = look.floating;
   shape.drop_keep_above_on_focus = look.drop_keep_above_on_focus;
   shape.transparent = true;
+  shape.takes_file_drops = look.takes_file_drops;
   shape.start_script = shell::route_script(build.route);
   return shape;
 }
@@ -146,6 +148,14 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
         shape.label, [weak](const std::string& name, const std::shared_ptr<const std::string>& payload) {
           if (auto window = weak.lock()) deliver_page_event(window->view_, name, *payload);
         });
+    if (shape.takes_file_drops) {
+      take_file_drops(self->view_, [weak](const std::string& payload) {
+        auto window = weak.lock();
+        if (window && window->bridge_ && window->bridge_->events) {
+          window->bridge_->events->emit_to(window->shape_.label, std::string(kFileDropEvent), payload);
+        }
+      });
+    }
   }
   webkit_web_view_load_uri(self->view_, shape.address.c_str());
   return self;

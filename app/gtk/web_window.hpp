@@ -33,6 +33,7 @@ struct WindowShape {
   bool floating = false;  // no focus on map, no taskbar or pager entry, not centred
   bool drop_keep_above_on_focus = false;
   bool transparent = false;  // an RGBA window and a clear view, when a compositor runs
+  bool takes_file_drops = false;  // files dragged onto the view reach the page (file_drop.hpp)
   std::string start_script = {};  // runs before the page's own scripts (top frame); empty: none
 };
 

@@ -23,6 +23,8 @@ struct WindowLook {
   bool floating = false;
   // Keep-above ends when the window first gains the focus (the add-address and link dialogs).
   bool drop_keep_above_on_focus = false;
+  // Files dragged onto the window's view reach its page as file-drop events (the tools window).
+  bool takes_file_drops = false;
   bool operator==(const WindowLook&) const = default;
 };
 

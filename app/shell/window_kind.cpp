@@ -13,7 +13,8 @@ namespace {
 
 host::WindowLook look_of_row(const WindowKindRow& row) {
   return host::WindowLook{std::string(row.title), {row.width, row.height}, {row.min_width, row.min_height},
-                          row.resizable, row.keep_above, row.floating, row.drop_keep_above_on_focus};
+                          row.resizable, row.keep_above, row.floating, row.drop_keep_above_on_focus,
+                          row.takes_file_drops};
 }
 
 bool label_text(std::string_view part) {

@@ -39,6 +39,7 @@ struct WindowKindRow {
   bool keep_above = false;
   bool floating = false;  // no focus, no taskbar button, placed in a corner
   bool drop_keep_above_on_focus = false;
+  bool takes_file_drops = false;  // files dragged onto its view reach its page (the file-drop event)
   bool tracked = false;   // the window state keeps its size, place, maximized and full-screen state
   bool takes_id = false;  // labelled "kind-id" ("kind" without an id)
   RouteArgument route = RouteArgument::none;
@@ -74,7 +75,7 @@ inline constexpr std::array<WindowKindRow, 14> kWindowKinds = {{
     {.kind = "model", .title = "Download Model", .width = 760, .height = 680, .min_width = 600, .min_height = 520,
      .tracked = true, .takes_id = true, .route = RouteArgument::source_or_empty},
     {.kind = "tools", .title = "Tools", .width = 640, .height = 600, .min_width = 560, .min_height = 540,
-     .tracked = true, .takes_id = true, .route = RouteArgument::tools_request},
+     .takes_file_drops = true, .tracked = true, .takes_id = true, .route = RouteArgument::tools_request},
     {.kind = "details", .title = "Download Details", .width = 760, .height = 600, .min_width = 640,
      .min_height = 480, .tracked = true, .takes_id = true, .route = RouteArgument::id},
     {.kind = "progress", .title = "Downloading", .width = 700, .height = 420, .min_width = 640, .min_height = 340,

@@ -44,36 +44,8 @@ class BuiltPagesTest : public ::testing::Test {
     return WebWindow::create(host_, *context_, shape, opener_, {}, PageBridge{core_.app, &events_});
   }
 
-  // Whether the expression is true in the page now (false while it cannot be evaluated).
-  static bool holds(WebWindow& window, const std::string& expression) {
-    struct Outcome {
-      bool done = false;
-      bool value = false;
-    } outcome;
-    const std::string script = "!!(" + expression + ")";
-    webkit_web_view_evaluate_javascript(
-        window.view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-          if (value) {
-            out->value = jsc_value_to_boolean(value);
-            g_object_unref(value);
-          }
-          out->done = true;
-        },
-        &outcome);
-    spin_until([&] { return outcome.done; });
-    return outcome.value;
-  }
-
-  // Waits until the expression holds, asking again every 20 ms (a page at rest sends no event).
-  static bool wait_for(WebWindow& window, const std::string& expression) {
-    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    const bool held = spin_until([&] { return holds(window, expression); });
-    g_source_remove(tick);
-    return held;
-  }
+  static bool holds(WebWindow& window, const std::string& expression) { return testing::holds(window.view(), expression); }
+  static bool wait_for(WebWindow& window, const std::string& expression) { return testing::wait_for(window.view(), expression); }
 
   // The host outlives the Core and its commands: a page call still answering from a command
   // thread settles through the host, which must not be gone by then.

@@ -88,6 +88,10 @@ TEST(WindowKinds, TheTableAndItsLastRow) {
   EXPECT_FALSE(addurl.floating);
   EXPECT_TRUE(window_kind_look("batch").drop_keep_above_on_focus);
   EXPECT_FALSE(window_kind_look("video").drop_keep_above_on_focus);
+  // Only the tools window takes files dropped from other programs.
+  EXPECT_TRUE(window_kind_look("tools").takes_file_drops);
+  EXPECT_FALSE(window_kind_look("dropzone").takes_file_drops);
+  EXPECT_FALSE(window_kind_look("addurl").takes_file_drops);
 
   for (std::string_view other : {"foo", "Mini", "", "mini "}) {
     SCOPED_TRACE(other);

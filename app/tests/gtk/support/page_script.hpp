@@ -62,4 +62,36 @@ inline std::string run_async(WebKitWebView* view, const std::string& body) {
   return outcome.text;
 }
 
+// Whether the expression is true in the page now (false while it cannot be evaluated).
+inline bool holds(WebKitWebView* view, const std::string& expression) {
+  struct Outcome {
+    bool done = false;
+    bool value = false;
+  } outcome;
+  const std::string script = "!!(" + expression + ")";
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Outcome*>(data);
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) {
+          out->value = jsc_value_to_boolean(value);
+          g_object_unref(value);
+        }
+        out->done = true;
+      },
+      &outcome);
+  spin_until([&] { return outcome.done; });
+  return outcome.value;
+}
+
+// Waits until the expression holds, asking again every 20 ms (a page at rest sends no event).
+inline bool wait_for(WebKitWebView* view, const std::string& expression,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const bool held = spin_until([&] { return holds(view, expression); }, limit);
+  g_source_remove(tick);
+  return held;
+}
+
 }  // namespace nuvex::app::gtk::testing

@@ -37,7 +37,7 @@ export default function ToolsWindow({ route }: ViewProps) {
   const [customMb, setCustomMb] = useState<number>(stored.customMb ?? 10);
   const [choice, setChoice] = useState<ToolChoice | null>(null);
   const [starting, setStarting] = useState(false);
-  const { files, state, tab, setTab, jobs, setJobs, fetch, converterMissing } = useToolsWindow(request, setPreset);
+  const { files, state, tab, setTab, jobs, setJobs, fetch, converterMissing, dragging } = useToolsWindow(request, setPreset);
   const targetBytes = targetBytesFor(preset, customMb);
   const choices = toolChoices(state.files, state.reading.length);
   const long = isLong(state.files);
@@ -82,14 +82,14 @@ export default function ToolsWindow({ route }: ViewProps) {
         </div>
         {fetch ? <FetchBanner fetch={fetch} /> : null}
         {state.files.length === 0 && state.reading.length === 0 ? (
-          <button type="button" className="tools__drop" onClick={() => void pick()}>
+          <button type="button" className={`tools__drop${dragging ? ' tools__drop--dragging' : ''}`} onClick={() => void pick()}>
             <span className="tools__drop-icon"><Icon name={tab === 'shrink' ? 'shrink' : 'convert'} size={24} /></span>
             <strong>{t('Drop pictures, music or videos here')}</strong>
             <span className="tools__muted">{tab === 'shrink' ? t('Or choose files. Vandu fits each one under the size you pick.') : t('Or choose files. Several at once get the same format.')}</span>
             <span className="button">{t('Choose files…')}</span>
           </button>
         ) : (
-          <section className="tools__files" aria-label={t('Files')}>
+          <section className={`tools__files${dragging ? ' tools__files--dragging' : ''}`} aria-label={t('Files')}>
             {state.files.map((f) => (
               <FileRow key={f.path} file={f} tab={tab} plan={state.plans.get(f.path)} targetBytes={targetBytes} onRemove={() => files.remove(f.path)} />
             ))}

@@ -1,5 +1,5 @@
 // The tools window's live state: the files (tool_files.ts), the job list, the converter's
-// download and the requests that re-target the window.
+// download, the requests that re-target the window and the files dragged onto it (file_drops.ts).
 
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { mediaInspect, mediaJobs, mediaPlan, toolStatus } from '../../shell/bridge/commands';
@@ -10,6 +10,7 @@ import type { ToolsRequest, ToolsTab } from '../../shell/route';
 import { toast } from '../../shell/stores/toast_store';
 import { errorText } from '../../shell/bridge/reply';
 import { t } from '../../texts';
+import { followFileDrops } from './file_drops';
 import { ToolFiles } from './tool_files';
 
 export type FetchProgress = { downloaded: number; total: number | null };
@@ -29,6 +30,7 @@ export function useToolsWindow(request: ToolsRequest, onPreset: (preset: string)
   const [jobs, setJobs] = useState<MediaJob[]>([]);
   const [fetch, setFetch] = useState<FetchProgress | null>(null);
   const [converterMissing, setConverterMissing] = useState(false);
+  const [dragging, setDragging] = useState(false);
 
   useEffect(() => {
     const paths = requestPaths(request);
@@ -40,6 +42,7 @@ export function useToolsWindow(request: ToolsRequest, onPreset: (preset: string)
         const more = requestPaths(next);
         if (more.length > 0) void files.load(more, true);
       }),
+      followFileDrops({ setDragging, addPaths: (paths) => void files.load(paths, false) }),
       onCoreEvent((event) => {
         if (event.type === 'mediaJob') {
           const job = event.payload;
@@ -61,5 +64,5 @@ export function useToolsWindow(request: ToolsRequest, onPreset: (preset: string)
     // The request is the route's, read once when the window opens.
   }, []);
 
-  return { files, state, tab, setTab, jobs, setJobs, fetch, converterMissing };
+  return { files, state, tab, setTab, jobs, setJobs, fetch, converterMissing, dragging };
 }
