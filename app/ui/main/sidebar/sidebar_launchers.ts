@@ -5,6 +5,8 @@ import type { ComponentType } from 'react';
 import type { UiData } from '../../shell/stores/ui_store';
 import { markText } from '../../texts';
 import { openModelWindow } from '../actions/open_views';
+import { RelayLinkDot } from '../relay/RelayLinkDot';
+import { uiStore } from '../../shell/stores/ui_store';
 
 export interface Launcher {
   key: string;
@@ -25,7 +27,12 @@ export interface LauncherSection {
 }
 
 export const LAUNCHER_SECTIONS: readonly LauncherSection[] = [
-  { heading: markText('Devices'), entries: [] },
+  {
+    heading: markText('Devices'),
+    entries: [
+      { key: 'relay', label: markText('Phone Relay'), icon: 'bolt', run: () => uiStore.getState().setPane('relay'), current: (pane) => pane === 'relay', Badge: RelayLinkDot },
+    ],
+  },
   {
     heading: markText('Tools'),
     entries: [
