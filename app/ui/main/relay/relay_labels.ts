@@ -11,6 +11,9 @@ export interface Labelled {
   tone: Tone;
 }
 
+const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined =>
+  Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+
 export const LINK_STATES: Readonly<Record<string, Labelled>> = {
   disconnected: { label: markText('Disconnected'), tone: 'idle' },
   connecting: { label: markText('Connecting'), tone: 'busy' },
@@ -29,7 +32,7 @@ export const isLinked = (link: string): boolean => LINKED.has(link);
 
 /** The link state's text and tone; a state the pages do not know shows as it came, idle. */
 export function linkState(link: string): Labelled {
-  const known = LINK_STATES[link];
+  const known = own(LINK_STATES, link);
   return known ? { label: t(known.label), tone: known.tone } : { label: link, tone: 'idle' };
 }
 
@@ -43,7 +46,7 @@ export const INDEPENDENCE: Readonly<Record<string, Labelled>> = {
 
 /** The independence's text and tone; a value the pages do not know counts as `unknown`. */
 export function independence(value: string): Labelled {
-  const known = INDEPENDENCE[value] ?? INDEPENDENCE.unknown!;
+  const known = own(INDEPENDENCE, value) ?? INDEPENDENCE.unknown!;
   return { label: t(known.label), tone: known.tone };
 }
 
@@ -58,9 +61,6 @@ export const NOT_READY_REASONS: Readonly<Record<string, string>> = {
   usb_file_transfer_off: markText("Choose File transfer in the phone's USB notification"),
   paused_on_phone: markText('Paused on the phone'),
 };
-
-const own = (table: Readonly<Record<string, string>>, key: string): string | undefined =>
-  Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
 
 /** A readiness reason's text; a code the pages do not know shows as it came. */
 export function reasonText(code: string): string {
