@@ -62,7 +62,7 @@ export class MockBackend implements Transport {
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
       ...batchCommands(this.state, script), ...grabberCommands(this.state), ...videoCommands(this.state, script), ...mediaCommands(this.state),
-      ...relayCommands(script),
+      ...relayCommands(this.state, script),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;

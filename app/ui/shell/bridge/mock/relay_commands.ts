@@ -1,10 +1,13 @@
 // The mock's phone relay, for scenarios that script it (`relay` in the setup): `relay_snapshot`
 // and `relay_command` over a scripted phone. The phone asks to pair with a code, approves once
 // the page approved, and a relayed download started by "enable" moves one step on every snapshot
-// until it completes with its time saved. Without a script both commands are missing, as in a
+// until it completes with its time saved; its download item runs in the list meanwhile (its size
+// unknown, so the mock's progress never finishes it first) and completes with it. Without a script both commands are missing, as in a
 // program without the relay service, and the pages show the relay as unavailable.
 
+import type { DownloadItem } from '../../records/generated';
 import type { CommandTable } from './item_commands';
+import type { MockState } from './state';
 
 export interface RelayPhoneScript {
   name?: string;
@@ -33,6 +36,7 @@ const MB = 1024 * 1024;
 const PHONE_STEPS = ['assigned', 'downloading', 'downloading', 'downloaded', 'transferring', 'received', 'verified', 'committed'];
 const PC_STEPS = ['assigned', 'downloading', 'downloading', 'committed'];
 const STARTS_EVERY = 2; // snapshots between one group of four chunks and the next
+const ITEM_ID = 'relay-item';
 const TIME_SAVED = { confidence: 'measured', withoutSecs: 42, withSecs: 27, savedSecs: 15, percent: 35.7 };
 
 interface Download {
@@ -43,7 +47,7 @@ interface Download {
   state: 'downloading' | 'verifying' | 'completed' | 'paused';
 }
 
-export function relayCommands(script: RelayScript): CommandTable {
+export function relayCommands(s: MockState, script: RelayScript): CommandTable {
   const given = script.relay;
   if (!given) return {};
   const phone = { name: 'Pixel 8', os: 'Android 15', appVersion: '1.4.0', operator: 'Loopback Mobile', usbLabel: 'Pixel 8 (MTP)', ...given.phone };
@@ -59,6 +63,14 @@ export function relayCommands(script: RelayScript): CommandTable {
   const startDownload = () => {
     if (given.download === false || download) return;
     download = { fileName: 'holiday-video.mp4', totalSize: 48 * MB, chunks: 12, ...given.download, step: 0, state: 'downloading' };
+    const item: DownloadItem = {
+      id: ITEM_ID, kind: 'http', url: `http://127.0.0.1/${download.fileName}`, finalUrl: null, fileName: download.fileName, saveDir: '/home/ann/Downloads',
+      size: null, downloaded: 0, status: 'downloading', error: null, category: 'video', queueId: null, description: '', referer: null,
+      addedAt: Date.now(), lastTryAt: null, finishedAt: null, resumable: true, relayCompatible: true, connections: 8, speedLimit: 0,
+      checksum: null, trashed: false, position: s.items.size, mirrors: [], grabberProject: null, media: null,
+    };
+    s.items.set(item.id, item);
+    s.send({ type: 'itemsAdded', payload: [item] });
   };
 
   const chunkAt = (d: Download, i: number) => {
@@ -85,6 +97,10 @@ export function relayCommands(script: RelayScript): CommandTable {
     if (!d || !active || !enabled || paused || d.state === 'completed') return;
     if (d.state === 'verifying') {
       d.state = 'completed';
+      if (s.items.has(ITEM_ID)) {
+        const done = s.update(ITEM_ID, { status: 'completed', size: d.totalSize, downloaded: d.totalSize, finishedAt: Date.now() });
+        s.send({ type: 'completed', payload: done });
+      }
       return;
     }
     d.step += 1;
@@ -101,7 +117,7 @@ export function relayCommands(script: RelayScript): CommandTable {
     const committedBytes = committed.reduce((sum, c) => sum + bytes(c), 0);
     const running = d.state === 'downloading';
     return {
-      id: 'r1', itemId: 'relay-item', fileName: d.fileName, state: d.state, totalSize: d.totalSize, committedBytes,
+      id: 'r1', itemId: ITEM_ID, fileName: d.fileName, state: d.state, totalSize: d.totalSize, committedBytes,
       phoneAssigned: phoneChunks.reduce((sum, c) => sum + bytes(c), 0), phoneAcked, phoneBytes: phoneAcked, pcBytes: committedBytes - phoneAcked,
       speeds: { pc: running ? 2.5 * MB : null }, chunks, elapsedMs: d.step * 500,
       accounting: { phoneChunks: phoneChunks.length, duplicateBytes: 0, reassigned: 0, rejectedChunks: 0, phoneRetries: 0, stalls: 0, urlRefreshes: 0, verifyFailures: 0 },
