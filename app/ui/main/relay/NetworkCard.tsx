@@ -8,7 +8,7 @@ import { t } from '../../texts';
 import { DotFlow } from './DotFlow';
 import { independence, reasonText } from './relay_labels';
 import { phoneTransport, textOf } from './relay_model';
-import { TonePill } from './TonePill';
+import { CardHead, Row } from './RelayRows';
 
 export interface LaneSpeeds {
   pc: number | null;
@@ -57,14 +57,6 @@ function Lane({ name, from, to, speed, warning = false, extra }: LaneProps) {
   );
 }
 
-function Row({ name, value, tone }: { name: string; value: string; tone?: 'muted' | 'bad' }) {
-  return (
-    <div className="relay-row">
-      <dt>{name}</dt>
-      <dd className={tone ? `relay-text--${tone}` : undefined}>{value}</dd>
-    </div>
-  );
-}
 
 export function NetworkCard({ snap, available, busy, speeds, run }: NetworkCardProps) {
   const { network } = snap;
@@ -78,10 +70,7 @@ export function NetworkCard({ snap, available, busy, speeds, run }: NetworkCardP
   const reasons = Array.isArray(phone?.notReady) ? phone!.notReady.filter((r): r is string => typeof r === 'string') : [];
   return (
     <section className="relay-card" data-card="network">
-      <header className="relay-card__head">
-        <h3 className="relay-card__title">{t('Network')}</h3>
-        <TonePill tone={state.tone} label={state.label} region="network" />
-      </header>
+      <CardHead title={t('Network')} tone={state.tone} label={state.label} region="network" />
       <div className="relay-lanes">
         <Lane name={`${t('PC')} · ${pcTransport ?? t('broadband')}`} from="globe" to="monitor" speed={speeds.pc} warning={same} />
         <Lane name={`${t('Phone')} · ${transportName ?? t('no network')}`} from="globe" to="phone" speed={speeds.phone} warning={same}

@@ -8,7 +8,7 @@ import { t } from '../../texts';
 import { DotFlow } from './DotFlow';
 import { isLinked, linkState } from './relay_labels';
 import { codeGroups, textOf } from './relay_model';
-import { TonePill } from './TonePill';
+import { CardHead, Row } from './RelayRows';
 
 export interface RelayCardProps {
   snap: RelaySnapshot;
@@ -73,14 +73,6 @@ function PairingCode({ code, busy, run }: { code: string; busy: boolean; run: Re
   );
 }
 
-function Row({ name, value, tone }: { name: string; value: string; tone?: 'ok' | 'muted' | 'bad' }) {
-  return (
-    <div className="relay-row">
-      <dt>{name}</dt>
-      <dd className={tone ? `relay-text--${tone}` : undefined}>{value}</dd>
-    </div>
-  );
-}
 
 function DeviceRows({ snap }: { snap: RelaySnapshot }) {
   const device = snap.device!;
@@ -104,10 +96,7 @@ export function PhoneConnectionCard({ snap, available, busy, usbSpeed, run }: Re
   const link = available ? snap.link : 'disconnected';
   return (
     <section className="relay-card" data-card="phone-connection">
-      <header className="relay-card__head">
-        <h3 className="relay-card__title">{t('Phone connection')}</h3>
-        <TonePill tone={state.tone} label={state.label} region="link" />
-      </header>
+      <CardHead title={t('Phone connection')} tone={state.tone} label={state.label} region="link" />
       <LinkPicture link={link} usbSpeed={usbSpeed} />
       {available && snap.link === 'pairing' && textOf(snap.pairingCode)
         ? <PairingCode code={snap.pairingCode!} busy={busy} run={run} /> : null}

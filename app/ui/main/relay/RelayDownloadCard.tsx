@@ -9,6 +9,7 @@ import {
 import { formatDuration, formatSize, formatSpeed, markText, t } from '../../texts';
 import { ChunkMap } from './ChunkMap';
 import { reasonText, STAGES } from './relay_labels';
+import { Row } from './RelayRows';
 import { downloadPercent, pcRow, phoneRow, stageMarks, type WorkerRow } from './relay_model';
 
 const STATE_ICON: Readonly<Record<string, string>> = {
@@ -105,19 +106,12 @@ function Timing({ d }: { d: RelayDownload }) {
     <details className="relay-timing">
       <summary>{t('Where the time went')}</summary>
       <dl className="relay-rows">
-        <div className="relay-row"><dt>{t('Elapsed')}</dt><dd>{durationOf(d.elapsedMs)}</dd></div>
+        <Row name={t('Elapsed')} value={durationOf(d.elapsedMs)} />
         {TIMING_ROWS.map((row) => (
-          <div key={row.key} className="relay-row">
-            <dt>{t(row.label)}</dt>
-            <dd>
-              {durationOf(timing[row.key])}
-              {row.key === 'usbMs' && usbMs > 0 ? ` · ${formatSpeed(((timing.usbBytes ?? 0) / usbMs) * 1000)}` : ''}
-            </dd>
-          </div>
+          <Row key={row.key} name={t(row.label)} value={durationOf(timing[row.key]) +
+            (row.key === 'usbMs' && usbMs > 0 ? ` · ${formatSpeed(((timing.usbBytes ?? 0) / usbMs) * 1000)}` : '')} />
         ))}
-        {releases.length > 0 ? (
-          <div className="relay-row"><dt>{t('Handed back')}</dt><dd>{releases.slice(-3).join(' · ')}</dd></div>
-        ) : null}
+        {releases.length > 0 ? <Row name={t('Handed back')} value={releases.slice(-3).join(' · ')} /> : null}
       </dl>
     </details>
   );

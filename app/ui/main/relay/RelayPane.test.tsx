@@ -207,3 +207,32 @@ test('the pane polls every 500 ms while shown, and not after', async () => {
   await act(() => vi.advanceTimersByTimeAsync(5000));
   expect(speed.backend.snapshots).toBe(first + 1);
 });
+
+describe('the dots along the lanes', () => {
+  const running = () => snapshot({ link: 'downloading', enabled: true, speeds: { pc: 2 * MB, phoneMobile: 20 * MB, phoneUsb: 512 } });
+  test('flow at the lanes\' speeds (none at 1024 B/s or less), and stand still with reduced motion', () => {
+    show(running());
+    const lanes = [...document.querySelectorAll<HTMLElement>('[data-lane] .dot-flow')];
+    expect(lanes.map((l) => l.dataset.dots)).toEqual(['2', '4', '0']);
+    expect(lanes[0]!.classList.contains('dot-flow--still')).toBe(false);
+    expect(lanes[0]!.querySelector<HTMLElement>('.dot-flow__dot')!.style.animationDuration).not.toBe('');
+    cleanup();
+    document.documentElement.classList.add('reduce-motion');
+    try {
+      show(running());
+      expect([...document.querySelectorAll('[data-lane] .dot-flow')].every((l) => l.classList.contains('dot-flow--still'))).toBe(true);
+    } finally {
+      document.documentElement.classList.remove('reduce-motion');
+    }
+  });
+});
+
+test('where the time went: durations, the USB read speed and the last three hand-backs', () => {
+  show(snapshot({ downloads: [{ id: 'r1', itemId: 'i1', fileName: 'a.bin', state: 'downloading', totalSize: MB, elapsedMs: 65_000,
+    timing: { usbMs: 2000, usbBytes: 4 * MB, verifyMs: 1000 }, releases: ['one', 'two', 'three', 'four'] }] }));
+  const rows = [...document.querySelectorAll('.relay-timing .relay-row')].map((r) => r.textContent);
+  expect(rows).toContain('Elapsed1:05');
+  expect(rows).toContain(`USB read0:02 · ${formatSpeed(2 * MB)}`);
+  expect(rows).toContain('PC receiving—');
+  expect(rows).toContain('Handed backtwo · three · four');
+});
