@@ -122,7 +122,7 @@ export function RelayDownloadCard({ download: d }: { download: RelayDownload }) 
   const downloading = d.state === 'downloading';
   const percent = downloadPercent(d);
   return (
-    <article className={`relay-card relay-download relay-download--${d.state}`} data-relay-download={d.id} data-state={d.state}>
+    <article className={`relay-card relay-download relay-download--${d.state}`} data-relay-download={d.id} data-key={d.id} data-state={d.state}>
       <Head d={d} percent={percent} />
       <StageTrack state={d.state} />
       <div className="relay-bar relay-bar--large"><span style={{ width: `${percent}%` }} /></div>

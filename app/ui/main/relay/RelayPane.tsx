@@ -2,7 +2,7 @@
 // unavailable, the phone's connection and the network side by side, the speed capsule, and one
 // card per relay download. It polls the relay quickly while shown.
 
-import type { CSSProperties, ReactNode } from 'react';
+import { useRef, type CSSProperties, type ReactNode } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { isAvailable, useRelayPolling, useRelayState, useSpeed, type RelayCommand } from '../../shell/speed';
 import { useSpeedContext } from '../../shell/speed/speed_hooks';
@@ -13,6 +13,7 @@ import { NetworkCard, type LaneSpeeds } from './NetworkCard';
 import { PhoneConnectionCard } from './PhoneConnectionCard';
 import { RelayDownloadCard } from './RelayDownloadCard';
 import { RelayPanel } from './RelayPanel';
+import { useMoveIntoPlace } from './use_move_into_place';
 import './relay.css';
 
 function Enter({ step, children }: { step: number; children: ReactNode }) {
@@ -34,6 +35,8 @@ export function RelayPane() {
   const snap = useRelayState((s) => s.snap);
   const busy = useRelayState((s) => s.busy !== null);
   const lanes = useLaneSpeeds();
+  const list = useRef<HTMLDivElement>(null);
+  useMoveIntoPlace(list, snap.downloads.map((d) => d.id).join('\n'));
   const available = isAvailable(snap);
   const run = (command: RelayCommand) => void relay.runRelayCommand(command);
   const signedOut = available && snap.account !== undefined && snap.account !== null && !snap.account.signedIn;
@@ -75,7 +78,7 @@ export function RelayPane() {
               <p><strong>{t('No Relay downloads')}</strong><br />{t('When Relay is on, supported downloads are split between this PC and your phone.')}</p>
             </div>
           ) : (
-            <div className="relay-downloads">
+            <div className="relay-downloads" ref={list}>
               {snap.downloads.map((d) => <RelayDownloadCard key={d.id} download={d} />)}
             </div>
           )}
