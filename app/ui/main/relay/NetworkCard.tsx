@@ -57,7 +57,6 @@ function Lane({ name, from, to, speed, warning = false, extra }: LaneProps) {
   );
 }
 
-
 export function NetworkCard({ snap, available, busy, speeds, run }: NetworkCardProps) {
   const { network } = snap;
   const state = available ? independence(String(network.independence)) : { label: '—', tone: 'idle' as const };

@@ -73,7 +73,6 @@ function PairingCode({ code, busy, run }: { code: string; busy: boolean; run: Re
   );
 }
 
-
 function DeviceRows({ snap }: { snap: RelaySnapshot }) {
   const device = snap.device!;
   const usbLabel = textOf(snap.usb.label);
