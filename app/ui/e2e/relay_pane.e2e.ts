@@ -1,7 +1,7 @@
 // The Phone Relay pane on the mock's scripted phone: the sidebar entry opens it and "Downloads"
 // goes back; the pairing code in two groups, "Codes match — Pair" leading to "Ready" with the
 // device rows; "Decline"; a relayed download with its chunk map, completing with the time saved;
-// "Disconnect". Writes e2e/screenshots/relay-{pairing,ready,downloading,downloading-card}.png (not committed).
+// "Disconnect". Writes e2e/screenshots/relay-{pairing,ready,downloading,downloading-card,same-network-light}.png (not committed).
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -16,8 +16,8 @@ const suite = pagesAndBrowser();
 const shots = join(uiDir, 'e2e', 'screenshots');
 beforeAll(() => mkdirSync(shots, { recursive: true }));
 
-const open = (relay: MockSetup['relay']) =>
-  openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', setup: { relay }, viewport: { width: 1280, height: 900 } });
+const open = (relay: MockSetup['relay'], settings: Record<string, unknown> = {}) =>
+  openPage(suite.browser, suite.origin, '#/', { shown: '.sidebar', setup: { relay, settings }, viewport: { width: 1280, height: 900 } });
 
 const pane = (page: Page) => page.locator('[data-region="relay-pane"]');
 const linkPill = (page: Page) => page.locator('[data-pill="link"]').textContent();
@@ -85,6 +85,18 @@ describe('the Phone Relay pane', () => {
     await page.getByRole('button', { name: 'Disconnect' }).click();
     await expect.poll(() => linkPill(page)).toBe('Disconnected');
     expect(await sentCommands(page)).toEqual(['approve_pairing', 'enable', 'disconnect']);
+    await page.context().close();
+  });
+
+  test('in the light theme, a paired phone on the same connection', async () => {
+    const page = await open({ start: 'ready', independence: 'likely_same' }, { appearance: { theme: 'light' } });
+    await openRelayPane(page);
+    await page.locator('[data-part="same-network"]').waitFor();
+    await entered(page);
+    await page.screenshot({ path: join(shots, 'relay-same-network-light.png') });
+    await page.getByRole('button', { name: 'Continue anyway' }).click();
+    await page.locator('[data-part="same-network"]').waitFor({ state: 'detached' });
+    expect(await sentCommands(page)).toEqual(['acknowledge_same_network']);
     await page.context().close();
   });
 
