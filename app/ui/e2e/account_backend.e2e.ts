@@ -78,7 +78,7 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     const page = await browser.newPage();
     await page.setViewportSize({ width: 1180, height: 760 });
     await page.goto(backend.pageUrl('main', '#/'));
-    await expect.poll(() => page.locator('.account-button').textContent()).toContain('Sign in');
+    await expect.poll(() => page.locator('.account-button__label').textContent()).toBe('Sign in');
     await openAccountSheet(page);
     await shot(page, 'account-sheet-signed-out.png');
     await page.getByLabel('Email').fill('  ada@example.test ');
@@ -90,6 +90,11 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     expect(await page.locator('.account-sheet .avatar img').count()).toBe(0);
     expect(await page.locator('.account-sheet__name').textContent()).toBe('Ada King Lovelace');
     expect(await page.locator('.account-sheet__email').textContent()).toBe('ada@example.test');
+    // The sidebar's account button shows the same initials and the name.
+    const button = page.locator('.account-button');
+    expect(await button.locator('.avatar__initials').textContent()).toBe('AK');
+    expect(await button.locator('.account-button__label').textContent()).toBe('Ada King Lovelace');
+    expect(await button.getAttribute('aria-label')).toBe('Account');
     await shot(page, 'account-sheet-signed-in.png');
     await page.getByRole('button', { name: 'Sign out' }).click();
     await page.locator('.account-sheet[data-account="signed-out"]').waitFor({ timeout: 30_000 });

@@ -79,10 +79,24 @@ test('"AI models" under "Tools" opens the model window; "New grabber project" op
   expect(uiStore.getState().sheet).toEqual({ kind: 'grabber' });
 });
 
+test('"Convert" and "Make smaller" stand before "AI models" and open the tools window with the selected media files', async () => {
+  const done = (id: string, fileName: string): DownloadItem => ({ ...item(id, 'completed'), saveDir: '/d', fileName });
+  itemStore.setState({ items: { a: done('a', 'clip.mp4'), b: done('b', 'song.mp3'), c: item('c', 'downloading') }, selection: ['a', 'b'] });
+  const view = render(<Sidebar />);
+  const tools = [...view.container.querySelectorAll<HTMLElement>('[data-entry]')].map((e) => e.dataset.entry);
+  expect(tools.slice(tools.indexOf('convert'), tools.indexOf('models') + 1)).toEqual(['convert', 'shrink', 'models']);
+  fireEvent.click(view.getByRole('button', { name: 'Convert' }));
+  await expect.poll(() => calls('open_tools')).toEqual([{ request: { tab: 'convert', paths: ['/d/clip.mp4', '/d/song.mp3'] } }]);
+  act(() => itemStore.setState({ selection: ['c'] }));
+  fireEvent.click(view.getByRole('button', { name: 'Make smaller' }));
+  await expect.poll(() => calls('open_tools')).toHaveLength(2);
+  expect(calls('open_tools')[1]).toEqual({ request: { tab: 'shrink', paths: [] } });
+});
+
 test('collapsed, launchers and projects keep their labels as tooltip and accessible name', () => {
   setSidebarCollapsed(true);
   const view = render(<Sidebar />);
-  for (const name of ['Phone Relay', 'AI models', 'Gallery <b>', 'Docs']) {
+  for (const name of ['Phone Relay', 'Convert', 'Make smaller', 'AI models', 'Gallery <b>', 'Docs']) {
     const button = view.getByRole('button', { name });
     expect(button.dataset.tip).toBe(name);
   }

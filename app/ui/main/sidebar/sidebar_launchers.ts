@@ -6,6 +6,9 @@ import type { UiData } from '../../shell/stores/ui_store';
 import { markText } from '../../texts';
 import { openModelWindow } from '../actions/open_views';
 import { RelayLinkDot } from '../relay/RelayLinkDot';
+import { selectedConvertiblePaths } from '../../shell/media/item_paths';
+import { openToolsWindow } from '../../shell/media/quick_convert';
+import { itemStore } from '../../shell/stores/item_store';
 import { uiStore } from '../../shell/stores/ui_store';
 
 export interface Launcher {
@@ -36,6 +39,8 @@ export const LAUNCHER_SECTIONS: readonly LauncherSection[] = [
   {
     heading: markText('Tools'),
     entries: [
+      { key: 'convert', label: markText('Convert'), icon: 'convert', run: () => void openToolsWindow({ tab: 'convert', paths: selectedConvertiblePaths(itemStore.getState()) }) },
+      { key: 'shrink', label: markText('Make smaller'), icon: 'shrink', run: () => void openToolsWindow({ tab: 'shrink', paths: selectedConvertiblePaths(itemStore.getState()) }) },
       { key: 'models', label: markText('AI models'), icon: 'model', hint: markText('Download a model from Hugging Face'), run: openModelWindow },
     ],
   },

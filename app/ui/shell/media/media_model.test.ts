@@ -147,14 +147,18 @@ describe('convertible items', () => {
   });
 
   test.each([
-    ['every selected item convertible', ['a', 'b'], ['/d/photo.JPG', '/d/song.mp3']],
-    ['one of them not', ['a', 'c'], []],
+    ['two finished media files', ['a', 'b'], ['/d/photo.JPG', '/d/song.mp3']],
+    ['an archive among them', ['a', 'c'], []],
+    ['an unfinished one among them', ['a', 'd'], []],
+    ['a trashed one among them', ['b', 'e'], []],
     ['nothing selected', [], []],
   ])('selection: %s', (_name, selection, paths) => {
     const items = {
       a: item({ id: 'a', saveDir: '/d' }),
       b: item({ id: 'b', saveDir: '/d', fileName: 'song.mp3' }),
-      c: item({ id: 'c', saveDir: '/d', fileName: 'setup.exe' }),
+      c: item({ id: 'c', saveDir: '/d', fileName: 'archive.zip' }),
+      d: item({ id: 'd', saveDir: '/d', fileName: 'clip.mp4', status: 'downloading' }),
+      e: item({ id: 'e', saveDir: '/d', fileName: 'clip.mp4', trashed: true }),
     };
     expect(selectedConvertiblePaths({ items, selection })).toEqual(paths);
   });

@@ -16,7 +16,7 @@ vi.mock('../bridge/client', () => ({
 }));
 vi.mock('../bridge/commands', () => bridge);
 
-const { quickConvert } = await import('./quick_convert');
+const { openToolsWindow, quickConvert } = await import('./quick_convert');
 
 const clip = { id: 'i', status: 'completed', trashed: false, saveDir: '/d', fileName: 'clip.mp4' } as DownloadItem;
 const job = (id: string, more: Partial<MediaJob>) => ({ id, name: 'clip.mp4', output: null, problem: null, ...more }) as MediaJob;
@@ -62,4 +62,11 @@ test('a refused start shows the back end’s text and follows nothing', async ()
 test('an item that cannot be converted sends nothing', async () => {
   await quickConvert({ ...clip, fileName: 'setup.exe' }, 'mp3');
   expect(bridge.mediaStart).not.toHaveBeenCalled();
+});
+
+test('a tools window that cannot open says so with the back end’s text', async () => {
+  bridge.openTools.mockRejectedValueOnce(new Error('no display'));
+  await openToolsWindow({ tab: 'shrink', paths: ['/d/clip.mp4'] });
+  expect(bridge.openTools).toHaveBeenCalledWith({ tab: 'shrink', paths: ['/d/clip.mp4'] });
+  expect(toasts()).toEqual([{ kind: 'error', title: 'Could not open Tools', body: 'no display', action: undefined }]);
 });

@@ -74,7 +74,7 @@ export default function ToolsWindow({ route }: ViewProps) {
   const kind = kindOfSet(state.files);
 
   return (
-    <WindowFrame kind="tools" title={t('Tools')} icon={tab === 'shrink' ? 'shrink' : 'convert'} minimizable onClose={() => void close()}>
+    <WindowFrame kind="tools" className="tools-window" title={t('Tools')} icon={tab === 'shrink' ? 'shrink' : 'convert'} minimizable onClose={() => void close()}>
       <div className="tools" data-view="tools">
         <div className="tools__tabs">
           <Segmented label={t('Tool')} value={tab} onChange={setTab}

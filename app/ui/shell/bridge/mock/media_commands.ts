@@ -1,7 +1,8 @@
 // The mock's media commands: files are read by their extension (a 95 s 1080p video, a 3 min
 // song, a 4000 × 3000 picture, anything else a file of no kind), a shrink is planned as fitting
 // at a good grade unless the file is under the size already, and a started job waits queued
-// until a test moves it on with core events. The converter is installed.
+// until a test moves it on with core events. The converter is installed. Opening an output, its
+// folder or the tools window answers as done: outside the program there is nothing to open.
 
 import type { MediaFile, MediaJob, MediaRequest, ShrinkPlan, Target } from '../../records/generated';
 import { kindOfFileName } from '../../media/kinds';
@@ -50,7 +51,7 @@ export function mediaCommands(s: MockState): CommandTable {
         : request.op === 'shrink' ? { type: 'shrink', targetBytes: request.targetBytes, label: request.label } : { type: 'zip' };
       const started = (request.op === 'zip' ? [request.paths] : request.paths.map((p) => [p])).map((inputs): MediaJob => ({
         id: `m${next++}`, op, inputs, name: inputs[0]!.slice(inputs[0]!.lastIndexOf('/') + 1), output: null, state: 'queued',
-        progress: null, retrying: false, problem: null, detail: null, before: 0, after: null, createdAt: Date.now(), startedAt: null, finishedAt: null,
+        progress: null, retrying: false, problem: null, detail: null, before: inputs.reduce((sum, p) => sum + inspected(p).size, 0), after: null, createdAt: Date.now(), startedAt: null, finishedAt: null,
       }));
       jobs = [...jobs, ...started];
       for (const job of started) s.send({ type: 'mediaJob', payload: job });
@@ -66,6 +67,9 @@ export function mediaCommands(s: MockState): CommandTable {
       return null;
     },
     media_jobs: () => jobs,
+    open_tools: () => null,
+    open_file: () => null,
+    reveal_path: () => null,
     media_clear: () => (jobs = jobs.filter((j) => ['queued', 'preparing', 'running'].includes(j.state))),
   };
 }
