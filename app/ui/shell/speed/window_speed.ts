@@ -3,10 +3,9 @@ import type { RelayBackend } from './relay_backend';
 import { createSpeed, type Speed } from './speed';
 import { itemStore } from '../stores/item_store';
 import { exposeForTests } from '../bridge/client';
-import { relayCommand, relaySnapshot } from '../bridge/commands/services';
+import { relayCommand, relaySnapshot } from '../bridge/commands';
 
-// The back end's relay: `relay_snapshot` and `relay_command`. A back end without the relay
-// service refuses both; the store then shows the relay as unavailable and polls slowly.
+// The back end's relay: its status (`relay_snapshot`) and its one command (`relay_command`).
 const relayCommands: RelayBackend = {
   snapshot: () => relaySnapshot(),
   command: (command) => relayCommand(command),
@@ -19,5 +18,5 @@ export const windowSpeed: Speed = createSpeed({
   watchProgress: (changed) => itemStore.subscribe(changed),
 });
 
-// Scenarios on the mock may hand the relay store a snapshot of their own.
+// Scenarios on the mock give the relay store a snapshot of their own.
 exposeForTests('__vanduRelayStore', windowSpeed.relay.store);
