@@ -22,7 +22,7 @@ import { DropOverlay, useWindowDrop } from './layout/DropOverlay';
 import { DialogHost, SheetHost } from './layout/Hosts';
 import { mainLayout } from './layout/main_layout';
 import { DetailsPane } from './details/DetailsPane';
-import { RelayPane } from './layout/Panes';
+import { RelayPane } from './relay/RelayPane';
 import { SignInPrompt } from './account/SignInPrompt';
 import { WindowCaption } from './layout/WindowCaption';
 import { removeDeletedOnFocus, useShownMainWindow } from './layout/window_steps';

@@ -3,7 +3,7 @@
 // the project menu send.
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { Profiler } from 'react';
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { invoke } from '../../shell/bridge/client';
 import type { DownloadItem, GrabberProject } from '../../shell/records/generated';
 import { emptyItemData } from '../../shell/stores/item_data';
@@ -12,6 +12,7 @@ import { uiStore, type MenuEntry } from '../../shell/stores/ui_store';
 import { setSidebarCollapsed } from '../../shell/appearance/sidebar_fold';
 import { Sidebar } from './Sidebar';
 import { grabberProjectMenu } from './sidebar_menus';
+import { testSpeed } from '../../shell/speed/fixtures/test_speed';
 
 const item = (id: string, status: DownloadItem['status']): DownloadItem =>
   ({ id, status, category: 'other', queueId: 'main', trashed: false, fileName: `${id}.bin`, downloaded: 0, size: 1000 }) as DownloadItem;
@@ -58,7 +59,8 @@ test('a project shows its name as text and its count; its view is current only w
   expect(entry('p1').getAttribute('aria-current')).toBe('page');
   act(() => uiStore.getState().setPane('relay'));
   expect(entry('p1').getAttribute('aria-current')).toBeNull();
-  expect(view.container.querySelector('.side-item--current')).toBeNull();
+  // The relay pane's own entry is the current one then.
+  expect([...view.container.querySelectorAll<HTMLElement>('.side-item--current')].map((e) => e.dataset.entry)).toEqual(['relay']);
   // A click shows the downloads pane with the project's view.
   fireEvent.click(entry('p2'));
   expect([uiStore.getState().pane, itemStore.getState().view]).toEqual(['downloads', { kind: 'grabber', id: 'p2' }]);
@@ -68,8 +70,7 @@ test('a project shows its name as text and its count; its view is current only w
 test('"AI models" under "Tools" opens the model window; "New grabber project" opens the sheet without a project', async () => {
   const view = render(<Sidebar />);
   const headings = [...view.container.querySelectorAll('.sidebar__heading > span')].map((h) => h.textContent);
-  // A heading stands only over entries: nothing under "Devices" yet.
-  expect(headings).toEqual(['Categories', 'Queues', 'Tools', 'Grabber']);
+  expect(headings).toEqual(['Categories', 'Queues', 'Devices', 'Tools', 'Grabber']);
   const models = view.getByText('AI models').closest('button')!;
   expect(models.dataset.tip).toBe('Download a model from Hugging Face');
   fireEvent.click(models);
@@ -95,7 +96,7 @@ test('"Convert" and "Make smaller" stand before "AI models" and open the tools w
 test('collapsed, launchers and projects keep their labels as tooltip and accessible name', () => {
   setSidebarCollapsed(true);
   const view = render(<Sidebar />);
-  for (const name of ['Convert', 'Make smaller', 'AI models', 'Gallery <b>', 'Docs']) {
+  for (const name of ['Phone Relay', 'Convert', 'Make smaller', 'AI models', 'Gallery <b>', 'Docs']) {
     const button = view.getByRole('button', { name });
     expect(button.dataset.tip).toBe(name);
   }
@@ -126,4 +127,31 @@ test('the list\'s edges are measured again when the number of grabber projects c
   Object.defineProperty(list, 'clientHeight', { configurable: true, value: 300 });
   act(() => itemStore.setState({ grabberProjects: [...projects, project('p3', 'More', 1)] }));
   expect(list.classList.contains('sidebar__list--fade-bottom')).toBe(true);
+});
+
+describe('"Phone Relay" under "Devices"', () => {
+  const relayEntry = () => document.querySelector<HTMLElement>('[data-entry="relay"]')!;
+  test.each([
+    { why: 'current while relay, no dot while unavailable', pane: 'relay', snap: { source: 'unavailable' }, current: true, dot: null },
+    { why: 'not current over the downloads, the ready link\'s dot', pane: 'downloads', snap: { source: 'native', link: 'ready' }, current: false, dot: 'ok' },
+    { why: 'a pairing link\'s dot is busy', pane: 'relay', snap: { source: 'native', link: 'pairing' }, current: true, dot: 'busy' },
+    { why: 'a failed link\'s dot is bad', pane: 'downloads', snap: { source: 'native', link: 'failed' }, current: false, dot: 'bad' },
+  ] as const)('$why', ({ pane, snap, current, dot }) => {
+    const speed = testSpeed();
+    speed.backend.answer = snap;
+    speed.receive(snap);
+    uiStore.setState({ pane });
+    speed.show(<Sidebar />);
+    expect(relayEntry().getAttribute('aria-current')).toBe(current ? 'page' : null);
+    expect(relayEntry().querySelector<HTMLElement>('.relay-link-dot')?.dataset.tone ?? null).toBe(dot);
+  });
+
+  test('a click shows the relay pane; the entry holds the relay polling', async () => {
+    const speed = testSpeed();
+    speed.show(<Sidebar />);
+    await expect.poll(() => speed.backend.snapshots).toBeGreaterThan(0);
+    fireEvent.click(relayEntry());
+    expect(uiStore.getState().pane).toBe('relay');
+    expect(relayEntry().getAttribute('aria-current')).toBe('page');
+  });
 });

@@ -5,9 +5,11 @@ import type { ComponentType } from 'react';
 import type { UiData } from '../../shell/stores/ui_store';
 import { markText } from '../../texts';
 import { openModelWindow } from '../actions/open_views';
+import { RelayLinkDot } from '../relay/RelayLinkDot';
 import { selectedConvertiblePaths } from '../../shell/media/item_paths';
 import { openToolsWindow } from '../../shell/media/quick_convert';
 import { itemStore } from '../../shell/stores/item_store';
+import { uiStore } from '../../shell/stores/ui_store';
 
 export interface Launcher {
   key: string;
@@ -28,7 +30,12 @@ export interface LauncherSection {
 }
 
 export const LAUNCHER_SECTIONS: readonly LauncherSection[] = [
-  { heading: markText('Devices'), entries: [] },
+  {
+    heading: markText('Devices'),
+    entries: [
+      { key: 'relay', label: markText('Phone Relay'), icon: 'bolt', run: () => uiStore.getState().setPane('relay'), current: (pane) => pane === 'relay', Badge: RelayLinkDot },
+    ],
+  },
   {
     heading: markText('Tools'),
     entries: [

@@ -2,6 +2,7 @@
 import { formatSize } from '../../texts/format/size';
 import { t } from '../../texts/translate';
 import type { RelayDownload } from './relay_snapshot';
+import { ContributionBar } from './ContributionBar';
 import { SplitFigures } from './SplitFigures';
 import { useRelayDownloads, useRelayItemSplit } from './speed_hooks';
 import { TimeSavedBox } from './TimeSavedBox';
@@ -59,14 +60,7 @@ export function RelayItemSection({ itemId }: { itemId: string }) {
           <SplitFigures pc={split?.pc ?? null} phone={split?.phone ?? null} combined={split?.combined ?? null} />
         </p>
       )}
-      <div
-        className="relay-item__bar"
-        role="img"
-        aria-label={t('Phone contributed {percent}%', { percent: Math.round(c.phoneShare) })}
-      >
-        <span className="relay-item__bar-pc" style={{ width: `${100 - c.phoneShare}%` }} />
-        <span className="relay-item__bar-phone" style={{ width: `${c.phoneShare}%` }} />
-      </div>
+      <ContributionBar contribution={c} />
       <ul className="relay-item__legend">
         <li>{t('PC')} {formatSize(c.pcBytes)}</li>
         <li>

@@ -11,6 +11,7 @@ export {
 } from './speed_hooks';
 export { SpeedSplit } from './SpeedSplit';
 export { relaySplitTooltip, speedParts, speedValueText } from './speed_text';
-export { RelayItemSection } from './RelayItemSection';
+export { RelayItemSection, relayContribution, type RelayContribution } from './RelayItemSection';
+export { ContributionBar } from './ContributionBar';
 export { TimeSavedBox, relaySavedText } from './TimeSavedBox';
 export { NetworkActivityCard } from './NetworkActivityCard';

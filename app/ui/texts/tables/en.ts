@@ -34,5 +34,7 @@ export const en: LanguageTable = {
   'Review {count} files': { one: 'Review {count} file', other: 'Review {count} files' },
   '{count} downloads are running': { one: '{count} download is running', other: '{count} downloads are running' },
   'Download {count} videos': { one: 'Download {count} video', other: 'Download {count} videos' },
+  '{count} stalls': { one: '{count} stall', other: '{count} stalls' },
+  '{count} link refreshes': { one: '{count} link refresh', other: '{count} link refreshes' },
   'Playlist · {count} videos': { one: 'Playlist · {count} video', other: 'Playlist · {count} videos' },
 };

@@ -14,6 +14,7 @@ import { type AddScript, captureCommands } from './capture_commands';
 import { type BatchScript, batchCommands } from './batch_commands';
 import { grabberCommands } from './grabber_commands';
 import { mediaCommands } from './media_commands';
+import { type RelayScript, relayCommands } from './relay_commands';
 import { type VideoScript, videoCommands } from './video_commands';
 import { fixtureBootstrap } from './fixtures';
 import { activeStatuses } from '../../records/active';
@@ -56,11 +57,12 @@ export class MockBackend implements Transport {
   private ticker: ReturnType<typeof setInterval> | undefined;
   private stopped = false;
 
-  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript & BatchScript & VideoScript = {}) {
+  constructor(start: Bootstrap = fixtureBootstrap(), script: AddScript & WindowScript & BatchScript & VideoScript & RelayScript = {}) {
     this.state = new MockState(structuredClone(start), this.events);
     this.commands = {
       ...itemCommands(this.state), ...listCommands(this.state), ...statusCommands(this.state), ...captureCommands(this.state, script),
       ...batchCommands(this.state, script), ...grabberCommands(this.state), ...videoCommands(this.state, script), ...mediaCommands(this.state),
+      ...relayCommands(this.state, script),
       ...hostCommandTable(this.events), ...windowCommandTable(script),
     };
     const self = this;
