@@ -11,10 +11,10 @@ namespace {
 using video::records::Choice;
 using video::records::ChoiceKind;
 
-// An unknown height passes any limit; no limit passes any height.
-bool within(const Choice& choice, std::optional<std::uint32_t> limit) {
-  return !choice.height || *choice.height <= limit.value_or(std::numeric_limits<std::uint32_t>::max());
-}
+constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
+
+// An unknown height passes any limit; no limit (kNoLimit) passes any height.
+bool within(const Choice& choice, std::uint32_t limit) { return !choice.height || *choice.height <= limit; }
 
 template <typename Pick>
 std::optional<Choice> first(const std::vector<Choice>& choices, Pick pick) {
@@ -34,7 +34,7 @@ std::optional<Choice> pick_choice(const std::vector<Choice>& fresh, const std::o
   if (!stored) {
     if (fresh.empty()) return std::nullopt;
     const std::uint32_t preferred = settings.video.preferred_height;
-    const std::optional<std::uint32_t> limit = preferred != 0 ? std::optional(preferred) : std::nullopt;
+    const std::uint32_t limit = preferred != 0 ? preferred : kNoLimit;
     if (auto pick = first(fresh, [&](const Choice& c) { return c.kind == ChoiceKind::video && !c.hdr && within(c, limit); })) {
       return pick;
     }
@@ -51,7 +51,7 @@ std::optional<Choice> pick_choice(const std::vector<Choice>& fresh, const std::o
     return stored;
   }
   if (auto near = first(fresh, [&](const Choice& c) {
-        return c.kind == ChoiceKind::video && c.hdr == stored->hdr && within(c, stored->height);
+        return c.kind == ChoiceKind::video && c.hdr == stored->hdr && within(c, stored->height.value_or(kNoLimit));
       })) {
     return near;
   }
