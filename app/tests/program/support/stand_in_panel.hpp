@@ -9,9 +9,9 @@ namespace nuvex::app::testing {
 
 // Owns the panel's status-notifier name on the session bus for its life, as a desktop panel does,
 // and answers at its watcher's object as a panel does: it takes every item that registers. (A
-// name without the object sends the indicator library down its fallback road, which crashes in
-// that library when it is slow, as under a sanitizer.) The object answers on a thread of its own,
-// since the test's thread does not turn a main loop while it waits for the program.
+// name without the object sends the indicator library down its road for desktops without a
+// panel, a status icon, which no desktop with a panel takes.) The object answers on a thread of
+// its own, since the test's thread does not turn a main loop while it waits for the program.
 class StandInPanel {
  public:
   StandInPanel() {
