@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/glib/posted_work.hpp"
 #include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
 
@@ -46,25 +48,14 @@ gboolean start_counting(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// One question to the main loop: `ask` runs there and answers through the sender.
-template <typename T>
-struct Question {
-  std::function<void(concurrency::OneshotSender<T>)> ask;
-  concurrency::OneshotSender<T> answer;
-};
-
+// One question to the main loop: `ask` runs there and answers through the sender. It is always
+// queued, never run on the asking thread, even when that thread could take the loop's context for
+// a moment (between a test's turns of the loop): the clipboard is the main thread's alone.
 template <typename T>
 std::optional<T> ask_main_loop(std::function<void(concurrency::OneshotSender<T>)> ask) {
   auto [sender, receiver] = concurrency::make_oneshot<T>();
-  auto* question = new Question<T>{std::move(ask), std::move(sender)};
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* q = static_cast<Question<T>*>(data);
-        q->ask(std::move(q->answer));
-        return G_SOURCE_REMOVE;
-      },
-      question, [](gpointer data) { delete static_cast<Question<T>*>(data); });
+  auto answer_to = std::make_shared<concurrency::OneshotSender<T>>(std::move(sender));
+  glib::post_to_main_loop([ask = std::move(ask), answer_to] { ask(std::move(*answer_to)); });
   const concurrency::Clock& clock = concurrency::steady_clock();
   auto answer = receiver.recv_until(clock, clock.now() + kAnswerTime);
   if (!answer) return std::nullopt;  // late, or never asked: a failed read

@@ -3,22 +3,9 @@
 #include <mutex>
 #include <thread>
 
+#include "app/glib/posted_work.hpp"
+
 namespace nuvex::app::gtk {
-namespace {
-
-struct PostedWork {
-  std::function<void()> work;
-};
-
-gboolean run_posted(gpointer data) {
-  auto* posted = static_cast<PostedWork*>(data);
-  posted->work();
-  return G_SOURCE_REMOVE;
-}
-
-void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
-
-}  // namespace
 
 GtkHost::GtkHost(const char* application_id)
     : app_(gtk_application_new(application_id, G_APPLICATION_NON_UNIQUE)), main_thread_(std::this_thread::get_id()) {
@@ -31,8 +18,7 @@ GtkHost::~GtkHost() { g_object_unref(app_); }
 bool GtkHost::on_main() const { return std::this_thread::get_id() == main_thread_; }
 
 void GtkHost::run_on_main(std::function<void()> work) {
-  auto* posted = new PostedWork{std::move(work)};
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, posted, drop_posted);
+  glib::post_to_main_loop(std::move(work));
 }
 
 std::shared_ptr<host::AppWindow> GtkHost::window(std::string_view label) {

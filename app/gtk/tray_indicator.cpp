@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <mutex>
 
 #include "app/gtk/tray_images.hpp"
@@ -27,8 +29,16 @@ class IndicatorTrayIcon final : public host::TrayIcon, public std::enable_shared
 
   // Main thread.
   std::expected<void, std::string> build(const std::filesystem::path& images) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(images, ec);
+    const std::string folder = (ec ? images : absolute).string();
+    // The folder is one of the icon theme's before the indicator is made. Without a panel the
+    // library shows a status icon instead, and looks for its folder among the theme's: its search
+    // does not stop at the list's end and reads past it (a crash, seen when slow) unless it finds
+    // the folder there.
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), folder.c_str());
     indicator_ = app_indicator_new_with_path(setup_.id.c_str(), tray_image_name(setup_.image).c_str(),
-                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS, images.c_str());
+                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder.c_str());
     if (!indicator_) return std::unexpected("the tray icon could not be made");
     GtkWidget* menu = gtk_menu_new();
     for (const auto& entry : setup_.menu) {

@@ -1,20 +1,8 @@
 #include "app/testbridge/loop_host.hpp"
 
+#include "app/glib/posted_work.hpp"
+
 namespace nuvex::app::testbridge {
-namespace {
-
-struct PostedWork {
-  std::function<void()> work;
-};
-
-gboolean run_posted(gpointer data) {
-  static_cast<PostedWork*>(data)->work();
-  return G_SOURCE_REMOVE;
-}
-
-void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
-
-}  // namespace
 
 LoopHost::LoopHost(host::WindowObserver observer)
     : loop_(g_main_loop_new(nullptr, FALSE)), main_thread_(std::this_thread::get_id()), windows_(std::move(observer)) {}
@@ -24,7 +12,7 @@ LoopHost::~LoopHost() { g_main_loop_unref(loop_); }
 bool LoopHost::on_main() const { return std::this_thread::get_id() == main_thread_; }
 
 void LoopHost::run_on_main(std::function<void()> work) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new PostedWork{std::move(work)}, drop_posted);
+  glib::post_to_main_loop(std::move(work));
 }
 
 void LoopHost::exit(int code) {

@@ -17,7 +17,8 @@ bool is_direct_file(const records::Format& format) {
 
 std::optional<std::string> accelerated_plan_refusal(const records::VideoInfo& video, const records::Choice& choice,
                                                     const records::OutputOptions& options) {
-  const std::string_view live = video.live_status.value_or("");
+  // A copy: a view of what value_or returns would outlive that temporary.
+  const std::string live = video.live_status.value_or("");
   if (video.is_live || live == "is_live" || live == "post_live" || live == "is_upcoming") return "live stream";
   if (video.has_drm) return "DRM protected";
   if (options.sponsorblock.mode == records::SponsorBlockMode::remove) return "SponsorBlock removal requires yt-dlp";

@@ -2,6 +2,7 @@
 
 #include <jsc/jsc.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -99,13 +100,13 @@ TEST_F(PagesTest, TheMainWindowIsBuiltHiddenUndecoratedAndShownFromAnotherThread
   EXPECT_EQ(window->visible(), false) << "asked on the main thread, answered at once";
 
   std::optional<bool> seen_from_worker;
-  bool done = false;
+  std::atomic<bool> done{false};
   std::thread worker([&] {
     window->show_without_focus();
     seen_from_worker = window->visible();  // posted to the main thread and waited for
-    done = true;
+    done.store(true);
   });
-  EXPECT_TRUE(spin_until([&] { return done; }));
+  EXPECT_TRUE(spin_until([&] { return done.load(); }));
   worker.join();
   EXPECT_EQ(seen_from_worker, true);
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window->gtk_window())));

@@ -243,8 +243,14 @@ std::expected<FinishedVideo, AcceleratedFailure> run_accelerated_download(VideoJ
       log::info(kLogTarget, "optional stream skipped: " + engine::records::error_explanation(error));
       continue;
     }
-    if (error.is(engine::records::EngineErrorKind::Cancelled) || error.is(engine::records::EngineErrorKind::Paused)) return failed(std::string(kStoppedText));
+    // The other streams end too before the run does: a stream's state is whole only once it has
+    // ended (the item's resume value is read from them next), and none works on past the run.
+    if (error.is(engine::records::EngineErrorKind::Cancelled) || error.is(engine::records::EngineErrorKind::Paused)) {
+      for (const auto& other : jobs) (void)other.job->wait();  // each was told to stop with it
+      return failed(std::string(kStoppedText));
+    }
     for (const auto& other : jobs) other.job->stop(engine::core::StopReason::Abort);
+    for (const auto& other : jobs) (void)other.job->wait();
     return failed(engine::records::error_explanation(error));
   }
   control.clear_engine_jobs();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -261,6 +262,17 @@ TEST_F(AcceleratedDownload, APauseEndsStoppedAndTheNextStartResumesEachStream) {
   server().script("/dash/audio.m4a", {}, Reply().stall_after(4096));
   std::thread pauser([this] {
     EXPECT_TRUE(server().wait_for_stalls(2));
+    // The server has sent its bytes; each stream has a state to resume from once its part file
+    // is made (a stream paused before that has nothing to resume and starts over).
+    EXPECT_TRUE(nuvex::testing::fixtures::eventually(
+        [this] {
+          const auto jobs = control.engine_jobs();
+          return jobs.size() == 2 && std::ranges::all_of(jobs, [](const auto& job) {
+                   const auto state = job->resume_state();
+                   return state && state->has_value();
+                 });
+        },
+        std::chrono::seconds(60)));
     control.stop(VideoStopMode::Pause);
   });
   const auto paused = run();
