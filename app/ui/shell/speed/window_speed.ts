@@ -3,12 +3,12 @@ import type { RelayBackend } from './relay_backend';
 import { createSpeed, type Speed } from './speed';
 import { itemStore } from '../stores/item_store';
 import { exposeForTests } from '../bridge/client';
+import { relayCommand, relaySnapshot } from '../bridge/commands';
 
-// The back end answers `relay_snapshot` and `relay_command` with a failure until the relay
-// service is built; the store then shows the relay as unavailable and polls slowly.
+// The back end's relay: its status (`relay_snapshot`) and its one command (`relay_command`).
 const relayCommands: RelayBackend = {
-  snapshot: () => Promise.reject(new Error('relay_snapshot is not available in this build')),
-  command: () => Promise.reject(new Error('relay_command is not available in this build')),
+  snapshot: () => relaySnapshot(),
+  command: (command) => relayCommand(command),
 };
 
 export const windowSpeed: Speed = createSpeed({
@@ -18,5 +18,5 @@ export const windowSpeed: Speed = createSpeed({
   watchProgress: (changed) => itemStore.subscribe(changed),
 });
 
-// Scenarios on the mock give the relay store a snapshot the back end cannot give yet.
+// Scenarios on the mock give the relay store a snapshot of their own.
 exposeForTests('__vanduRelayStore', windowSpeed.relay.store);
