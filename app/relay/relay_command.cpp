@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/relay/log_target.hpp"
+#include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/relay/wire/pairing.hpp"
 
@@ -72,10 +74,10 @@ Outcome reject_pairing(Relay& relay) {
   }
   auto channel = relay.channel();
   auto provider = relay.account();
-  if (channel && provider) {
-    (void)channel->broadcast(engine::relay::wire::kPairNo,
-                             json::Object{{"from", provider->device_id()}, {"to", std::move(phone_id)}});
-  }
+  const bool sent = channel && provider &&
+                    channel->broadcast(engine::relay::wire::kPairNo,
+                                       json::Object{{"from", provider->device_id()}, {"to", phone_id}});
+  if (!sent) log::info(kRelayLogTarget, "pair_no not sent: no channel", {{"phone", phone_id}});
   return {};
 }
 

@@ -4,17 +4,13 @@
 
 #include "app/account/account_service.hpp"
 #include "app/account/relay_provider.hpp"
+#include "app/relay/log_target.hpp"
 #include "app/update/running_version.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/relay/service/service_loop.hpp"
 
 namespace nuvex::app::relay {
-namespace {
-
-constexpr std::string_view kStartLogTarget = "VANDU::relay";
-
-}  // namespace
 
 std::optional<RelayLoop> start_relay(engine::relay::Relay& relay, std::shared_ptr<account::AccountState> account,
                                      const account::AccountService& service) {
@@ -24,7 +20,7 @@ std::optional<RelayLoop> start_relay(engine::relay::Relay& relay, std::shared_pt
   options.channel.ca_file = service.ca_file;
   auto started = engine::relay::service::start_relay_service(relay, std::move(options));
   if (!started) {
-    log::warn(kStartLogTarget, "relay service not started", {{"error", started.error()}});
+    log::warn(kRelayLogTarget, "relay service not started", {{"error", started.error()}});
     return std::nullopt;
   }
   return std::move(*started);
