@@ -36,6 +36,8 @@ class TransmissionPeer {
   // has run and ended it); false, with the reason in `log_tail()`, when the bound passes or it
   // ends otherwise.
   bool wait_complete(std::chrono::milliseconds bound);
+  // Whether transmission-cli still runs.
+  bool running() { return launched_.child.running(); }
   // The end of its log, for failure messages.
   std::string log_tail() const;
 

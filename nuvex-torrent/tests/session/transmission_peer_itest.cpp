@@ -39,10 +39,8 @@ struct Swarm {
     EXPECT_TRUE(fx::write_text_file(torrent_file(), made.bytes));
   }
   std::filesystem::path torrent_file() const { return files / "swarm.torrent"; }
-  // Whether the tracker has heard from the peer on `port`, within the bound.
-  bool announced(std::uint16_t port) const {
-    return fx::eventually([&] { return tracker->peers_of(made.info_hash).contains(port); }, kBound);
-  }
+  // Whether the tracker has heard from the peer on `port`.
+  bool heard(std::uint16_t port) const { return tracker->peers_of(made.info_hash).contains(port); }
   // Every file of the torrent under `parent` has its content's SHA-256.
   void expect_content_in(const std::filesystem::path& parent) const {
     for (const auto& f : torrent.files) {
@@ -55,6 +53,25 @@ struct Swarm {
   }
 };
 
+// Starts Transmission and waits for its first announce. transmission-cli at times ends by itself
+// just after it has checked its data, before announcing (seen with the whole suite running beside
+// it); a peer that ended so is started again, at most three times in all.
+std::expected<std::unique_ptr<tt::TransmissionPeer>, testing::launchers::LaunchError> start_announced(
+    const Swarm& swarm, const std::filesystem::path& folder, tt::TransmissionRole role) {
+  std::string said;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto peer = tt::TransmissionPeer::start(swarm.torrent_file(), folder, role);
+    if (!peer) return peer;
+    const std::uint16_t port = (*peer)->port();
+    if (fx::eventually([&] { return swarm.heard(port) || !(*peer)->running(); }, kBound) && swarm.heard(port)) {
+      return peer;
+    }
+    said = (*peer)->log_tail();
+    if ((*peer)->running()) break;  // running without announcing: not the early end
+  }
+  return std::unexpected(testing::launchers::LaunchError::failure("transmission-cli never announced:\n" + said));
+}
+
 // Not a whole number of pieces, so the last one is short.
 tt::TorrentContent one_file() { return {"data.bin", {{{"data.bin"}, noise(3 * 64 * 1024 * 8 + 4321, 7)}}, true}; }
 tt::TorrentContent album() {
@@ -66,11 +83,9 @@ TEST(TransmissionPeer, OurSessionDownloadsWhatTransmissionSeeds) {
     SCOPED_TRACE(content.name);
     Swarm swarm(content);
     ASSERT_TRUE(tt::write_content(swarm.content.path(), swarm.torrent));
-    NUVEX_LAUNCH_OR_SKIP(seed, tt::TransmissionPeer::start(swarm.torrent_file(), swarm.content.path(),
-                                                           tt::TransmissionRole::seed));
     // Transmission announces once it has checked its data; our session, announcing after it,
     // hears of it and dials it.
-    ASSERT_TRUE(swarm.announced(seed.port())) << seed.log_tail();
+    NUVEX_LAUNCH_OR_SKIP(seed, start_announced(swarm, swarm.content.path(), tt::TransmissionRole::seed));
     Downloader d;
     ASSERT_TRUE(d.session);
     auto hash = d.session->add_torrent(file_source(swarm.made.bytes), d.out.path(), std::nullopt, false);
@@ -87,11 +102,9 @@ TEST(TransmissionPeer, TransmissionDownloadsWhatOurSessionSeeds) {
     ASSERT_TRUE(tt::write_content(swarm.content.path(), swarm.torrent));
     auto out = fx::TempDir::create("transmission-out");
     ASSERT_TRUE(out);
-    NUVEX_LAUNCH_OR_SKIP(leech, tt::TransmissionPeer::start(swarm.torrent_file(), out->path(),
-                                                            tt::TransmissionRole::download));
     // Transmission never dials a loopback peer the tracker names, so our seed announces after it
     // and dials it.
-    ASSERT_TRUE(swarm.announced(leech.port())) << leech.log_tail();
+    NUVEX_LAUNCH_OR_SKIP(leech, start_announced(swarm, out->path(), tt::TransmissionRole::download));
     auto seed = tt::LocalSeed::start(swarm.made.bytes, swarm.content.path());
     ASSERT_TRUE(seed) << seed.error();
     ASSERT_TRUE(leech.wait_complete(kBound)) << leech.log_tail();

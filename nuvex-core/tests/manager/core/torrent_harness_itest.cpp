@@ -11,6 +11,7 @@
 #include "nuvex-torrent/session/torrent_session.hpp"
 #include "support/harness_run.hpp"
 #include "support/torrent_swarm.hpp"
+#include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/sha256.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
@@ -83,6 +84,21 @@ TEST(TorrentHarness, AHarnessKilledMidDownloadGoesOnFromItsSavedPieces) {
         },
         90s);
     ASSERT_TRUE(half);
+    // The kill comes once a checkpoint written after that line holds the pieces it counted: the
+    // state is saved every period, and a kill before the next save rightly loses what came since.
+    const auto at_half = fs::file_time_type::clock::now();
+    const auto saved_since_half = [&] {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(work->path(), ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        if (it->path().filename() != swarm.made.info_hash + ".bitv") continue;
+        std::error_code time_ec;
+        const auto written = fs::last_write_time(it->path(), time_ec);
+        if (!time_ec && written > at_half) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(fx::eventually(saved_since_half, 60s)) << "no checkpoint after half the bytes came";
     ASSERT_TRUE(run.kill_now());
   }
   const std::uint64_t sent_before = swarm.seed->session().torrent_status(swarm.made.info_hash)->uploaded;
