@@ -475,6 +475,8 @@ int main(int argc, char** argv) {
   context.register_native_host = [] {
     app::integration::register_native_host_task(app::integration::process_integration_site());
   };
+  // The relay's service loop runs for the whole run, beside the Core.
+  context.start_relay_loop = true;
   program->main_release = make_main_release(*program);
   context.schedule_main_window_release = [p = program.get()] { p->main_release->schedule_main_window_release(); };
   context.restore_main_window_geometry = [p = program.get()](host::AppWindow& window) {

@@ -54,8 +54,14 @@ std::expected<void, std::string> setup_app(ShellContext& context, bool start_hid
   if (!account) return std::unexpected(account.error());
   context.managed->register_account(*account);
   account::set_account_slot(*account);
-  // The relay's account; its switch comes from the stored "relay-enabled".
-  engine::relay::Relay::global().set_account(account::relay_account(*account));
+  // The relay's account (its switch comes from the stored "relay-enabled"), then its loop.
+  if (context.start_relay_loop) {
+    if (auto loop = relay::start_relay(engine::relay::Relay::global(), *account, context.account_service)) {
+      context.relay_loop = std::make_shared<relay::RelayLoop>(std::move(*loop));
+    }
+  } else {
+    engine::relay::Relay::global().set_account(account::relay_account(*account));
+  }
   // What became of an update started before the last exit, before the tray and the windows.
   update::settle_pending_update((*core)->data_dir(), update::running_version());
 
@@ -114,6 +120,7 @@ ShutdownPlan shutdown_plan(const ShellContext& context) {
   plan.flag = context.quit_flag;
   plan.clock = context.clock;
   plan.limit = context.shutdown_limit;
+  if (context.relay_loop) plan.stop_relay = [loop = context.relay_loop] { loop->request_stop(); };
   if (auto core = context.managed->core(); core && context.shutdown_core) {
     plan.shutdown_core = [core, shutdown = context.shutdown_core] { shutdown(*core); };
   }

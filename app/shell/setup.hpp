@@ -12,6 +12,7 @@
 #include "app/host/notifier.hpp"
 #include "app/host/page_events.hpp"
 #include "app/host/tasks.hpp"
+#include "app/relay/relay_start.hpp"
 #include "app/shell/core_event_forwarder.hpp"
 #include "app/shell/core_event_reactions.hpp"
 #include "app/shell/managed_state.hpp"
@@ -67,6 +68,9 @@ struct ShellContext {
   // Registers the native host with the browsers; setup runs it once on a thread of its own and
   // never waits for it. None: nothing is registered (tests of setup alone).
   std::function<void()> register_native_host;
+  // Whether setup starts the relay's service loop after giving the relay the account; off: the
+  // relay only gets the account (tests of setup alone).
+  bool start_relay_loop = false;
   // The program's command line (its path first): its links are handed on at the end of setup.
   std::vector<std::string> launch_args;
   // Called at the end of a successful setup with the live context (the single instance's hand-off
@@ -76,6 +80,8 @@ struct ShellContext {
   std::shared_ptr<ShellCore> shell_core;
   // Set by setup: the forwarder of the Core's events to the pages, for the rest of the run.
   std::shared_ptr<CoreEventForwarder> forwarder;
+  // Set by setup: the relay's service loop, asked to stop by the exit.
+  std::shared_ptr<relay::RelayLoop> relay_loop;
 };
 
 // Builds the running application once, on the main thread: starts the Core ("VANDU failed to

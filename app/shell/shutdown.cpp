@@ -46,6 +46,7 @@ void await_core_shutdown(const ShutdownPlan& plan) {
 void shutdown_and_exit(const ShutdownPlan& plan) {
   if (!plan.flag->claim()) return;
   log::info(kLogTarget, "shutting down");
+  if (plan.stop_relay) plan.stop_relay();
   if (plan.shutdown_core) await_core_shutdown(plan);
   log::info(kLogTarget, "exiting");
   log::flush();

@@ -36,11 +36,13 @@ struct ShutdownPlan {
   // The Core's shutdown (pause the running downloads, checkpoint the store); empty when no Core
   // is registered yet.
   std::function<void()> shutdown_core;
+  // Asks the relay's service loop to stop (it is not waited for); empty without one.
+  std::function<void()> stop_relay;
   const concurrency::Clock* clock = &concurrency::steady_clock();
   concurrency::Clock::duration limit = kShutdownLimit;
 };
 
-// Every quit request comes here. The first one sets the flag, runs the Core's shutdown and waits
+// Every quit request comes here. The first one sets the flag, asks the relay's loop to stop, runs the Core's shutdown and waits
 // for it at most `limit` (then warns "shutdown did not finish in 30 s; exiting"), and asks the
 // loop to exit with code 0. Every later call returns at once.
 void shutdown_and_exit(const ShutdownPlan& plan);

@@ -1,6 +1,7 @@
 // Times the relay's work under the "relay state lock" with a relay of many downloads and chunks
 // and a phone that reports them all: one liveness pass, `chunk_size_for`, and the reports of
-// every download written as text. Each download is twice as large as its chunks, so the chunk
+// every download written as text, and the whole status snapshot as `relay_snapshot` answers it
+// (text included). Each download is twice as large as its chunks, so the chunk
 // size is worked out in full. No real phone takes part, so the figures stand alone.
 //   bench-relay-state [downloads] [chunks per download] [rounds]   (defaults 20, 100 and 200)
 #include <fmt/format.h>
@@ -18,6 +19,7 @@
 #include "nuvex-engine/relay/download_report.hpp"
 #include "nuvex-engine/relay/phone_liveness.hpp"
 #include "nuvex-engine/relay/relay.hpp"
+#include "nuvex-engine/relay/status_snapshot.hpp"
 
 namespace relay = nuvex::engine::relay;
 
@@ -86,5 +88,7 @@ int main(int argc, char** argv) {
     for (const auto& [id, record] : state->downloads) bytes += nuvex::json::write_text(relay::relay_download_report(id, record, context))->size();
     return bytes;
   });
+  time_rounds("status snapshot as text", rounds,
+              [&] { return nuvex::json::write_text(relay::relay_status_snapshot(r))->size(); });
   return 0;
 }

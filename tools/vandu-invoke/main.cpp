@@ -11,7 +11,8 @@
 //
 // The account is read as the program reads it: the sealed session in `session.bin` of the account
 // folder, before the first call. Test builds take `--account-service URL`, `--account-key KEY` and
-// `--ca-file FILE` in place of the build's account service (the tests' stand-in).
+// `--ca-file FILE` in place of the build's account service (the tests' stand-in). The phone relay
+// comes up as in the program: the account's provider, then its service loop.
 //
 // Logs go to stderr and to the data folder's `logs`.
 #include <openssl/evp.h>
@@ -25,6 +26,7 @@
 
 #include "app/account/account_service.hpp"
 #include "app/commands/dispatcher.hpp"
+#include "app/relay/relay_start.hpp"
 #include "app/shell/account_start.hpp"
 #include "nuvex-base/concurrency/oneshot.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
@@ -38,6 +40,7 @@
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/settings/download_dir_source.hpp"
+#include "nuvex-engine/relay/relay.hpp"
 
 namespace {
 
@@ -152,6 +155,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::account::set_account_slot(*account);
+  // The relay as the program's setup brings it up; its loop stops and is joined as main returns.
+  const std::optional<app::relay::RelayLoop> relay_loop =
+      app::relay::start_relay(engine::relay::Relay::global(), *account, account_service);
   auto app = std::make_shared<cmd::HeadlessApp>(*core);
 
   std::string line;

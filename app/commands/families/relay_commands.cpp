@@ -1,7 +1,11 @@
 #include "app/commands/families/common_args.hpp"
 #include "app/commands/families/families.hpp"
+#include "app/relay/relay_command.hpp"
+#include "nuvex-engine/relay/relay.hpp"
+#include "nuvex-engine/relay/status_snapshot.hpp"
 
-// The phone relay. Not in this build: each command reads its arguments and refuses.
+// The phone relay: its status for the pages and the one command that changes it, both on the
+// process's relay.
 namespace nuvex::app::commands {
 
 namespace {
@@ -13,9 +17,20 @@ constexpr auto json_record(std::type_identity<RelayCommandArgs>) {
   return json::record<RelayCommandArgs>("RelayCommandArgs", json::field("command", &RelayCommandArgs::command));
 }
 
+Handled<engine::relay::RelayStatusSnapshot> relay_snapshot(CommandContext&, const NoArgs&) {
+  return engine::relay::relay_status_snapshot(engine::relay::Relay::global());
+}
+
+Handled<NoValue> relay_command(CommandContext&, const RelayCommandArgs& a) {
+  if (auto done = relay::relay_command(engine::relay::Relay::global(), a.command); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  return NoValue{};
+}
+
 constexpr CommandDescriptor kRelayCommands[] = {
-    unavailable<RelayCommandArgs>("relay_command"),
-    unavailable("relay_snapshot", Runs::sync),
+    command<&relay_command>("relay_command", Runs::sync, false),
+    command<&relay_snapshot>("relay_snapshot", Runs::sync, false),
 };
 
 }  // namespace

@@ -42,7 +42,9 @@ TEST(InvokeSession, ReadsTheSealedSessionOfTheAccountFolder) {
     }
     auto run = nuvex::testing::launchers::run_command(
         {"env", "XDG_STATE_HOME=" + (dir.path() / "state").string(), "HOME=" + (dir.path() / "home").string(),
-         VANDU_INVOKE, "--data-dir", (dir.path() / "data").string(), "--download-dir", (dir.path() / "dl").string()});
+         VANDU_INVOKE, "--data-dir", (dir.path() / "data").string(), "--download-dir", (dir.path() / "dl").string(),
+         // A closed port of 127.0.0.1: the relay's loop of a signed-in run never leaves the machine.
+         "--account-service", "https://127.0.0.1:9"});
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->exit_code, 0) << run->err;
     const bool signed_in = run->err.find("signed in from the saved session user=u-7") != std::string::npos;

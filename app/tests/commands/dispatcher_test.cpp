@@ -23,7 +23,7 @@ std::shared_ptr<HeadlessApp> app_without_core() { return std::make_shared<Headle
 
 Handled<NoValue> throwing(CommandContext&, const NoArgs&) { throw std::runtime_error("body went wrong"); }
 
-TEST(CommandTable, Holds121UniqueNamesOf6To26BytesWith11Synchronous) {
+TEST(CommandTable, Holds121UniqueNamesOf6To26BytesWith12Synchronous) {
   std::set<std::string_view> names;
   std::set<std::string_view> sync;
   for (const CommandDescriptor* d : command_table()) {
@@ -36,7 +36,8 @@ TEST(CommandTable, Holds121UniqueNamesOf6To26BytesWith11Synchronous) {
   EXPECT_EQ(names.size(), 121U);
   EXPECT_EQ(sync, (std::set<std::string_view>{"set_update_config", "app_run_id", "system_profile", "native_material",
                                               "media_plan", "media_jobs", "media_cancel", "media_clear",
-                                              "account_profile", "relay_snapshot", "update_config"}));
+                                              "account_profile", "relay_snapshot", "relay_command",
+                                              "update_config"}));
   for (const CommandDescriptor* d : command_table()) EXPECT_EQ(find_command(d->name), d);
 }
 
@@ -49,15 +50,17 @@ TEST(CommandTable, NamesMatchExactly) {
   EXPECT_EQ(not_found_text("Bootstrap"), "Command Bootstrap not found");
 }
 
-TEST(Dispatch, ASynchronousStubAnswersBeforeTheCallReturns) {
+TEST(Dispatch, ASynchronousCommandAnswersBeforeTheCallReturns) {
   auto pending = start_call(app_without_core(), "relay_snapshot");
   ASSERT_TRUE(pending.known);
   auto reply = pending.reply.try_recv();
   ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(error_of(*reply), "relay_snapshot is not available in this build");
+  EXPECT_TRUE(testing::json_of(*reply).starts_with(R"({"source":"native",)")) << testing::json_of(*reply);
 }
 
-TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
+// The command layer reads the arguments before any body runs: a missing or mistyped `command`
+// never reaches the relay; an undeclared key is ignored.
+TEST(Dispatch, ArgumentsAreReadBeforeTheBody) {
   struct Case {
     std::string_view name;
     std::string_view args;
@@ -65,8 +68,8 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
   };
   const Case cases[] = {
       {"relay_command", R"({})", "invalid args `command` for command `relay_command`: missing field `command`"},
-      {"relay_command", R"({"command":"pause"})", "relay_command is not available in this build"},
-      {"relay_command", R"({"command":"pause","other":"x"})", "relay_command is not available in this build"},
+      {"relay_command", R"({"command":"Pause"})", "Unknown Relay command"},
+      {"relay_command", R"({"command":"Pause","other":"x"})", "Unknown Relay command"},
       {"relay_command", R"({"command":5})",
        "invalid args `command` for command `relay_command`: invalid type: integer `5`, expected a string"},
       {"relay_command", R"({"command":["pause"]})",
@@ -77,6 +80,29 @@ TEST(Dispatch, UnbuiltCommandsReadTheirArgumentsThenRefuse) {
     SCOPED_TRACE(std::string(c.name) + " " + std::string(c.args));
     EXPECT_EQ(error_of(call(app, std::string(c.name), c.args)), c.error);
   }
+}
+
+// A command of a subsystem the build lacks reads its arguments, then refuses.
+struct StubArgs {
+  std::string command;
+};
+constexpr auto json_record(std::type_identity<StubArgs>) {
+  return json::record<StubArgs>("StubArgs", json::field("command", &StubArgs::command));
+}
+
+TEST(Dispatch, AnUnbuiltCommandReadsItsArgumentsThenRefuses) {
+  static constexpr CommandDescriptor stub = unavailable<StubArgs>("stub_command", Runs::sync);
+  auto app = app_without_core();
+  auto dispatch = [&](std::string_view args_json) {
+    auto [sender, receiver] = concurrency::make_oneshot<Reply>();
+    auto shared = std::make_shared<concurrency::OneshotSender<Reply>>(std::move(sender));
+    EXPECT_TRUE(dispatch_descriptor(stub, Invocation{"stub_command", *json::parse(args_json), "main", app,
+                                                     ReplyChannel([shared](Reply r) { (void)shared->send(std::move(r)); })}));
+    auto reply = receiver.try_recv();
+    return reply ? error_of(*reply) : std::string("(no reply)");
+  };
+  EXPECT_EQ(dispatch(R"({})"), "invalid args `command` for command `stub_command`: missing field `command`");
+  EXPECT_EQ(dispatch(R"({"command":"pause"})"), "stub_command is not available in this build");
 }
 
 TEST(Dispatch, ACommandTakingTheCoreRefusesWithoutManagedState) {
@@ -106,7 +132,8 @@ TEST(Dispatch, AThrowingBodyIsRejectedAndLoggedOnceAndThePoolLivesOn) {
     }
   }
   EXPECT_EQ(panics, 1);
-  EXPECT_EQ(error_of(call(app, "relay_command", R"({"command":"pause"})")), "relay_command is not available in this build");
+  // Another task of the pool still runs.
+  EXPECT_EQ(error_of(call(app, "account_sign_out")), "state not managed: `account` for command `account_sign_out`");
 }
 
 TEST(ReplyChannel, SettlesOnceAndRejectsWhenDroppedUnsettled) {

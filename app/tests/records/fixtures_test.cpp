@@ -25,6 +25,7 @@
 #include "nuvex-core/manager/core/zip_entry_view.hpp"
 #include "nuvex-core/manager/jobs/job_progress.hpp"
 #include "nuvex-core/store/record_json.hpp"
+#include "nuvex-engine/relay/status_snapshot.hpp"
 
 namespace nuvex::app::records {
 namespace {
@@ -94,6 +95,7 @@ constexpr RecordKind kKinds[] = {
     {"ToolUpdate", &round_trip<video::tools::ToolUpdate>},
     {"UpdateInfo", &round_trip<UpdateInfo>},
     {"SystemProfile", &round_trip<platform::SystemProfile>},
+    {"RelayStatusSnapshot", &round_trip<engine::relay::RelayStatusSnapshot>},
 };
 
 std::vector<std::string> fixture_names() {

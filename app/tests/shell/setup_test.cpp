@@ -153,6 +153,25 @@ TEST(SetupApp, ReadsTheSealedSessionBeforeTheRelayGetsTheAccount) {
   EXPECT_TRUE(engine::relay::Relay::global().enabled());
 }
 
+// Asked to, setup runs the relay's service loop after giving the relay the account; the exit
+// plan asks it to stop, and the end of its last holder joins it. (Signed out here: the loop reaches nothing.)
+TEST(SetupApp, StartsTheRelaysLoopWhenAskedAndTheExitPlanStopsIt) {
+  ShellHome home;
+  auto settings = home.defaults();
+  settings.video.auto_update = false;
+  home.store_settings(settings);
+  home.host.windows.add(std::make_shared<FakeWindow>("main"));
+  auto context = home.context();
+  EXPECT_FALSE(shutdown_plan(context).stop_relay) << "no loop before setup";
+  context.start_relay_loop = true;
+  ASSERT_TRUE(setup_app(context, false).has_value());
+  ASSERT_NE(context.relay_loop, nullptr);
+  ASSERT_NE(engine::relay::Relay::global().account(), nullptr);
+  const ShutdownPlan plan = shutdown_plan(context);
+  ASSERT_TRUE(plan.stop_relay);
+  plan.stop_relay();  // the last of the plan and the context to go joins the stopped loop's thread
+}
+
 // With the pages' events, setup starts the forwarder on the Core it started: the Core's events
 // reach every page as "core", also one sent while the program was still setting up (a browser's
 // capture through the endpoint, which serves from the Core's start on).

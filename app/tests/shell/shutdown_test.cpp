@@ -13,7 +13,7 @@ namespace {
 
 using testing::FakeHost;
 
-TEST(ShutdownAndExit, TwoQuitsAtOnceShutTheCoreDownOnceAndExitZero) {
+TEST(ShutdownAndExit, TwoQuitsAtOnceStopTheRelayAndShutTheCoreDownOnceAndExitZero) {
   FakeHost host;
   QuitFlag flag;
   std::atomic<int> shutdowns{0};
@@ -21,11 +21,14 @@ TEST(ShutdownAndExit, TwoQuitsAtOnceShutTheCoreDownOnceAndExitZero) {
   plan.host = &host;
   plan.flag = &flag;
   plan.shutdown_core = [&] { ++shutdowns; };
+  std::atomic<int> relay_stops{0};
+  plan.stop_relay = [&] { ++relay_stops; };
   std::jthread a([&] { shutdown_and_exit(plan); });
   std::jthread b([&] { shutdown_and_exit(plan); });
   a.join();
   b.join();
   EXPECT_EQ(shutdowns.load(), 1);
+  EXPECT_EQ(relay_stops.load(), 1) << "the relay's loop is asked to stop once";
   EXPECT_EQ(host.wait_exit(), 0);
   EXPECT_EQ(host.exit_count(), 1u);
   EXPECT_TRUE(flag.is_set());

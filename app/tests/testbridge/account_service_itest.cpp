@@ -1,13 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
-#include "app/account/sealed_file.hpp"
-#include "app/account/sess.hpp"
-#include "nuvex-base/json/records.hpp"
-#include "nuvex-base/platform/data_protection.hpp"
 #include "support/bridged_program.hpp"
-#include "testing/account_service/account_service_standin.hpp"
+#include "support/sealed_session.hpp"
 
 namespace nuvex::app::testbridge {
 namespace {
@@ -19,26 +13,9 @@ using nuvex::testing::fixtures::TempDir;
 using testing::BridgedProgram;
 using testing::ControlConnection;
 using testing::read_all;
+using testing::seal_session;
+using testing::text_at;
 using testing::start_program;
-
-std::string text_at(const json::Value& object, std::string_view key) {
-  const json::Value* v = object.find(key);
-  return v != nullptr && v->is_string() ? *v->as_string() : std::string("<none>");
-}
-
-// Seals a session the stand-in issued for `user_id` into the account folder under `state`, as
-// the program would have written it at a sign-in.
-void seal_session(AccountServiceStandIn& service, const std::string& user_id, const fs::path& state) {
-  const json::Value issued = service.issue_session(user_id);
-  account::Sess session{text_at(issued, "access_token"), text_at(issued, "refresh_token"),
-                        static_cast<std::uint64_t>(std::time(nullptr)) + 3600, user_id, std::nullopt, std::nullopt,
-                        std::nullopt};
-  fs::create_directories(state / "Vandu" / "relay");
-  auto key = platform::KeyFileProtection::open(state / "Vandu").value();
-  ASSERT_TRUE(account::write_sealed_file(key, state / "Vandu" / "relay" / "session.bin",
-                                         json::write_text(session).value())
-                  .has_value());
-}
 
 // `--account-service`, `--account-key` and `--ca-file` make the run's account talk to the
 // stand-in: with all three this computer's row reaches it for the user of the sealed session;

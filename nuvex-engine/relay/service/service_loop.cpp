@@ -185,12 +185,13 @@ void relay_service_loop(Relay& relay, ServiceLoopOptions options, std::stop_toke
   loop.run();
 }
 
-bool start_relay_service(Relay& relay, ServiceLoopOptions options) {
-  auto started = concurrency::spawn_detached("vandu-relay", detail::kRelayLogTarget,
-                                             [&relay, options = std::move(options)]() mutable {
-                                               relay_service_loop(relay, std::move(options), {});
-                                             });
-  return started.has_value();
+std::expected<concurrency::ScopedTask<void>, std::string> start_relay_service(Relay& relay, ServiceLoopOptions options) {
+  auto started = concurrency::spawn_scoped("vandu-relay", detail::kRelayLogTarget,
+                                           [&relay, options = std::move(options)](std::stop_token stop) mutable {
+                                             relay_service_loop(relay, std::move(options), std::move(stop));
+                                           });
+  if (!started) return std::unexpected(started.error().message);
+  return std::move(*started);
 }
 
 }  // namespace nuvex::engine::relay::service

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <stop_token>
 #include <string>
 
+#include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-engine/relay/netinfo/pc_network.hpp"
 #include "nuvex-engine/relay/realtime/realtime_channel.hpp"
 
@@ -31,8 +33,9 @@ struct ServiceLoopOptions {
 // `stop` is asked, and then ends the channel event tasks it started before returning.
 void relay_service_loop(Relay& relay, ServiceLoopOptions options, std::stop_token stop);
 
-// Starts the loop on its own detached thread "vandu-relay" for the life of the process; false
+// Starts the loop on its own thread "vandu-relay", owned by the task it gives: dropping the task
+// (or its `request_stop`) ends the loop, and the drop waits for the thread. The failure's text
 // when no thread could be started.
-bool start_relay_service(Relay& relay, ServiceLoopOptions options);
+std::expected<concurrency::ScopedTask<void>, std::string> start_relay_service(Relay& relay, ServiceLoopOptions options);
 
 }  // namespace nuvex::engine::relay::service

@@ -1073,6 +1073,158 @@ export interface ZipRequest {
   paths: string[];  // path
 }
 
+export interface RelayStatusSnapshot {
+  source: string;
+  updatedAt: number;  // u64
+  link: RelayLink;
+  enabled: boolean;
+  pairingCode: string | null;
+  device: RelayDeviceView | null;
+  account: RelayAccountView;
+  coordination: RelayCoordinationView;
+  usb: RelayUsbView;
+  network: RelayNetworkView;
+  speeds: RelaySnapshotSpeeds;
+  activeSessions: number;  // u64
+  downloads: RelayDownloadReport[];
+  error: string | null;
+}
+
+export const RelayLinkNames = ["disconnected", "connecting", "pairing", "paired", "ready", "downloading", "paused", "failed"] as const;
+export type RelayLink = (typeof RelayLinkNames)[number];
+
+export interface RelayDeviceView {
+  deviceId: string;
+  name: string;
+  os: JsonValue;
+  appVersion: JsonValue;
+}
+
+export interface RelayAccountView {
+  signedIn: boolean;
+  email: string | null;
+}
+
+export interface RelayCoordinationView {
+  connected: boolean;
+  error: string | null;
+  phoneOnline: boolean;
+}
+
+export interface RelayUsbView {
+  connected: boolean;
+  label: string | null;
+}
+
+export interface RelayNetworkView {
+  independence: string;
+  pc: RelayPcNetworkView;
+  phone: RelayPhoneNetworkView | null;
+  sameNetworkAcknowledged: boolean;
+}
+
+export interface RelayPcNetworkView {
+  transport: string | null;
+  gateway: string | null;
+}
+
+export interface RelayPhoneNetworkView {
+  workerTransport: JsonValue;
+  metered: JsonValue;
+  roaming: JsonValue;
+  signalLevel: JsonValue;
+  operator: JsonValue;
+  notReady: JsonValue[];
+}
+
+export interface RelaySnapshotSpeeds {
+  pc: number | null;  // f64
+  phoneMobile: number | null;  // f64
+  phoneUsb: number | null;  // f64
+}
+
+export interface RelayDownloadReport {
+  id: string;
+  itemId: string | null;
+  fileName: string;
+  totalSize: number;  // u64
+  state: RelayDownloadPhase;
+  error: string | null;
+  committedBytes: number;  // u64
+  phoneAssigned: number;  // u64
+  phoneAcked: number;  // u64
+  pcBytes: number;  // u64
+  phoneBytes: number;  // u64
+  elapsedMs: number;  // u64
+  speeds: RelaySpeeds;
+  accounting: RelayAccounting;
+  timing: RelayTiming;
+  timeSaved: RelaySavings | null;
+  phoneIdle: string | null;
+  releases: string[];
+  chunks: RelayChunkReport[];
+}
+
+export const RelayDownloadPhaseNames = ["downloading", "completed", "paused"] as const;
+export type RelayDownloadPhase = (typeof RelayDownloadPhaseNames)[number];
+
+export interface RelaySpeeds {
+  pc: number | null;  // f64
+  phoneCommit: number | null;  // f64
+  phoneMobile: number | null;  // f64
+}
+
+export interface RelayAccounting {
+  phoneChunks: number;  // u64
+  phoneBytes: number;  // u64
+  pcBytes: number;  // u64
+  duplicateBytes: number;  // u64
+  rejectedChunks: number;  // u64
+  reassigned: number;  // u64
+  phoneRetries: number;  // u64
+  stalls: number;  // u64
+  urlRefreshes: number;  // u64
+  verifyFailures: number;  // u64
+}
+
+export interface RelayTiming {
+  usbMs: number;  // u64
+  usbBytes: number;  // u64
+  verifyMs: number;  // u64
+  writeMs: number;  // u64
+  queueMs: number;  // u64
+  phoneDownloadMs: number;  // u64
+  discoverMs: number;  // u64
+  waitingForPhoneMs: number;  // u64
+  pcActiveMs: number;  // u64
+}
+
+export interface RelaySavings {
+  confidence: string;
+  withoutSecs?: number;  // f64
+  withSecs: number;  // f64
+  savedSecs?: number;  // f64
+  percent?: number;  // f64
+  pcBaselineBps?: number;  // f64
+}
+
+export interface RelayChunkReport {
+  id: number;  // u64
+  start: number;  // u64
+  end: number;  // u64
+  worker: string;
+  state: ChunkState;
+  phase: string;
+  downloaded: number;  // u64
+  delivered: number;  // u64
+  retries: number;  // u64
+  stalls: number;  // u64
+  reason: string | null;
+}
+
+export const ChunkStateNames = ["assigned", "downloading", "downloaded", "transferring", "received", "verified", "committed", "failed"] as const;
+export type ChunkState = (typeof ChunkStateNames)[number];
+
 export interface GrabberConfig {
   startUrl: string;
   depth: number;  // u32
@@ -1656,11 +1808,11 @@ export interface Commands {
     args: {
       command: string;
     };
-    result: unknown;
+    result: null;
   };
   relay_snapshot: {
     args: Record<string, never>;
-    result: unknown;
+    result: RelayStatusSnapshot;
   };
   remove_completed: {
     args: Record<string, never>;

@@ -1,8 +1,19 @@
 import { describe, expect, test } from 'vitest';
 import { chunk, download, MB, runningSnapshot } from './fixtures/relay_fixtures';
+import downloading from '../../../records/fixtures/RelayStatusSnapshot.downloading.json';
+import pairing from '../../../records/fixtures/RelayStatusSnapshot.pairing.json';
 import { isFresh, isLiveDownload, normaliseSnapshot, RELAY_NOT_BUILT, unavailableSnapshot } from './relay_snapshot';
 
 describe('normaliseSnapshot', () => {
+  test.each([
+    { why: 'pairing', raw: pairing, live: 0 },
+    { why: 'downloading', raw: downloading, live: 1 },
+  ])("the back end's own $why snapshot reads as it came", ({ raw, live }) => {
+    const snap = normaliseSnapshot(raw);
+    expect(snap).toEqual(raw);
+    expect(snap.downloads.filter(isLiveDownload)).toHaveLength(live);
+  });
+
   test.each([
     { why: 'nothing', raw: undefined, detail: RELAY_NOT_BUILT },
     { why: 'not a record', raw: 'native', detail: RELAY_NOT_BUILT },

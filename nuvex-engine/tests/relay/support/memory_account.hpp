@@ -13,7 +13,7 @@ namespace nuvex::engine::relay::test {
 
 // An account provider whose store is a map; the rest answers as a signed-in account would, with
 // the user, token, endpoint and pairing answer the test sets.
-class MemoryAccount final : public RelayAccount {
+class MemoryAccount : public RelayAccount {
  public:
   std::optional<std::string> user_id() const override {
     std::lock_guard lock(mutex_);
