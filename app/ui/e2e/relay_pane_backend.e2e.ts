@@ -7,7 +7,7 @@
 // Relay" to "Ready". A download with the relay on (this computer's path slow, the phone's fast)
 // shows its card with the chunk map, and completes whole with its time saved. "Disconnect" leads
 // to "Disconnected".
-// Writes e2e/screenshots/relay-backend-{pairing,ready,downloading}.png (not committed).
+// Writes e2e/screenshots/relay-backend-{pairing,ready,downloading,downloading-card}.png (not committed).
 
 import { createHash, randomBytes } from 'node:crypto';
 import { mkdirSync } from 'node:fs';
@@ -48,9 +48,11 @@ async function explained<T>(page: Page, phone: PhoneApp, wait: () => Promise<T>)
   }
 }
 
-// The pane's parts have entered (for the pictures).
-const entered = (page: Page) => page.evaluate(() =>
-  Promise.all([...document.querySelectorAll('.relay-enter')].flatMap((part) => part.getAnimations().map((a) => a.finished))).then(() => undefined));
+// The page's animations that end have ended: the pane's parts have entered and a changed pill's
+// label has turned (for the pictures; the flows of dots go on).
+const settled = (page: Page) => page.evaluate(() =>
+  Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished))
+    .then(() => undefined));
 
 describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the real relay', () => {
   let dir: string;
@@ -131,7 +133,7 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     await expect.poll(() => shown.locator('span').allTextContents(), bound).toEqual([code.slice(0, 3), code.slice(3)]);
     await page.getByText('Check this code matches your phone').waitFor();
     await expect.poll(() => linkPill(page)).toBe('Pairing');
-    await entered(page);
+    await settled(page);
     await page.screenshot({ path: join(shots, 'relay-backend-pairing.png') });
 
     await page.getByRole('button', { name: 'Codes match — Pair' }).click();
@@ -149,6 +151,9 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     expect(await device.textContent()).toContain('Connected · Pixel 8');
     expect(await device.textContent()).toContain('Phone online');
     expect(await page.locator('[data-code]').count()).toBe(0);
+    // the phone reports its own connection as separate from this computer's
+    await expect.poll(() => page.locator('[data-pill="network"]').textContent(), bound).toBe('Separate connections');
+    await settled(page);
     await page.screenshot({ path: join(shots, 'relay-backend-ready.png') });
   });
 
@@ -166,12 +171,16 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     await phone.next('assigned', 60_000);
     await expect.poll(() => card.locator('.relay-cell').count(), bound).toBeGreaterThan(1);
     await expect.poll(() => linkPill(page), bound).toBe('Downloading');
+    // the phone's first chunk in the file, for the pictures (the map's cells, not its legend)
+    await expect.poll(() => card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count(), bound).toBeGreaterThan(0);
+    await settled(page);
     await page.screenshot({ path: join(shots, 'relay-backend-downloading.png') });
+    await card.screenshot({ path: join(shots, 'relay-backend-downloading-card.png') });
 
     await explained(page, phone, () => expect.poll(() => card.getAttribute('data-state'), { timeout: 120_000 }).toBe('completed'));
     await card.locator('.time-saved').waitFor(bound);
     expect(await card.locator('.relay-download__percent').textContent()).toBe('100%');
-    expect(await card.locator('.relay-cell--phone[data-state="committed"]').count()).toBeGreaterThan(0);
+    expect(await card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count()).toBeGreaterThan(0);
     const written = await readFile(join(out, 'f.bin'));
     expect(createHash('sha256').update(written).digest('hex')).toBe(fileDigest);
   });
