@@ -74,9 +74,9 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     fileDigest = createHash('sha256').update(bytes).digest('hex');
     await writeFile(join(nginx.root, 'f.bin'), bytes);
     storage = await startPhoneStorage(join(dir, 'phone'), deviceId);
-    // The phone's "mobile" path: the same file without the rate limit.
+    // The phone's "mobile" path: the same file, faster, each chunk still seconds long.
     phone = startPhoneApp({ service: standin.endpoint, key: standin.key, ca: standin.ca, email, password, deviceId,
-      outbox: storage.outbox, routes: [[nginx.httpsUrl('/slow/'), nginx.url('/')]] });
+      outbox: storage.outbox, routes: [[nginx.httpsUrl('/slow/'), nginx.url('/mobile/')]] });
     await phone.next('joined');
     // The run trusts one bundle: the stand-in's authority and the test CA of nginx's certificate.
     const bundle = join(dir, 'trusted.pem');
@@ -164,13 +164,21 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     expect(await invokeIn(page, 'import_list', { path: list })).toBe(1);
     const itemIds = () => page.evaluate(() => Object.keys(window.__vanduItemStore!.getState().items));
     await expect.poll(async () => (await itemIds()).length).toBe(1);
+    // Every text the link pill shows from now on (a phone's lease may end between two reads).
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { seenLinks: string[] }).seenLinks = seen;
+      const pill = document.querySelector('[data-pill="link"]')!;
+      new MutationObserver(() => seen.push(pill.textContent ?? '')).observe(pill, { subtree: true, childList: true, characterData: true });
+    });
+    const seenLinks = () => page.evaluate(() => (window as unknown as { seenLinks: string[] }).seenLinks);
     await invokeIn(page, 'start_items', { ids: await itemIds() });
 
     const card = page.locator('[data-relay-download]');
     await explained(page, phone, () => card.waitFor(bound));
     await phone.next('assigned', 60_000);
     await expect.poll(() => card.locator('.relay-cell').count(), bound).toBeGreaterThan(1);
-    await expect.poll(() => linkPill(page), bound).toBe('Downloading');
+    await expect.poll(seenLinks, bound).toContain('Downloading');
     // the phone's first chunk in the file, for the pictures (the map's cells, not its legend)
     await expect.poll(() => card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count(), bound).toBeGreaterThan(0);
     await settled(page);

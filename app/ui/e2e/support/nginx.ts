@@ -1,5 +1,6 @@
 // nginx on 127.0.0.1 serving a folder, with /slow/ at a rate limit, for scenarios that need a
-// download to stay running, and /private/ behind a user name and password (`privateLogin`); given
+// download to stay running, /mobile/ at 1 MiB/s (a faster path that still takes seconds for a
+// few MiB, such as a phone's), and /private/ behind a user name and password (`privateLogin`); given
 // a certificate, the same folder over TLS on a second port too (`httpsUrl`).
 
 import { spawn, type ChildProcess } from 'node:child_process';
@@ -82,6 +83,7 @@ http {
     listen 127.0.0.1:${port};
     root ${root};
     location /slow/ { alias ${root}/; limit_rate ${rate}; }
+    location /mobile/ { alias ${root}/; limit_rate 1m; }
     location /private/ { alias ${root}/; auth_basic "Vandu tests"; auth_basic_user_file ${dir}/htpasswd; }
   }${tls ? tlsServer(root, tls.port, rate, tls.files) : ''}
 }
