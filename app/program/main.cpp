@@ -59,6 +59,7 @@
 #include "app/update/minisign.hpp"
 #include "app/update/update_signature.hpp"
 #include "nuvex-base/platform/whole_file.hpp"
+#include "nuvex-engine/http/client/tls_config.hpp"
 #endif
 #include "nuvex-base/log/file_sink.hpp"
 #include "nuvex-base/log/logger.hpp"
@@ -291,6 +292,11 @@ std::expected<std::shared_ptr<mc::Core>, std::string> start_program_core(const P
     auto sources = nuvex::app::testbridge::test_bridge_tool_sources(program.args);
     if (!sources) return std::unexpected(sources.error());
     options.tool_sources = std::move(*sources);
+    // Its downloads trust the tests' CA file (`--ca-file`, a bundle that may hold the account
+    // stand-in's authority and a test server's) in place of the system's roots.
+    if (auto ca = nuvex::app::testbridge::test_bridge_account_service(program.args, {}).ca_file) {
+      options.tls_build = engine::http::engine_tls_build(*ca);
+    }
   }
 #endif
   return mc::start_core(std::move(options));

@@ -32,7 +32,8 @@ std::optional<std::string> test_bridge_update_key_flag(const std::vector<std::st
 std::optional<std::string> test_bridge_app_version_flag(const std::vector<std::string>& args);
 
 // The account service of the run: `--account-service URL`, `--account-key KEY` and
-// `--ca-file FILE` each replace that part of `built_in` (the stand-in of the tests).
+// `--ca-file FILE` each replace that part of `built_in` (the stand-in of the tests). The same CA
+// file is what the run's downloads trust (a bundle may hold the stand-in's and a server's CA).
 account::AccountService test_bridge_account_service(const std::vector<std::string>& args,
                                                     account::AccountService built_in);
 

@@ -329,7 +329,7 @@ function sendStatus() {
     mobileAvgBps: Math.round(phone.bytes / seconds),
     mobileBps: phone.lastRate,
     outboxBytes: outboxBytes(),
-    network: { independence: 'independent', workerTransport: 'cellular' },
+    network: { independence: 'separate', workerTransport: 'cellular' },
     device: { name: opts.name, model: 'Simulated' },
     reasons: [],
   };

@@ -4,40 +4,17 @@
 // program reports the address it opens on the control connection, Chromium goes there, follows
 // the service's redirect to the program's listener and lands on the signed-in page.
 
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { followWindows } from '../../../testing/gui/bridge_windows.mjs';
+import { serviceFlags, standinPath, startStandIn, type StandIn } from './support/account_standin';
 import { programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser } from './support/chromium';
 
-const standinPath = process.env.VANDU_ACCOUNT_STANDIN_BIN ?? '';
 const shots = join(dirname(fileURLToPath(import.meta.url)), 'screenshots');
-
-type StandIn = { endpoint: string; key: string; ca: string; child: ChildProcess };
-
-// The stand-in with one user, until its standard input closes.
-async function startStandIn(flags: string[]): Promise<StandIn> {
-  const child = spawn(standinPath, flags, { stdio: ['pipe', 'pipe', 'inherit'] });
-  let output = '';
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the stand-in did not start:\n${output}`)), 30_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      output += chunk.toString();
-      const found = /endpoint (\S+)\nkey (\S+)\nca (\S+)\n/.exec(output);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ endpoint: found[1]!, key: found[2]!, ca: found[3]!, child });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`the stand-in ended (${code}):\n${output}`)));
-  });
-}
-
-const serviceFlags = (s: StandIn) => ['--account-service', s.endpoint, '--account-key', s.key, '--ca-file', s.ca];
 
 async function shot(page: Page, name: string) {
   mkdirSync(shots, { recursive: true });
