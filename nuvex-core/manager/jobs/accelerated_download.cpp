@@ -39,10 +39,6 @@ using Failure = std::unexpected<AcceleratedFailure>;
 
 Failure failed(std::string text) { return Failure(AcceleratedFailure{std::move(text), false}); }
 
-bool is_media(StreamRole role) {
-  return role == StreamRole::video || role == StreamRole::audio || role == StreamRole::muxed;
-}
-
 // The section's offset of the first stream of `role`: none when there is no such stream or it
 // has no piece.
 std::optional<double> role_offset(const AcceleratedPlan& plan, const SectionPieces& pieces, StreamRole role) {
@@ -152,14 +148,14 @@ std::optional<engine::records::DownloadRequest> stream_request(const PlannedStre
   request.destination.dir = item.save_dir / placement::video_work_dir_name(item.id);
   request.destination.file_name = file_name;
   request.destination.conflict = engine::records::ConflictPolicy::Overwrite;
-  request.connections = is_media(stream.role) ? connections : 1;
+  request.connections = video::postprocess::is_media_role(stream.role) ? connections : 1;
   request.http = engine::records::HttpPreference::Http1Only;
   request.speed_limit = item.speed_limit;
   request.max_retries = 0;
   const auto length = window ? std::optional(window->second - std::min(window->first, window->second)) : stream.size;
   request.max_request_size = stream_request_cap(stream.chunk_size, length, request.connections);
   request.window = window;
-  if (is_media(stream.role) && stream.page_url && stream.format_id) {
+  if (video::postprocess::is_media_role(stream.role) && stream.page_url && stream.format_id) {
     request.relay_source = engine::records::RelaySource{*stream.page_url, *stream.format_id};
   }
   request.relay_item = item.id;
