@@ -23,6 +23,11 @@ constexpr auto json_enum(std::type_identity<PostFileRole>) {
                                                           {PostFileRole::thumbnail, "thumbnail"}});
 }
 
+// Whether the piece carries the picture or the sound (not a subtitle or thumbnail).
+constexpr bool is_media_role(PostFileRole role) {
+  return role == PostFileRole::video || role == PostFileRole::audio || role == PostFileRole::muxed;
+}
+
 // One download the engine makes for an accelerated video download: the address and the request
 // headers, the planned file name and what the stream is. Subtitles and the thumbnail are
 // `optional`: the video is made without them when they fail.

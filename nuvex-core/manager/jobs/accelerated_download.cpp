@@ -14,10 +14,10 @@
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-base/url/url.hpp"
+#include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-core/manager/jobs/log_target.hpp"
 #include "nuvex-core/manager/jobs/merge_space.hpp"
 #include "nuvex-core/manager/jobs/proxy_from_settings.hpp"
-#include "nuvex-core/manager/jobs/stream_resume_map.hpp"
 #include "nuvex-core/manager/jobs/stream_section.hpp"
 #include "nuvex-core/manager/jobs/video_stage_labels.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
@@ -38,10 +38,6 @@ using video::plan::StreamRole;
 using Failure = std::unexpected<AcceleratedFailure>;
 
 Failure failed(std::string text) { return Failure(AcceleratedFailure{std::move(text), false}); }
-
-bool is_media(StreamRole role) {
-  return role == StreamRole::video || role == StreamRole::audio || role == StreamRole::muxed;
-}
 
 // The section's offset of the first stream of `role`: none when there is no such stream or it
 // has no piece.
@@ -152,14 +148,14 @@ std::optional<engine::records::DownloadRequest> stream_request(const PlannedStre
   request.destination.dir = item.save_dir / placement::video_work_dir_name(item.id);
   request.destination.file_name = file_name;
   request.destination.conflict = engine::records::ConflictPolicy::Overwrite;
-  request.connections = is_media(stream.role) ? connections : 1;
+  request.connections = video::postprocess::is_media_role(stream.role) ? connections : 1;
   request.http = engine::records::HttpPreference::Http1Only;
   request.speed_limit = item.speed_limit;
   request.max_retries = 0;
   const auto length = window ? std::optional(window->second - std::min(window->first, window->second)) : stream.size;
   request.max_request_size = stream_request_cap(stream.chunk_size, length, request.connections);
   request.window = window;
-  if (is_media(stream.role) && stream.page_url && stream.format_id) {
+  if (video::postprocess::is_media_role(stream.role) && stream.page_url && stream.format_id) {
     request.relay_source = engine::records::RelaySource{*stream.page_url, *stream.format_id};
   }
   request.relay_item = item.id;

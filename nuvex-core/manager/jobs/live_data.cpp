@@ -40,6 +40,19 @@ std::optional<json::Value> streams_resume_value(const std::vector<std::optional<
   return json::Value(std::move(record));
 }
 
+std::optional<StreamStates> stream_resume_map_from_value(const std::optional<json::Value>& resume) {
+  if (!resume || !resume->is_object()) return std::nullopt;
+  const json::Value* streams = resume->find("streams");
+  if (streams == nullptr || !streams->is_object()) return std::nullopt;
+  StreamStates states;
+  for (const auto& [name, value] : *streams->as_object()) {
+    auto state = engine::records::ResumeState::deserialize(value);
+    if (!state) return std::nullopt;
+    states.insert_or_assign(name, std::move(*state));
+  }
+  return states;
+}
+
 void per_file_speeds(FileSpeeds& speeds, const std::vector<FileBytes>& files, const FileSample& previous,
                      double elapsed_secs) {
   if (previous.empty()) return;

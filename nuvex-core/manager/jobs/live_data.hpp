@@ -40,6 +40,11 @@ void collect_stream_states(StreamStates& states, const std::vector<std::shared_p
 // no stream is left, and none for the whole job when any state cannot be written.
 std::optional<json::Value> streams_resume_value(const std::vector<std::optional<engine::records::ResumeState>>& states);
 
+// The saved per-stream states of a video item's resume value {"streams": {<file name>: <state>}}:
+// none when the value is no object, has no "streams" object, or any member does not read as a
+// resume state (every stream then starts over).
+std::optional<StreamStates> stream_resume_map_from_value(const std::optional<json::Value>& resume);
+
 // Fills `speeds` with bytes per second for each file that is also in `previous` (a count that went
 // down gives 0); nothing on the first sample (an empty `previous`); files new since then get none.
 void per_file_speeds(FileSpeeds& speeds, const std::vector<FileBytes>& files, const FileSample& previous,

@@ -19,20 +19,15 @@ using video::index::MediaIndex;
 using video::index::NeedMore;
 using video::index::NoIndex;
 using video::postprocess::PlannedStream;
-using video::postprocess::PostFileRole;
 
 struct StreamIndex {
   MediaIndex index;
   std::optional<std::uint64_t> total_size;
 };
 
-bool is_cut(PostFileRole role) {
-  return role == PostFileRole::video || role == PostFileRole::audio || role == PostFileRole::muxed;
-}
-
 // Reads the stream's start until its index reads: 64 KiB, then what the reader asks, at most 4 MiB.
 std::expected<StreamIndex, std::string> read_stream_index(const engine::http::RemoteFile& file, std::stop_token stop) {
-  auto first = file.read_exact_at(0, kSectionFirstRead, stop);
+  auto first = file.read_exact_at(0, video::index::kFirstRead, stop);
   if (!first) return std::unexpected(engine::records::error_explanation(first.error()));
   std::string buffer = std::move(*first);
   while (true) {
@@ -60,7 +55,7 @@ std::expected<SectionPieces, std::string> fetch_stream_section(const engine::cor
                                                                double length, std::stop_token stop) {
   SectionPieces pieces;
   for (const PlannedStream& stream : streams) {
-    if (!is_cut(stream.role)) continue;
+    if (!video::postprocess::is_media_role(stream.role)) continue;
     auto address = url::Url::parse(stream.url);
     if (!address) return std::unexpected("stream URL: " + std::string(url::reason(address.error())));
     engine::records::DownloadRequest request;

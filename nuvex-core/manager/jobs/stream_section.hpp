@@ -16,8 +16,8 @@ class Engine;
 
 namespace nuvex::core::manager::jobs {
 
-// The first read of a stream for its index, and the most read from its start.
-inline constexpr std::uint64_t kSectionFirstRead = 65536;
+// The most read from a stream's start for its index (the first read is the index reader's own
+// kFirstRead).
 inline constexpr std::uint64_t kSectionIndexLimit = 4 * 1024 * 1024;
 
 // The piece of every video, audio and muxed stream of `streams` (subtitles and thumbnails are not

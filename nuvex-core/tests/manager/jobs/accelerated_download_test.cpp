@@ -6,7 +6,7 @@
 #include "nuvex-base/concurrency/broadcast.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-core/manager/jobs/accelerated_download.hpp"
-#include "nuvex-core/manager/jobs/stream_resume_map.hpp"
+#include "nuvex-core/manager/jobs/live_data.hpp"
 #include "nuvex-core/manager/placement/partial_data.hpp"
 
 namespace nuvex::core::manager::jobs {
