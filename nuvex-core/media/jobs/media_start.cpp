@@ -82,8 +82,9 @@ std::expected<std::vector<MediaJob>, std::string> media_start_with(const std::sh
     MediaCancel cancel;
     core->add_media_job(job, cancel);
     core->emit(manager::core::event::MediaJob{job});
+    // The thread keeps its own copy of the runners: a caller's may end before the job does.
     auto task = concurrency::spawn_detached("nuvex-media-job", kLogTarget,
-                                            [core, id = job.id, cancel, &runners] {
+                                            [core, id = job.id, cancel, runners] {
                                               media_job_task_with(core, id, cancel, runners);
                                             });
     if (!task) {
