@@ -7,6 +7,7 @@
 #include "app/relay/log_target.hpp"
 #include "nuvex-base/log/logger.hpp"
 #include "nuvex-engine/relay/relay.hpp"
+#include "nuvex-engine/relay/stored_values.hpp"
 #include "nuvex-engine/relay/wire/pairing.hpp"
 
 namespace nuvex::app::relay {
@@ -48,10 +49,7 @@ Outcome disconnect(Relay& relay) {
     if (!phone || !provider) return {};
     relay.abort_leases(*state, kPhoneRemovedReason);
   }
-  provider->store_value(std::string(engine::relay::kPairKeyPrefix) + phone->device_id, std::nullopt);
-  std::vector<engine::relay::PairedPhone> known = engine::relay::load_paired_phones(*provider);
-  std::erase_if(known, [&](const engine::relay::PairedPhone& p) { return p.device_id == phone->device_id; });
-  provider->store_value(std::string(engine::relay::kRelayPhonesKey), engine::relay::paired_phones_text(known));
+  engine::relay::forget_paired_phone(*provider, phone->device_id);
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "nuvex-engine/relay/stored_values.hpp"
 
+#include <algorithm>
+
 #include "nuvex-base/json/records.hpp"
 
 namespace nuvex::engine::relay {
@@ -28,6 +30,13 @@ std::string paired_phones_text(const std::vector<PairedPhone>& phones) {
 std::vector<PairedPhone> load_paired_phones(const RelayAccount& account) {
   auto stored = account.load_value(std::string(kRelayPhonesKey));
   return stored ? paired_phones_from_text(*stored) : std::vector<PairedPhone>{};
+}
+
+void forget_paired_phone(RelayAccount& account, const std::string& device_id) {
+  account.store_value(std::string(kPairKeyPrefix) + device_id, std::nullopt);
+  std::vector<PairedPhone> known = load_paired_phones(account);
+  std::erase_if(known, [&](const PairedPhone& p) { return p.device_id == device_id; });
+  account.store_value(std::string(kRelayPhonesKey), paired_phones_text(known));
 }
 
 }  // namespace nuvex::engine::relay

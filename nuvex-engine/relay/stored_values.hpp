@@ -37,4 +37,7 @@ std::string paired_phones_text(const std::vector<PairedPhone>& phones);
 // The phones of the provider's "relay-phones"; empty when missing or unreadable.
 std::vector<PairedPhone> load_paired_phones(const RelayAccount& account);
 
+// Forgets a phone in the provider: its pair key and its entry of "relay-phones" deleted.
+void forget_paired_phone(RelayAccount& account, const std::string& device_id);
+
 }  // namespace nuvex::engine::relay

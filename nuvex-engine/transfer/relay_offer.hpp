@@ -42,8 +42,8 @@ json::Value relay_offer_json(const records::DownloadRequest& request, const http
 // The final path's file name, "download" without one.
 std::string offer_file_name(const std::optional<std::filesystem::path>& final_path);
 
-// The phone relay as the HTTP transfer reaches it. Not wired to the transfer yet: every eligible
-// download is reported as such, and no offer is registered.
+// The refusal of an eligible download when the transfer has no relay seat: no offer is
+// registered.
 inline constexpr const char* kRelayUnavailable = "the phone relay is not available";
 
 }  // namespace nuvex::engine::transfer

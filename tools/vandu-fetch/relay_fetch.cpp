@@ -188,7 +188,8 @@ int run_relay_fetch(const RelayFetch& o, const std::shared_ptr<engine::core::Eng
   relay::service::ServiceLoopOptions loop_options;
   loop_options.app_version = "vandu-fetch";
   loop_options.channel.ca_file = o.service_ca;
-  std::jthread loop([&relay, loop_options](std::stop_token stop) { relay::service::relay_service_loop(relay, loop_options, stop); });
+  auto loop = relay::service::start_relay_service(relay, std::move(loop_options));
+  if (!loop) return failed("relay service: " + loop.error());
 
   std::fprintf(stderr, "relay: signed in, waiting for a paired phone\n");
   if (!wait_for_phone(relay, o)) return failed("no paired phone became usable");

@@ -62,7 +62,7 @@ class ServiceLoop {
       account.reset();
       signed_out();
     } else {
-      signed_in(*account, account);
+      signed_in(account);
     }
     state_pass();
     if (options_.on_tick) options_.on_tick();
@@ -77,9 +77,10 @@ class ServiceLoop {
     state->pending_pairing.reset();
   }
 
-  void signed_in(RelayAccount& account, const std::shared_ptr<RelayAccount>& share) {
+  void signed_in(const std::shared_ptr<RelayAccount>& share) {
+    RelayAccount& account = *share;
     if (!relay_.channel()) {
-      connect(account, share);
+      connect(share);
       last_token_refresh_ = now();
     } else if (more_than_since(last_token_refresh_, now(), relay_.timings().token_renewal)) {
       refresh_token(account);
@@ -95,7 +96,8 @@ class ServiceLoop {
     check_phone_liveness(relay_);
   }
 
-  void connect(RelayAccount& account, const std::shared_ptr<RelayAccount>& share) {
+  void connect(const std::shared_ptr<RelayAccount>& share) {
+    RelayAccount& account = *share;
     auto user = account.user_id();
     auto token = account.fresh_access_token();
     if (!user || !token) return;

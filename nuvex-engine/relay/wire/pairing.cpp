@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "nuvex-engine/relay/elapsed.hpp"
+#include "nuvex-engine/relay/json_members.hpp"
 #include "nuvex-engine/relay/relay.hpp"
 #include "nuvex-engine/relay/stored_values.hpp"
 #include "nuvex-engine/relay/wire/canonical_base64.hpp"
 #include "nuvex-engine/relay/wire/detail/fatal.hpp"
-#include "nuvex-engine/relay/wire/detail/payload_fields.hpp"
 #include "nuvex-engine/relay/wire/detail/phone_status_message.hpp"
 #include "nuvex-engine/relay/wire/key_schedule.hpp"
 
@@ -92,8 +92,8 @@ void accept_response(RelayState& state, const std::string& from, const json::Val
   if (!state.pending_pairing || state.pending_pairing->phone_id != from) return;
   PendingPairing& pending = *state.pending_pairing;
   // A missing or non-text "pub" or "nonce" reads as the empty text: no bytes.
-  const auto phone_key = from_canonical_base64(detail::text_member(payload, "pub"));
-  const auto phone_nonce = from_canonical_base64(detail::text_member(payload, "nonce"));
+  const auto phone_key = from_canonical_base64(text_member(payload, "pub"));
+  const auto phone_nonce = from_canonical_base64(text_member(payload, "nonce"));
   if (!phone_key || !phone_nonce) return;
   if (!pending.private_key) return;  // a second "pair_resp"
   const EphemeralKey key = std::move(*pending.private_key);
@@ -145,7 +145,7 @@ void handle_pairing_reply(Relay& relay, RelayAccount& account, std::string_view 
   const std::string own_id = account.device_id();
   const json::Value* to = payload.find("to");
   if (to == nullptr || to->as_string() == nullptr || *to->as_string() != own_id) return;
-  const std::string from(detail::text_member(payload, "from"));
+  const std::string from(text_member(payload, "from"));
   if (event == kPairResponse) {
     Relay::StateGuard state = relay.lock_state();
     accept_response(*state, from, payload);
@@ -162,7 +162,7 @@ void handle_pairing_reply(Relay& relay, RelayAccount& account, std::string_view 
     state->pairing_message = std::string(kPairingDeclinedOnPhone);
   } else if (event == kSync) {
     Relay::StateGuard state = relay.lock_state();
-    detail::accept_phone_status(*state, own_id, from, detail::text_member(payload, "ct"), relay.clock().now());
+    detail::accept_phone_status(*state, own_id, from, text_member(payload, "ct"), relay.clock().now());
   }
 }
 

@@ -530,9 +530,11 @@ TEST(Supervisor, ARelayRangeHandedBackAfterTheOwnWorkersLeftIsFetchedByANewOne) 
   run.start();
   ASSERT_TRUE(eventually([&] { return opened->load() == 1; }));
   // This computer's worker fetches everything but the relay's range, then finds no more work.
-  while (run.count("NoWork") == 0) {
+  ASSERT_TRUE(eventually([&] {
+    if (run.count("NoWork") > 0) return true;
     if (fx.clock.wait_blocked(1, 20ms)) fx.clock.advance(1s);
-  }
+    return false;
+  }));
   let_go.set_value();
   const auto verdict = run.finish();
   EXPECT_EQ(verdict.end, TransferEnd::completed());
