@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem, MediaJob } from '../shell/records/generated';
-import { afterGuide, mockCallArgs, openPage } from './support/open_page';
+import { afterGuide, mockCallArgs, mockCalls, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
@@ -83,7 +83,7 @@ describe('conversion entries', () => {
       if (tab === 'convert') await shot(page, 'complete-window-media.png');
       await page.getByRole('button', { name: button, exact: true }).click();
       await expect.poll(() => mockCallArgs(page, 'open_tools')).toEqual([{ request: { tab, paths: ['/home/user/Downloads/photo.JPG'] } }]);
-      await expect.poll(() => page.evaluate(() => window.__vanduMock!.calls('plugin:window|close'))).toBe(1);
+      await expect.poll(() => mockCalls(page, 'plugin:window|close')).toBe(1);
       expect(await page.locator('.toast--error').count()).toBe(0);
       await page.close();
     }
