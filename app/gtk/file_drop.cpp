@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/shell/log_target.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-base/log/logger.hpp"
 
@@ -13,7 +14,7 @@ namespace nuvex::app::gtk {
 
 namespace {
 
-constexpr std::string_view kDropTarget = "VANDU::windows";
+constexpr std::string_view kDropTarget = shell::kWindowsTarget;
 
 // One step of a drag as the page gets it; `paths` only on a drop.
 struct FileDropStep {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <map>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 
 #include "app/gtk/tray_images.hpp"
 

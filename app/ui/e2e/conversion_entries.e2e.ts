@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem, MediaJob } from '../shell/records/generated';
-import { afterGuide, openPage } from './support/open_page';
+import { afterGuide, mockCallArgs, mockCalls, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
@@ -20,8 +20,6 @@ const finished = (id: string, fileName: string, more: Partial<DownloadItem> = {}
   ...sampleItems(1)[0]!, id, fileName, saveDir: '/home/user/Downloads', size: 48_000_000, downloaded: 48_000_000, status: 'completed',
   category: fileName.endsWith('.mp4') ? 'video' : 'images', lastTryAt: 1_000_000, finishedAt: 1_010_000, ...more,
 });
-const sent = (page: Page, cmd: string) =>
-  page.evaluate((c) => window.__vanduMock!.log.filter((call) => call.cmd === c).map((call) => call.args), cmd);
 const shot = (page: Page, name: string) => {
   mkdirSync(shots, { recursive: true });
   return page.screenshot({ path: join(shots, name) });
@@ -56,13 +54,13 @@ describe('conversion entries', () => {
     await settled(page);
     await shot(page, 'item-menu-shrink.png');
     await menus.nth(1).getByRole('menuitem', { name: 'WhatsApp · 16 MB' }).click();
-    await expect.poll(() => sent(page, 'open_tools'))
+    await expect.poll(() => mockCallArgs(page, 'open_tools'))
       .toEqual([{ request: { tab: 'shrink', paths: ['/home/user/Downloads/holiday.mp4'], preset: 'whatsapp' } }]);
 
     await row.click({ button: 'right' });
     await menus.first().getByRole('menuitem', { name: 'Convert to' }).hover();
     await menus.nth(1).getByRole('menuitem', { name: 'MP3' }).click();
-    await expect.poll(() => sent(page, 'media_start'))
+    await expect.poll(() => mockCallArgs(page, 'media_start'))
       .toEqual([{ request: { op: 'convert', paths: ['/home/user/Downloads/holiday.mp4'], target: 'mp3' } }]);
     await page.locator('.toast', { hasText: 'Converting to MP3…' }).waitFor();
     const [job] = (await page.evaluate(() => window.__vanduInvoke!('media_jobs'))) as MediaJob[];
@@ -70,7 +68,7 @@ describe('conversion entries', () => {
       { ...job!, state: 'done', output: '/home/user/Downloads/holiday.mp3' } as unknown);
     const done = page.locator('.toast', { hasText: 'Converted to MP3' });
     await done.getByRole('button', { name: 'Show in folder' }).click();
-    await expect.poll(() => sent(page, 'reveal_path')).toEqual([{ path: '/home/user/Downloads/holiday.mp3' }]);
+    await expect.poll(() => mockCallArgs(page, 'reveal_path')).toEqual([{ path: '/home/user/Downloads/holiday.mp3' }]);
     expect(await page.locator('.toast--error').count()).toBe(0);
     await page.close();
   });
@@ -84,8 +82,8 @@ describe('conversion entries', () => {
       expect(await page.getByRole('button', { name: 'Extract here' }).count()).toBe(0);
       if (tab === 'convert') await shot(page, 'complete-window-media.png');
       await page.getByRole('button', { name: button, exact: true }).click();
-      await expect.poll(() => sent(page, 'open_tools')).toEqual([{ request: { tab, paths: ['/home/user/Downloads/photo.JPG'] } }]);
-      await expect.poll(() => page.evaluate(() => window.__vanduMock!.calls('plugin:window|close'))).toBe(1);
+      await expect.poll(() => mockCallArgs(page, 'open_tools')).toEqual([{ request: { tab, paths: ['/home/user/Downloads/photo.JPG'] } }]);
+      await expect.poll(() => mockCalls(page, 'plugin:window|close')).toBe(1);
       expect(await page.locator('.toast--error').count()).toBe(0);
       await page.close();
     }

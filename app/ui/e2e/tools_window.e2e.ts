@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import type { CoreEvent, MediaJob } from '../shell/records/generated';
 import { describe, expect, test } from 'vitest';
-import { openPage } from './support/open_page';
+import { mockCallArgs, openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { pagesAndBrowser } from './support/suite';
 
@@ -15,8 +15,6 @@ const suite = pagesAndBrowser();
 const hex = (text: string) => Buffer.from(text, 'utf8').toString('hex');
 const fragment = (tab: string, paths: string[]) => `#tools/${tab}/${hex(JSON.stringify({ tab, paths }))}`;
 const open = (frag: string) => openPage(suite.browser, suite.origin, frag, { shown: '[data-view="tools"]', viewport: { width: 560, height: 640 } });
-const calls = (page: Page, cmd: string) =>
-  page.evaluate((c) => window.__vanduMock!.log.filter((call) => call.cmd === c).map((call) => call.args), cmd);
 
 // The event goes over as plain JSON; its record type is checked here, at the call.
 const emit = (page: Page, event: CoreEvent) => page.evaluate((e: unknown) => window.__vanduMock!.emit(e), JSON.parse(JSON.stringify(event)) as unknown);
@@ -35,11 +33,11 @@ describe('tools window', () => {
     await expect.poll(() => page.getByText('Pick files to see what they can become.').count()).toBe(0);
     await screenshot(page, 'tools-convert-files.png');
     await page.getByRole('button', { name: 'Pack into ZIP' }).click();
-    await expect.poll(() => calls(page, 'media_start')).toEqual([{ request: { op: 'zip', paths: ['/home/u/clip.mp4', '/home/u/photo.jpg'] } }]);
+    await expect.poll(() => mockCallArgs(page, 'media_start')).toEqual([{ request: { op: 'zip', paths: ['/home/u/clip.mp4', '/home/u/photo.jpg'] } }]);
     await expect.poll(() => page.getByText('Waiting…').count()).toBe(1);
     await screenshot(page, 'tools-job-queued.png');
     await page.getByRole('button', { name: 'Stop' }).click();
-    await expect.poll(() => calls(page, 'media_cancel')).toEqual([{ id: 'm1' }]);
+    await expect.poll(() => mockCallArgs(page, 'media_cancel')).toEqual([{ id: 'm1' }]);
     await expect.poll(() => page.getByText('Stopped').count()).toBe(1);
     await page.getByRole('button', { name: 'Clear finished' }).click();
     await expect.poll(() => page.getByText('Recent').count()).toBe(0);
@@ -48,13 +46,13 @@ describe('tools window', () => {
 
   test('the shrink tab forecasts each file and remembers the preset', async () => {
     const page = await open(fragment('shrink', ['/home/u/clip.mp4', '/home/u/photo.jpg']));
-    await expect.poll(() => calls(page, 'media_plan').then((c) => c.length), { timeout: 5000 }).toBeGreaterThan(0);
+    await expect.poll(() => mockCallArgs(page, 'media_plan').then((c) => c.length), { timeout: 5000 }).toBeGreaterThan(0);
     await screenshot(page, 'tools-shrink-files.png');
     await expect.poll(() => page.getByText('Already under 20 MB: nothing to do.').count()).toBe(1);
     await expect.poll(() => page.getByText('1080p → 720p').count()).toBe(1);
     await screenshot(page, 'tools-shrink-files.png');
     await page.getByRole('radio', { name: /WhatsApp/ }).click();
-    await expect.poll(() => calls(page, 'media_plan').then((c) => (c.at(-1) as { targetBytes?: number } | undefined)?.targetBytes)).toBe(16_000_000);
+    await expect.poll(() => mockCallArgs(page, 'media_plan').then((c) => (c.at(-1) as { targetBytes?: number } | undefined)?.targetBytes)).toBe(16_000_000);
     await page.reload();
     await page.locator('[data-view="tools"]').waitFor();
     await expect.poll(() => page.getByRole('radio', { name: /WhatsApp/ }).getAttribute('aria-checked')).toBe('true');
@@ -81,7 +79,7 @@ describe('tools window', () => {
     const page = await open(fragment('convert', ['/home/u/clip.mp4']));
     await page.getByRole('radio', { name: /WebM/ }).click();
     await page.getByRole('button', { name: 'Convert to WebM' }).click();
-    await expect.poll(() => calls(page, 'media_start')).toEqual([{ request: { op: 'convert', paths: ['/home/u/clip.mp4'], target: 'webm', quality: 'standard' } }]);
+    await expect.poll(() => mockCallArgs(page, 'media_start')).toEqual([{ request: { op: 'convert', paths: ['/home/u/clip.mp4'], target: 'webm', quality: 'standard' } }]);
     const [job] = (await page.evaluate(() => window.__vanduInvoke!('media_jobs'))) as MediaJob[];
     await emit(page, { type: 'mediaJob', payload: { ...job!, state: 'running', progress: 0.4, startedAt: 1 } });
     const row = page.locator('.tools__job');
@@ -90,8 +88,8 @@ describe('tools window', () => {
     await emit(page, { type: 'mediaJob', payload: { ...job!, state: 'done', progress: 1, output: '/home/u/clip.webm', after: 9_000_000, finishedAt: 2 } });
     await row.getByRole('button', { name: 'Open' }).click();
     await row.getByRole('button', { name: 'Show in folder' }).click();
-    await expect.poll(() => calls(page, 'open_file')).toEqual([{ path: '/home/u/clip.webm' }]);
-    await expect.poll(() => calls(page, 'reveal_path')).toEqual([{ path: '/home/u/clip.webm' }]);
+    await expect.poll(() => mockCallArgs(page, 'open_file')).toEqual([{ path: '/home/u/clip.webm' }]);
+    await expect.poll(() => mockCallArgs(page, 'reveal_path')).toEqual([{ path: '/home/u/clip.webm' }]);
     expect(await row.getByRole('button', { name: 'Stop' }).count()).toBe(0);
     expect(await page.locator('.toast--error').count()).toBe(0);
     await screenshot(page, 'tools-job-done.png');
@@ -109,7 +107,7 @@ describe('tools window', () => {
     await page.getByRole('radio', { name: /WebM/ }).click();
     await expect.poll(() => page.getByRole('tab', { name: 'High quality' }).getAttribute('aria-selected')).toBe('true');
     await page.getByRole('button', { name: 'Convert to WebM' }).click();
-    await expect.poll(() => calls(page, 'media_start')).toEqual([{ request: { op: 'convert', paths: ['/home/u/clip.mp4'], target: 'webm', quality: 'high' } }]);
+    await expect.poll(() => mockCallArgs(page, 'media_start')).toEqual([{ request: { op: 'convert', paths: ['/home/u/clip.mp4'], target: 'webm', quality: 'high' } }]);
     await page.close();
   });
 

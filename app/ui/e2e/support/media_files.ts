@@ -4,7 +4,7 @@
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { promisify } from 'node:util';
-import { ffmpegPath } from './video_pages';
+import { ffmpegPath, sources } from './video_pages';
 
 export const ffprobePath = '/usr/bin/ffprobe';
 export const canMakeMediaFiles = () => existsSync(ffmpegPath) && existsSync(ffprobePath);
@@ -14,8 +14,7 @@ const ffmpeg = (args: string[]) => run(ffmpegPath, ['-hide_banner', '-loglevel',
 
 /** An H.264 and AAC clip of `seconds` at 320x240. */
 export async function makeClip(path: string, seconds: number): Promise<void> {
-  await ffmpeg(['-f', 'lavfi', '-i', `testsrc=size=320x240:rate=25:duration=${seconds}`,
-    '-f', 'lavfi', '-i', `sine=frequency=440:sample_rate=44100:duration=${seconds}`,
+  await ffmpeg([...sources('320x240', seconds),
     '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-b:a', '64k', '-shortest', path]);
 }
 

@@ -48,3 +48,7 @@ export async function openPage(browser: OpenBrowser, origin: string, path: strin
 }
 
 export const mockCalls = (page: Page, cmd: string) => page.evaluate((c) => window.__vanduMock!.calls(c), cmd);
+
+// The arguments of each call of `cmd` the mock took, in order.
+export const mockCallArgs = (page: Page, cmd: string) =>
+  page.evaluate((c) => window.__vanduMock!.log.filter((call) => call.cmd === c).map((call) => call.args), cmd);

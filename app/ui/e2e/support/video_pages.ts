@@ -15,7 +15,8 @@ export const ffmpegPath = '/usr/bin/ffmpeg';
 
 const run = promisify(execFile);
 
-const sources = (size: string, seconds: number) => [
+// ffmpeg's test picture at `size` and a 440 Hz tone, both `seconds` long.
+export const sources = (size: string, seconds: number) => [
   '-f', 'lavfi', '-i', `testsrc=size=${size}:rate=25:duration=${seconds}`,
   '-f', 'lavfi', '-i', `sine=frequency=440:sample_rate=44100:duration=${seconds}`,
 ];

@@ -6,7 +6,7 @@ import { Icon } from '../../assets/icons/Icon';
 import type { RelayCommand, RelaySnapshot } from '../../shell/speed';
 import { t } from '../../texts';
 import { DotFlow } from './DotFlow';
-import { isLinked, linkState } from './relay_labels';
+import { isLinked, shownLinkState } from './relay_labels';
 import { codeGroups, textOf } from './relay_model';
 import { CardHead, Row } from './RelayRows';
 
@@ -91,7 +91,7 @@ function DeviceRows({ snap }: { snap: RelaySnapshot }) {
 }
 
 export function PhoneConnectionCard({ snap, available, busy, usbSpeed, run }: RelayCardProps) {
-  const state = available ? linkState(snap.link) : { label: t('Unavailable'), tone: 'idle' as const };
+  const state = shownLinkState(snap.link, available);
   const link = available ? snap.link : 'disconnected';
   return (
     <section className="relay-card" data-card="phone-connection">

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { speedValueText, useRelayState, useSpeed, type RelayCommand, type RelaySnapshot } from '../../shell/speed';
 import { t } from '../../texts';
-import { isLinked, linkState } from './relay_labels';
+import { isLinked, shownLinkState } from './relay_labels';
 import { STILL_BPS, textOf } from './relay_model';
 import { relayPanelOpen, storeRelayPanelOpen } from './relay_panel_fold';
 
@@ -38,7 +38,7 @@ export function RelayPanel({ snap, available, busy, run }: RelayPanelProps) {
   const usb = useSpeed((s) => s.usb);
   const peak = useSpeed((s) => s.peak);
   const lastError = useRelayState((s) => s.lastError);
-  const state = available ? linkState(snap.link) : { label: t('Unavailable'), tone: 'idle' as const };
+  const state = shownLinkState(snap.link, available);
   const linked = available && isLinked(snap.link);
   const toggle = () => {
     storeRelayPanelOpen(!open);

@@ -36,6 +36,11 @@ export function linkState(link: string): Labelled {
   return known ? { label: t(known.label), tone: known.tone } : { label: link, tone: 'idle' };
 }
 
+/** The link state as the pane shows it: "Unavailable", idle, while the relay is unavailable. */
+export function shownLinkState(link: string, available: boolean): Labelled {
+  return available ? linkState(link) : { label: t('Unavailable'), tone: 'idle' };
+}
+
 export const INDEPENDENCE: Readonly<Record<string, Labelled>> = {
   separate: { label: markText('Separate connections'), tone: 'ok' },
   likely_same: { label: markText('Same connection'), tone: 'bad' },

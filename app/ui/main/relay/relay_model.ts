@@ -2,6 +2,7 @@
 // download's percent, rows, stage track and chunk cells, and the phone's texts.
 
 import type { RelayChunk, RelayDownload, RelayPhoneNetwork } from '../../shell/speed';
+import { STAGES } from './relay_labels';
 
 /** At or below this many bytes per second nothing flows and a stat is not active. */
 export const STILL_BPS = 1024;
@@ -86,7 +87,7 @@ export function cellFill(c: RelayChunk): number {
   }
 }
 
-const STAGE_ORDER = ['downloading', 'assembling', 'verifying', 'completed'];
+const STAGE_ORDER = STAGES.map((stage) => stage.state);
 
 /** The stage a download stands at: its state's place, the first for `paused`, `failed` or another. */
 export function stageIndex(state: string): number {

@@ -3,7 +3,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import { mediaCancel, mediaClear, mediaStart, openFile, revealPath } from '../../shell/bridge/commands';
-import { errorText } from '../../shell/bridge/reply';
 import { NumberField, Segmented } from '../../shell/controls';
 import { WindowFrame } from '../../shell/frame/WindowFrame';
 import { systemLabel } from '../../shell/key_hints';
@@ -14,7 +13,7 @@ import { problemText } from '../../shell/media/problems';
 import { offersQuality, TARGET_NAMES, targetDescription } from '../../shell/media/targets';
 import { pickFiles, type FileFilter } from '../../shell/pickers';
 import type { ConvertQuality, MediaFile, MediaJob, MediaRequest, ShrinkPlan } from '../../shell/records/generated';
-import { toast, toastOnError } from '../../shell/stores/toast_store';
+import { toastOnError } from '../../shell/stores/toast_store';
 import type { ViewProps } from '../../shell/views';
 import { close } from '../../shell/window_controls';
 import { formatSize, markText, t } from '../../texts';
@@ -61,11 +60,7 @@ export default function ToolsWindow({ route }: ViewProps) {
     if (tab === 'shrink') req = { op: 'shrink', paths: shrinkableFiles(state.files, state.plans).map((f) => f.path), targetBytes, label: shrinkLabel(preset) };
     else if (settled === 'zip') req = { op: 'zip', paths: state.files.map((f) => f.path) };
     else req = { op: 'convert', paths: usableFiles(state.files).map((f) => f.path), target: settled!, quality };
-    try {
-      await mediaStart(req);
-    } catch (error) {
-      toast(t('Could not start'), { kind: 'error', body: errorText(error) });
-    }
+    await toastOnError(mediaStart(req), t('Could not start'));
     setStarting(false);
   };
   const primaryLabel = tab === 'shrink' ? t('Make smaller') : settled === 'zip' ? t('Pack into ZIP')

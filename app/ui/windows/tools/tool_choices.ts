@@ -42,7 +42,7 @@ export function settleChoice(chosen: ToolChoice | null, choices: readonly ToolCh
 }
 
 export function shrinkableFiles(files: readonly MediaFile[], plans: ReadonlyMap<string, ShrinkPlan>): MediaFile[] {
-  return files.filter((f) => f.problem === null && f.kind !== 'other' && plans.get(f.path)?.verdict === 'ok');
+  return usableFiles(files).filter((f) => f.kind !== 'other' && plans.get(f.path)?.verdict === 'ok');
 }
 
 export interface StartState {

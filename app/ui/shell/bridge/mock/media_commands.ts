@@ -5,6 +5,7 @@
 // folder or the tools window answers as done: outside the program there is nothing to open.
 
 import type { MediaFile, MediaJob, MediaRequest, ShrinkPlan, Target } from '../../records/generated';
+import { fileNameOfPath } from '../../media/file_texts';
 import { kindOfFileName } from '../../media/kinds';
 import type { CommandTable } from './item_commands';
 import type { MockState } from './state';
@@ -14,7 +15,7 @@ const TARGETS: Record<string, Target[]> = {
 };
 
 function inspected(path: string): MediaFile {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  const name = fileNameOfPath(path);
   const kind = kindOfFileName(name);
   const ext = name.includes('.') ? name.slice(name.lastIndexOf('.') + 1).toLowerCase() : '';
   const video = kind === 'video';
