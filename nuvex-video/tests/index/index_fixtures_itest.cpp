@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "nuvex-video/index/media_index.hpp"
@@ -36,9 +38,12 @@ TEST(MediaIndexFixtures, RealStreamsReadTheirWholeIndex) {
       EXPECT_EQ(index->entries[i].end_offset, index->entries[i + 1].start_offset);
       EXPECT_EQ(index->entries[i].end_time, index->entries[i + 1].start_time);
     }
-    // Every shorter prefix asks for more than it has or gives the same index.
+    // Every shorter prefix asks for more than it has or gives the same index. Each prefix sits in
+    // an allocation of its own length, so that a read past its end is caught under ASan.
     for (std::size_t length = 0; length <= index->entries.front().start_offset; ++length) {
-      const MediaIndexRead read = read_media_index(std::string_view(bytes).substr(0, length), bytes.size());
+      const auto prefix = std::make_unique_for_overwrite<char[]>(length);
+      std::memcpy(prefix.get(), bytes.data(), length);
+      const MediaIndexRead read = read_media_index(std::string_view(prefix.get(), length), bytes.size());
       if (const auto* more = std::get_if<NeedMore>(&read)) {
         ASSERT_GT(more->bytes, length) << "at " << length;
       } else {
