@@ -3,7 +3,9 @@
 # pages built into a temporary folder, then the scenarios in Debian's Chromium; VANDU_BIN names
 # the program for the rows against the real back end). Exits 77 (skipped) when `npm ci` has not
 # run here or Chromium is missing.
-# Usage: run-tests.sh unit|e2e [filter]
+# `e2e-part K N [NAME...]` runs the K-th of N parts of the scenario files (every N-th file in name
+# order), leaving out the files named (they run as a test of their own: a fixed port, say).
+# Usage: run-tests.sh unit|e2e [filter] | e2e-part K N [NAME...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
@@ -13,6 +15,24 @@ shift
 if [ ! -d node_modules/vite ]; then
   echo "SKIP: needs 'npm ci' in $here (scripts/setup runs it)"
   exit 77
+fi
+if [ "$mode" = e2e-part ]; then
+  part=${1:?part number}
+  parts=${2:?number of parts}
+  shift 2
+  files=()
+  index=0
+  for file in e2e/*.e2e.ts; do
+    name=$(basename "$file" .e2e.ts)
+    for apart in "$@"; do
+      [ "$name" = "$apart" ] && continue 2
+    done
+    [ $((index % parts + 1)) -eq "$part" ] && files+=("$file")
+    index=$((index + 1))
+  done
+  [ "${#files[@]}" -gt 0 ] || { echo "no scenario file in part $part of $parts"; exit 2; }
+  set -- "${files[@]}"
+  mode=e2e
 fi
 case "$mode" in
   # The type check first: it holds the pages and the contract fixtures to the generated records.
