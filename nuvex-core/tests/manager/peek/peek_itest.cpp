@@ -371,6 +371,25 @@ TEST_F(Peek, ChangedValidatorsAndABadChecksumKeepNoFile) {
   EXPECT_TRUE(files_in(folder()).empty());
 }
 
+TEST_F(Peek, LocalHeadersThatDoNotHoldUpAreDamagedAndBytesThatAreNoArchiveAreNotZip) {
+  std::string archive = raw_zip({{"a.txt", "alpha", 8}, {"b.txt", "bravo", 0}});
+  const std::string signature("PK\x03\x04", 4);
+  const std::size_t second = archive.find(signature, 1);
+  ASSERT_NE(second, std::string::npos);
+  archive[0] = 'X';                     // a.txt: no local header signature
+  archive[second + 28] = '\xff';        // b.txt: its extra field claims 65,535 bytes past the end
+  archive[second + 29] = '\xff';
+  start(archive, std::nullopt);
+  ASSERT_EQ(listed().size(), 2U);  // the directory itself is sound
+  for (std::uint32_t index : {0U, 1U}) {
+    EXPECT_EQ(outcome_text(core_->extract_zip_file(id_, index, folder())), "zip:damaged") << index;
+  }
+  EXPECT_TRUE(files_in(folder()).empty());
+
+  server().serve("/a.zip", Content::of(std::string(4096, 'x')));
+  EXPECT_EQ(outcome_text(core_->zip_contents(add_capture(std::nullopt))), "zip:notZip");
+}
+
 TEST_F(Peek, TheAntivirusKeepsACleanFileAndDeletesAThreat) {
   InstalledLog log;
   start(raw_zip({{"a.txt", "alpha", 8}}), std::nullopt);
