@@ -518,7 +518,8 @@ TEST(PeekFromNginx, ADeflatedEntryIsSavedWithItsDigest) {
   CoreHome home = CoreHome::make();
   auto root = fixtures::TempDir::create("nginx-root");
   ASSERT_TRUE(root);
-  const std::string big = test::compressible_bytes(5 * MiB, 11);
+  // Past the first 8 MiB, which are handed to the disk while the rest comes.
+  const std::string big = test::compressible_bytes(9 * MiB, 11);
   std::ofstream(root->path() / "bundle.zip", std::ios::binary)
       << raw_zip({{"bundle/", "", 0}, {"bundle/data.txt", big, 8}, {"bundle/readme.txt", "hello", 0}});
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path(), .tls = false}));
