@@ -1,5 +1,6 @@
 #include "nuvex-core/manager/peek/extract_remote_entry.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -45,20 +46,24 @@ std::error_code write_all(int fd, std::span<const std::byte> bytes) {
   return {};
 }
 
-// The part file's write buffer: small writes gathered, large ones passed straight on.
+// Written bytes handed to the disk at a time while the rest is still fetched and decoded, so that
+// the closing flush waits for little.
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+
+// The part file's write buffer: small writes gathered, large ones passed straight on; each
+// written 8 MiB handed to the disk at once (a failure there only leaves the work to the flush).
 class PartWriter {
  public:
   explicit PartWriter(int fd) : fd_(fd) {}
 
   std::error_code write(std::span<const std::byte> bytes) {
-    if (used_ + bytes.size() <= buffer_.size()) {
-      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-      return {};
+    if (auto failed = put(bytes)) return failed;
+    if (written_ - handed_ >= kWritebackStep) {
+      (void)::sync_file_range(fd_, static_cast<off_t>(handed_), static_cast<off_t>(written_ - handed_),
+                              SYNC_FILE_RANGE_WRITE);
+      handed_ = written_;
     }
-    if (auto failed = drain()) return failed;
-    if (bytes.size() < buffer_.size()) return write(bytes);
-    return write_all(fd_, bytes);
+    return {};
   }
 
   // The buffer written out, then the file flushed to its disk.
@@ -69,8 +74,21 @@ class PartWriter {
   }
 
  private:
+  std::error_code put(std::span<const std::byte> bytes) {
+    if (used_ + bytes.size() <= buffer_.size()) {
+      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return {};
+    }
+    if (auto failed = drain()) return failed;
+    if (bytes.size() < buffer_.size()) return put(bytes);
+    written_ += bytes.size();
+    return write_all(fd_, bytes);
+  }
+
   std::error_code drain() {
     const std::error_code failed = write_all(fd_, std::span(buffer_.data(), used_));
+    written_ += used_;
     used_ = 0;
     return failed;
   }
@@ -78,6 +96,8 @@ class PartWriter {
   int fd_;
   std::array<std::byte, kPartWriteBuffer> buffer_{};
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes passed to the file
+  std::uint64_t handed_ = 0;   // of them, handed to the disk
 };
 
 }  // namespace

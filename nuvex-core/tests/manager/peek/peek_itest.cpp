@@ -40,6 +40,7 @@ using core::testing::CoreHome;
 using nuvex::testing::http_server::ByteRange;
 using nuvex::testing::http_server::Content;
 using nuvex::testing::http_server::Reply;
+using nuvex::testing::http_server::ScriptedServer;
 using nuvex::testing::http_server::ScriptedServerTest;
 using nuvex::testing::launchers::Nginx;
 using test::RawEntry;
@@ -113,8 +114,7 @@ class Peek : public ScriptedServerTest {
     id_ = add_capture(probed);
   }
 
-  std::string add_capture(std::optional<std::uint64_t> probed) {
-    NewDownload addition;
+  std::string add_capture(std::optional<std::uint64_t> probed, NewDownload addition = {}) {
     addition.url = server().url("/a.zip");
     jobs::ProbeFacts facts{.total = probed,
                            .final_url = server().url("/a.zip"),
@@ -371,6 +371,25 @@ TEST_F(Peek, ChangedValidatorsAndABadChecksumKeepNoFile) {
   EXPECT_TRUE(files_in(folder()).empty());
 }
 
+TEST_F(Peek, LocalHeadersThatDoNotHoldUpAreDamagedAndBytesThatAreNoArchiveAreNotZip) {
+  std::string archive = raw_zip({{"a.txt", "alpha", 8}, {"b.txt", "bravo", 0}});
+  const std::string signature("PK\x03\x04", 4);
+  const std::size_t second = archive.find(signature, 1);
+  ASSERT_NE(second, std::string::npos);
+  archive[0] = 'X';                     // a.txt: no local header signature
+  archive[second + 28] = '\xff';        // b.txt: its extra field claims 65,535 bytes past the end
+  archive[second + 29] = '\xff';
+  start(archive, std::nullopt);
+  ASSERT_EQ(listed().size(), 2U);  // the directory itself is sound
+  for (std::uint32_t index : {0U, 1U}) {
+    EXPECT_EQ(outcome_text(core_->extract_zip_file(id_, index, folder())), "zip:damaged") << index;
+  }
+  EXPECT_TRUE(files_in(folder()).empty());
+
+  server().serve("/a.zip", Content::of(std::string(4096, 'x')));
+  EXPECT_EQ(outcome_text(core_->zip_contents(add_capture(std::nullopt))), "zip:notZip");
+}
+
 TEST_F(Peek, TheAntivirusKeepsACleanFileAndDeletesAThreat) {
   InstalledLog log;
   start(raw_zip({{"a.txt", "alpha", 8}}), std::nullopt);
@@ -419,13 +438,88 @@ TEST_F(Peek, ProgressIsToldOnlyOnceAQuarterSecondHasPassed) {
   EXPECT_EQ(read_file(*saved), big);
 }
 
+// --- The capture's credentials ---------------------------------------------------------------
+
+// A capture's cookie, Authorization header and login, as a browser hands them over.
+NewDownload with_credentials() {
+  NewDownload addition;
+  addition.cookies = "session=s1";
+  addition.headers = {{"Authorization", "Bearer t1"}};
+  addition.username = "user";
+  addition.password = "pass";
+  return addition;
+}
+
+TEST_F(Peek, TheCapturesCredentialsNeverReachTheHostARedirectLeadsTo) {
+  const std::string bytes = raw_zip({{"a.txt", "alpha", 8}});
+  start(bytes, bytes.size());
+  auto started = ScriptedServer::start();
+  ASSERT_TRUE(started) << started.error();
+  ScriptedServer& elsewhere = **started;
+  elsewhere.serve("/moved.zip", Content::of(bytes));
+  server().script("/a.zip", {}, Reply::redirect_to(elsewhere.url("/moved.zip")));
+  const struct {
+    Reply answer;  // the other host's, to every request
+    std::string_view outcome;
+  } rows[] = {
+      {Reply(), "ok"},
+      {Reply::challenge({"Basic realm=\"files\""}), "zip:protected"},  // asks for the login it never gets
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    elsewhere.script("/moved.zip", {}, rows[i].answer);
+    const std::string id = add_capture(bytes.size(), with_credentials());
+    // Listed first (the tail through the redirect), then the entry read from where it led.
+    auto saved = core_->extract_zip_file(id, 0, folder() / std::to_string(i));
+    EXPECT_EQ(outcome_text(saved), rows[i].outcome);
+    if (saved) {
+      EXPECT_EQ(read_file(*saved), "alpha");
+    }
+  }
+  const auto at_home = server().requests_for("/a.zip");
+  const auto away = elsewhere.requests_for("/moved.zip");
+  ASSERT_FALSE(at_home.empty());
+  // Reads after the first went to the other host directly, not through the redirect.
+  EXPECT_GT(away.size(), at_home.size());
+  for (const auto& request : at_home) {
+    EXPECT_EQ(request.header("Cookie"), "session=s1");
+    EXPECT_EQ(request.header("Authorization"), "Bearer t1");
+  }
+  for (const auto& request : away) {
+    EXPECT_EQ(request.header("Cookie"), std::nullopt) << request.index;
+    EXPECT_EQ(request.header("Authorization"), std::nullopt) << request.index;
+  }
+}
+
+TEST_F(Peek, ANewProbeWithALoginDropsTheListingAndTheNextListingLogsIn) {
+  const std::string bytes = raw_zip({{"a.txt", "alpha", 8}});
+  start(bytes, bytes.size());
+  listed();
+  // From now on the server wants the login ("user:pass").
+  script_next({}, Reply::challenge({"Basic realm=\"files\""}).unless_authorized("Basic dXNlcjpwYXNz"));
+  (void)core::testing::drain(*listener_);
+  core_->reprobe_capture(id_, "user", "pass");
+  EXPECT_EQ(core_->capture_zip_listing(id_).value(), nullptr);
+  std::vector<CoreEvent> seen;
+  ASSERT_TRUE(core::testing::wait_for_event(*listener_, "captureUpdated", seen));
+  auto views = core_->zip_contents(id_);
+  ASSERT_TRUE(views) << outcome_text(views);
+  EXPECT_EQ(views->size(), 1U);
+
+  // The listing, with the login it holds, goes with the capture.
+  const std::weak_ptr<const ZipListing> kept = core_->capture_zip_listing(id_).value();
+  ASSERT_FALSE(kept.expired());
+  core_->cancel_capture(id_);
+  EXPECT_TRUE(kept.expired());
+}
+
 // --- Against nginx ---------------------------------------------------------------------------
 
 TEST(PeekFromNginx, ADeflatedEntryIsSavedWithItsDigest) {
   CoreHome home = CoreHome::make();
   auto root = fixtures::TempDir::create("nginx-root");
   ASSERT_TRUE(root);
-  const std::string big = test::compressible_bytes(5 * MiB, 11);
+  // Past the first 8 MiB, which are handed to the disk while the rest comes.
+  const std::string big = test::compressible_bytes(9 * MiB, 11);
   std::ofstream(root->path() / "bundle.zip", std::ios::binary)
       << raw_zip({{"bundle/", "", 0}, {"bundle/data.txt", big, 8}, {"bundle/readme.txt", "hello", 0}});
   NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = root->path(), .tls = false}));
