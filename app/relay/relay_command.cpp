@@ -38,7 +38,9 @@ Outcome disable(Relay& relay) {
 }
 
 // Forgets the active phone: its leases handed back, its pair key and its entry of the known
-// phones deleted. Without a phone (or a provider to forget it in) only the phone goes.
+// phones deleted. Without a phone nothing changes. Without a provider to forget it in, the phone
+// and its leases still go: a lease left open would keep its range waiting on a phone the relay no
+// longer works with, downloaded by nobody.
 Outcome disconnect(Relay& relay) {
   // The provider is read before the state lock: the two locks are never held together.
   auto provider = relay.account();
@@ -46,10 +48,10 @@ Outcome disconnect(Relay& relay) {
   {
     auto state = relay.lock_state();
     phone = std::exchange(state->active_phone, std::nullopt);
-    if (!phone || !provider) return {};
+    if (!phone) return {};
     relay.abort_leases(*state, kPhoneRemovedReason);
   }
-  engine::relay::forget_paired_phone(*provider, phone->device_id);
+  if (provider) engine::relay::forget_paired_phone(*provider, phone->device_id);
   return {};
 }
 

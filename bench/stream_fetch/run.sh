@@ -10,6 +10,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
 source "$here/../lib/nginx.sh"
+source "$here/../lib/median.sh"
 build=build/default; rounds=3; rate=1m; segments=1000
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -45,7 +46,6 @@ timed() {
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A wall cpu peak
 run_tool() {

@@ -14,6 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
 source "$here/../lib/nginx.sh"
+source "$here/../lib/median.sh"
 build=build/default; minutes=10; rounds=3; rate=2m; logs=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -137,7 +138,6 @@ timed() {
   bytes=$(awk '{ s += $2 } END { print s + 0 }' "$work/nginx/access.log")
   awk -v b="$bytes" '{ printf "%s %.2f %s\n", $1, $2 + $3, b }' "$work/time"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A wall cpu sent
 # run_tool NAME [--before FUNCTION] COMMAND...: FUNCTION runs untimed before each round.

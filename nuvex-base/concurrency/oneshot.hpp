@@ -129,6 +129,12 @@ class OneshotReceiver {
     return take();
   }
 
+  // Whether a wait would end at once: the value came or the sender went.
+  bool ready() const {
+    std::lock_guard guard(state_->mutex);
+    return done();
+  }
+
  private:
   template <typename U>
   friend std::pair<OneshotSender<U>, OneshotReceiver<U>> make_oneshot();

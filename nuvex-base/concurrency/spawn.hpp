@@ -36,6 +36,9 @@ class TaskResult {
   // Waits for the task's end, however long it takes.
   std::expected<R, TaskFailure> wait() { return *wait(std::stop_token{}); }
 
+  // Whether the task has ended (a wait would not block).
+  bool ended() const { return receiver_.ready(); }
+
  private:
   OneshotReceiver<std::expected<R, TaskFailure>> receiver_;
 };
@@ -111,6 +114,9 @@ class ScopedTask {
   ~ScopedTask() = default;  // the jthread requests stop and joins
 
   void request_stop() { thread_.request_stop(); }
+
+  // Whether the body has returned (or thrown); dropping the task then joins at once.
+  bool ended() const { return result_.ended(); }
 
   // Waits for the task's end and returns its outcome (once).
   std::expected<R, TaskFailure> wait() {

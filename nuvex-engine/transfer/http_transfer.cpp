@@ -250,7 +250,7 @@ core::SegmentedResult HttpTransfer::run(core::SegmentedRun run) {
     inputs.make_relay_source = [seat = *relay_, fetch](segmented::WorkerId) -> std::unique_ptr<segmented::RangeSource> {
       relay::Relay& relay = *seat.relay;
       return std::make_unique<RelayRangeSource>(relay::fetcher::FetcherPlace{relay, relay.usb(), seat.staging_folder},
-                                                fetch, relay.clock());
+                                                fetch);
     };
   }
 

@@ -1,10 +1,8 @@
 #include "nuvex-engine/transfer/relay_range_source.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
-#include <thread>
-
-#include "nuvex-base/concurrency/sleep.hpp"
 
 namespace nuvex::engine::transfer {
 
@@ -20,50 +18,23 @@ segmented::FetchFailure relay_failure(records::EngineError error) {
   return segmented::FetchFailure{std::move(error), std::nullopt, segmented::RetryClass::Permanent, true};
 }
 
-// Asks the fetcher for its next block, waiting at most `bound` on `clock`; the time-out when the
-// bound passed first, `Stopped` when the job's stop came.
-struct Asked {
-  std::expected<std::optional<std::string>, records::EngineError> answer;
-  bool stopped = false;
-};
-
-Asked ask_within(RelayFetcher& fetcher, const concurrency::Clock& clock, std::chrono::milliseconds bound,
-                 std::stop_token stop) {
-  std::stop_source request;
-  std::stop_callback on_stop(stop, [&] { request.request_stop(); });
-  std::atomic<bool> expired{false};
-  std::jthread watch([&, deadline = clock.now() + bound](std::stop_token done) {
-    if (concurrency::sleep_until(clock, deadline, done)) {
-      expired.store(true);
-      request.request_stop();
-    }
-  });
-  auto answer = fetcher.next_block(request.get_token());
-  watch.request_stop();
-  watch.join();
-  if (stop.stop_requested()) return Asked{std::move(answer), true};
-  if (!answer && expired.load()) return Asked{std::unexpected(records::EngineError::timeout()), false};
-  return Asked{std::move(answer), false};
-}
-
 class RelayStream final : public segmented::RangeStream {
  public:
-  RelayStream(RelayRangeSource& source, RelayFetcher fetcher, std::uint64_t length, const concurrency::Clock& clock,
-              RelayRequestBounds bounds)
-      : source_(source), fetcher_(std::move(fetcher)), left_(length), clock_(clock), bounds_(bounds) {}
+  RelayStream(RelayRangeSource& source, RelayFetcher fetcher, std::uint64_t length, RelayRequestBounds bounds)
+      : source_(source), fetcher_(std::move(fetcher)), left_(length), bounds_(bounds) {}
 
   segmented::NextBlock next_block(std::chrono::steady_clock::time_point, std::stop_token stop) override {
     source_.forward_tally();
     if (left_ == 0) return segmented::RangeEnd{};
-    Asked asked = ask_within(fetcher_, clock_, bounds_.request, stop);
-    if (asked.stopped) return segmented::Stopped{};
-    if (!asked.answer) return relay_failure(std::move(asked.answer.error()));
-    if (!*asked.answer) return segmented::RangeEnd{};
-    const std::string& bytes = **asked.answer;
+    auto answer = fetcher_.next_block(stop, bounds_.request);
+    if (stop.stop_requested()) return segmented::Stopped{};
+    if (!answer) return relay_failure(std::move(answer.error()));
+    if (!*answer) return segmented::RangeEnd{};
+    const std::string& bytes = **answer;
     left_ -= std::min<std::uint64_t>(left_, bytes.size());
     if (left_ == 0) {
       // Every byte is here: one more, short request lets the fetcher see the end and commit.
-      (void)ask_within(fetcher_, clock_, bounds_.after_last_byte, stop);
+      (void)fetcher_.next_block(stop, bounds_.after_last_byte);
     }
     return segmented::Block::copy_of(std::as_bytes(std::span(bytes.data(), bytes.size())));
   }
@@ -72,7 +43,6 @@ class RelayStream final : public segmented::RangeStream {
   RelayRangeSource& source_;
   RelayFetcher fetcher_;
   std::uint64_t left_;
-  const concurrency::Clock& clock_;
   RelayRequestBounds bounds_;
 };
 
@@ -80,8 +50,8 @@ class RelayStream final : public segmented::RangeStream {
 
 RelayRangeSource::RelayRangeSource(relay::fetcher::FetcherPlace place,
                                    std::shared_ptr<const relay::fetcher::RelayFetchContext> context,
-                                   const concurrency::Clock& clock, RelayRequestBounds bounds)
-    : place_(std::move(place)), context_(std::move(context)), clock_(clock), bounds_(bounds) {}
+                                   RelayRequestBounds bounds)
+    : place_(std::move(place)), context_(std::move(context)), bounds_(bounds) {}
 
 RelayRangeSource::~RelayRangeSource() { forward_tally(); }
 
@@ -108,7 +78,7 @@ segmented::OpenResult RelayRangeSource::open_range(std::uint64_t start, std::opt
     return relay_failure(std::move(fetcher.error()));
   }
   const std::uint64_t length = end && *end > start ? *end - start : 0;
-  return segmented::OpenedRange{std::make_unique<RelayStream>(*this, std::move(*fetcher), length, clock_, bounds_), end};
+  return segmented::OpenedRange{std::make_unique<RelayStream>(*this, std::move(*fetcher), length, bounds_), end};
 }
 
 }  // namespace nuvex::engine::transfer

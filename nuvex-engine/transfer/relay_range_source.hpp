@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "nuvex-base/concurrency/clock.hpp"
 #include "nuvex-engine/relay/fetcher/relay_fetcher.hpp"
 #include "nuvex-engine/segmented/range_source.hpp"
 
 namespace nuvex::engine::transfer {
 
-// The bounds of one request to the relay: any request, and the one after the range's last byte
-// that lets the fetcher see the end and commit the chunk.
+// The bounds of one request to the relay, on the relay's clock: any request, and the one after
+// the range's last byte that lets the fetcher see the end and commit the chunk.
 struct RelayRequestBounds {
   std::chrono::milliseconds request{std::chrono::minutes(30)};
   std::chrono::milliseconds after_last_byte{500};
@@ -26,7 +25,7 @@ struct RelayRequestBounds {
 class RelayRangeSource final : public segmented::RangeSource {
  public:
   RelayRangeSource(relay::fetcher::FetcherPlace place, std::shared_ptr<const relay::fetcher::RelayFetchContext> context,
-                   const concurrency::Clock& clock, RelayRequestBounds bounds = {});
+                   RelayRequestBounds bounds = {});
   ~RelayRangeSource() override;
   RelayRangeSource(const RelayRangeSource&) = delete;
   RelayRangeSource& operator=(const RelayRangeSource&) = delete;
@@ -41,7 +40,6 @@ class RelayRangeSource final : public segmented::RangeSource {
  private:
   relay::fetcher::FetcherPlace place_;
   std::shared_ptr<const relay::fetcher::RelayFetchContext> context_;
-  const concurrency::Clock& clock_;
   RelayRequestBounds bounds_;
   segmented::RelayTally tally_;
   std::uint64_t forwarded_received_ = 0;

@@ -170,6 +170,26 @@ TEST_F(RelayCommand, DisconnectForgetsThePhoneItsKeyAndItsPlaceAmongTheKnownPhon
   }
 }
 
+// Without an account provider nothing can be forgotten in the stored values, but the phone's
+// leases are handed back all the same: their ranges go back to this computer's workers.
+TEST_F(RelayCommand, DisconnectWithoutAProviderStillHandsThePhonesLeasesBack) {
+  pair_phone();
+  r.relay.set_account(nullptr);
+  r.begin("a", 100 * kMiB);
+  const std::uint64_t assignment = r.assign("a", 0, kMiB);
+
+  auto [done, woke] = run("disconnect");
+  ASSERT_TRUE(done.has_value());
+  EXPECT_TRUE(woke);
+  EXPECT_EQ(handed_back(0), kPhoneRemovedReason);
+  auto state = r.relay.lock_state();
+  EXPECT_FALSE(state->active_phone.has_value());
+  EXPECT_TRUE(state->leases.empty());
+  EXPECT_TRUE(state->released.contains({"a", assignment}));
+  EXPECT_EQ(state->downloads.at("a").chunks.at(assignment).state, er::ChunkState::failed);
+  EXPECT_EQ(account->load_value("relay-pair-phone-a"), std::string(32, 'k')) << "no provider, nothing forgotten";
+}
+
 TEST_F(RelayCommand, RejectionWithoutAChannelDropsThePairingAllTheSame) {
   pending_pairing("042137");
   auto [done, woke] = run("reject_pairing");

@@ -68,6 +68,18 @@ TEST(SpawnScoped, DroppingTheTaskStopsAndJoinsIt) {
   EXPECT_TRUE(ended.load());
 }
 
+TEST(SpawnScoped, EndedTellsWhetherTheBodyReturned) {
+  auto [go, gate] = make_oneshot<int>();
+  auto task = spawn_scoped("nuvex-scoped", kTarget, [gate = std::move(gate)](std::stop_token) mutable {
+    return gate.recv().value_or(0);
+  });
+  ASSERT_TRUE(task);
+  EXPECT_FALSE(task->ended()) << "the body still waits for its gate";
+  ASSERT_TRUE(go.send(5));
+  EXPECT_EQ(task->wait(), 5);
+  EXPECT_TRUE(task->ended());
+}
+
 TEST(SpawnScoped, WaitGivesTheResultOrTheFailure) {
   auto value = spawn_scoped("nuvex-scoped", kTarget, [](std::stop_token) { return 7; });
   ASSERT_TRUE(value);

@@ -97,8 +97,4 @@ void media_job_task_with(const std::shared_ptr<Core>& core, const std::string& i
 
 }  // namespace detail
 
-void media_job_task(const std::shared_ptr<Core>& core, const std::string& id, const MediaCancel& cancel) {
-  detail::media_job_task_with(core, id, cancel, detail::real_media_job_runners());
-}
-
 }  // namespace nuvex::core::media

@@ -15,14 +15,6 @@ class Core;
 
 namespace nuvex::core::media {
 
-// One listed job from queued to its end, blocking the calling thread (the job's own thread). A
-// ZIP job packs at once beside its first input's stem (".zip"); a convert or shrink job first
-// waits for the media lock, first come first served, and a cancel meanwhile ends it cancelled
-// without running. The end drops the job's cancel signal, records the result
-// (Core::finish_media_job), releases the output's reservation and logs a done job at info and a
-// failed one at warn. An unknown id does nothing.
-void media_job_task(const std::shared_ptr<manager::core::Core>& core, const std::string& id, const MediaCancel& cancel);
-
 namespace detail {
 // The runs of the two kinds of job: run_ffmpeg_media_job and pack_zip outside tests.
 struct MediaJobRunners {
@@ -33,6 +25,12 @@ struct MediaJobRunners {
 };
 const MediaJobRunners& real_media_job_runners();
 
+// One listed job from queued to its end, blocking the calling thread (the job's own thread), run
+// by `runners`. A ZIP job packs at once beside its first input's stem (".zip"); a convert or
+// shrink job first waits for the media lock, first come first served, and a cancel meanwhile
+// ends it cancelled without running. The end drops the job's cancel signal, records the result
+// (Core::finish_media_job), releases the output's reservation and logs a done job at info and a
+// failed one at warn. An unknown id does nothing.
 void media_job_task_with(const std::shared_ptr<manager::core::Core>& core, const std::string& id,
                          const MediaCancel& cancel, const MediaJobRunners& runners);
 

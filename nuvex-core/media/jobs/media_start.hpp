@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kSmallestShrinkTarget = 10000;
 // Turns the request into jobs, in request order: one per path for convert and shrink, one for all
 // paths for zip; empty path texts are dropped first. Each job is listed (Core::add_media_job,
 // which trims the finished ones), announced as `mediaJob` and started on a thread of its own
-// (media_job_task). Gives the new records, or "the size limit is too small" for a shrink below
+// (media_job_task_with). Gives the new records, or "the size limit is too small" for a shrink below
 // kSmallestShrinkTarget, "no files" when no path is left; then nothing is created.
 std::expected<std::vector<MediaJob>, std::string> media_start(const std::shared_ptr<manager::core::Core>& core,
                                                               const MediaRequest& request);

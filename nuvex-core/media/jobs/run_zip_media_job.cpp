@@ -6,7 +6,6 @@
 
 #include "nuvex-core/manager/core/core.hpp"
 #include "nuvex-core/media/jobs/media_job_reporter.hpp"
-#include "nuvex-video/media/pack/pack_zip.hpp"
 
 namespace nuvex::core::media {
 
@@ -35,11 +34,5 @@ std::expected<MediaJobOutcome, VideoError> run_zip_media_job_with(const std::sha
 }
 
 }  // namespace detail
-
-std::expected<MediaJobOutcome, VideoError> run_zip_media_job(const std::shared_ptr<manager::core::Core>& core,
-                                                             const MediaJob& job, const std::filesystem::path& wanted,
-                                                             const MediaCancel& cancel) {
-  return detail::run_zip_media_job_with(core, job, wanted, cancel, &video::media::pack_zip);
-}
 
 }  // namespace nuvex::core::media

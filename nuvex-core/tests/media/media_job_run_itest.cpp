@@ -21,7 +21,7 @@
 #include "nuvex-core/manager/core/core_options.hpp"
 #include "nuvex-core/media/jobs/detail/ensure_converter.hpp"
 #include "nuvex-core/media/jobs/run_ffmpeg_media_job.hpp"
-#include "nuvex-core/media/jobs/run_zip_media_job.hpp"
+#include "nuvex-core/media/jobs/media_job_task.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "support/core_fixture.hpp"
 #include "testing/fixtures/temp_dir.hpp"
@@ -362,7 +362,8 @@ TEST(MediaJobRun, AZipJobRunsUnderItsClaimedNameAndReportsItsBytes) {
   job.inputs = {a, b};
   job.name = "2 files";
   t.core->add_media_job(job, t.cancel);
-  const Outcome result = media::run_zip_media_job(t.core, job, t.work() / "photo.zip", t.cancel);
+  const Outcome result = media::detail::run_zip_media_job_with(t.core, job, t.work() / "photo.zip", t.cancel,
+                                                               media::detail::real_media_job_runners().pack);
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_EQ(result->path, t.work() / "photo (2).zip");
   const auto events = t.emitted();

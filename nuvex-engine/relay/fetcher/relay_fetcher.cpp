@@ -21,7 +21,15 @@ double seconds_between(Instant from, Instant to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-Instant FetcherFields::now() const { return relay->clock().now(); }
+const concurrency::Clock& FetcherFields::clock() const { return relay->clock(); }
+
+Instant FetcherFields::now() const { return clock().now(); }
+
+std::optional<records::EngineError> cut_short(concurrency::WaitError error) {
+  if (error == concurrency::WaitError::stopped) return records::EngineError::paused();
+  if (error == concurrency::WaitError::timed_out) return records::EngineError::timeout();
+  return std::nullopt;
+}
 
 records::EngineError FetcherFields::give_back(std::string text) {
   counters().verify_failures.fetch_add(1);
@@ -142,9 +150,12 @@ RelayFetcher::~RelayFetcher() {
   }
 }
 
-std::expected<std::optional<std::string>, records::EngineError> RelayFetcher::next_block(std::stop_token stop) {
+std::expected<std::optional<std::string>, records::EngineError> RelayFetcher::next_block(
+    std::stop_token stop, std::optional<std::chrono::milliseconds> bound) {
   using records::EngineError;
   State& f = *state_;
+  detail::WaitBounds bounds{std::move(stop), std::nullopt};
+  if (bound) bounds.deadline = f.now() + *bound;
   if (f.committed) return std::optional<std::string>();
   if (f.failure) return std::unexpected(*f.failure);
   if (f.last_delivery) {
@@ -152,9 +163,9 @@ std::expected<std::optional<std::string>, records::EngineError> RelayFetcher::ne
     f.last_delivery.reset();
   }
   if (std::holds_alternative<std::monostate>(f.source)) {
-    auto message = f.messages.recv(stop);
+    auto message = detail::receive(f, f.messages, bounds);
     if (!message) {
-      if (message.error() == concurrency::WaitError::stopped) return std::unexpected(EngineError::paused());
+      if (auto cut = detail::cut_short(message.error())) return std::unexpected(*cut);
       return std::unexpected(EngineError::internal("Relay phone unavailable"));
     }
     if (auto* back = std::get_if<HandedBack>(&*message)) {
@@ -168,8 +179,8 @@ std::expected<std::optional<std::string>, records::EngineError> RelayFetcher::ne
     }
   }
   auto block = std::holds_alternative<detail::VerifiedStream>(f.source)
-                   ? detail::next_verified_block(f, std::get<detail::VerifiedStream>(f.source), stop)
-                   : detail::next_staged_block(f, std::get<detail::StagedChunk>(f.source), stop);
+                   ? detail::next_verified_block(f, std::get<detail::VerifiedStream>(f.source), bounds)
+                   : detail::next_staged_block(f, std::get<detail::StagedChunk>(f.source), bounds);
   // A failure stays the answer: the range's bytes cannot be trusted any more.
   if (!block && block.error().is(records::EngineErrorKind::Internal)) f.failure = block.error();
   return block;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -72,8 +73,11 @@ class RelayFetcher {
 
   // The next verified block (at most 1 MiB), none at the range's end (the chunk is then
   // committed; asking again answers the end again), or the failure. A stop ends the wait with
-  // `Paused`. After a give-back the same failure is answered again.
-  std::expected<std::optional<std::string>, records::EngineError> next_block(std::stop_token stop = {});
+  // `Paused`; with a bound, the call waits at most that long on the relay's clock and then
+  // answers `Timeout`, keeping what arrived so far for the next call. After a give-back the same
+  // failure is answered again.
+  std::expected<std::optional<std::string>, records::EngineError> next_block(
+      std::stop_token stop = {}, std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
   // Gives the range back for `text`: a verify failure, the release, finished; the error to answer.
   records::EngineError give_back(std::string text);

@@ -6,14 +6,14 @@ namespace nuvex::engine::relay::fetcher::detail {
 namespace {
 
 // Receives the whole chunk into the file and checks its digest; none once it is verified.
-std::optional<Block> receive_staged(FetcherFields& f, StagedChunk& s, std::stop_token stop) {
+std::optional<Block> receive_staged(FetcherFields& f, StagedChunk& s, const WaitBounds& bounds) {
   using records::EngineError;
   for (;;) {
     const Instant waited_from = f.now();
-    auto entry = s.pieces.recv(stop);
+    auto entry = receive(f, s.pieces, bounds);
     s.usb_nanos += nanos_between(waited_from, f.now());
     if (!entry) {
-      if (entry.error() == concurrency::WaitError::stopped) return std::unexpected(EngineError::paused());
+      if (auto cut = cut_short(entry.error())) return std::unexpected(*cut);
       break;
     }
     if (!*entry) return std::unexpected(EngineError::internal("USB transfer failed: " + entry->error()));
@@ -46,9 +46,9 @@ std::optional<Block> receive_staged(FetcherFields& f, StagedChunk& s, std::stop_
 
 }  // namespace
 
-Block next_staged_block(FetcherFields& f, StagedChunk& s, std::stop_token stop) {
+Block next_staged_block(FetcherFields& f, StagedChunk& s, const WaitBounds& bounds) {
   if (!s.verified) {
-    if (auto failed = receive_staged(f, s, stop)) return std::move(*failed);
+    if (auto failed = receive_staged(f, s, bounds)) return std::move(*failed);
   }
   // Read back through the descriptor that wrote it, so no other file can take its place.
   auto bytes = s.file.read_at(s.served, kHandOutBytes);

@@ -24,15 +24,15 @@ void buffer_piece(VerifiedStream& s, std::string_view piece) {
 
 }  // namespace
 
-Block next_verified_block(FetcherFields& f, VerifiedStream& s, std::stop_token stop) {
+Block next_verified_block(FetcherFields& f, VerifiedStream& s, const WaitBounds& bounds) {
   using records::EngineError;
   if (s.waiting == 0) {
     while (!s.ended && buffered_in(s) < s.block_size) {
       const Instant waited_from = f.now();
-      auto entry = s.pieces.recv(stop);
+      auto entry = receive(f, s.pieces, bounds);
       f.counters().usb_nanos.fetch_add(nanos_between(waited_from, f.now()));
       if (!entry) {
-        if (entry.error() == concurrency::WaitError::stopped) return std::unexpected(EngineError::paused());
+        if (auto cut = cut_short(entry.error())) return std::unexpected(*cut);
         s.ended = true;
         break;
       }

@@ -1,11 +1,9 @@
 #include "nuvex-engine/relay/service/service_loop.hpp"
 
-#include <atomic>
 #include <map>
-#include <system_error>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 #include "nuvex-base/concurrency/sleep.hpp"
@@ -28,11 +26,8 @@ namespace {
 
 inline constexpr std::string_view kChannelUnavailable = "Coordination channel unavailable: ";
 
-// A channel event task the loop started, and whether it has ended.
-struct EventTask {
-  std::shared_ptr<std::atomic<bool>> done;
-  std::jthread thread;
-};
+// A channel event task the loop started.
+using EventTask = concurrency::ScopedTask<void>;
 
 class ServiceLoop {
  public:
@@ -42,7 +37,8 @@ class ServiceLoop {
   }
 
   ~ServiceLoop() {
-    for (auto& task : tasks_) task.thread.request_stop();
+    // Every task is told first, so their ends overlap; dropping the list joins them.
+    for (auto& task : tasks_) task.request_stop();
   }
 
   void run() {
@@ -116,22 +112,22 @@ class ServiceLoop {
   }
 
   void start_events(ChannelTask task, std::stop_token ended) {
-    std::erase_if(tasks_, [](const EventTask& t) { return t.done->load(); });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    try {
-      std::jthread thread([this, task = std::move(task), ended = std::move(ended), done](std::stop_token stop) mutable {
-        // Either the relay letting the channel go or the loop's own end stops the task.
-        std::stop_source either;
-        std::stop_callback on_end(ended, [&] { either.request_stop(); });
-        std::stop_callback on_stop(stop, [&] { either.request_stop(); });
-        relay_channel_events(std::move(task), relay_, either.get_token());
-        done->store(true);
-      });
-      tasks_.push_back(EventTask{std::move(done), std::move(thread)});
-    } catch (const std::system_error& e) {
-      log::warn(detail::kRelayLogTarget, "channel event task did not start", {{"error", e.what()}});
+    std::erase_if(tasks_, [](const EventTask& t) { return t.ended(); });
+    auto started = concurrency::spawn_scoped(
+        "vandu-relay-ev", detail::kRelayLogTarget,
+        [this, task = std::move(task), ended = std::move(ended)](std::stop_token stop) mutable {
+          // Either the relay letting the channel go or the loop's own end stops the task.
+          std::stop_source either;
+          std::stop_callback on_end(ended, [&] { either.request_stop(); });
+          std::stop_callback on_stop(stop, [&] { either.request_stop(); });
+          relay_channel_events(std::move(task), relay_, either.get_token());
+        });
+    if (!started) {
+      log::warn(detail::kRelayLogTarget, "channel event task did not start", {{"error", started.error().message}});
       relay_.end_channel();
+      return;
     }
+    tasks_.push_back(std::move(*started));
   }
 
   void refresh_token(RelayAccount& account) {

@@ -13,6 +13,7 @@
 #include "testing/launchers/gtest_skip.hpp"
 #include "testing/launchers/nginx.hpp"
 #include "testing/stream_fixtures/stream_fixtures.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 
 // Real streams made by ffmpeg, served by nginx, downloaded end to end and checked with ffmpeg.
 namespace nuvex::engine::media {
@@ -45,9 +46,7 @@ std::vector<std::string> frame_hashes(const fs::path& file, const std::string& k
   return hashes;
 }
 
-std::string probe(const fs::path& file, const std::string& entries) {
-  return run_text({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "default=nw=1:nk=1", file.string()});
-}
+using testing::video_fixtures::ffprobe_entries;
 
 class StreamDownload : public ::testing::Test {
  protected:
@@ -76,7 +75,7 @@ TEST_F(StreamDownload, AnEncryptedMasterBecomesOneMp4WithTheFramesOfTheChosenVar
   EXPECT_EQ(started.announced_type(), "video/mp4");
   EXPECT_FALSE(fs::exists(rig.out() / "master.mp4.vandupart.d"));
   EXPECT_FALSE(fs::exists(rig.out() / "master.mp4.remux.mp4"));
-  EXPECT_EQ(probe(outcome->final_path, "stream=codec_name"), "h264\naac\n");
+  EXPECT_EQ(ffprobe_entries(outcome->final_path, "stream=codec_name"), "h264\naac\n");
 
   // ffmpeg's own copy of the best variant and the audio rendition, hashed alike.
   const fs::path reference = rig.dir / "reference.mp4";
@@ -93,8 +92,8 @@ TEST_F(StreamDownload, ADashTimelineWithVideoAndAudioBecomesOneMp4) {
   auto outcome = rig.start(rig.request(nginx_->url("/dash_av/manifest.mpd"))).finish();
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(outcome->final_path, rig.out() / "manifest.mp4");
-  EXPECT_EQ(probe(outcome->final_path, "stream=codec_type"), "video\naudio\n");
-  const double duration = std::stod(probe(outcome->final_path, "format=duration"));
+  EXPECT_EQ(ffprobe_entries(outcome->final_path, "stream=codec_type"), "video\naudio\n");
+  const double duration = std::stod(ffprobe_entries(outcome->final_path, "format=duration"));
   EXPECT_NEAR(duration, 6.0, 0.1);
 }
 
@@ -109,8 +108,8 @@ TEST_F(StreamDownload, WithoutFfmpegADashStreamIsPlacedAsItsTracksBesideAnExisti
   EXPECT_EQ(outcome->extra_files, (std::vector<fs::path>{rig.out() / "manifest (1).audio.m4a"}));
   EXPECT_EQ(outcome->note, std::string(kFfmpegNotFoundNote));
   EXPECT_EQ(started.announced_type(), "video/mp4");
-  EXPECT_EQ(probe(outcome->final_path, "stream=codec_type"), "video\n");
-  EXPECT_EQ(probe(outcome->extra_files[0], "stream=codec_type"), "audio\n");
+  EXPECT_EQ(ffprobe_entries(outcome->final_path, "stream=codec_type"), "video\n");
+  EXPECT_EQ(ffprobe_entries(outcome->extra_files[0], "stream=codec_type"), "audio\n");
 }
 
 TEST_F(StreamDownload, WithRemuxOffAnHlsStreamIsSavedAsTsAndFfmpegNeverRuns) {
@@ -126,7 +125,7 @@ TEST_F(StreamDownload, WithRemuxOffAnHlsStreamIsSavedAsTsAndFfmpegNeverRuns) {
   EXPECT_EQ(outcome->note, std::string(kRemuxDisabledNote));
   EXPECT_EQ(started.announced_type(), "video/mp2t");
   EXPECT_FALSE(fs::exists(fake.string() + ".runs"));
-  EXPECT_EQ(probe(outcome->final_path, "format=format_name"), "mpegts\n");
+  EXPECT_EQ(ffprobe_entries(outcome->final_path, "format=format_name"), "mpegts\n");
 }
 
 TEST_F(StreamDownload, AnFmp4StreamWithoutFfmpegKeepsItsOwnContainer) {
@@ -136,7 +135,7 @@ TEST_F(StreamDownload, AnFmp4StreamWithoutFfmpegKeepsItsOwnContainer) {
   ASSERT_TRUE(outcome.has_value()) << records::debug_text(outcome.error());
   EXPECT_EQ(outcome->final_path, rig.out() / "index.mp4");
   EXPECT_EQ(started.announced_type(), "video/mp4");
-  EXPECT_EQ(probe(outcome->final_path, "stream=codec_name"), "h264\n");
+  EXPECT_EQ(ffprobe_entries(outcome->final_path, "stream=codec_name"), "h264\n");
 }
 
 TEST_F(StreamDownload, AFailingFfmpegGivesItsLastFiveLinesAndLeavesNoOutput) {

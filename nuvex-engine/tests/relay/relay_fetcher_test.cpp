@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "nuvex-engine/relay/fetcher/chunk_digest.hpp"
 #include "support/fetcher_rig.hpp"
 
@@ -288,6 +292,31 @@ TEST(RelayFetcher, AStopEndsTheWaitAndTheDropReleases) {
     EXPECT_TRUE(block.error().is(records::EngineErrorKind::Paused));
   }
   EXPECT_EQ(rig.reasons(), (std::vector<std::string>{"the engine released the range"}));
+}
+
+// A bounded call that runs out answers a time-out and keeps the range: the phone's word that
+// comes later is still taken, and the chunk arrives whole.
+TEST(RelayFetcher, ABoundThatRunsOutIsATimeOutAndTheRangeStaysAssigned) {
+  using namespace std::chrono_literals;
+  FetcherRig rig;
+  const std::string content = test::patterned_bytes(kMiB / 2);
+  auto fetcher = rig.open(0, content.size());
+  ASSERT_TRUE(fetcher.has_value());
+  std::optional<std::expected<std::optional<std::string>, records::EngineError>> block;
+  std::jthread ask([&] { block = fetcher->next_block({}, 1min); });
+  ASSERT_TRUE(rig.manual.wait_blocked(1));
+  rig.manual.advance(1min);
+  ask.join();
+  ASSERT_TRUE(block.has_value());
+  ASSERT_FALSE(block->has_value());
+  EXPECT_TRUE(block->error().is(records::EngineErrorKind::Timeout));
+  EXPECT_TRUE(rig.reasons().empty()) << "nothing was released";
+
+  rig.send(fetcher->assignment_id(), FetcherRig::staged(rig.put_chunk("c.chunk", content), content, std::nullopt));
+  const auto pulled = pull_all(*fetcher);
+  EXPECT_FALSE(pulled.failure) << pulled.failure_text();
+  EXPECT_EQ(pulled.bytes, content);
+  EXPECT_EQ(rig.chunk(fetcher->assignment_id()).state, ChunkState::committed);
 }
 
 TEST(RelayFetcher, TheUsbVerifyAndWriteCountersGrow) {

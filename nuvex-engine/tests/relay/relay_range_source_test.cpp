@@ -15,7 +15,7 @@ using transfer::RelayRangeSource;
 // A relay worker's source over the rig's relay, phone and staging folder.
 struct SourceRig {
   FetcherRig rig;
-  RelayRangeSource source{fetcher::FetcherPlace{rig.relay, rig.usb, rig.staging}, rig.context, rig.manual};
+  RelayRangeSource source{fetcher::FetcherPlace{rig.relay, rig.usb, rig.staging}, rig.context};
 
   std::unique_ptr<segmented::RangeStream> open(std::uint64_t start, std::uint64_t end) {
     source.relay_tally()->chunk_length.store(end - start);

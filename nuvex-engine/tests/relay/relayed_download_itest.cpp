@@ -334,8 +334,7 @@ class RelayedFetchTool : public RelayedDownload {
 };
 
 TEST_F(RelayedFetchTool, PairsDownloadsAndCountsThePhonesBytes) {
-  const auto tool = std::filesystem::path(VANDU_BINARY_DIR) / "tools/vandu-fetch/vandu-fetch";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vandu-fetch is not built: " << tool;
+  const std::filesystem::path tool = VANDU_FETCH;
   const auto said = www.path() / "tool.err";
   const auto password_file = www.path() / "password";
   ASSERT_TRUE(fixtures::write_text_file(password_file, "secret\n"));

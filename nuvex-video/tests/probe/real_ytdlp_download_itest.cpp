@@ -16,10 +16,10 @@
 #include "nuvex-video/command_line/download_args.hpp"
 #include "nuvex-video/probe/page_probe.hpp"
 #include "nuvex-video/probe/video_download.hpp"
-#include "nuvex-video/process/run_tool.hpp"
 #include "testing/fixtures/eventually.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 #include "testing/launchers/gtest_skip.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 #include "testing/video_fixtures/video_fixtures.hpp"
 
 // Downloads by Debian's yt-dlp (2023.03.04) from the loopback pages of testing/video_fixtures/,
@@ -91,23 +91,7 @@ struct RealTool {
 #define SKIP_WITHOUT_SYSTEM_YTDLP() \
   if (!RealTool::installed()) GTEST_SKIP() << "yt-dlp or ffprobe is not installed (scripts/setup installs them)"
 
-// ffprobe's answer for one entry of every stream (codec_type, duration, ...), a line each.
-std::vector<std::string> stream_entries(const fs::path& file, const std::string& entry) {
-  auto run = process::run_tool(tools::ToolKind::ffprobe, "/usr/bin/ffprobe",
-                               {"-v", "error", "-show_entries", entry, "-of", "csv=p=0", file.string()}, std::chrono::seconds(60));
-  EXPECT_TRUE(run && run->status == 0);
-  std::vector<std::string> lines;
-  if (!run) return lines;
-  std::string line;
-  for (const char c : run->stdout) {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty()) {
-      lines.push_back(std::exchange(line, {}));
-    }
-  }
-  return lines;
-}
+using nuvex::testing::video_fixtures::ffprobe_rows;
 
 double highest_download_percent(const std::vector<YtdlpProgress>& records) {
   double highest = -1;
@@ -145,7 +129,7 @@ TEST(RealYtdlpDownload, TheDashPageGivesOneFileWithVideoAndAudio) {
   EXPECT_EQ(result->extension(), ".mp4");
   // One video and one audio stream of the page's two; beside them the embedded poster (a video
   // stream marked as attached picture) and the chapters' text track.
-  const auto streams = stream_entries(*result, "stream=codec_type:stream_disposition=attached_pic");
+  const auto streams = ffprobe_rows(*result, "stream=codec_type:stream_disposition=attached_pic");
   EXPECT_EQ(std::count(streams.begin(), streams.end(), "video,0"), 1) << ::testing::PrintToString(streams);
   EXPECT_EQ(std::count(streams.begin(), streams.end(), "audio,0"), 1) << ::testing::PrintToString(streams);
   const auto records = tool.records();
@@ -166,7 +150,7 @@ TEST(RealYtdlpDownload, AnHlsRowGivesItsFile) {
   const Result result = tool.download(*run);
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_TRUE(fs::is_regular_file(*result)) << *result;
-  EXPECT_FALSE(stream_entries(*result, "stream=codec_type").empty());
+  EXPECT_FALSE(ffprobe_rows(*result, "stream=codec_type").empty());
   EXPECT_EQ(tool.records().back().stage, YtdlpStage::Finished);
 }
 
@@ -180,7 +164,7 @@ TEST(RealYtdlpDownload, ASectionIsCutAndItsReportLinesReachAHundred) {
   ASSERT_TRUE(run->section);
   const Result result = tool.download(*run);
   ASSERT_TRUE(result) << result.error().message();
-  const auto durations = stream_entries(*result, "format=duration");
+  const auto durations = ffprobe_rows(*result, "format=duration");
   ASSERT_EQ(durations.size(), 1u);
   const auto seconds = text::parse_float(durations[0]);
   ASSERT_TRUE(seconds) << durations[0];

@@ -9,7 +9,7 @@
 #include "support/core_fixture.hpp"
 #include "support/job_fixture.hpp"
 #include "support/stream_server.hpp"
-#include "testing/launchers/child_process.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 
 // HLS and DASH items downloaded by the whole manager from nginx, with Debian's ffmpeg.
 namespace nuvex::core::manager::core {
@@ -20,9 +20,7 @@ using store::DownloadStatus;
 using testing::CoreHome;
 
 std::string codec_types(const fs::path& file) {
-  auto result = nuvex::testing::launchers::run_command(
-      {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "default=nw=1:nk=1", file.string()});
-  return result && result->exit_code == 0 ? result->out : std::string();
+  return nuvex::testing::video_fixtures::ffprobe_entries(file, "stream=codec_type");
 }
 
 using StreamItems = capture::testing::StreamServerTest;

@@ -37,15 +37,7 @@ using video::plan::AcceleratedPlan;
 using video::plan::PlannedStream;
 using video::plan::StreamRole;
 
-// ffprobe's one answer for `entries` ("format=duration", "stream=codec_type"), lines joined by ",".
-std::string ffprobe(const fs::path& file, const std::string& entries) {
-  std::string out = nuvex::testing::video_fixtures::ffprobe_entries(file, entries);
-  for (char& c : out) {
-    if (c == '\n') c = ',';
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
+using nuvex::testing::video_fixtures::ffprobe_joined;
 
 class StreamHost final : public VideoJobHost {
  public:
@@ -125,7 +117,7 @@ class AcceleratedDownload : public ScriptedServerTest {
 };
 
 double duration_of(const fs::path& file) {
-  const std::string text = ffprobe(file, "format=duration");
+  const std::string text = ffprobe_joined(file, "format=duration");
   return text.empty() ? -1 : std::stod(text);
 }
 
@@ -135,7 +127,7 @@ TEST_F(AcceleratedDownload, TwoStreamsMakeOneFileAndTheWorkFolderGoes) {
   ASSERT_TRUE(done.has_value()) << done.error().text;
   EXPECT_EQ(done->path, plan.output);
   EXPECT_EQ(done->size, fs::file_size(plan.output));
-  EXPECT_EQ(ffprobe(plan.output, "stream=codec_type"), "video,audio");
+  EXPECT_EQ(ffprobe_joined(plan.output, "stream=codec_type"), "video,audio");
   EXPECT_NEAR(duration_of(plan.output), 6.0, 0.1);
   EXPECT_FALSE(fs::exists(work_dir()));
   for (const auto& request : host.requests) {

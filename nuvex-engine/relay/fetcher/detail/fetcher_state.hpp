@@ -79,6 +79,7 @@ struct FetcherFields {
 
   std::uint64_t length() const { return end - start; }
   RelayCounters& counters() const { return *context->counters; }
+  const concurrency::Clock& clock() const;
   Instant now() const;
   records::EngineError give_back(std::string text);
   // Hands out up to 1 MiB of `bytes`: delivered bytes and the last delivery move.
@@ -89,8 +90,27 @@ struct FetcherFields {
   void note_received(std::uint64_t bytes, std::uint64_t total);
 };
 
-Block next_verified_block(FetcherFields& f, VerifiedStream& s, std::stop_token stop);
-Block next_staged_block(FetcherFields& f, StagedChunk& s, std::stop_token stop);
+// The bounds of one call's waits: the job's stop and, when the call has a bound, its deadline on
+// the relay's clock.
+struct WaitBounds {
+  std::stop_token stop;
+  std::optional<Instant> deadline;
+};
+
+// The next value of `from`, waiting within `bounds`.
+template <typename T>
+std::expected<T, concurrency::WaitError> receive(const FetcherFields& f, concurrency::Receiver<T>& from,
+                                                 const WaitBounds& bounds) {
+  if (!bounds.deadline) return from.recv(bounds.stop);
+  return from.recv_until(f.clock(), *bounds.deadline, bounds.stop);
+}
+
+// The answer to a wait that the stop (`Paused`) or the deadline (`Timeout`) cut short; none when
+// the wait ended because nothing more can come.
+std::optional<records::EngineError> cut_short(concurrency::WaitError error);
+
+Block next_verified_block(FetcherFields& f, VerifiedStream& s, const WaitBounds& bounds);
+Block next_staged_block(FetcherFields& f, StagedChunk& s, const WaitBounds& bounds);
 
 std::uint64_t nanos_between(Instant from, Instant to);
 double seconds_between(Instant from, Instant to);

@@ -3,8 +3,11 @@
 #include <chrono>
 
 #include "nuvex-base/platform/process/captured_run.hpp"
+#include "testing/video_fixtures/ffprobe_entries.hpp"
 
 namespace nuvex::video::media::real_media {
+
+using nuvex::testing::video_fixtures::ffprobe_joined;
 
 std::expected<std::string, std::string> run_tool(const std::filesystem::path& program, std::vector<std::string> args) {
   platform::ProcessSpec command{program, std::move(args)};
@@ -24,22 +27,9 @@ std::expected<void, std::string> make_media(std::vector<std::string> args) {
   return {};
 }
 
-namespace {
-// ffprobe's values of one entry, one a line, joined by ",".
-std::string entries(const std::filesystem::path& path, const std::string& entry) {
-  auto out = run_tool(kFfprobe, {"-v", "error", "-show_entries", entry, "-of", "default=noprint_wrappers=1:nokey=1",
-                                 path.string()});
-  if (!out) return out.error();
-  while (!out->empty() && out->back() == '\n') out->pop_back();
-  for (char& c : *out)
-    if (c == '\n') c = ',';
-  return *out;
-}
-}  // namespace
+std::string format_name(const std::filesystem::path& path) { return ffprobe_joined(path, "format=format_name"); }
 
-std::string format_name(const std::filesystem::path& path) { return entries(path, "format=format_name"); }
-
-std::string codec_names(const std::filesystem::path& path) { return entries(path, "stream=codec_name"); }
+std::string codec_names(const std::filesystem::path& path) { return ffprobe_joined(path, "stream=codec_name"); }
 
 std::vector<std::uint8_t> rgb24_pixels(const std::filesystem::path& path) {
   auto out = run_tool(kFfmpeg, {"-loglevel", "error", "-i", path.string(), "-frames:v", "1", "-f", "rawvideo",
