@@ -75,13 +75,15 @@ void VersionCache::finish(const std::filesystem::path& path, const FileStamp& st
   if (version) {
     const auto it = entries_.find(key);
     changed = it == entries_.end() || it->second.stamp != stamp || it->second.version != *version;
-    if (changed) entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(*version)});
+    if (changed) {
+      entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(*version)});
+      ++changes_;
+    }
   }
   lock.unlock();
-  read_done_.notify_all();
+  read_done_.notify_all();  // the waiters need not wait for the file
   if (!changed) return;
   lock.lock();
-  ++changes_;
   save(lock);
 }
 
