@@ -9,13 +9,15 @@
 # `yt-dlp --download-sections`. Prints the median wall and CPU of each process tree (ffmpeg
 # included) and the bytes nginx served, with the ratios to yt-dlp.
 #   bench/video_accelerated/run.sh --build build/default [--minutes 10] [--rounds 3] [--rate 2m] [--log DIR]
-# (--log DIR keeps each run's access log there, named by its start time in nanoseconds.)
+#     [--only "plain slow section"]
+# (--log DIR keeps each run's access log there, named by its start time in nanoseconds; --only
+# runs the named comparisons alone.)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
 source "$here/../lib/nginx.sh"
 source "$here/../lib/median.sh"
-build=build/default; minutes=10; rounds=3; rate=2m; logs=""
+build=build/default; minutes=10; rounds=3; rate=2m; logs=""; only="plain slow section"
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -23,10 +25,11 @@ while [[ $# -gt 0 ]]; do
     --rounds) rounds=$2; shift 2 ;;
     --rate) rate=$2; shift 2 ;;
     --log) logs=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
-require_tools nginx curl ffmpeg ffprobe yt-dlp jq /usr/bin/time
+require_tools nginx curl ffmpeg ffprobe yt-dlp /usr/bin/time
 harness="$checkout/$build/tools/vandu-core-harness/vandu-core-harness"
 [[ -x "$harness" ]] || { echo "build vandu-core-harness first ($harness)" >&2; exit 1; }
 shim="$checkout/testing/fake_tools/yt-dlp-2023"
@@ -86,11 +89,15 @@ start_bench_nginx "$work/nginx" "$port" "log_format sent '\$uri \$body_bytes_sen
    location /slow/media/ { alias $media/; limit_rate $rate; }"
 
 # One harness round: a fresh harness on the folder harness_home made downloads page $1 (with the
-# stored request's extra members $2) and quits. Run under /usr/bin/time by timed().
+# stored request's extra members $2) and quits. The harness runs under /usr/bin/time (into
+# $work/time when $3 is "timed"), so the figures are its process tree's alone: this function's
+# bash, which drives it through the pipes, is not the product's work.
 harness_round() {
-  local page="$1" extra="$2" dir="$work/home"
+  local page="$1" extra="$2" dir="$work/home" times=/dev/null
+  [[ ${3:-} == timed ]] && times="$work/time"
   mkfifo "$dir/in" "$dir/out"
-  XDG_STATE_HOME="$dir/state" "$harness" --data-dir "$dir/D" --download-dir "$work/out" <"$dir/in" >"$dir/out" 2>"$dir/err" &
+  XDG_STATE_HOME="$dir/state" /usr/bin/time -f '%e %U %S' -o "$times" \
+    "$harness" --data-dir "$dir/D" --download-dir "$work/out" <"$dir/in" >"$dir/out" 2>"$dir/err" &
   local hpid=$!
   exec 7>"$dir/in" 8<"$dir/out"
   echo 'add_items {"downloads":[{"url":"'"$page"'","kind":"video","fileName":"h.mp4","category":"video","request":{"pageUrl":"'"$page"'"'"$extra"'}}],"mode":{"type":"now"}}' >&7
@@ -100,11 +107,11 @@ harness_round() {
     while IFS= read -r -t 900 line <&8; do
       case "$line" in '{"reply":"wait_for"'*) break ;; esac
     done
-    # jq (a process of the timed tree) only for a reply that may carry the end.
-    case "$line" in *'"completed"'*|*'"failed"'*) ;; *) continue ;; esac
-    case "$(jq -r '.result.payload.status // empty' <<<"$line")" in
-      completed) status=ok ;;
-      failed) status=failed ;;
+    # Matched in the shell, without a jq start between the end and the quit: the item's status is
+    # the only "status" member of the compact reply.
+    case "$line" in
+      *'"status":"completed"'*) status=ok ;;
+      *'"status":"failed"'*) status=failed ;;
     esac
   done
   echo quit >&7
@@ -112,24 +119,36 @@ harness_round() {
   wait "$hpid" || true
   [[ $status == ok ]] || { tail -20 "$dir/err" >&2; return 1; }
 }
-export -f harness_round
 
 # Untimed, before every harness round: a fresh data folder whose settings already name the video
-# tool, as a user's program starts with them (set after the start, they cost a second version run).
+# tool, as a user's program starts with them (set after the start, they cost a second version run),
+# and whose tools folder keeps the versions file an earlier start wrote (as a program that has run
+# before: the first start of all reads the versions of ffmpeg and yt-dlp by running them).
 harness_home() {
+  local versions="$work/home/D/tools/$versions_file"
+  [[ -f "$versions" ]] && mv "$versions" "$work/$versions_file"
   rm -rf "$work/home"
   mkdir -p "$work/home/D/tools"
   ln -s "$deno" "$work/home/D/tools/deno"
+  [[ -f "$work/$versions_file" ]] && mv "$work/$versions_file" "$versions"
   printf '%s\nquit\n' 'update_settings {"video":{"ytdlpPath":"'"$shim"'","accelerate":true}}' |
     XDG_STATE_HOME="$work/home/state" "$harness" --data-dir "$work/home/D" --download-dir "$work/out" \
       >/dev/null 2>"$work/home.err" || { cat "$work/home.err" >&2; return 1; }
 }
-export work harness deno shim
+versions_file=tool-versions.json
 
-# wall, cpu (children included) and the bytes nginx sent for one run of "$@".
+# wall, cpu (children included) and the bytes nginx sent for one run of "$@" (--inner: the
+# command times its product into $work/time itself).
 timed() {
+  local inner=""
+  if [[ $1 == --inner ]]; then inner=1; shift; fi
   : > "$work/nginx/access.log"
-  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
+  if [[ -n "$inner" ]]; then
+    rm -f "$work/time"
+    "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
+  else
+    /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
+  fi
   local bytes
   if [[ -n "$logs" ]]; then
     mkdir -p "$logs"
@@ -140,15 +159,19 @@ timed() {
 }
 
 declare -A wall cpu sent
-# run_tool NAME [--before FUNCTION] COMMAND...: FUNCTION runs untimed before each round.
+# run_tool NAME [--before FUNCTION] [--inner] COMMAND...: FUNCTION runs untimed before each round;
+# --inner as timed's.
 run_tool() {
-  local name="$1" before=""; shift
+  local name="$1" before="" inner=(); shift
   if [[ $1 == --before ]]; then before=$2; shift 2; fi
+  if [[ $1 == --inner ]]; then inner=(--inner); shift; fi
   local walls="" cpus="" bytes=""
   for _ in $(seq "$rounds"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
     [[ -z "$before" ]] || "$before"
-    read -r w c b < <(timed "$@")
+    local line
+    line=$(timed "${inner[@]}" "$@") || exit 1
+    read -r w c b <<<"$line"
     walls+="$w"$'\n'; cpus+="$c"$'\n'; bytes+="$b"$'\n'
   done
   wall[$name]=$(printf '%s' "$walls" | median); cpu[$name]=$(printf '%s' "$cpus" | median)
@@ -167,23 +190,29 @@ report() {
 
 ytdlp=(python3 "$shim")
 [[ -x "$shim" ]] && ytdlp=("$shim")
+# One untimed round first, so that the timed ones start on a tools folder with its versions file.
+mkdir -p "$work/out"
+harness_home
+harness_round "$origin/page.html" "" > /dev/null
 for mode in plain slow; do
+  [[ " $only " == *" $mode "* ]] || continue
   prefix=""; [[ $mode == slow ]] && prefix=slow-
   page="$origin/${prefix}page.html"
   unset wall cpu sent; declare -A wall cpu sent
   run_tool "yt-dlp -N 8" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 -o "$work/out/y.%(ext)s" "$page"
-  run_tool "vandu-core-harness (8 connections)" --before harness_home bash -c 'harness_round "$0" ""' "$page"
+  run_tool "vandu-core-harness (8 connections)" --before harness_home --inner harness_round "$page" "" timed
   report "$minutes min 720p, $([[ $mode == slow ]] && echo "limit_rate $rate per connection" || echo "no limit")" \
     "yt-dlp -N 8" "vandu-core-harness (8 connections)"
 done
 
+[[ " $only " == *" section "* ]] || exit 0
 # A 30 s section from the middle, unthrottled; its share of the file is printed beside the bytes.
 start=$((seconds / 2)); end=$((start + 30))
 page="$origin/page.html"
 unset wall cpu sent; declare -A wall cpu sent
 run_tool "yt-dlp --download-sections" "${ytdlp[@]}" -q -N 8 -f "720p+audio" --merge-output-format mp4 \
   --download-sections "*$start-$end" -o "$work/out/y.%(ext)s" "$page"
-run_tool "vandu-core-harness (section)" --before harness_home bash -c 'harness_round "$0" "$1"' "$page" ",\"section\":{\"start\":$start,\"end\":$end}"
+run_tool "vandu-core-harness (section)" --before harness_home --inner harness_round "$page" ",\"section\":{\"start\":$start,\"end\":$end}" timed
 report "30 s section of $minutes min" "yt-dlp --download-sections" "vandu-core-harness (section)"
 total=$(( $(stat -c %s "$media/video.mp4") + $(stat -c %s "$media/audio.m4a") ))
 awk -v t="$total" -v m="$minutes" 'BEGIN { printf "share of 30 s in both files: %.1f MB\n", t * 30 / (m * 60) / 1e6 }'

@@ -2,7 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+#include <vector>
+
+#include "nuvex-base/log/logger.hpp"
+#include "nuvex-video/service/version_file.hpp"
+
 namespace nuvex::video::service {
+namespace {
+
+constexpr std::string_view kLogTarget = "nuvex_video::service";
+
+}  // namespace
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
   struct stat st {};
@@ -20,6 +31,12 @@ std::string path_key(const std::filesystem::path& path) {
     key += text;
   }
   return key;
+}
+
+VersionCache::VersionCache(std::filesystem::path file) : file_(std::move(file)) {
+  for (StoredVersion& stored : read_version_file(file_)) {
+    entries_.insert_or_assign(std::move(stored.key), Entry{stored.stamp, std::move(stored.version)});
+  }
 }
 
 std::optional<std::string> VersionCache::find(const std::filesystem::path& path, const FileStamp& stamp) const {
@@ -52,17 +69,46 @@ VersionLookup VersionCache::find_or_read(const std::filesystem::path& path, cons
 
 void VersionCache::finish(const std::filesystem::path& path, const FileStamp& stamp, std::optional<std::string> version) {
   std::string key = path_key(path);
-  {
-    std::lock_guard lock(mutex_);
-    if (const auto it = reading_.find(key); it != reading_.end() && it->second == stamp) reading_.erase(it);
-    if (version) entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(*version)});
+  std::unique_lock lock(mutex_);
+  if (const auto it = reading_.find(key); it != reading_.end() && it->second == stamp) reading_.erase(it);
+  bool changed = false;
+  if (version) {
+    const auto it = entries_.find(key);
+    changed = it == entries_.end() || it->second.stamp != stamp || it->second.version != *version;
+    if (changed) {
+      entries_.insert_or_assign(std::move(key), Entry{stamp, std::move(*version)});
+      ++changes_;
+    }
   }
-  read_done_.notify_all();
+  lock.unlock();
+  read_done_.notify_all();  // the waiters need not wait for the file
+  if (!changed) return;
+  lock.lock();
+  save(lock);
 }
 
 void VersionCache::clear() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   entries_.clear();
+  ++changes_;
+  save(lock);
+}
+
+void VersionCache::save(std::unique_lock<std::mutex>& lock) {
+  if (file_.empty() || saving_) return;
+  saving_ = true;
+  while (saved_ != changes_) {
+    const std::uint64_t change = changes_;
+    std::vector<StoredVersion> listed;
+    listed.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_) listed.push_back(StoredVersion{key, entry.stamp, entry.version});
+    lock.unlock();
+    const auto written = write_version_file(file_, listed);
+    if (!written) log::warn(kLogTarget, "tool versions not kept: " + written.error());
+    lock.lock();
+    saved_ = change;
+  }
+  saving_ = false;
 }
 
 }  // namespace nuvex::video::service

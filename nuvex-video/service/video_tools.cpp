@@ -5,6 +5,7 @@
 
 #include "nuvex-video/command_line/cookie_file.hpp"
 #include "nuvex-video/command_line/video_temp_folder.hpp"
+#include "nuvex-video/service/version_file.hpp"
 #include "nuvex-video/tools/leftovers.hpp"
 #include "nuvex-video/tools/version_text.hpp"
 
@@ -25,6 +26,7 @@ VideoTools::VideoTools(std::filesystem::path tools_dir, VideoConfig config, Vide
       temp_folder_(command_line::video_temp_folder(*environment_)),
       clock_(options.clock ? options.clock : &concurrency::steady_clock()),
       config_(std::move(config)),
+      versions_(tools_dir_ / kVersionFileName),
       sources_(std::move(options.sources)) {}
 
 VideoConfig VideoTools::config() const {

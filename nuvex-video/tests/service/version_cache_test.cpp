@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "nuvex-video/service/version_cache.hpp"
+#include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::video::service {
 namespace {
@@ -57,6 +58,25 @@ TEST(VersionCache, AStoppedWaitGivesNothing) {
   other.join();
   EXPECT_FALSE(waited.read_it);
   EXPECT_FALSE(waited.version.has_value());
+}
+
+TEST(VersionCache, ClearForgetsTheFileToo) {
+  const auto dir = testing::fixtures::TempDir::create("version-cache").value();
+  const std::filesystem::path file = dir.path() / "tools/versions.json";
+  {
+    VersionCache cache(file);
+    ASSERT_TRUE(cache.find_or_read("/usr/bin/ffmpeg", kStamp, {}).read_it);
+    cache.finish("/usr/bin/ffmpeg", kStamp, "5.1.6");
+    ASSERT_TRUE(cache.find_or_read("/usr/bin/ffprobe", kStamp, {}).read_it);
+    cache.finish("/usr/bin/ffprobe", kStamp, "5.1.6");
+  }
+  VersionCache next(file);
+  EXPECT_EQ(next.find("/usr/bin/ffmpeg", kStamp), "5.1.6") << "the folder was made";
+  EXPECT_EQ(next.find("/usr/bin/ffprobe", kStamp), "5.1.6");
+  next.clear();
+  EXPECT_EQ(next.find("/usr/bin/ffmpeg", kStamp), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(VersionCache(file).find("/usr/bin/ffprobe", kStamp), std::nullopt);
 }
 
 }  // namespace

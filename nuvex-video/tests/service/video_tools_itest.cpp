@@ -47,6 +47,10 @@ struct ToolsPlace {
     env->set("PATH", path.value_or((dir / "bin").native()));
     tools = VideoTools::create(dir / "tools", std::move(config), {.environment = env, .clock = &clock});
   }
+  // Another service on the same folders, as the program's next start makes it.
+  std::shared_ptr<VideoTools> restarted() const {
+    return VideoTools::create(dir / "tools", {}, {.environment = env, .clock = &clock});
+  }
   fs::path operator/(std::string_view name) const { return dir / name; }
   // The start log of the program at `name` ("bin/ffmpeg" logs to "logs/bin-ffmpeg").
   fs::path log_of(std::string name) const {
@@ -186,6 +190,102 @@ TEST(ToolVersion, AMissingPathStartsNothing) {
   ToolsPlace place;
   EXPECT_EQ(place.tools->tool_version(place / "bin/nothing", ToolKind::ffmpeg), std::nullopt);
   EXPECT_EQ(place.tools->cached_tool_version(place / "bin/nothing"), std::nullopt);
+}
+
+// --- Versions kept across starts ---
+
+TEST(KeptVersions, TheNextStartAnswersFromTheFileWithoutARun) {
+  ToolsPlace place;
+  place.fake("bin/yt-dlp", {.out = "2025.10.22\n"});
+  place.answering("bin/ffmpeg", "ffmpeg");
+  EXPECT_EQ(place.tools->tool_version(place / "bin/yt-dlp", ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.tools->tool_version(place / "bin/ffmpeg", ToolKind::ffmpeg), "7.1");
+  ASSERT_TRUE(fs::is_regular_file(place / "tools/tool-versions.json"));
+
+  const auto next = place.restarted();
+  EXPECT_EQ(next->cached_tool_version(place / "bin/yt-dlp"), "2025.10.22");
+  EXPECT_EQ(next->tool_version(place / "bin/ffmpeg", ToolKind::ffmpeg), "7.1");
+  EXPECT_EQ(next->tool_version(place / "bin//./yt-dlp", ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.starts_of("bin/yt-dlp"), 1u);
+  EXPECT_EQ(place.starts_of("bin/ffmpeg"), 1u);
+}
+
+TEST(KeptVersions, AProgramReplacedBetweenStartsIsRunAgain) {
+  ToolsPlace place;
+  place.fake("bin/yt-dlp", {.out = "2025.10.22\n"});
+  const fs::path program = place / "bin/yt-dlp";
+  ASSERT_EQ(place.tools->tool_version(program, ToolKind::yt_dlp), "2025.10.22");
+  // The same modification time, another size: the stored stamp is stale.
+  struct stat before {};
+  ASSERT_EQ(::stat(program.c_str(), &before), 0);
+  place.fake("bin/yt-dlp", {.out = "2025.11.12\n", .padding = 64});
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, program.c_str(), times, 0), 0);
+
+  const auto next = place.restarted();
+  EXPECT_EQ(next->cached_tool_version(program), std::nullopt) << "stale";
+  EXPECT_EQ(next->tool_version(program, ToolKind::yt_dlp), "2025.11.12");
+  EXPECT_EQ(place.starts_of("bin/yt-dlp"), 2u);
+  EXPECT_EQ(place.restarted()->tool_version(program, ToolKind::yt_dlp), "2025.11.12") << "the new one kept";
+  EXPECT_EQ(place.starts_of("bin/yt-dlp"), 2u);
+}
+
+struct VersionFileCase {
+  const char* name;
+  std::string text;
+  bool read = false;  // false: ignored, and written anew after the run
+};
+
+class KeptVersionsFile : public ::testing::TestWithParam<VersionFileCase> {};
+
+TEST_P(KeptVersionsFile, OnlyAWholeFileOfItsFormIsRead) {
+  ToolsPlace place;
+  place.fake("bin/yt-dlp", {.out = "2025.10.22\n"});
+  const fs::path program = place / "bin/yt-dlp";
+  std::string text = GetParam().text;
+  // A row may name the program's path and stamp ("{path}", "{modified}", "{size}"), so that only
+  // the fault named keeps it from being read.
+  const auto put = [&text](std::string_view mark, const std::string& value) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+  };
+  put("{path}", program.native());
+  const FileStamp stamp = file_stamp(program).value();
+  put("{modified}", std::to_string(stamp.modified_ns));
+  put("{size}", std::to_string(stamp.size));
+  ASSERT_TRUE(testing::fixtures::write_text_file(place / "tools/tool-versions.json", text));
+
+  const auto started = place.restarted();
+  if (GetParam().read) {
+    EXPECT_EQ(started->cached_tool_version(program), "2025.10.22");
+    return;
+  }
+  EXPECT_EQ(started->cached_tool_version(program), std::nullopt);
+  EXPECT_EQ(started->tool_version(program, ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.restarted()->tool_version(program, ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.starts_of("bin/yt-dlp"), 1u) << "the file was written anew";
+}
+
+const VersionFileCase kVersionFiles[] = {
+    {"whole", R"({"version": 1, "programs": [{"path": "{path}", "modifiedNs": {modified}, "size": {size}, "version": "2025.10.22"}]})", true},
+    {"empty", ""},
+    {"not_json", "yt-dlp 2025.10.22"},
+    {"cut_short", R"({"version": 1, "programs": [{"path": "{path}", "modifiedNs": {modified}, "size": {size}, "version": "2025.10.22"})"},
+    {"another_form", R"({"version": 2, "programs": [{"path": "{path}", "modifiedNs": {modified}, "size": {size}, "version": "2025.10.22"}]})"},
+    {"an_entry_without_its_size", R"({"version": 1, "programs": [{"path": "{path}", "modifiedNs": {modified}, "version": "2025.10.22"}]})"},
+    {"programs_not_a_list", R"({"version": 1, "programs": {}})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeptVersionsFile, ::testing::ValuesIn(kVersionFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeptVersions, AFileThatCannotBeWrittenLeavesTheVersionsInMemory) {
+  ToolsPlace place;
+  fs::create_directories(place / "tools/tool-versions.json/in-the-way");
+  place.fake("bin/yt-dlp", {.out = "2025.10.22\n"});
+  EXPECT_EQ(place.tools->tool_version(place / "bin/yt-dlp", ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.tools->tool_version(place / "bin/yt-dlp", ToolKind::yt_dlp), "2025.10.22");
+  EXPECT_EQ(place.starts_of("bin/yt-dlp"), 1u);
+  EXPECT_TRUE(fs::is_directory(place / "tools/tool-versions.json/in-the-way")) << "a folder is not replaced";
 }
 
 // --- Status ---
