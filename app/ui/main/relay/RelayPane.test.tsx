@@ -2,6 +2,7 @@
 // the phone's texts as text, the unavailable relay, a download's card, and the fast polling.
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { pageActivity } from '../../shell/page_activity';
 import { testSpeed, type TestSpeed } from '../../shell/speed/fixtures/test_speed';
 import { formatSpeed } from '../../texts';
 import { RELAY_PANEL_KEY } from './relay_panel_fold';
@@ -206,6 +207,25 @@ test('the pane polls every 500 ms while shown, and not after', async () => {
   view.unmount();
   await act(() => vi.advanceTimersByTimeAsync(5000));
   expect(speed.backend.snapshots).toBe(first + 1);
+});
+
+test('while its window is hidden the pane polls nothing; shown again it polls at once and every 500 ms', async () => {
+  vi.useFakeTimers();
+  show(snapshot());
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  try {
+    act(() => pageActivity.setState({ shown: false }));
+    const hidden = speed.backend.snapshots;
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(speed.backend.snapshots).toBe(hidden);
+    act(() => pageActivity.setState({ shown: true }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(speed.backend.snapshots).toBe(hidden + 1);
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(speed.backend.snapshots).toBe(hidden + 2);
+  } finally {
+    pageActivity.setState({ shown: true });
+  }
 });
 
 describe('the dots along the lanes', () => {
