@@ -186,6 +186,32 @@ describe('a download card', () => {
     expect(legend).toEqual(['Phone downloading 1', 'Ready on phone 0', 'Sending over USB 0', 'Committed 2', 'Handed back to PC 1', 'PC chunk']);
   });
 
+  test('a card far from the view keeps the record it drew, and catches up when it comes near', () => {
+    const observed = new Map<Element, (entries: { isIntersecting: boolean }[]) => void>();
+    class FakeObserver {
+      constructor(private readonly callback: (entries: { isIntersecting: boolean }[]) => void) {}
+      observe(el: Element) {
+        observed.set(el, this.callback);
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    try {
+      const at = (committedBytes: number) => snapshot({ link: 'downloading', downloads: ['near', 'far'].map((id) => (
+        { id, itemId: id, fileName: `${id}.bin`, state: 'downloading', totalSize: 4 * MB, committedBytes, chunks })) });
+      show(at(MB));
+      const card = (id: string) => document.querySelector<HTMLElement>(`[data-relay-download="${id}"]`)!;
+      const percent = (id: string) => card(id).querySelector('.relay-download__percent')?.textContent;
+      act(() => observed.get(card('far'))!([{ isIntersecting: false }]));
+      act(() => speed.receive(at(3 * MB)));
+      expect([percent('near'), percent('far')]).toEqual(['75%', '25%']);
+      act(() => observed.get(card('far'))!([{ isIntersecting: true }]));
+      expect(percent('far')).toBe('75%');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   test('completed: every stage checked and the time saved', () => {
     show(snapshot({ downloads: [{ id: 'r1', itemId: 'i1', fileName: 'a.bin', state: 'completed', totalSize: 4 * MB, committedBytes: 4 * MB, chunks,
       timeSaved: { confidence: 'measured', withoutSecs: 40, withSecs: 25, savedSecs: 15, percent: 37.5 } }] }));
