@@ -3,7 +3,7 @@
 
 import { useEffect, useState, type RefObject } from 'react';
 
-export const SCROLL_ROOT = '.relay-pane__scroll';
+const SCROLL_ROOT = '.relay-pane__scroll';
 
 export function useNearView(ref: RefObject<Element | null>): boolean {
   const [near, setNear] = useState(true);
