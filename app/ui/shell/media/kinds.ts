@@ -9,9 +9,6 @@ const KIND_EXTENSIONS: Record<Exclude<MediaKind, 'other'>, ReadonlySet<string>> 
   video: new Set(['mp4', 'm4v', 'mkv', 'webm', 'mov', 'avi', 'wmv', 'flv', 'mpg', 'mpeg', 'ts', 'mts', 'm2ts', '3gp', 'ogv', 'vob', 'f4v']),
 };
 
-/** Every extension of a picture, a sound or a video, for file pickers. */
-export const MEDIA_EXTENSIONS: readonly string[] = [...KIND_EXTENSIONS.image, ...KIND_EXTENSIONS.audio, ...KIND_EXTENSIONS.video];
-
 export function kindOfFileName(name: string): MediaKind {
   const ext = fileExtension(name);
   if (ext === '') return 'other';

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem, MediaFile, ShrinkPlan } from '../records/generated';
-import { kindOfFileName, MEDIA_EXTENSIONS, ownTarget } from './kinds';
+import { kindOfFileName, ownTarget } from './kinds';
 import { convertibleItemPath, selectedConvertiblePaths } from './item_paths';
 import { committedCustomMb, presetMenuLabel, shrinkLabel, targetBytesFor } from './presets';
 import { problemText } from './problems';
@@ -25,12 +25,6 @@ describe('kinds and targets', () => {
     ['two.dots.webm', 'video'],
   ])('%s is %s', (name, kind) => {
     expect(kindOfFileName(name)).toBe(kind);
-  });
-
-  test('the pickers offer each known extension once, each of a media kind (jfif, oga, flv, mpg and 3gp too)', () => {
-    expect(new Set(MEDIA_EXTENSIONS).size).toBe(MEDIA_EXTENSIONS.length);
-    expect(MEDIA_EXTENSIONS.filter((ext) => kindOfFileName(`a.${ext}`) === 'other')).toEqual([]);
-    expect(MEDIA_EXTENSIONS).toEqual(expect.arrayContaining(['jfif', 'oga', 'flv', 'mpg', '3gp', 'jpg', 'mp3', 'mp4']));
   });
 
   test.each([

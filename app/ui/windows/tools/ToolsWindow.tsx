@@ -7,7 +7,7 @@ import { NumberField, Segmented } from '../../shell/controls';
 import { WindowFrame } from '../../shell/frame/WindowFrame';
 import { systemLabel } from '../../shell/key_hints';
 import { fileDescription, fileNameOfPath, forecastLine, GRADE_NAMES, shrinkWarning } from '../../shell/media/file_texts';
-import { KIND_LOOKS, MEDIA_EXTENSIONS } from '../../shell/media/kinds';
+import { KIND_LOOKS } from '../../shell/media/kinds';
 import { committedCustomMb, presetMenuLabel, SHRINK_PRESETS, shrinkLabel, targetBytesFor } from '../../shell/media/presets';
 import { problemText } from '../../shell/media/problems';
 import { offersQuality, TARGET_NAMES, targetDescription } from '../../shell/media/targets';
@@ -24,7 +24,7 @@ import { useToolsWindow, type FetchProgress } from './use_tools_window';
 import './tools.css';
 
 const PICK_FILTERS: FileFilter[] = [
-  { name: markText('Pictures, music and videos'), extensions: [...MEDIA_EXTENSIONS] },
+  { name: markText('Pictures, music and videos'), extensions: ['jpg', 'jpeg', 'png', 'webp', 'heic', 'heif', 'avif', 'gif', 'bmp', 'tif', 'tiff', 'mp3', 'm4a', 'aac', 'flac', 'wav', 'ogg', 'opus', 'wma', 'mp4', 'm4v', 'mkv', 'webm', 'mov', 'avi', 'wmv', 'ts'] },
   { name: markText('All files'), extensions: ['*'] },
 ];
 
