@@ -1,8 +1,9 @@
 // A relay download's chunk map: one cell per chunk, coloured by state and worker and filled by
 // its progress, with its tooltip; and the legend with the count of each shown state.
 
-import type { CSSProperties } from 'react';
+import { memo, type CSSProperties } from 'react';
 import type { RelayChunk, RelayDownload } from '../../shell/speed';
+import { sameFields } from '../../shell/same_fields';
 import { formatSize, t } from '../../texts';
 import { chunkPhaseText, chunkStateText } from './relay_labels';
 import { cellFill, chunkCounts } from './relay_model';
@@ -22,6 +23,12 @@ export function chunkTooltip(c: RelayChunk): string {
   return text;
 }
 
+// A cell is drawn again only when its chunk's record changed: a poll moves a few chunks of many.
+const ChunkCell = memo(function ChunkCell({ chunk: c }: { chunk: RelayChunk }) {
+  return <span role="listitem" className={`relay-cell relay-cell--${c.worker === 'phone' ? 'phone' : 'pc'}`} data-state={c.state}
+    data-tip={chunkTooltip(c)} style={{ '--fill': cellFill(c).toFixed(3) } as CSSProperties} />;
+}, (before, now) => sameFields(before.chunk, now.chunk));
+
 const LEGEND_STATES = ['downloading', 'downloaded', 'transferring', 'committed', 'failed'] as const;
 
 export function ChunkMap({ download }: { download: RelayDownload }) {
@@ -32,8 +39,7 @@ export function ChunkMap({ download }: { download: RelayDownload }) {
       <span className="relay-chunks__label">{t('Chunks')}</span>
       <div className="relay-chunks__map" role="list" aria-label={t('Chunks')}>
         {chunks.map((c) => (
-          <span key={String(c.id)} role="listitem" className={`relay-cell relay-cell--${c.worker === 'phone' ? 'phone' : 'pc'}`}
-            data-state={c.state} data-tip={chunkTooltip(c)} style={{ '--fill': cellFill(c).toFixed(3) } as CSSProperties} />
+          <ChunkCell key={String(c.id)} chunk={c} />
         ))}
       </div>
       <ul className="relay-legend">

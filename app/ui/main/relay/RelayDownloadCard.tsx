@@ -2,14 +2,17 @@
 // and this PC did, the contribution bar, its notes, the time saved, the counters, where the time
 // went, and the chunk map.
 
+import { memo, useRef } from 'react';
 import { Icon } from '../../assets/icons/Icon';
 import {
-  ContributionBar, relayContribution, speedValueText, TimeSavedBox, useSpeed, type RelayDownload,
+  ContributionBar, relayContribution, speedValueText, TimeSavedBox, useSpeed, type RelayAccounting, type RelayDownload,
 } from '../../shell/speed';
+import { sameFields } from '../../shell/same_fields';
 import { formatDuration, formatSize, formatSpeed, markText, t } from '../../texts';
 import { ChunkMap } from './ChunkMap';
 import { reasonText, STAGES } from './relay_labels';
 import { Row } from './RelayRows';
+import { useNearView } from './use_near_view';
 import { downloadPercent, pcRow, phoneRow, stageMarks, type WorkerRow } from './relay_model';
 
 const STATE_ICON: Readonly<Record<string, string>> = {
@@ -20,20 +23,22 @@ const STATE_ICON: Readonly<Record<string, string>> = {
   assembling: 'status-merging',
 };
 
-function Head({ d, percent }: { d: RelayDownload; percent: number }) {
-  const name = d.fileName ?? '';
+// The card's parts are memoised on plain values: a poll gives every download a new record, and
+// only the parts whose values moved are drawn again.
+
+const Head = memo(function Head({ state, name, percent }: { state: string; name: string; percent: number }) {
   return (
     <header className="relay-download__head">
-      <span key={d.state} className="relay-download__icon" data-state={d.state}>
-        <Icon name={STATE_ICON[d.state] ?? 'status-downloading'} size={18} />
+      <span key={state} className="relay-download__icon" data-state={state}>
+        <Icon name={STATE_ICON[state] ?? 'status-downloading'} size={18} />
       </span>
       <span className="relay-download__name" data-tip={name}>{name}</span>
       <strong className="relay-download__percent">{percent}%</strong>
     </header>
   );
-}
+});
 
-function StageTrack({ state }: { state: string }) {
+const StageTrack = memo(function StageTrack({ state }: { state: string }) {
   const marks = stageMarks(state);
   return (
     <ol className={`relay-stages${state === 'failed' ? ' relay-stages--failed' : ''}${state === 'completed' ? ' relay-stages--completed' : ''}`}>
@@ -45,9 +50,27 @@ function StageTrack({ state }: { state: string }) {
       ))}
     </ol>
   );
+});
+
+/** A bar's fill from 0 to 1. */
+const BarFill = memo(function BarFill({ share }: { share: number }) {
+  return <span style={{ transform: `scaleX(${share})` }} />;
+});
+
+// The phone's smoothed speed is read here alone: the sampler's ticks draw this text again, not
+// the card.
+function SmoothedPhoneSpeed() {
+  return <>{speedValueText(useSpeed((s) => s.phone), true)}</>;
 }
 
-function Worker({ name, work, speed }: { name: string; work: WorkerRow; speed: number | null }) {
+interface WorkerProps {
+  name: string;
+  work: WorkerRow;
+  /** Its speed, or `smoothed` for the phone's smoothed speed. */
+  speed: number | null | 'smoothed';
+}
+
+const Worker = memo(function Worker({ name, work, speed }: WorkerProps) {
   return (
     <div className="relay-worker" data-worker="">
       <div className="relay-worker__line">
@@ -55,16 +78,15 @@ function Worker({ name, work, speed }: { name: string; work: WorkerRow; speed: n
         <span className="relay-worker__figures">
           {work.assigned === null ? t('No work assigned') : `${formatSize(work.done)} / ${formatSize(work.assigned)}`}
           {' · '}
-          {speedValueText(speed, true)}
+          {speed === 'smoothed' ? <SmoothedPhoneSpeed /> : speedValueText(speed, true)}
         </span>
       </div>
-      <div className="relay-bar relay-bar--thin"><span style={{ width: `${work.share * 100}%` }} /></div>
+      <div className="relay-bar relay-bar--thin"><BarFill share={work.share} /></div>
     </div>
   );
-}
+}, (before, now) => before.name === now.name && before.speed === now.speed && sameFields(before.work, now.work));
 
-function Counters({ d }: { d: RelayDownload }) {
-  const a = d.accounting;
+const Counters = memo(function Counters({ a }: { a: RelayAccounting | null | undefined }) {
   if (!a) return null;
   const retries = [
     a.stalls ? t('{count} stalls', { count: a.stalls }) : '',
@@ -81,7 +103,7 @@ function Counters({ d }: { d: RelayDownload }) {
       {(a.verifyFailures ?? 0) > 0 ? <li className="relay-text--bad">{t('Integrity failures')} <b>{a.verifyFailures}</b></li> : null}
     </ul>
   );
-}
+}, (before, now) => sameFields(before.a, now.a));
 
 const TIMING_ROWS: readonly { key: string; label: string }[] = [
   { key: 'pcActiveMs', label: markText('PC receiving') },
@@ -117,27 +139,43 @@ function Timing({ d }: { d: RelayDownload }) {
   );
 }
 
-export function RelayDownloadCard({ download: d }: { download: RelayDownload }) {
-  const smoothedPhone = useSpeed((s) => s.phone);
+const CardBody = memo(function CardBody({ download: d }: { download: RelayDownload }) {
   const downloading = d.state === 'downloading';
   const percent = downloadPercent(d);
   return (
-    <article className={`relay-card relay-download relay-download--${d.state}`} data-relay-download={d.id} data-key={d.id} data-state={d.state}>
-      <Head d={d} percent={percent} />
+    <>
+      <Head state={d.state} name={d.fileName ?? ''} percent={percent} />
       <StageTrack state={d.state} />
-      <div className="relay-bar relay-bar--large"><span style={{ width: `${percent}%` }} /></div>
+      <div className="relay-bar relay-bar--large"><BarFill share={percent / 100} /></div>
       <p className="relay-download__written">
         {formatSize(d.committedBytes ?? 0)} / {formatSize(d.totalSize ?? 0)} {t('written on this PC')}
       </p>
-      <Worker name={t('Phone')} work={phoneRow(d)} speed={downloading ? smoothedPhone : null} />
+      <Worker name={t('Phone')} work={phoneRow(d)} speed={downloading ? 'smoothed' : null} />
       <Worker name={t('This PC')} work={pcRow(d)} speed={downloading ? (d.speeds?.pc ?? null) : null} />
       <ContributionBar contribution={relayContribution([d])} />
       {d.error ? <p className="relay-note relay-note--bad">{d.error}</p>
         : d.phoneIdle ? <p className="relay-note relay-note--muted">{t('Phone idle')}: {reasonText(d.phoneIdle)}</p> : null}
       {d.state === 'completed' ? <TimeSavedBox record={d.timeSaved} /> : null}
-      <Counters d={d} />
+      <Counters a={d.accounting} />
       <Timing d={d} />
       <ChunkMap download={d} />
+    </>
+  );
+});
+
+// A card is drawn again for a new record of its download while it is in or near the pane's
+// view; one scrolled far away keeps the record it last drew until it comes near again. The
+// pane's other updates (the sampler's ticks) leave it as it is.
+export const RelayDownloadCard = memo(function RelayDownloadCard({ download }: { download: RelayDownload }) {
+  const card = useRef<HTMLElement>(null);
+  const near = useNearView(card);
+  const drawn = useRef(download);
+  if (near) drawn.current = download;
+  const d = drawn.current;
+  return (
+    <article ref={card} className={`relay-card relay-download relay-download--${d.state}`} data-relay-download={d.id} data-key={d.id}
+      data-state={d.state}>
+      <CardBody download={d} />
     </article>
   );
-}
+});

@@ -1,14 +1,12 @@
 // The sidebar's "Phone Relay" badge: holds the relay polling (while the page is shown) and shows
 // a dot in the link state's tone while the relay is available, nothing otherwise.
 
-import { usePageShown } from '../../shell/page_activity';
 import { isAvailable, useRelayPolling, useRelayState } from '../../shell/speed';
 import { linkState } from './relay_labels';
 import './relay.css';
 
 export function RelayLinkDot() {
-  // a hidden page shows no dot, so it asks nothing
-  useRelayPolling(usePageShown());
+  useRelayPolling();
   const available = useRelayState((s) => isAvailable(s.snap));
   const link = useRelayState((s) => s.snap.link);
   if (!available) return null;

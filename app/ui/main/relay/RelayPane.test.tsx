@@ -2,6 +2,7 @@
 // the phone's texts as text, the unavailable relay, a download's card, and the fast polling.
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { pageActivity } from '../../shell/page_activity';
 import { testSpeed, type TestSpeed } from '../../shell/speed/fixtures/test_speed';
 import { formatSpeed } from '../../texts';
 import { RELAY_PANEL_KEY } from './relay_panel_fold';
@@ -185,6 +186,32 @@ describe('a download card', () => {
     expect(legend).toEqual(['Phone downloading 1', 'Ready on phone 0', 'Sending over USB 0', 'Committed 2', 'Handed back to PC 1', 'PC chunk']);
   });
 
+  test('a card far from the view keeps the record it drew, and catches up when it comes near', () => {
+    const observed = new Map<Element, (entries: { isIntersecting: boolean }[]) => void>();
+    class FakeObserver {
+      constructor(private readonly callback: (entries: { isIntersecting: boolean }[]) => void) {}
+      observe(el: Element) {
+        observed.set(el, this.callback);
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    try {
+      const at = (committedBytes: number) => snapshot({ link: 'downloading', downloads: ['near', 'far'].map((id) => (
+        { id, itemId: id, fileName: `${id}.bin`, state: 'downloading', totalSize: 4 * MB, committedBytes, chunks })) });
+      show(at(MB));
+      const card = (id: string) => document.querySelector<HTMLElement>(`[data-relay-download="${id}"]`)!;
+      const percent = (id: string) => card(id).querySelector('.relay-download__percent')?.textContent;
+      act(() => observed.get(card('far'))!([{ isIntersecting: false }]));
+      act(() => speed.receive(at(3 * MB)));
+      expect([percent('near'), percent('far')]).toEqual(['75%', '25%']);
+      act(() => observed.get(card('far'))!([{ isIntersecting: true }]));
+      expect(percent('far')).toBe('75%');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   test('completed: every stage checked and the time saved', () => {
     show(snapshot({ downloads: [{ id: 'r1', itemId: 'i1', fileName: 'a.bin', state: 'completed', totalSize: 4 * MB, committedBytes: 4 * MB, chunks,
       timeSaved: { confidence: 'measured', withoutSecs: 40, withSecs: 25, savedSecs: 15, percent: 37.5 } }] }));
@@ -206,6 +233,25 @@ test('the pane polls every 500 ms while shown, and not after', async () => {
   view.unmount();
   await act(() => vi.advanceTimersByTimeAsync(5000));
   expect(speed.backend.snapshots).toBe(first + 1);
+});
+
+test('while its window is hidden the pane polls nothing; shown again it polls at once and every 500 ms', async () => {
+  vi.useFakeTimers();
+  show(snapshot());
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  try {
+    act(() => pageActivity.setState({ shown: false }));
+    const hidden = speed.backend.snapshots;
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(speed.backend.snapshots).toBe(hidden);
+    act(() => pageActivity.setState({ shown: true }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(speed.backend.snapshots).toBe(hidden + 1);
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(speed.backend.snapshots).toBe(hidden + 2);
+  } finally {
+    pageActivity.setState({ shown: true });
+  }
 });
 
 describe('the dots along the lanes', () => {

@@ -1,6 +1,7 @@
 // The pieces the relay pane's cards share: a card's head (title and pill) and a row of a
 // name and its value in a tone.
 
+import { memo } from 'react';
 import type { Tone } from './relay_labels';
 import { TonePill } from './TonePill';
 
@@ -13,11 +14,11 @@ export function CardHead({ title, tone, label, region }: { title: string; tone: 
   );
 }
 
-export function Row({ name, value, tone }: { name: string; value: string; tone?: 'ok' | 'muted' | 'bad' }) {
+export const Row = memo(function Row({ name, value, tone }: { name: string; value: string; tone?: 'ok' | 'muted' | 'bad' }) {
   return (
     <div className="relay-row">
       <dt>{name}</dt>
       <dd className={tone ? `relay-text--${tone}` : undefined}>{value}</dd>
     </div>
   );
-}
+});

@@ -73,7 +73,7 @@ export function startCursorLight(): void {
   let pointer: Point | null = null;
   let target: Element | null = null;
   let frame = 0;
-  let stopRehit: (() => void) | null = null;
+  let rehitting = false;
 
   const clear = () => {
     pointer = null;
@@ -95,17 +95,26 @@ export function startCursorLight(): void {
     target = document.elementFromPoint(pointer.x, pointer.y);
     request();
   };
-  // The timer's re-hit asks for a frame only when another element is under the still pointer: a
-  // frame for nothing would be drawn again (by the compositor too) three times a second.
+  // The timer's re-hit of the still pointer. Its hit test waits for the next frame to be drawn:
+  // the layout is clean then, so it never forces the layout of what changed since (new figures, a
+  // running transition), which the frame lays out anyway. It asks for a frame only when another
+  // element is under the pointer: a frame for nothing would be drawn again (by the compositor
+  // too) three times a second.
   const rehitLoop = () => {
-    stopRehit = null;
+    rehitting = false;
     if (!pointer || !enabled || document.visibilityState === 'hidden') return;
-    const hit = document.elementFromPoint(pointer.x, pointer.y);
-    if (hit !== target) {
-      target = hit;
-      request();
+    rehitting = true;
+    after(REHIT_MS, () => requestAnimationFrame(() => after(0, look)));
+  };
+  const look = () => {
+    if (pointer && enabled) {
+      const hit = document.elementFromPoint(pointer.x, pointer.y);
+      if (hit !== target) {
+        target = hit;
+        request();
+      }
     }
-    stopRehit = after(REHIT_MS, rehitLoop);
+    rehitLoop();
   };
 
   new MutationObserver(() => {
@@ -114,7 +123,7 @@ export function startCursorLight(): void {
     enabled = now;
     if (!enabled) {
       for (const layer of layers) layer.clear();
-    } else if (pointer && !stopRehit) rehitLoop();
+    } else if (pointer && !rehitting) rehitLoop();
   }).observe(root, { attributes: true, attributeFilter: ['data-gfx', 'class', 'style'] });
 
   window.addEventListener('pointermove', (e) => {
@@ -122,7 +131,7 @@ export function startCursorLight(): void {
     pointer = { x: e.clientX, y: e.clientY };
     target = e.target instanceof Element ? e.target : null;
     request();
-    if (!stopRehit) rehitLoop();
+    if (!rehitting) rehitLoop();
   }, { passive: true });
   window.addEventListener('scroll', rehit, { capture: true, passive: true });
   document.documentElement.addEventListener('pointerleave', clear);

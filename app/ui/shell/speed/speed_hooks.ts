@@ -14,10 +14,12 @@ export const SpeedContext = createContext<Speed>(windowSpeed);
 
 export const useSpeedContext = (): Speed => useContext(SpeedContext);
 
-/** While active, counts the holder as a subscriber of the relay poll loop (a fast one if asked). */
+/** While active and the page is shown, counts the holder as a subscriber of the relay poll loop
+ *  (a fast one if asked): a hidden page polls for nobody. */
 export function useRelayPolling(active = true, fast = false): void {
   const { relay } = useSpeedContext();
-  useEffect(() => (active ? relay.subscribePolling(fast) : undefined), [relay, active, fast]);
+  const running = active && usePageShown();
+  useEffect(() => (running ? relay.subscribePolling(fast) : undefined), [relay, running, fast]);
 }
 
 /** Holds the relay polling and the shared sampler ticker while active and the page is shown (a
