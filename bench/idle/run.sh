@@ -14,7 +14,7 @@
 # `--vandu PROGRAM` measures that program instead of the build's (a copy kept for a comparison).
 # `--pages DIR` gives Vandu's window the pages built in DIR (a test build's `--pages`), not those
 # compiled in: a change of the pages measured without building the program again.
-# `--shots DIR` keeps a screenshot of each display at the end of its window (xwd, ImageMagick).
+# `--shots DIR` keeps a screenshot of each display at the end of its window (ffmpeg's x11grab).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -55,6 +55,7 @@ build=$(cd "$root" && realpath "$build")
 vandu=${vandu:-$build/app/program/vandu}
 [[ -x "$vandu" ]] || { echo "build the program first: cmake --build $build --target vandu" >&2; exit 1; }
 require_tools Xvfb dbus-run-session nginx node python3 curl ss xdotool
+[[ -n "$shots" ]] && require_tools ffmpeg
 if [[ " $programs " == *" uget "* ]] && ! command -v uget-gtk >/dev/null; then
   echo "installing uget (apt-get install -y uget)" >&2
   apt-get install -y uget >/dev/null
@@ -197,7 +198,8 @@ for scenario in $scenarios; do
       sleep "$warmup"
     fi
     line=$(python3 "$here/measure.py" "$pid" "$seconds" "$program/$scenario")
-    [[ -n "$shots" ]] && DISPLAY=":$display" xwd -root -silent | convert xwd:- "$shots/$program-$scenario-$compositing.png"
+    [[ -n "$shots" ]] && ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i ":$display" -frames:v 1 \
+      "$shots/$program-$scenario-$compositing.png"
     # The downloads under way at the end: connections to nginx.
     connections=$(ss -Htn state established "( dport = :$port )" | wc -l)
     echo "$line connections=$connections"

@@ -19,7 +19,10 @@ import './account.css';
 
 export function SignInPrompt() {
   useRelayPolling();
-  const account = useRelayState((s) => s.snap.account);
+  // The two figures it reads, not the account record: each relay snapshot is a new record, and the
+  // open dialog would render again at every poll.
+  const signedIn = useRelayState((s) => s.snap.account?.signedIn);
+  const email = useRelayState((s) => s.snap.account?.email);
   const onboardingDone = useItemStore((s) => s.settings?.onboardingDone ?? true);
   const overlayOpen = useUiStore((s) => s.sheet !== null || s.dialog !== null);
   const [runId, setRunId] = useState<number | null>(null);
@@ -36,7 +39,6 @@ export function SignInPrompt() {
     };
   }, []);
 
-  const signedIn = account?.signedIn;
   useEffect(() => {
     if (decided.current) return undefined;
     const decision = promptDecision({
@@ -55,9 +57,9 @@ export function SignInPrompt() {
   useEffect(() => {
     if (open && signedIn === true) {
       setOpen(false);
-      toast(t('Signed in'), { kind: 'success', body: account?.email ?? undefined });
+      toast(t('Signed in'), { kind: 'success', body: email ?? undefined });
     }
-  }, [open, signedIn, account?.email]);
+  }, [open, signedIn, email]);
 
   const close = () => {
     if (never) writeKey(NEVER_KEY, '1');

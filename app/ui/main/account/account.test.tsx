@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { createStore } from 'zustand';
 import { SpeedContext, type Speed } from '../../shell/speed';
@@ -164,6 +165,25 @@ describe('the sign-in prompt', () => {
     await flush();
     await act(async () => void vi.advanceTimersByTime(700));
     expect(promptShown()).toBe(true);
+  });
+
+  test('the open prompt does not render again for each snapshot that says the same', async () => {
+    const fake = fakeSpeed({ signedIn: false, email: null });
+    let commits = 0;
+    render(
+      <SpeedContext.Provider value={fake.speed}>
+        <Profiler id="prompt" onRender={() => void (commits += 1)}><SignInPrompt /></Profiler>
+      </SpeedContext.Provider>,
+    );
+    await flush();
+    await act(async () => void vi.advanceTimersByTime(700));
+    expect(promptShown()).toBe(true);
+    await flush();
+    const before = commits;
+    // A poll's answer is a new record with the same account in it.
+    for (let poll = 0; poll < 3; poll++) act(() => fake.store.setState({ snap: { account: { signedIn: false, email: null } } }));
+    await flush();
+    expect(commits).toBe(before);
   });
 
   test('closes with a toast when the account turns signed in', async () => {

@@ -130,3 +130,22 @@ test('a bar glides over a step of one percent or more and moves at once over a s
   }
   view.unmount();
 });
+
+test('in a window drawn in software no bar glides, however large its step', () => {
+  document.documentElement.classList.add('gfx-software');
+  try {
+    act(() => {
+      itemStore.setState({ items: { i1: item(1) }, progress: { i1: progress(1, 100) }, settings: null, view: { kind: 'all' }, search: '' });
+    });
+    const view = render(<DownloadTable />);
+    const fill = () => view.container.querySelector('[data-row-id="i1"] .bar__fill')! as HTMLElement;
+    for (const downloaded of [120, 500, 990]) {
+      act(() => itemStore.getState().handleCoreEvent({ type: 'progress', payload: [progress(1, downloaded)] }));
+      expect([downloaded, fill().classList.contains('bar__fill--glide')]).toEqual([downloaded, false]);
+      expect(parseFloat(fill().style.transform.slice('scaleX('.length))).toBeCloseTo(downloaded / 1000, 9);
+    }
+    view.unmount();
+  } finally {
+    document.documentElement.classList.remove('gfx-software');
+  }
+});

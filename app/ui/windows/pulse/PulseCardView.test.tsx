@@ -69,4 +69,20 @@ describe('pulse card glides', () => {
       expect([downloaded, ...gliding()]).toEqual([downloaded, glides, glides]);
     }
   });
+
+  it('in a window drawn in software neither glides, however large the step', () => {
+    document.documentElement.classList.add('gfx-software');
+    try {
+      const { container } = show(item('downloading', 1_000), { speed: 100 });
+      for (const downloaded of [1_150, 5_000, 9_900]) {
+        act(() => itemStore.getState().handleCoreEvent({
+          type: 'progress', payload: [{ id: 'a', status: 'downloading', downloaded, size: 10_000, speed: 100, etaSecs: null, connections: 1, detail: null }],
+        }));
+        expect([downloaded, container.querySelector('.pulse-ring.is-gliding, .pulse-card__bar.is-gliding')]).toEqual([downloaded, null]);
+        expect(container.querySelector<HTMLElement>('.pulse-card__bar > span')!.style.width).toBe(`${downloaded / 100}%`);
+      }
+    } finally {
+      document.documentElement.classList.remove('gfx-software');
+    }
+  });
 });
