@@ -75,6 +75,7 @@ std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_h
       if (auto i = detail::pick_slow_segment(segs)) {
         Segment& s = segs[*i];
         s.helper = w;
+        s.helper_request_end = 0;
         return SegmentClaim{*i, s.position, true, ClaimKind::Help, 0, s.end};
       }
     }
@@ -124,6 +125,7 @@ Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset
       if (reach >= s.end) {
         s.owner.reset();
         s.helper.reset();
+        s.helper_request_end = 0;
         s.retrying = false;
         s.reserved_end = 0;
       }
@@ -138,6 +140,22 @@ Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset
 void SegmentTable::set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
   return state_.with([&](State& st) {
     if (index < st.segments.size() && st.segments[index].owner == w) st.segments[index].request_end = end;
+  });
+}
+
+std::uint64_t SegmentTable::start_request(SegmentIndex index, WorkerId w, ByteOffset position,
+                                          std::uint64_t wanted_end) {
+  return state_.with([&](State& st) {
+    if (index >= st.segments.size()) return wanted_end;
+    Segment& s = st.segments[index];
+    const bool owner = s.owner == w;
+    if (!owner && s.helper != w) return wanted_end;
+    // A helper's request becomes the owner's when the helper takes the segment over, so it is
+    // bounded the same way.
+    const std::uint64_t end =
+        st.split_enabled ? detail::split_safe_request_end(position, wanted_end, s.end, st.min_split) : wanted_end;
+    (owner ? s.request_end : s.helper_request_end) = end;
+    return end;
   });
 }
 
@@ -166,6 +184,7 @@ void SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
       s.gave_up = gave_up && alone && !s.finished();
     } else if (s.helper == w) {
       s.helper.reset();
+      s.helper_request_end = 0;
     }
   });
 }

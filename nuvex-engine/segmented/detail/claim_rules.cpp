@@ -12,6 +12,11 @@ constexpr std::uint64_t max_u64 = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t saturating_double(std::uint64_t v) { return v > max_u64 / 2 ? max_u64 : v * 2; }
 
+// Where `split_point` cuts a segment whose owner's request does not reach past the middle.
+std::uint64_t middle(std::uint64_t position, std::uint64_t end) {
+  return (position + (end - position) / 2) / split_alignment * split_alignment;
+}
+
 }  // namespace
 
 std::uint64_t round_up_aligned(std::uint64_t value) {
@@ -36,14 +41,27 @@ std::optional<SegmentIndex> pick_idle_segment(const std::vector<Segment>& segmen
   return best;
 }
 
+std::uint64_t split_safe_request_end(std::uint64_t position, std::uint64_t wanted_end, std::uint64_t end,
+                                     std::uint64_t min_split) {
+  const std::uint64_t wanted = std::min(wanted_end, end);
+  if (wanted <= position || end - position < saturating_double(min_split)) return wanted;
+  const std::uint64_t r = round_up_aligned(wanted);
+  if (r < end && end - r >= min_split) return wanted;
+  return std::min(wanted, middle(position, end));
+}
+
 std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_split) {
   if (!s.owner || s.helper || !s.end_known() || s.finished()) return std::nullopt;
   const std::uint64_t left = s.end - s.position;
   if (left < saturating_double(min_split)) return std::nullopt;
 
-  const std::uint64_t mid = (s.position + left / 2) / split_alignment * split_alignment;
+  const std::uint64_t mid = middle(s.position, s.end);
   const std::uint64_t r = round_up_aligned(s.request_end);
-  std::uint64_t m = (mid < r && r < s.end && s.end - r >= min_split) ? r : mid;
+  const bool request_leaves_piece = r < s.end && s.end - r >= min_split;
+  // An owner's request still being read that reaches past the middle and leaves no piece beyond
+  // it is not cut: the server may have sent it all already.
+  if (s.request_end > s.position && mid < r && !request_leaves_piece) return std::nullopt;
+  std::uint64_t m = (mid < r && request_leaves_piece) ? r : mid;
   if (s.reserved_end > s.position) {
     m = std::max(m, round_up_aligned(s.reserved_end));
     if (m >= s.end || s.end - m < min_split) return std::nullopt;
@@ -97,7 +115,8 @@ void confirm_range(Segment& s, std::uint64_t start, std::uint64_t length) {
 void hand_to_helper(Segment& s) {
   s.owner = s.helper;
   s.helper.reset();
-  s.request_end = 0;
+  s.request_end = s.helper_request_end;
+  s.helper_request_end = 0;
   s.reserved_end = 0;
   s.retrying = false;
   // The speed was the old owner's connection; the new one is measured afresh.
