@@ -9,7 +9,7 @@
 # Run by hand; never part of scripts/test.
 #
 #   bench/sent_bytes/run.sh [--sizes-mib "108 1024"] [--connections "8 16"] [--rounds 3]
-#       [--build build/default] [--tools "vandu aria2c"] [--log DIR]
+#       [--build build/default] [--tools "vandu aria2c"] [--log DIR] [--rate 1m]
 set -euo pipefail
 
 sizes_mib="108 1024"
@@ -18,6 +18,7 @@ rounds=3
 build="build/default"
 tools="vandu aria2c"
 log_dir=""
+rate=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --sizes-mib) sizes_mib="$2"; shift 2 ;;
@@ -26,6 +27,7 @@ while [[ $# -gt 0 ]]; do
     --build) build="$2"; shift 2 ;;
     --tools) tools="$2"; shift 2 ;;
     --log) log_dir="$2"; shift 2 ;;  # keeps each download's access log there
+    --rate) rate="$2"; shift 2 ;;  # nginx limit_rate per connection (none by default)
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -53,7 +55,7 @@ start_bench_nginx "$dir/nginx" "$port" \
   log_format sent '\$status \$body_bytes_sent \$connection \"\$http_range\" \$msec \$request_time \$request_uri';" \
   "    root $dir/www;
     access_log $dir/nginx/sent.log sent;
-    location / { }"
+    location / { ${rate:+limit_rate $rate;} }"
 
 # One download; prints "wall served sent_beyond requested_beyond requests connections", served being
 # the time from the first request's start to the last one's end in nginx's log (the client's wall

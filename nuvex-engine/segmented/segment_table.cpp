@@ -60,6 +60,7 @@ std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_h
       s.owner = w;
       s.gave_up = false;
       s.request_end = 0;
+      s.request_opening = false;
       return SegmentClaim{*i, s.position, false, ClaimKind::Idle, 0, 0};
     }
     if (!st.split_enabled) return std::nullopt;
@@ -139,7 +140,19 @@ Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset
 
 void SegmentTable::set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
   return state_.with([&](State& st) {
-    if (index < st.segments.size() && st.segments[index].owner == w) st.segments[index].request_end = end;
+    if (index < st.segments.size() && st.segments[index].owner == w) {
+      st.segments[index].request_end = end;
+      st.segments[index].request_opening = false;
+    }
+  });
+}
+
+void SegmentTable::set_opening_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
+  return state_.with([&](State& st) {
+    if (index < st.segments.size() && st.segments[index].owner == w) {
+      st.segments[index].request_end = end;
+      st.segments[index].request_opening = true;
+    }
   });
 }
 
@@ -155,6 +168,7 @@ std::uint64_t SegmentTable::start_request(SegmentIndex index, WorkerId w, ByteOf
     const std::uint64_t end =
         st.split_enabled ? detail::split_safe_request_end(position, wanted_end, s.end, st.min_split) : wanted_end;
     (owner ? s.request_end : s.helper_request_end) = end;
+    if (owner) s.request_opening = false;
     return end;
   });
 }
@@ -176,6 +190,7 @@ void SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
       if (alone) {
         s.owner.reset();
         s.request_end = 0;
+        s.request_opening = false;
         s.reserved_end = 0;
         s.retrying = false;
       } else {

@@ -58,6 +58,9 @@ class SegmentTable {
   // answered done with nothing taken, and the helper becomes the owner.
   Recorded record_fetched(SegmentIndex index, WorkerId w, ByteOffset offset, std::uint64_t length);
   void set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  // The end of the download's opening request, asked for before the size was known (so not shaped
+  // for splits): a split may cut it at the middle, which keeps a small file's download parallel.
+  void set_opening_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
   // The next range request of the segment's owner or helper from `position`, wanting to reach
   // `wanted_end`: its end, bounded (splitting allowed) so that no later split of the segment cuts
   // into it, stored as that worker's request end in the same step. Another worker gets

@@ -17,6 +17,14 @@ std::uint64_t middle(std::uint64_t position, std::uint64_t end) {
   return (position + (end - position) / 2) / split_alignment * split_alignment;
 }
 
+// Whether the owner's measured pace needs more than `cut_worthwhile_seconds` for the rest of the
+// request it is reading (true for a stalled owner).
+bool slow_to_end_request(const Segment& s) {
+  if (!s.speed_measured) return false;
+  const std::uint64_t rest = std::min(s.request_end, s.end) - s.position;
+  return static_cast<double>(rest) > cut_worthwhile_seconds * static_cast<double>(owner_pace(s));
+}
+
 }  // namespace
 
 std::uint64_t round_up_aligned(std::uint64_t value) {
@@ -59,8 +67,12 @@ std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_spl
   const std::uint64_t r = round_up_aligned(s.request_end);
   const bool request_leaves_piece = r < s.end && s.end - r >= min_split;
   // An owner's request still being read that reaches past the middle and leaves no piece beyond
-  // it is not cut: the server may have sent it all already.
-  if (s.request_end > s.position && mid < r && !request_leaves_piece) return std::nullopt;
+  // it is not cut (the server may have sent it all already) unless the owner is slow or the
+  // request is the opening one.
+  if (s.request_end > s.position && mid < r && !request_leaves_piece && !s.request_opening &&
+      !slow_to_end_request(s)) {
+    return std::nullopt;
+  }
   std::uint64_t m = (mid < r && request_leaves_piece) ? r : mid;
   if (s.reserved_end > s.position) {
     m = std::max(m, round_up_aligned(s.reserved_end));
@@ -91,6 +103,8 @@ std::uint64_t whole_speed(double speed) {
   return static_cast<std::uint64_t>(speed);
 }
 
+std::uint64_t owner_pace(const Segment& s) { return std::min(whole_speed(s.speed), whole_speed(s.recent_speed)); }
+
 void confirm_range(Segment& s, std::uint64_t start, std::uint64_t length) {
   const std::uint64_t e = start > max_u64 - length ? max_u64 : start + length;
   std::uint64_t c = s.confirmed;
@@ -117,6 +131,7 @@ void hand_to_helper(Segment& s) {
   s.helper.reset();
   s.request_end = s.helper_request_end;
   s.helper_request_end = 0;
+  s.request_opening = false;
   s.reserved_end = 0;
   s.retrying = false;
   // The speed was the old owner's connection; the new one is measured afresh.

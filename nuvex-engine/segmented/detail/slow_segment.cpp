@@ -38,8 +38,7 @@ std::optional<SegmentIndex> pick_slow_segment(const std::vector<Segment>& segmen
     const Segment& s = segments[i];
     if (!may_be_helped(s)) continue;
     const auto remaining = static_cast<double>(s.end - s.position);
-    // The smoothed speed lags a slowdown by seconds; the last interval's rate shows it at once.
-    const std::uint64_t speed = std::min(whole_speed(s.speed), whole_speed(s.recent_speed));
+    const std::uint64_t speed = owner_pace(s);
     const double owner_time =
         speed == 0 ? std::numeric_limits<double>::infinity() : remaining / static_cast<double>(speed);
     const double helper_time = remaining / static_cast<double>(median) + helper_round_trip_seconds;

@@ -133,6 +133,48 @@ TEST(SegmentTable, ARequestReadToItsEndIsNoBarToASplit) {
   EXPECT_EQ(claim->split_point, 6 * MiB);
 }
 
+// On a slow connection the bytes a server has sent past a cut are few: a request whose rest takes
+// its owner more than a quarter of a second at its measured pace is cut at the middle after all.
+TEST(SegmentTable, OnlyASlowOwnersRequestIsCutAtTheMiddle) {
+  struct Case {
+    const char* name;
+    std::uint64_t fetched_in_a_second;
+    std::optional<std::uint64_t> point;
+  };
+  const Case cases[] = {
+      {"1 MiB/s, 19 MiB left of the request", MiB, 10 * MiB + 512 * KiB},
+      {"stalled", 0, 10 * MiB},
+      {"17 MiB/s, 3 MiB left of the request", 17 * MiB, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SegmentTable t(20 * MiB, MiB, true);
+    ASSERT_TRUE(t.claim_segment(1, false));
+    t.set_request_end(0, 1, 20 * MiB);
+    t.update_speeds(Instant{});
+    if (c.fetched_in_a_second > 0) t.record_fetched(0, 1, 0, c.fetched_in_a_second);
+    EXPECT_FALSE(t.has_claimable(false)) << c.name << ": no speed measured yet";
+    t.update_speeds(Instant{} + std::chrono::seconds(1));
+    const auto claim = t.claim_segment(2, false);
+    EXPECT_EQ(claim ? std::optional(claim->split_point) : std::nullopt, c.point) << c.name;
+  }
+}
+
+// The download's opening request was asked for before the size was known: a small file's is cut
+// at the middle, so the file still comes over several connections; the owner's later requests
+// are not.
+TEST(SegmentTable, TheOpeningRequestMayBeCutAtTheMiddle) {
+  SegmentTable t(6 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_opening_request_end(0, 1, 4 * MiB);
+  EXPECT_EQ(t.claim_segment(2, false)->split_point, 4 * MiB) << "at its end, which leaves 2 MiB";
+  EXPECT_EQ(t.claim_segment(3, false)->split_point, 2 * MiB) << "then at the middle";
+  // Each owner's next request runs to its segment's end: none of them is cut.
+  t.set_request_end(0, 1, 2 * MiB);
+  t.set_request_end(1, 2, 6 * MiB);
+  t.set_request_end(2, 3, 4 * MiB);
+  EXPECT_FALSE(t.has_claimable(false));
+}
+
 // --- request ends a split cannot cut ------------------------------------------------------------
 
 struct RequestCase {
