@@ -64,7 +64,7 @@ std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_h
       return SegmentClaim{*i, s.position, false, ClaimKind::Idle, 0, 0};
     }
     if (!st.split_enabled) return std::nullopt;
-    if (auto split = detail::pick_split(segs, st.min_split)) {
+    if (auto split = detail::pick_split(segs, st.min_split, allow_help)) {
       const std::uint64_t old_end = segs[split->index].end;
       Segment piece = fresh_segment(split->point, split->point, old_end);
       piece.owner = w;
@@ -99,7 +99,7 @@ bool SegmentTable::has_claimable(bool allow_help) const {
   return state_.with([&](const State& st) {
     if (detail::pick_idle_segment(st.segments)) return true;
     if (!st.split_enabled) return false;
-    if (detail::pick_split(st.segments, st.min_split)) return true;
+    if (detail::pick_split(st.segments, st.min_split, allow_help)) return true;
     return allow_help && detail::pick_slow_segment(st.segments).has_value();
   });
 }

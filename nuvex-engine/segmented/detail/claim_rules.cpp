@@ -1,5 +1,7 @@
 #include "nuvex-engine/segmented/detail/claim_rules.hpp"
 
+#include "nuvex-engine/segmented/detail/slow_segment.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -58,7 +60,7 @@ std::uint64_t split_safe_request_end(std::uint64_t position, std::uint64_t wante
   return std::min(wanted, middle(position, end));
 }
 
-std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_split) {
+std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_split, std::uint64_t help_median) {
   if (!s.owner || s.helper || !s.end_known() || s.finished()) return std::nullopt;
   const std::uint64_t left = s.end - s.position;
   if (left < saturating_double(min_split)) return std::nullopt;
@@ -67,10 +69,10 @@ std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_spl
   const std::uint64_t r = round_up_aligned(s.request_end);
   const bool request_leaves_piece = r < s.end && s.end - r >= min_split;
   // An owner's request still being read that reaches past the middle and leaves no piece beyond
-  // it is not cut (the server may have sent it all already) unless the owner is slow or the
-  // request is the opening one.
+  // it is not cut (the server may have sent it all already) unless the request is the opening one
+  // or the owner is slow, and not so slow beside the others that the end game helps it instead.
   if (s.request_end > s.position && mid < r && !request_leaves_piece && !s.request_opening &&
-      !slow_to_end_request(s)) {
+      (!slow_to_end_request(s) || needs_helper(s, help_median))) {
     return std::nullopt;
   }
   std::uint64_t m = (mid < r && request_leaves_piece) ? r : mid;
@@ -82,11 +84,13 @@ std::optional<std::uint64_t> split_point(const Segment& s, std::uint64_t min_spl
   return m;
 }
 
-std::optional<SplitChoice> pick_split(const std::vector<Segment>& segments, std::uint64_t min_split) {
+std::optional<SplitChoice> pick_split(const std::vector<Segment>& segments, std::uint64_t min_split,
+                                      bool allow_help) {
+  const std::uint64_t help_median = allow_help ? median_peak(segments) : 0;
   std::optional<SplitChoice> best;
   std::uint64_t best_piece = 0;
   for (SegmentIndex i = 0; i < segments.size(); ++i) {
-    const auto m = split_point(segments[i], min_split);
+    const auto m = split_point(segments[i], min_split, help_median);
     if (!m) continue;
     const std::uint64_t piece = segments[i].end - *m;
     if (!best || piece >= best_piece) {

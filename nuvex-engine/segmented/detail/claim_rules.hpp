@@ -31,7 +31,10 @@ std::optional<SegmentIndex> pick_idle_segment(const std::vector<Segment>& segmen
 // rest of its request (a stalled owner for ever) or the request is the download's opening one
 // (`request_opening`: asked for before the size was known, at most the first request size), and
 // otherwise not at all.
-std::optional<std::uint64_t> split_point(const Segment& segment, std::uint64_t min_split);
+// `help_median` is the end game's reference speed when helping is allowed (0 otherwise): a slow
+// owner the end game would help is helped rather than cut.
+std::optional<std::uint64_t> split_point(const Segment& segment, std::uint64_t min_split,
+                                         std::uint64_t help_median = 0);
 
 struct SplitChoice {
   SegmentIndex index = 0;
@@ -48,8 +51,10 @@ struct SplitChoice {
 std::uint64_t split_safe_request_end(std::uint64_t position, std::uint64_t wanted_end, std::uint64_t end,
                                      std::uint64_t min_split);
 
-// The candidate whose new piece (end - point) is largest (ties: the higher index).
-std::optional<SplitChoice> pick_split(const std::vector<Segment>& segments, std::uint64_t min_split);
+// The candidate whose new piece (end - point) is largest (ties: the higher index); `allow_help` as
+// for the end game (a speed limit in force forbids helping).
+std::optional<SplitChoice> pick_split(const std::vector<Segment>& segments, std::uint64_t min_split,
+                                      bool allow_help);
 
 // The smoothed speed as whole bytes per second: negative (or NaN) as 0, saturating.
 std::uint64_t whole_speed(double speed);

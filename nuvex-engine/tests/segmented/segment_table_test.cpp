@@ -159,6 +159,30 @@ TEST(SegmentTable, OnlyASlowOwnersRequestIsCutAtTheMiddle) {
   }
 }
 
+// A slow owner beside fast ones is the end game's: with helping allowed it gets a helper (which
+// takes its request over once ahead) instead of a cut; with a speed limit in force it is cut.
+TEST(SegmentTable, ASlowOwnerBesideFastOnesIsHelpedRatherThanCut) {
+  for (const bool allow_help : {true, false}) {
+    auto t = SegmentTable::from_resume({{0, 0, 20 * MiB}, {20 * MiB, 20 * MiB, 40 * MiB}}, 40 * MiB, MiB);
+    ASSERT_EQ(t.claim_segment(1, false)->index, 1u);
+    ASSERT_EQ(t.claim_segment(2, false)->index, 0u);
+    t.set_request_end(0, 2, 20 * MiB);
+    t.set_request_end(1, 1, 40 * MiB);
+    t.update_speeds(Instant{});
+    t.record_fetched(0, 2, 0, MiB);                        // 1 MiB/s, 19 MiB left of its request
+    t.record_fetched(1, 1, ByteOffset{20 * MiB}, 18 * MiB);  // 18 MiB/s, 2 MiB left: not cut
+    t.update_speeds(Instant{} + std::chrono::seconds(1));
+    const auto claim = t.claim_segment(3, allow_help);
+    ASSERT_TRUE(claim) << allow_help;
+    if (allow_help) {
+      EXPECT_EQ(*claim, (SegmentClaim{0, MiB, true, ClaimKind::Help, 0, 20 * MiB}));
+    } else {
+      EXPECT_EQ(claim->kind, ClaimKind::Split);
+      EXPECT_EQ(claim->split_point, 10 * MiB + 512 * KiB);
+    }
+  }
+}
+
 // The download's opening request was asked for before the size was known: a small file's is cut
 // at the middle, so the file still comes over several connections; the owner's later requests
 // are not.
