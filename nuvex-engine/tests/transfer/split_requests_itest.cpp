@@ -64,14 +64,11 @@ TEST(SplitRequests, FastConnectionsSplittingAHeldOneAskForNoByteTwice) {
   auto server = ScriptedServer::serving("/f.bin", Content::of(bytes).with_etag("v1"));
   // The first request after the opening one is held once its first bytes are out.
   server->script_request(1, Reply().stall_after(kHeldAfter));
-  core::EngineConfig config;
-  config.min_split_size = kSplitMin;
-  config.initial_request_size = kRequestSize;
-  config.max_request_size = kRequestSize;
   auto request = test::request_for(server->url("/f.bin"), out.path());
   request.connections = 4;
   concurrency::ManualClock clock;
-  auto job = test::start_job(test::loopback_engine(config, clock), request, std::nullopt, clock);
+  auto engine = test::loopback_engine(test::fixed_requests_config(kSplitMin, kRequestSize), clock);
+  auto job = test::start_job(engine, request, std::nullopt, clock);
 
   ASSERT_TRUE(server->wait_for_stalls(1));
   const LoggedRequest held = server->requests().at(1);
