@@ -79,6 +79,10 @@ struct Segment {
   std::uint64_t position = 0;        // next byte to fetch
   std::uint64_t end = 0;             // exclusive; `unknown_end` while the size is unknown
   std::uint64_t request_end = 0;     // end of the owner's request; 0 = open-ended or none
+  std::uint64_t helper_request_end = 0;  // end of the helper's request, the owner's once it takes over
+  // The owner's request is the download's opening one, asked for before the size was known: a
+  // split may cut it at the middle.
+  bool request_opening = false;
   std::uint64_t confirmed = 0;       // every byte from start to here is on disk
   std::uint64_t fetched = 0;         // new bytes fetched into this segment
   std::uint64_t peak_speed = 0;      // highest smoothed speed, whole bytes per second

@@ -60,10 +60,11 @@ std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_h
       s.owner = w;
       s.gave_up = false;
       s.request_end = 0;
+      s.request_opening = false;
       return SegmentClaim{*i, s.position, false, ClaimKind::Idle, 0, 0};
     }
     if (!st.split_enabled) return std::nullopt;
-    if (auto split = detail::pick_split(segs, st.min_split)) {
+    if (auto split = detail::pick_split(segs, st.min_split, allow_help)) {
       const std::uint64_t old_end = segs[split->index].end;
       Segment piece = fresh_segment(split->point, split->point, old_end);
       piece.owner = w;
@@ -75,6 +76,7 @@ std::optional<SegmentClaim> SegmentTable::claim_segment(WorkerId w, bool allow_h
       if (auto i = detail::pick_slow_segment(segs)) {
         Segment& s = segs[*i];
         s.helper = w;
+        s.helper_request_end = 0;
         return SegmentClaim{*i, s.position, true, ClaimKind::Help, 0, s.end};
       }
     }
@@ -97,7 +99,7 @@ bool SegmentTable::has_claimable(bool allow_help) const {
   return state_.with([&](const State& st) {
     if (detail::pick_idle_segment(st.segments)) return true;
     if (!st.split_enabled) return false;
-    if (detail::pick_split(st.segments, st.min_split)) return true;
+    if (detail::pick_split(st.segments, st.min_split, allow_help)) return true;
     return allow_help && detail::pick_slow_segment(st.segments).has_value();
   });
 }
@@ -124,6 +126,7 @@ Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset
       if (reach >= s.end) {
         s.owner.reset();
         s.helper.reset();
+        s.helper_request_end = 0;
         s.retrying = false;
         s.reserved_end = 0;
       }
@@ -137,7 +140,36 @@ Recorded SegmentTable::record_fetched(SegmentIndex index, WorkerId w, ByteOffset
 
 void SegmentTable::set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
   return state_.with([&](State& st) {
-    if (index < st.segments.size() && st.segments[index].owner == w) st.segments[index].request_end = end;
+    if (index < st.segments.size() && st.segments[index].owner == w) {
+      st.segments[index].request_end = end;
+      st.segments[index].request_opening = false;
+    }
+  });
+}
+
+void SegmentTable::set_opening_request_end(SegmentIndex index, WorkerId w, std::uint64_t end) {
+  return state_.with([&](State& st) {
+    if (index < st.segments.size() && st.segments[index].owner == w) {
+      st.segments[index].request_end = end;
+      st.segments[index].request_opening = true;
+    }
+  });
+}
+
+std::uint64_t SegmentTable::start_request(SegmentIndex index, WorkerId w, ByteOffset position,
+                                          std::uint64_t wanted_end) {
+  return state_.with([&](State& st) {
+    if (index >= st.segments.size()) return wanted_end;
+    Segment& s = st.segments[index];
+    const bool owner = s.owner == w;
+    if (!owner && s.helper != w) return wanted_end;
+    // A helper's request becomes the owner's when the helper takes the segment over, so it is
+    // bounded the same way.
+    const std::uint64_t end =
+        st.split_enabled ? detail::split_safe_request_end(position, wanted_end, s.end, st.min_split) : wanted_end;
+    (owner ? s.request_end : s.helper_request_end) = end;
+    if (owner) s.request_opening = false;
+    return end;
   });
 }
 
@@ -158,6 +190,7 @@ void SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
       if (alone) {
         s.owner.reset();
         s.request_end = 0;
+        s.request_opening = false;
         s.reserved_end = 0;
         s.retrying = false;
       } else {
@@ -166,6 +199,7 @@ void SegmentTable::release(SegmentIndex index, WorkerId w, bool gave_up) {
       s.gave_up = gave_up && alone && !s.finished();
     } else if (s.helper == w) {
       s.helper.reset();
+      s.helper_request_end = 0;
     }
   });
 }

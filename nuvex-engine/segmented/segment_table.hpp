@@ -58,6 +58,14 @@ class SegmentTable {
   // answered done with nothing taken, and the helper becomes the owner.
   Recorded record_fetched(SegmentIndex index, WorkerId w, ByteOffset offset, std::uint64_t length);
   void set_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  // The end of the download's opening request, asked for before the size was known (so not shaped
+  // for splits): a split may cut it at the middle, which keeps a small file's download parallel.
+  void set_opening_request_end(SegmentIndex index, WorkerId w, std::uint64_t end);
+  // The next range request of the segment's owner or helper from `position`, wanting to reach
+  // `wanted_end`: its end, bounded (splitting allowed) so that no later split of the segment cuts
+  // into it, stored as that worker's request end in the same step. Another worker gets
+  // `wanted_end` as it is.
+  std::uint64_t start_request(SegmentIndex index, WorkerId w, ByteOffset position, std::uint64_t wanted_end);
   void set_reserved_end(SegmentIndex index, WorkerId w, std::uint64_t end);
   void release(SegmentIndex index, WorkerId w, bool gave_up);
   // A range of unknown length ended at the segment's position: that becomes its end and the total.

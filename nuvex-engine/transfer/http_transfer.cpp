@@ -117,8 +117,9 @@ std::expected<PreparedHttp, Error> prepare_fresh(const core::SegmentedRun& run, 
     auto claim = table->claim_segment(0, false);
     if (!claim) return std::unexpected(Error::internal("empty table"));
     // The first answer's end is recorded as the request's end, so a split made before the first
-    // bytes arrive never cuts into bytes this answer already carries.
-    if (opened->body_end) table->set_request_end(claim->index, 0, *opened->body_end);
+    // bytes arrive lands at its end when that leaves a piece; otherwise (a small file) the split
+    // may cut it at the middle, as it was asked for before the size was known.
+    if (opened->body_end) table->set_opening_request_end(claim->index, 0, *opened->body_end);
     auto filler = std::make_shared<segmented::SlabFiller>(slabs);
     segmented::FirstAssignment first;
     first.stream = make_body_stream(std::move(opened->response), filler);

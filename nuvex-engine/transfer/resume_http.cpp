@@ -124,8 +124,8 @@ std::expected<ResumedTransfer, records::EngineError> resume_http_transfer(Resume
     const auto [seg_start, pos, seg_end] = *bounds;
     (void)seg_start;
     const std::uint64_t start = pos;
-    const std::uint64_t end = std::min(seg_end, start + std::min(in.initial_request, UINT64_MAX - start));
-    table->set_request_end(index, 0, end);
+    const std::uint64_t end = table->start_request(
+        index, 0, segmented::ByteOffset{start}, std::min(seg_end, start + std::min(in.initial_request, UINT64_MAX - start)));
     auto fetched = retried<http::FetchedRangeInfo>(
         *in.job, in.max_retries, [&](std::stop_token stop) {
           return http::fetch_range_info(*in.fetcher, start, end, validator, stop);

@@ -10,7 +10,19 @@ namespace nuvex::engine::segmented::detail {
 
 namespace {
 
-// The median of the non-zero peaks (the upper middle one for an even count); 0 when none.
+bool may_be_helped(const Segment& s) {
+  return s.owner && !s.helper && !s.finished() && s.end_known() && s.reserved_end <= s.position && s.speed_measured;
+}
+
+// What the owner needs for the rest at its pace: for ever when stalled.
+double owner_time(const Segment& s) {
+  const std::uint64_t speed = owner_pace(s);
+  const auto remaining = static_cast<double>(s.end - s.position);
+  return speed == 0 ? std::numeric_limits<double>::infinity() : remaining / static_cast<double>(speed);
+}
+
+}  // namespace
+
 std::uint64_t median_peak(const std::vector<Segment>& segments) {
   std::vector<std::uint64_t> peaks;
   for (const Segment& s : segments) {
@@ -22,11 +34,12 @@ std::uint64_t median_peak(const std::vector<Segment>& segments) {
   return *middle;
 }
 
-bool may_be_helped(const Segment& s) {
-  return s.owner && !s.helper && !s.finished() && s.end_known() && s.reserved_end <= s.position && s.speed_measured;
+bool needs_helper(const Segment& s, std::uint64_t median) {
+  if (median == 0 || !may_be_helped(s)) return false;
+  const auto remaining = static_cast<double>(s.end - s.position);
+  const double helper_time = remaining / static_cast<double>(median) + helper_round_trip_seconds;
+  return owner_time(s) > help_advantage * helper_time;
 }
-
-}  // namespace
 
 std::optional<SegmentIndex> pick_slow_segment(const std::vector<Segment>& segments) {
   const std::uint64_t median = median_peak(segments);
@@ -35,19 +48,12 @@ std::optional<SegmentIndex> pick_slow_segment(const std::vector<Segment>& segmen
   std::optional<SegmentIndex> best;
   double best_owner_time = 0.0;
   for (SegmentIndex i = 0; i < segments.size(); ++i) {
-    const Segment& s = segments[i];
-    if (!may_be_helped(s)) continue;
-    const auto remaining = static_cast<double>(s.end - s.position);
-    // The smoothed speed lags a slowdown by seconds; the last interval's rate shows it at once.
-    const std::uint64_t speed = std::min(whole_speed(s.speed), whole_speed(s.recent_speed));
-    const double owner_time =
-        speed == 0 ? std::numeric_limits<double>::infinity() : remaining / static_cast<double>(speed);
-    const double helper_time = remaining / static_cast<double>(median) + helper_round_trip_seconds;
-    if (!(owner_time > help_advantage * helper_time)) continue;
+    if (!needs_helper(segments[i], median)) continue;
     // Times are never NaN here, so plain comparison is the total order (infinity above all).
-    if (!best || owner_time >= best_owner_time) {
+    const double time = owner_time(segments[i]);
+    if (!best || time >= best_owner_time) {
       best = i;
-      best_owner_time = owner_time;
+      best_owner_time = time;
     }
   }
   return best;

@@ -16,6 +16,14 @@ inline constexpr double helper_round_trip_seconds = 0.25;
 // How many times longer than a helper would need the owner must take for helping to pay off.
 inline constexpr double help_advantage = 2.0;
 
+// The median of the non-zero peak speeds of all segments (finished ones included; the upper middle
+// one for an even count), 0 when none.
+std::uint64_t median_peak(const std::vector<Segment>& segments);
+
+// Whether a helper at `median` (non-zero) would pay off for the segment: the test below for one
+// candidate.
+bool needs_helper(const Segment& segment, std::uint64_t median);
+
 // The segment that most needs a helper, or none.
 //
 // The reference is the median of the non-zero peak speeds of all segments (finished ones

@@ -90,9 +90,8 @@ WorkerOutcome WorkerRun::body() {
         claim_.reset();  // finished meanwhile; the table let it go
         continue;
       }
-      requested = requested_end(end);
       // Stored only for the owner, so also for a helper that has taken the segment over.
-      t_.table->set_request_end(claim_->index, id_, requested.value_or(0));
+      requested = requested_end(end);
       OpenResult opened = open_range(requested, stop);
       if (std::holds_alternative<segmented::Stopped>(opened)) {
         release_claim(false);
@@ -143,18 +142,29 @@ std::optional<WorkerOutcome> WorkerRun::ensure_claim() {
 }
 
 std::optional<std::uint64_t> WorkerRun::requested_end(std::uint64_t segment_end) {
-  if (segment_end == unknown_end) return std::nullopt;
+  if (segment_end == unknown_end) {
+    t_.table->set_request_end(claim_->index, id_, 0);
+    return std::nullopt;
+  }
   if (is_relay()) {
     const std::uint64_t offered = t_.relay ? t_.relay->relay->chunk_size(t_.relay->download_id) : 0;
     const std::uint64_t chunk = std::min(offered, segment_end - position_);
     relay_tally_->chunk_length.store(chunk);
     const std::uint64_t end = std::min(segment_end, saturating_sum(position_, std::max<std::uint64_t>(chunk, 1)));
     t_.table->set_reserved_end(claim_->index, id_, end);
+    t_.table->set_request_end(claim_->index, id_, end);
     return end;
   }
   if (source_->piecewise() && !t_.server_busy.load()) {
-    return std::min(segment_end, saturating_sum(position_, request_size_));
+    const std::uint64_t end = std::min(segment_end, saturating_sum(position_, request_size_));
+    // Bounded so that another worker's split never cuts into bytes this request asks for; a
+    // worker alone is never split, so its requests keep their size.
+    if (t_.wanted.load() > 1) return t_.table->start_request(claim_->index, id_, ByteOffset{position_}, end);
+    t_.table->set_request_end(claim_->index, id_, end);
+    return end;
   }
+  // The request runs to the segment's end, whatever that becomes: a split cuts it at the middle.
+  t_.table->set_request_end(claim_->index, id_, 0);
   return segment_end;
 }
 

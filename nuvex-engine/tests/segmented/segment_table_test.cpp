@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SplitCase{"midpoint", 10 * MiB, MiB, 0, 0, 5 * MiB},
         SplitCase{"request_end_8MiB", 10 * MiB, MiB, 8 * MiB, 0, 8 * MiB},
-        SplitCase{"request_end_9_5MiB_leaves_too_little", 10 * MiB, MiB, 9 * MiB + 512 * KiB, 0, 5 * MiB},
+        // The server may have sent the whole request already: a cut would throw those bytes away.
+        SplitCase{"request_end_9_5MiB_leaves_too_little_not_cut", 10 * MiB, MiB, 9 * MiB + 512 * KiB, 0, std::nullopt},
+        SplitCase{"request_to_the_end_not_cut", 10 * MiB, MiB, 10 * MiB, 0, std::nullopt},
         SplitCase{"request_end_rounded_up_to_4KiB", 10 * MiB, MiB, 8 * MiB + 1, 0, 8 * MiB + 4096},
         SplitCase{"request_end_before_mid_ignored", 10 * MiB, MiB, 2 * MiB, 0, 5 * MiB},
         SplitCase{"relay_chunk_6MiB", 8 * MiB, MiB, 0, 6 * MiB, 6 * MiB},
@@ -112,6 +114,145 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"exactly_twice_min_split", 2 * MiB, MiB, 0, 0, MiB},
         SplitCase{"one_byte_short_of_twice_min_split", 2 * MiB - 1, MiB, 0, 0, std::nullopt},
         SplitCase{"midpoint_rounds_down", 3 * 4096 * 2 + 4096, 4096, 0, 0, 3 * 4096}));
+
+TEST(SegmentTable, ARequestReadToItsEndIsNoBarToASplit) {
+  SegmentTable t(10 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_request_end(0, 1, 10 * MiB);
+  EXPECT_FALSE(t.has_claimable(false));
+  // Read to 4 MiB of a 10 MiB request: still in flight, not cut at the middle (7 MiB).
+  t.record_fetched(0, 1, 0, 4 * MiB);
+  EXPECT_FALSE(t.has_claimable(false));
+  // A request read to its end (the owner is between requests) is cut at the middle as before.
+  SegmentTable between(10 * MiB, MiB, true);
+  ASSERT_TRUE(between.claim_segment(1, false));
+  between.set_request_end(0, 1, 2 * MiB);
+  between.record_fetched(0, 1, 0, 2 * MiB);
+  const auto claim = between.claim_segment(2, false);
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->split_point, 6 * MiB);
+}
+
+// On a slow connection the bytes a server has sent past a cut are few: a request whose rest takes
+// its owner more than a quarter of a second at its measured pace is cut at the middle after all.
+TEST(SegmentTable, OnlyASlowOwnersRequestIsCutAtTheMiddle) {
+  struct Case {
+    const char* name;
+    std::uint64_t fetched_in_a_second;
+    std::optional<std::uint64_t> point;
+  };
+  const Case cases[] = {
+      {"1 MiB/s, 19 MiB left of the request", MiB, 10 * MiB + 512 * KiB},
+      {"stalled", 0, 10 * MiB},
+      {"17 MiB/s, 3 MiB left of the request", 17 * MiB, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SegmentTable t(20 * MiB, MiB, true);
+    ASSERT_TRUE(t.claim_segment(1, false));
+    t.set_request_end(0, 1, 20 * MiB);
+    t.update_speeds(Instant{});
+    if (c.fetched_in_a_second > 0) t.record_fetched(0, 1, 0, c.fetched_in_a_second);
+    EXPECT_FALSE(t.has_claimable(false)) << c.name << ": no speed measured yet";
+    t.update_speeds(Instant{} + std::chrono::seconds(1));
+    const auto claim = t.claim_segment(2, false);
+    EXPECT_EQ(claim ? std::optional(claim->split_point) : std::nullopt, c.point) << c.name;
+  }
+}
+
+// A slow owner beside fast ones is the end game's: with helping allowed it gets a helper (which
+// takes its request over once ahead) instead of a cut; with a speed limit in force it is cut.
+TEST(SegmentTable, ASlowOwnerBesideFastOnesIsHelpedRatherThanCut) {
+  for (const bool allow_help : {true, false}) {
+    auto t = SegmentTable::from_resume({{0, 0, 20 * MiB}, {20 * MiB, 20 * MiB, 40 * MiB}}, 40 * MiB, MiB);
+    ASSERT_EQ(t.claim_segment(1, false)->index, 1u);
+    ASSERT_EQ(t.claim_segment(2, false)->index, 0u);
+    t.set_request_end(0, 2, 20 * MiB);
+    t.set_request_end(1, 1, 40 * MiB);
+    t.update_speeds(Instant{});
+    t.record_fetched(0, 2, 0, MiB);                        // 1 MiB/s, 19 MiB left of its request
+    t.record_fetched(1, 1, ByteOffset{20 * MiB}, 18 * MiB);  // 18 MiB/s, 2 MiB left: not cut
+    t.update_speeds(Instant{} + std::chrono::seconds(1));
+    const auto claim = t.claim_segment(3, allow_help);
+    ASSERT_TRUE(claim) << allow_help;
+    if (allow_help) {
+      EXPECT_EQ(*claim, (SegmentClaim{0, MiB, true, ClaimKind::Help, 0, 20 * MiB}));
+    } else {
+      EXPECT_EQ(claim->kind, ClaimKind::Split);
+      EXPECT_EQ(claim->split_point, 10 * MiB + 512 * KiB);
+    }
+  }
+}
+
+// The download's opening request was asked for before the size was known: a small file's is cut
+// at the middle, so the file still comes over several connections; the owner's later requests
+// are not.
+TEST(SegmentTable, TheOpeningRequestMayBeCutAtTheMiddle) {
+  SegmentTable t(6 * MiB, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false));
+  t.set_opening_request_end(0, 1, 4 * MiB);
+  EXPECT_EQ(t.claim_segment(2, false)->split_point, 4 * MiB) << "at its end, which leaves 2 MiB";
+  EXPECT_EQ(t.claim_segment(3, false)->split_point, 2 * MiB) << "then at the middle";
+  // Each owner's next request runs to its segment's end: none of them is cut.
+  t.set_request_end(0, 1, 2 * MiB);
+  t.set_request_end(1, 2, 6 * MiB);
+  t.set_request_end(2, 3, 4 * MiB);
+  EXPECT_FALSE(t.has_claimable(false));
+}
+
+// --- request ends a split cannot cut ------------------------------------------------------------
+
+struct RequestCase {
+  const char* name;
+  std::uint64_t end;
+  std::uint64_t position;  // fetched by the owner before its request
+  std::uint64_t wanted;
+  std::uint64_t expected;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestEnds : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestEnds, NoLaterSplitLandsInsideTheRequest) {
+  const RequestCase& c = GetParam();
+  SegmentTable t(c.end, MiB, true);
+  ASSERT_TRUE(t.claim_segment(1, false));
+  if (c.position > 0) t.record_fetched(0, 1, 0, c.position);
+  const std::uint64_t end = t.start_request(0, 1, ByteOffset{c.position}, c.wanted);
+  EXPECT_EQ(end, c.expected);
+  EXPECT_EQ(t.segments()[0].request_end, end);
+  // However far the owner has read into its request, a split lands at or past its end.
+  for (const std::uint64_t read : {c.position, (c.position + end) / 2, end - 1}) {
+    SegmentTable probe(c.end, MiB, true);
+    ASSERT_TRUE(probe.claim_segment(1, false));
+    if (read > 0) probe.record_fetched(0, 1, 0, read);
+    ASSERT_EQ(probe.start_request(0, 1, ByteOffset{read}, end), end);
+    if (const auto claim = probe.claim_segment(2, false)) {
+      EXPECT_GE(claim->split_point, end) << "read to " << read;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestEnds,
+    ::testing::Values(
+        RequestCase{"far_from_the_end_kept", 100 * MiB, 0, 16 * MiB, 16 * MiB},
+        RequestCase{"leaving_exactly_min_split_kept", 10 * MiB, 0, 9 * MiB, 9 * MiB},
+        RequestCase{"reaching_the_end_asks_for_half", 10 * MiB, 0, 10 * MiB, 5 * MiB},
+        RequestCase{"beyond_the_end_clamped_then_halved", 10 * MiB, 0, 16 * MiB, 5 * MiB},
+        RequestCase{"leaving_under_min_split_asks_for_half", 10 * MiB, 0, 9 * MiB + 512 * KiB, 5 * MiB},
+        RequestCase{"end_rounded_up_leaves_under_min_split", 10 * MiB, 0, 9 * MiB + 1, 5 * MiB},
+        RequestCase{"half_from_an_unaligned_position_rounds_down", 10 * MiB, MiB + 100, 10 * MiB, 5767168},
+        RequestCase{"too_short_to_split_asked_whole", 2 * MiB - 1, 0, 16 * MiB, 2 * MiB - 1},
+        RequestCase{"exactly_twice_min_split_halved", 2 * MiB, 0, 2 * MiB, MiB}));
+
+TEST(SegmentTable, RequestEndsAreNotBoundedWhereNothingIsSplit) {
+  SegmentTable unsplit(10 * MiB, MiB, false);
+  ASSERT_TRUE(unsplit.claim_segment(1, false));
+  EXPECT_EQ(unsplit.start_request(0, 1, ByteOffset{0}, 10 * MiB), 10 * MiB);
+  EXPECT_EQ(unsplit.start_request(0, 2, ByteOffset{0}, 3 * MiB), 3 * MiB) << "not the owner: as wanted";
+  EXPECT_EQ(unsplit.segments()[0].request_end, 10 * MiB);
+}
 
 TEST(SegmentTable, TiesGoToTheHigherIndex) {
   // Two idle segments with the same remainder: the later one is claimed.
@@ -322,6 +463,20 @@ TEST(SegmentTable, HelperPassingItsOwnerTakesTheSegmentOverAndEveryByteCountsOnc
   // Fetched twice: the helper's first MiB, the owner's late MiB and the old owner's stray one,
   // and the new owner's block behind the finished end.
   EXPECT_EQ(t.refetched(), MiB + MiB + MiB + MiB);
+}
+
+TEST(SegmentTable, AHelpersRequestBecomesTheOwnersWhenItTakesTheSegmentOver) {
+  auto t = two_unsplittable_segments();
+  stall_first_run_second(t);
+  ASSERT_TRUE(t.claim_segment(3, true));
+  EXPECT_EQ(t.start_request(0, 3, ByteOffset{0}, 60 * MiB), 60 * MiB);
+  EXPECT_EQ(t.segments()[0].request_end, 0u) << "the owner's own request is unchanged";
+  t.record_fetched(0, 3, 0, 10 * MiB);
+  EXPECT_EQ(t.record_fetched(0, 2, 0, KiB), Recorded{}) << "the owner's request ends";
+  const auto segs = t.segments();
+  EXPECT_EQ(segs[0].owner, 3u);
+  EXPECT_EQ(segs[0].request_end, 60 * MiB) << "a later split does not cut into the helper's request";
+  EXPECT_EQ(segs[0].helper_request_end, 0u);
 }
 
 TEST(SegmentTable, AnOwnerLettingGoHandsItsSegmentToTheHelper) {

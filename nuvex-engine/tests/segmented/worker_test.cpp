@@ -253,6 +253,28 @@ TEST(SegmentWorker, RequestSizesFollowTheMeasuredRate) {
   EXPECT_TRUE(fx.file_matches(0, total));
 }
 
+// Beside other workers, a request that would reach into the last min_split bytes of a segment
+// that can still be split asks for the first half of what is left, so a split takes the rest
+// without cutting into bytes already asked for; a rest too short to split is asked for whole. A
+// worker alone is never split and keeps its request size.
+TEST(SegmentWorker, BesideOtherWorkersASplittableTailIsAskedForByHalves) {
+  struct Case {
+    std::uint64_t wanted;
+    std::vector<std::uint64_t> ends;
+  };
+  const Case cases[] = {{2, {4 * MiB, 8 * MiB, 9 * MiB, 10 * MiB}}, {1, {4 * MiB, 8 * MiB, 10 * MiB}}};
+  for (const Case& c : cases) {
+    TransferFixture fx(TransferFixture::Options().size(10 * MiB).split(MiB));
+    fx.transfer->wanted = c.wanted;
+    auto w = fx.start_worker(0);
+    EXPECT_EQ(outcome_name(w.get()), "NoWork");
+    std::vector<std::uint64_t> ends;
+    for (const auto& request : fx.hub->requests()) ends.push_back(request.end.value_or(0));
+    EXPECT_EQ(ends, c.ends) << "wanted " << c.wanted;
+    EXPECT_TRUE(fx.file_matches(0, 10 * MiB));
+  }
+}
+
 // After a range that ended exactly at its requested end, a piecewise source is read on for at
 // most 500 ms; a source that is not piecewise is left at once.
 TEST(SegmentWorker, DrainsTheResponseEndForHalfASecondAfterAnExactEnd) {

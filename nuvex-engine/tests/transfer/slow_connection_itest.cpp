@@ -62,14 +62,11 @@ TEST(SlowConnection, TheTricklingRequestEndsOnceItsHelperHasPassedIt) {
   // its segment move; the second one trickles for minutes.
   server->script_request(0, Reply().trickle(MiB));
   server->script_request(1, Reply().trickle(2 * KiB));
-  core::EngineConfig config;
-  config.min_split_size = kMinSplit;
-  config.initial_request_size = kRequest;
-  config.max_request_size = kRequest;
   auto request = test::request_for(server->url("/f.bin"), out.path());
   request.connections = 4;
   concurrency::ManualClock clock;
-  auto job = test::start_job(test::loopback_engine(config, clock), request, std::nullopt, clock);
+  auto engine = test::loopback_engine(test::fixed_requests_config(kMinSplit, kRequest), clock);
+  auto job = test::start_job(engine, request, std::nullopt, clock);
 
   ASSERT_TRUE(server->wait_for_requests(2));
   const LoggedRequest trickling = server->requests().at(1);

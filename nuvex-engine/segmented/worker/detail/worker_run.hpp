@@ -39,7 +39,7 @@ class WorkerRun {
   WorkerOutcome body();
   // Claims work when none is held. An outcome when the worker ends here.
   std::optional<WorkerOutcome> ensure_claim();
-  // The end of the next request (none: open to the end of the file).
+  // The end of the next request (none: open to the end of the file), stored as the request's end.
   std::optional<std::uint64_t> requested_end(std::uint64_t segment_end);
   RequestEnd read_request(RangeStream& stream, std::optional<std::uint64_t> requested,
                           std::optional<std::uint64_t> reported);

@@ -23,6 +23,14 @@ records::DownloadRequest request_for(std::string url, const std::filesystem::pat
   return request;
 }
 
+core::EngineConfig fixed_requests_config(std::uint64_t min_split, std::uint64_t request_size) {
+  core::EngineConfig config;
+  config.min_split_size = min_split;
+  config.initial_request_size = request_size;
+  config.max_request_size = request_size;
+  return config;
+}
+
 std::optional<core::JobEvent> RunningJob::next_event(concurrency::Clock::time_point until) {
   auto event = events_.recv_until(concurrency::steady_clock(), until);
   if (!event) return std::nullopt;

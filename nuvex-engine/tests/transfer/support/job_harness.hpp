@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ std::shared_ptr<core::Engine> loopback_engine(core::EngineConfig config = {},
 
 // A GET of `url` into `dir`, named by the server.
 records::DownloadRequest request_for(std::string url, const std::filesystem::path& dir);
+
+// A configuration whose splits need `min_split` and whose range requests all ask for
+// `request_size` (the first one too), so a test knows each request's range ahead.
+core::EngineConfig fixed_requests_config(std::uint64_t min_split, std::uint64_t request_size);
 
 // A running job and every event it has sent so far.
 class RunningJob {
