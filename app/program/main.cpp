@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "app/gtk/clipboard_source.hpp"
 #include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
@@ -418,6 +419,7 @@ void on_activate(GApplication*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nuvex::curl::initialise_global();
   auto program = std::make_unique<Program>();
   program->args.assign(argv, argv + argc);
 #ifdef VANDU_TEST_BRIDGE

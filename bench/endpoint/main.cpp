@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-core/endpoint/ipc_server.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ void report(const char* mode, std::vector<double> ms) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int busy = argc > 2 ? std::atoi(argv[2]) : 16;
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  nuvex::curl::initialise_global();
   const auto dir = std::filesystem::temp_directory_path() / ("vandu-bench-endpoint-" + std::to_string(::getpid()));
   auto handler = std::make_shared<HeldHandler>();
   auto server = start_ipc_server(handler, dir / "ipc.json", "1.0.9");
@@ -133,6 +134,5 @@ int main(int argc, char** argv) {
   for (auto& sender : senders) sender.join();
   server->stop();
   std::filesystem::remove_all(dir);
-  curl_global_cleanup();
   return 0;
 }

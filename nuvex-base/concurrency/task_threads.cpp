@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -34,11 +35,15 @@ struct TaskThreads {
   pid_t owner = ::getpid();
 };
 
+// Set once the table has taken its exit handler.
+std::atomic<bool> table_made{false};
+
 // Never destroyed: tasks reach it until the process ends.
 TaskThreads& table() {
   static TaskThreads* const threads = [] {
     auto* made = new TaskThreads;
     std::atexit(await_task_threads);
+    table_made.store(true);
     return made;
   }();
   return *threads;
@@ -130,7 +135,8 @@ void task_thread_ended(TaskThreadId id) noexcept {
 namespace nuvex::concurrency {
 
 void join_tasks_before_later_exit_handlers() {
-  (void)detail::table();
+  // Before the first task the table's own handler, taken then, already comes after this one.
+  if (!detail::table_made.load()) return;
   std::atexit(detail::await_task_threads);
 }
 

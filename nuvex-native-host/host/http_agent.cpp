@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "nuvex-base/curl/global_init.hpp"
+
 namespace nuvex::native_host::host {
 
 // The share's connection cache alone does not keep a connection once the easy handle that used
@@ -107,8 +109,7 @@ struct Easy {
 }  // namespace
 
 HttpAgent::HttpAgent() : shared_(std::make_unique<Shared>()) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  nuvex::curl::initialise_global();
   shared_->share = curl_share_init();
   curl_share_setopt(shared_->share, CURLSHOPT_LOCKFUNC, lock_share);
   curl_share_setopt(shared_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);

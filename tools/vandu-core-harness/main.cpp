@@ -61,6 +61,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
@@ -150,6 +151,7 @@ void hold_finishes_at(engine::segmented::FinishStep step, const std::string& nam
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App app{"Runs one download-manager Core without windows; events and replies on stdout as JSON lines."};
   std::optional<std::string> data_dir;
   std::optional<std::string> download_dir;

@@ -30,6 +30,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/platform/secret_line.hpp"
 #include "nuvex-engine/core/engine.hpp"
@@ -299,6 +300,7 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
   // The job's thread still ends its run after the job has reported its end (a pause included).
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   Options o;
   CLI::App app{"Downloads one HTTP(S) file over several connections"};
   app.add_option("url", o.url, "the address (taken from the state when resuming)");

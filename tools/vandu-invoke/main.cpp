@@ -24,6 +24,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "app/account/account_service.hpp"
 #include "app/commands/dispatcher.hpp"
 #include "app/relay/relay_start.hpp"
@@ -100,6 +101,7 @@ std::string invoke(const std::string& line, const std::shared_ptr<cmd::AppHandle
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App cli{"Calls the application's commands without windows: one JSON call a line on stdin, one reply a line."};
   std::optional<std::string> data_dir;
   std::optional<std::string> download_dir;

@@ -48,6 +48,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/channel.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/records.hpp"
@@ -289,6 +290,7 @@ int shrink(const std::string& tools_dir, const std::string& ffmpeg, const std::s
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App app{"the media code's ffmpeg runs"};
   app.require_subcommand(1);
   std::string ffmpeg_option;

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "app/account/account_state.hpp"
 #include "app/account/service_client.hpp"
 #include "nuvex-base/json/records.hpp"
@@ -94,6 +95,7 @@ int run_netinfo(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nuvex::curl::initialise_global();
   CLI::App cli{"The phone relay's realtime channel and network facts."};
   cli.require_subcommand(1);
   ChannelArgs channel;

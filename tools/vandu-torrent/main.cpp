@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-torrent/metainfo/engine_input.hpp"
@@ -186,6 +187,7 @@ int run_tracker() {
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App app{"The torrent session on 127.0.0.1"};
   app.require_subcommand(1);
   std::string dir, out, file, from, source, files;

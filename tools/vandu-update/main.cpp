@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "app/update/install_kind.hpp"
 #include "app/update/minisign.hpp"
 #include "app/update/update_feed.hpp"
@@ -77,6 +78,7 @@ int verify(const std::string& file, const std::string& signature_file, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+  nuvex::curl::initialise_global();
   CLI::App cli{"vandu-update: the self-updater's feed and signature checks"};
   cli.require_subcommand(1);
   std::string text;

@@ -56,6 +56,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-base/json/records.hpp"
 #include "nuvex-video/installs/archive_tools.hpp"
@@ -97,6 +98,7 @@ int print_status(std::string tools_dir, const std::optional<std::string>& ytdlp,
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App app{"The video tools: where each one is found, latest release tags, verified downloads and installs"};
   app.require_subcommand(1);
   std::string host = std::string(releases::kReleaseHostBase);

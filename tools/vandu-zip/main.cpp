@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-base/concurrency/tasks_on_return.hpp"
 #include "nuvex-core/zipdir/extract_zip_archive.hpp"
 #include "nuvex-engine/core/engine.hpp"
@@ -95,6 +96,7 @@ int unpack(const std::string& path) {
 
 int main(int argc, char** argv) {
   const nuvex::concurrency::AwaitTasksOnReturn tasks_awaited;
+  nuvex::curl::initialise_global();
   CLI::App app{"The ZIP reader: list an archive (a file or a URL) or unpack a file beside itself"};
   app.require_subcommand(1);
   std::string target;

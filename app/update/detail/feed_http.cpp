@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <mutex>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-core/manager/core/bootstrap.hpp"
 
 namespace nuvex::app::update::detail {
@@ -77,8 +77,7 @@ const std::string& user_agent() {
 }  // namespace
 
 std::expected<std::string, std::string> fetch_https(const url::Url& start, const FeedReadOptions& options) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  nuvex::curl::initialise_global();
   url::Url address = start;
   for (int hop = 0;; ++hop) {
     const std::string href = address.href();

@@ -6,20 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include <fmt/format.h>
+
+#include "nuvex-base/curl/global_init.hpp"
 
 namespace nuvex::engine::ftp::detail {
 namespace {
 
 // Longest wait inside the transfer loop; bounds how late a stop is noticed if a wake-up is lost.
 constexpr int kPollMillis = 50;
-
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool is_ip_literal(const std::string& host) { return host.find(':') != std::string::npos; }
 
@@ -76,7 +72,7 @@ CurlFtp::CurlFtp(std::shared_ptr<const FtpTarget> target) : target_(std::move(ta
 
 std::expected<std::unique_ptr<CurlFtp>, FtpClientFailure> CurlFtp::create(std::shared_ptr<const FtpTarget> target,
                                                                           std::optional<std::string> pinned) {
-  ensure_curl_initialised();
+  nuvex::curl::initialise_global();
   std::unique_ptr<CurlFtp> self(new CurlFtp(std::move(target)));
   self->easy_ = curl_easy_init();
   self->multi_ = curl_multi_init();

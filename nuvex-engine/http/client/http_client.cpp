@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "nuvex-base/curl/global_init.hpp"
 #include "nuvex-engine/http/client_fault_text.hpp"
 #include "nuvex-engine/http/detail/curl_handles.hpp"
 #include "nuvex-engine/http/detail/text.hpp"
@@ -60,7 +61,7 @@ long millis(std::chrono::nanoseconds d) {
 }  // namespace
 
 std::expected<HttpClient, EngineError> build_http_client(const ClientSettings& settings) {
-  detail::ensure_curl_initialised();
+  nuvex::curl::initialise_global();
   auto core = std::make_shared<detail::ClientCore>();
   core->http_version = settings.http == records::HttpPreference::Http1Only ? CURL_HTTP_VERSION_1_1
                                                                            : CURL_HTTP_VERSION_2TLS;

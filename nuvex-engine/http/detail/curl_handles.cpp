@@ -2,18 +2,7 @@
 
 #include <stdexcept>
 
-#include "nuvex-base/concurrency/exit_join.hpp"
-
 namespace nuvex::engine::http::detail {
-
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    // OpenSSL has just taken its exit cleanup: tasks still ending at the exit go before it.
-    concurrency::join_tasks_before_later_exit_handlers();
-  });
-}
 
 ClientCore::~ClientCore() {
   idle_.clear();

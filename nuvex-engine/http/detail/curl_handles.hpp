@@ -69,7 +69,4 @@ struct ClientCore {
   std::vector<std::unique_ptr<Slot>> idle_;
 };
 
-// Starts libcurl's global state once per process.
-void ensure_curl_initialised();
-
 }  // namespace nuvex::engine::http::detail

@@ -43,7 +43,7 @@ class ServiceLoop : public RealtimeTest {
     service::ServiceLoopOptions options;
     options.app_version = "test-1";
     options.channel = this->options();
-    options.channel.on_writer_ended = [this] { writers_ended.add(); };
+    options.channel.on_writer_ended = [ended = writers_ended] { ended->add(); };
     options.read_network = [] { return netinfo::PcNetwork{}; };
     options.on_tick = [this] { ticks.add(); };
     return options;
@@ -59,7 +59,8 @@ class ServiceLoop : public RealtimeTest {
   Relay relay{RelayOptions{.clock = &clock, .start_usb = [root = phones.root()] { return no_phones(root); }}};
   std::shared_ptr<MemoryAccount> account = std::make_shared<MemoryAccount>();
   Ticks ticks;
-  Counter writers_ended;
+  // Shared with the channels' writers: one ends on its own thread, also after the test is gone.
+  std::shared_ptr<Counter> writers_ended = std::make_shared<Counter>();
   std::jthread loop;  // last: stopped and joined first
 };
 
@@ -101,7 +102,7 @@ TEST_F(ServiceLoop, TheChannelsEndSetsItsTextClearsJoinedAndEmptiesPresence) {
   account->set_token(std::nullopt);  // no new channel afterwards
   ASSERT_TRUE(service->realtime_fault("pc-device", RealtimeFault::phx_error));
   // The event task lets its handle go last, once it has handled the end.
-  ASSERT_TRUE(writers_ended.wait_for_at_least(1));
+  ASSERT_TRUE(writers_ended->wait_for_at_least(1));
   EXPECT_EQ(channel_error(), "Realtime channel error");
   EXPECT_FALSE(joined());
   EXPECT_TRUE(relay.lock_state()->presence.empty());
@@ -118,7 +119,7 @@ TEST_F(ServiceLoop, SigningOutEndsTheChannelAndDropsPhoneAndPairing) {
   }
   account->set_user(std::nullopt);
   relay.notify_change();
-  ASSERT_TRUE(writers_ended.wait_for_at_least(1)) << "the connection stayed open after signing out";
+  ASSERT_TRUE(writers_ended->wait_for_at_least(1)) << "the connection stayed open after signing out";
   ASSERT_TRUE(ticks.wait_until([&] { return !joined(); }));
   EXPECT_FALSE(relay.channel());
   EXPECT_FALSE(relay.lock_state()->active_phone);

@@ -15,11 +15,11 @@ namespace nuvex::engine::relay::test {
 // A count that tests wait on with a bound.
 class Counter {
  public:
+  // Told under the lock: a waiter that has seen its count may destroy the counter at once, which
+  // must not find this thread still inside the notification.
   void add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
+    std::lock_guard lock(mutex_);
+    ++count_;
     changed_.notify_all();
   }
   std::size_t value() const {
