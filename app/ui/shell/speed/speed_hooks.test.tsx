@@ -88,6 +88,31 @@ test('useRelayPolling as a fast subscriber polls every 500 ms', async () => {
   expect(speed.backend.snapshots).toBe(5);
 });
 
+// A holder whose `active` changes keeps its hooks in place (an error here unmounts the page).
+test.each([
+  ['useRelayPolling', (active: boolean) => useRelayPolling(active)],
+  ['useSpeedSampler', (active: boolean) => useSpeedSampler(active)],
+])('%s held, let go and held again by the same holder', async (_name, hold) => {
+  const speed = testSpeed();
+  speed.backend.answer = { source: 'native', link: 'ready' };
+  let setActive: (active: boolean) => void = () => {};
+  function Holder() {
+    const [active, set] = useState(true);
+    setActive = set;
+    hold(active);
+    return <span>held</span>;
+  }
+  speed.show(<Holder />);
+  await act(() => vi.advanceTimersByTimeAsync(100));
+  act(() => setActive(false));
+  const polled = speed.backend.snapshots;
+  await act(() => vi.advanceTimersByTimeAsync(5000));
+  expect(speed.backend.snapshots).toBe(polled);
+  act(() => setActive(true));
+  await act(() => vi.advanceTimersByTimeAsync(100));
+  expect(speed.backend.snapshots).toBeGreaterThan(polled);
+});
+
 test('useRelayItemSplit follows the snapshot and drops it when stale', async () => {
   const speed = testSpeed();
   speed.backend.answer = runningSnapshot([download('a', [chunk('downloading')], { speeds: { pc: MB } })], 2 * MB);

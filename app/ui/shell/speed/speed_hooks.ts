@@ -18,7 +18,8 @@ export const useSpeedContext = (): Speed => useContext(SpeedContext);
  *  (a fast one if asked): a hidden page polls for nobody. */
 export function useRelayPolling(active = true, fast = false): void {
   const { relay } = useSpeedContext();
-  const running = active && usePageShown();
+  const shown = usePageShown(); // called on every render: a hook's place may not depend on `active`
+  const running = active && shown;
   useEffect(() => (running ? relay.subscribePolling(fast) : undefined), [relay, running, fast]);
 }
 
@@ -26,7 +27,8 @@ export function useRelayPolling(active = true, fast = false): void {
  *  hidden page runs neither); reads nothing. */
 export function useSpeedSampler(active = true): void {
   const { sampler } = useSpeedContext();
-  const running = active && usePageShown();
+  const shown = usePageShown(); // called on every render: a hook's place may not depend on `active`
+  const running = active && shown;
   useRelayPolling(running);
   useEffect(() => (running ? sampler.hold() : undefined), [sampler, running]);
 }
