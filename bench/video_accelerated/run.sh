@@ -125,7 +125,7 @@ harness_round() {
 # and whose tools folder keeps the versions file an earlier start wrote (as a program that has run
 # before: the first start of all reads the versions of ffmpeg and yt-dlp by running them).
 harness_home() {
-  local versions="$work/home/D/tools/$versions_file"
+  local versions="$work/home/D/$versions_file"
   [[ -f "$versions" ]] && mv "$versions" "$work/$versions_file"
   rm -rf "$work/home"
   mkdir -p "$work/home/D/tools"

@@ -8,7 +8,7 @@
 
 #include "nuvex-video/service/version_cache.hpp"
 
-// The versions file "tool-versions.json" in the tools folder: the versions read from tool
+// The versions file ("tool-versions.json" in the data folder for the Core): the versions read from tool
 // programs, kept across program starts so that a start does not run every tool again.
 namespace nuvex::video::service {
 

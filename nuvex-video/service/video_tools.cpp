@@ -26,7 +26,7 @@ VideoTools::VideoTools(std::filesystem::path tools_dir, VideoConfig config, Vide
       temp_folder_(command_line::video_temp_folder(*environment_)),
       clock_(options.clock ? options.clock : &concurrency::steady_clock()),
       config_(std::move(config)),
-      versions_(tools_dir_ / kVersionFileName),
+      versions_(std::move(options.versions_file)),
       sources_(std::move(options.sources)) {}
 
 VideoConfig VideoTools::config() const {

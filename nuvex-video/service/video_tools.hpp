@@ -81,6 +81,9 @@ struct VideoToolsOptions {
   const concurrency::Clock* clock = &concurrency::steady_clock();
   // Where the installs fetch the tools; a release build keeps the defaults.
   releases::ToolSources sources = {};
+  // The file that keeps the versions read across starts (`kVersionFileName` in the data folder,
+  // outside the tools folder, which changes only by installs); none: kept in memory only.
+  std::filesystem::path versions_file = {};
 };
 
 class VideoTools {

@@ -22,6 +22,7 @@
 #include "nuvex-core/manager/core/job_finished.hpp"
 #include "nuvex-core/manager/core/log_target.hpp"
 #include "nuvex-core/manager/jobs/video_config_from_settings.hpp"
+#include "nuvex-video/service/version_file.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 #include "nuvex-core/manager/items/item_status.hpp"
 #include "nuvex-core/manager/jobs/engine_config_from_settings.hpp"
@@ -308,7 +309,8 @@ std::expected<std::shared_ptr<Core>, std::string> start_core(CoreOptions options
                          : video::service::VideoTools::create(options.data_dir / "tools", std::move(video_config),
                                                               {.environment = options.user_environment,
                                                                .clock = options.steady_clock,
-                                                               .sources = std::move(options.tool_sources)});
+                                                               .sources = std::move(options.tool_sources),
+                                                               .versions_file = options.data_dir / video::service::kVersionFileName});
 
   // HTTP(S) downloads offer themselves to the program's phone relay; its chunks are staged in the
   // relay's private folder.

@@ -1,3 +1,4 @@
+#include "nuvex-video/service/version_file.hpp"
 #include "nuvex-video/service/video_tools.hpp"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,12 @@ struct ToolsPlace {
   explicit ToolsPlace(VideoConfig config = {}, std::optional<std::string> path = std::nullopt) {
     for (const char* folder : {"tools", "bin", "custom", "logs"}) fs::create_directories(dir / folder);
     env->set("PATH", path.value_or((dir / "bin").native()));
-    tools = VideoTools::create(dir / "tools", std::move(config), {.environment = env, .clock = &clock});
+    tools = VideoTools::create(dir / "tools", std::move(config),
+                               {.environment = env, .clock = &clock, .versions_file = dir / kVersionFileName});
   }
   // Another service on the same folders, as the program's next start makes it.
   std::shared_ptr<VideoTools> restarted() const {
-    return VideoTools::create(dir / "tools", {}, {.environment = env, .clock = &clock});
+    return VideoTools::create(dir / "tools", {}, {.environment = env, .clock = &clock, .versions_file = dir / kVersionFileName});
   }
   fs::path operator/(std::string_view name) const { return dir / name; }
   // The start log of the program at `name` ("bin/ffmpeg" logs to "logs/bin-ffmpeg").
@@ -200,7 +202,7 @@ TEST(KeptVersions, TheNextStartAnswersFromTheFileWithoutARun) {
   place.answering("bin/ffmpeg", "ffmpeg");
   EXPECT_EQ(place.tools->tool_version(place / "bin/yt-dlp", ToolKind::yt_dlp), "2025.10.22");
   EXPECT_EQ(place.tools->tool_version(place / "bin/ffmpeg", ToolKind::ffmpeg), "7.1");
-  ASSERT_TRUE(fs::is_regular_file(place / "tools/tool-versions.json"));
+  ASSERT_TRUE(fs::is_regular_file(place / "tool-versions.json"));
 
   const auto next = place.restarted();
   EXPECT_EQ(next->cached_tool_version(place / "bin/yt-dlp"), "2025.10.22");
@@ -252,7 +254,7 @@ TEST_P(KeptVersionsFile, OnlyAWholeFileOfItsFormIsRead) {
   const FileStamp stamp = file_stamp(program).value();
   put("{modified}", std::to_string(stamp.modified_ns));
   put("{size}", std::to_string(stamp.size));
-  ASSERT_TRUE(testing::fixtures::write_text_file(place / "tools/tool-versions.json", text));
+  ASSERT_TRUE(testing::fixtures::write_text_file(place / "tool-versions.json", text));
 
   const auto started = place.restarted();
   if (GetParam().read) {
