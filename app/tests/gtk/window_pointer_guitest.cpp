@@ -92,6 +92,18 @@ class PointerOnWindows : public ::testing::Test {
     return held;
   }
 
+  // Whether the window manager has let the pointer go after a move or resize: it holds the
+  // pointer for the drag until it has handled the release, and a press before that goes to it,
+  // not to the window. A grab of our own succeeds only once nobody else holds one.
+  bool pointer_free() const {
+    GdkSeat* seat = gdk_display_get_default_seat(display_);
+    const GdkGrabStatus status = gdk_seat_grab(seat, gtk_widget_get_window(widget_), GDK_SEAT_CAPABILITY_POINTER,
+                                               FALSE, nullptr, nullptr, nullptr, nullptr);
+    if (status != GDK_GRAB_SUCCESS) return false;
+    gdk_seat_ungrab(seat);
+    return true;
+  }
+
   // Whether the window manager has put the window into a frame of its own.
   bool managed() const {
     GdkWindow* gdk = gtk_widget_get_window(widget_);
@@ -246,6 +258,7 @@ TEST_F(PointerOnWindows, TheMainWindowResizesFromItsEdgesAndCorners) {
         << size().first << " x " << size().second << " at " << origin().first << "," << origin().second << " from "
         << w0 << " x " << h0 << " at " << x0 << "," << y0;
     press_button(display_, 1, false);
+    EXPECT_TRUE(ticking([&] { return pointer_free(); })) << "the window manager still holds the pointer";
     EXPECT_EQ(host_presses_, 0) << "the border's press is not the page's";
     // The grips take the window's new size on a later frame: the next press waits for it, so it
     // lands on a grip and not where one was.
