@@ -53,6 +53,20 @@ function watchWindows(backend: Backend) {
   };
 }
 
+// Kills what is left of a process group and waits, at most 10 s, until none of it remains.
+async function endProcessGroup(pid: number): Promise<void> {
+  const alive = () => {
+    try {
+      process.kill(-pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  if (alive()) process.kill(-pid, 'SIGKILL');
+  for (let waited = 0; alive() && waited < 10_000; waited += 50) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
 describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json')))('the extension in Chromium against the real program', () => {
   let backend: Backend;
   let nginx: Nginx;
@@ -104,6 +118,9 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
       browserProcess.kill('SIGTERM');
       await ended;
     }
+    // Its helper processes can outlive it for a moment and still write into the profile, which
+    // the back end's close removes: they end with their group first.
+    if (browserProcess?.pid) await endProcessGroup(browserProcess.pid);
     await backend?.close();
     await nginx?.close();
   });
@@ -117,7 +134,7 @@ describe.skipIf(!programPath || !existsSync(join(extensionDir, 'manifest.json'))
       `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`, '--disable-gpu', '--no-sandbox',
       '--no-first-run', '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--window-size=1000,700', 'about:blank',
-    ], { env: { ...process.env, HOME: home, NUVEX_DATA_DIR: join(backend.work, 'data') }, stdio: ['ignore', 'ignore', 'pipe'] });
+    ], { env: { ...process.env, HOME: home, NUVEX_DATA_DIR: join(backend.work, 'data') }, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
     let output = '';
     const address = await new Promise<string>((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`Chromium gave no DevTools address in 60 s:\n${output}`)), 60_000);
