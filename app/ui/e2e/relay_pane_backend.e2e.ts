@@ -189,6 +189,10 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     await card.locator('.time-saved').waitFor(bound);
     expect(await card.locator('.relay-download__percent').textContent()).toBe('100%');
     expect(await card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count()).toBeGreaterThan(0);
+    // The relay's card completes with the last chunk; the item completes once its file is in place.
+    const [id] = await itemIds();
+    await expect.poll(() => page.evaluate((item) => window.__vanduItemStore!.getState().items[item]?.status, id), bound)
+      .toBe('completed');
     const written = await readFile(join(out, 'f.bin'));
     expect(createHash('sha256').update(written).digest('hex')).toBe(fileDigest);
   });
