@@ -1,7 +1,7 @@
 // Files dragged onto the tools window: the drag flag follows the host's steps, and a drop adds
 // the dropped paths to those loaded (through the window's own loading).
-import { act, renderHook } from '@testing-library/react';
-import { beforeEach, expect, test, vi } from 'vitest';
+import { act, cleanup, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import type { MediaFile } from '../../shell/records/generated';
 import { takeFileDropStep } from './file_drops';
 
@@ -29,6 +29,9 @@ const settled = { timeout: 10_000 };
 const step = async (payload: unknown) => {
   await act(async () => host.handlers.get('file-drop')!(payload));
 };
+
+// Each window unmounted after its test, so that no forecast of it lands after the test's end.
+afterEach(cleanup);
 
 beforeEach(() => {
   host.handlers.clear();
