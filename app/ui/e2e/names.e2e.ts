@@ -6,6 +6,7 @@
 import type { Locator } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import type { DownloadItem } from '../shell/records/generated';
+import { finiteAnimationsEnded } from './support/animations';
 import { openPage } from './support/open_page';
 import { sampleItems } from './support/sample_items';
 import { pagesAndBrowser } from './support/suite';
@@ -83,8 +84,7 @@ describe('names with direction controls inside the program texts', () => {
     const text = page.locator('.item-dialog__text');
     await text.waitFor();
     // The dialog as it stands once its opening animation has ended.
-    await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity)
-      .map((a) => a.finished.catch(() => undefined))));
+    await finiteAnimationsEnded(page);
     expect(await text.textContent()).toContain('will move to the trash. You can restore it from there.');
     expect(inOrder(await wordEdges(text, ['”', 'will', 'move', 'to', 'the', 'trash', 'You', 'restore', 'there', '.'], '“'))).toBe('in order');
     await page.screenshot({ path: `e2e/screenshots/names-delete-${slug}.png` });

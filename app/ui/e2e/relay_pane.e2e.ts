@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { MockSetup } from '../shell/bridge/mock/mock_transport';
+import { finiteAnimationsEnded } from './support/animations';
 import { openPage } from './support/open_page';
 import { uiDir } from './support/page_server';
 import { pagesAndBrowser } from './support/suite';
@@ -30,8 +31,7 @@ async function openRelayPane(page: Page) {
 }
 
 // The pane's parts have entered (for the pictures).
-const entered = (page: Page) => page.evaluate(() =>
-  Promise.all([...document.querySelectorAll('.relay-enter')].flatMap((part) => part.getAnimations().map((a) => a.finished))).then(() => undefined));
+const entered = (page: Page) => finiteAnimationsEnded(page, '.relay-enter');
 
 describe('the Phone Relay pane', () => {
   test('"Phone Relay" opens the pane and "Downloads" goes back', async () => {

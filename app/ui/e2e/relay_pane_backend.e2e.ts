@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { finiteAnimationsEnded } from './support/animations';
 import { serviceFlags, standinPath, startStandIn, type StandIn } from './support/account_standin';
 import { invokeIn, programPath, startBackend, type Backend } from './support/backend';
 import { openBrowser, type OpenBrowser } from './support/chromium';
@@ -50,9 +51,7 @@ async function explained<T>(page: Page, phone: PhoneApp, wait: () => Promise<T>)
 
 // The page's animations that end have ended: the pane's parts have entered and a changed pill's
 // label has turned (for the pictures; the flows of dots go on).
-const settled = (page: Page) => page.evaluate(() =>
-  Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished))
-    .then(() => undefined));
+const settled = (page: Page) => finiteAnimationsEnded(page);
 
 describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the real relay', () => {
   let dir: string;
