@@ -96,9 +96,12 @@ void GtkHost::exit(int code) {
     exiting_ = true;
     exit_code_ = code;
   }
-  run_on_main([this] {
-    g_application_release(G_APPLICATION(app_));
-    g_application_quit(G_APPLICATION(app_));
+  // The work holds the application, not the host: a command thread asks for the exit, and the
+  // host may be gone before the loop runs it.
+  run_on_main([app = G_APPLICATION(g_object_ref(app_))] {
+    g_application_release(app);
+    g_application_quit(app);
+    g_object_unref(app);
   });
 }
 

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/commands/page_call.hpp"
+#include "app/glib/posted_work.hpp"
 #include "app/gtk/gl_renderer.hpp"
 #include "app/shell/page_address.hpp"
 #include "nuvex-base/json/parse.hpp"
@@ -66,7 +68,8 @@ constexpr std::string_view kPageScript = R"JS((() => {
 
 constexpr const char* kEmitBody = "if (window.__VANDU__) window.__VANDU__.__emit(name, payload);";
 
-// One call's reply until the main thread settles it; freed on the main thread.
+// One call's reply until the main thread settles it; freed on the main thread (posted there after
+// the loop has ended, it is never freed: the process ends first).
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view)
@@ -175,8 +178,8 @@ bool shows_program_page(WebKitWebView* view) {
   return uri && std::string_view(uri).starts_with(shell::kPageOrigin);
 }
 
-void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
-                    std::string_view key, JSCValue* message, WebKitScriptMessageReply* reply) {
+void take_page_call(const PageBridge& bridge, WebKitWebView* view, const std::string& label, std::string_view key,
+                    JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!shows_program_page(view)) {
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     log::warn(kLogTarget, "a page outside vandu://app/ may not invoke commands",
@@ -199,15 +202,18 @@ void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebV
     return;
   }
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), view);
-  commands::ReplyChannel channel([&main, pending = std::move(pending)](commands::Reply answer) mutable {
+  // Settled on this thread through the main loop itself, never through the host: a command may
+  // answer after the host has gone (while the program ends), and the loop outlives it.
+  const std::thread::id main = std::this_thread::get_id();
+  commands::ReplyChannel channel([main, pending = std::move(pending)](commands::Reply answer) mutable {
     auto settle = [pending = std::move(pending), answer = std::move(answer)]() mutable {
       pending->answer(std::move(answer));
       pending.reset();
     };
-    if (main.on_main()) {
+    if (std::this_thread::get_id() == main) {
       settle();
     } else {
-      main.run_on_main(std::move(settle));
+      glib::post_to_main_loop(std::move(settle));
     }
   });
   commands::start_page_call(std::move(*call), label, bridge.app, std::move(channel));

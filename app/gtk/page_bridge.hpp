@@ -9,7 +9,6 @@
 
 #include "app/commands/app_handle.hpp"
 #include "app/commands/reply.hpp"
-#include "app/host/main_thread.hpp"
 #include "app/host/page_events.hpp"
 
 // The web view's side of the page bridge: the script that gives a page `window.__VANDU__`, the
@@ -46,9 +45,11 @@ bool shows_program_page(WebKitWebView* view);
 // Takes one page call posted by the view: refuses it (warn) unless the view shows vandu://app/
 // and the call carries the window's key (so it came through the bridge script of the program's
 // page, not from a frame of another origin); reads `{cmd, args}` and starts it; the reply is
-// settled on the main thread, once, and dropped when the view is gone by then.
-void take_page_call(host::MainThread& main, const PageBridge& bridge, WebKitWebView* view, const std::string& label,
-                    std::string_view key, JSCValue* message, WebKitScriptMessageReply* reply);
+// settled on the main thread (the one that takes the call, which runs the default main loop),
+// once, and dropped when the view is gone by then. Nothing of the settling goes through the host,
+// which may be gone before the command answers.
+void take_page_call(const PageBridge& bridge, WebKitWebView* view, const std::string& label, std::string_view key,
+                    JSCValue* message, WebKitScriptMessageReply* reply);
 
 // Calls the page's `__VANDU__.__emit(name, payload)` (main thread) while the view shows one of the
 // program's pages, else drops the event; the result is dropped.

@@ -490,8 +490,7 @@ gboolean WebWindow::on_map(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean WebWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                  gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  take_page_call(window->main_, *window->bridge_, window->view_, window->shape_.label, window->call_key_, message,
-                 reply);
+  take_page_call(*window->bridge_, window->view_, window->shape_.label, window->call_key_, message, reply);
   return TRUE;
 }
 

@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/glib/posted_work.hpp"
 #include "app/gtk/gl_renderer.hpp"
 #include "app/gtk/gtk_host.hpp"
 #include "app/gtk/page_bridge.hpp"
@@ -61,8 +65,8 @@ class PageBridgeTest : public ::testing::Test {
                                   ").then(v => 'ok ' + JSON.stringify(v), e => 'rejected ' + e);");
   }
 
-  // The host outlives the Core and its commands: a page call still answering from a command
-  // thread settles through the host, which must not be gone by then.
+  // The host is made first and so goes last: the windows and the page events use it while they
+  // last. A command still answering a page after it has gone settles through the main loop.
   GtkHost host_{"org.vandu.VanduTest"};
   host::PageEvents events_{host_};
   commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
@@ -175,32 +179,125 @@ TEST_F(PageBridgeTest, EventsFromManyThreadsReachEveryWindowInOneOrder) {
   EXPECT_EQ(run(first->view(), "return String(seen.length);"), "1000");
 }
 
+// The list an `import_list` reads from a pipe in the test's folder: the command waits in its
+// read until the test writes the list and closes its end.
+class HeldList {
+ public:
+  explicit HeldList(std::filesystem::path fifo) : fifo_(std::move(fifo)) {}
+  HeldList(const HeldList&) = delete;
+  HeldList& operator=(const HeldList&) = delete;
+  ~HeldList() {
+    if (writer_ >= 0) ::close(writer_);
+  }
+
+  bool make() const { return ::mkfifo(fifo_.c_str(), 0600) == 0; }
+  // The page's call of `import_list` on the pipe, its answer kept in `window.answered`.
+  std::string call_script() const {
+    return "window.answered = null; invoke('import_list', {path: " + json::quoted(fifo_.string()) +
+           "}).then(v => { window.answered = 'ok ' + JSON.stringify(v); }, e => { window.answered = 'rejected ' + e; });"
+           " return 'started';";
+  }
+  // Whether the command has opened the pipe, so that it now waits in its read: opening the other
+  // end waits for that (at most a minute; past it the opener is let go).
+  bool wait_until_reading() {
+    std::atomic<int> writer{-1};
+    std::thread opener([&] { writer = ::open(fifo_.c_str(), O_WRONLY); });
+    const bool reading = spin_until([&] { return writer.load() >= 0; });
+    if (!reading) ::close(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK));
+    opener.join();
+    writer_ = writer.load();
+    return reading;
+  }
+  // Lets the command read `list` and go on.
+  bool release(const std::string& list) {
+    const bool written = ::write(writer_, list.data(), list.size()) == static_cast<ssize_t>(list.size());
+    ::close(writer_);
+    writer_ = -1;
+    return written;
+  }
+
+ private:
+  std::filesystem::path fifo_;
+  int writer_ = -1;
+};
+
 // A window closed while its command still runs drops the reply; the other window goes on.
 TEST_F(PageBridgeTest, AWindowClosedDuringASlowCommandLeavesTheOthersWorking) {
-  const auto fifo = core_.dir.path() / "slow-list";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  HeldList held(core_.dir.path() / "slow-list");
+  ASSERT_TRUE(held.make());
   auto closing = open("main");
   auto staying = open("details-1");
-  ASSERT_EQ(run(closing->view(), "invoke('import_list', {path: " + json::quoted(fifo.string()) +
-                                     "}).then(v => { window.answered = v; }); return 'started';"),
-            "started");
-  // The command now waits in its read of the pipe: opening the other end waits for it.
-  std::atomic<int> writer{-1};
-  std::thread opener([&] { writer = ::open(fifo.c_str(), O_WRONLY); });
-  const bool reading = spin_until([&] { return writer.load() >= 0; });
-  if (!reading) ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // lets the opener go
-  opener.join();
-  ASSERT_TRUE(reading) << "the command never opened the pipe";
+  ASSERT_EQ(run(closing->view(), held.call_script()), "started");
+  ASSERT_TRUE(held.wait_until_reading()) << "the command never opened the pipe";
 
   gtk_widget_destroy(GTK_WIDGET(closing->gtk_window()));
   ASSERT_TRUE(spin_until([&] { return closing->view() == nullptr; }));
   EXPECT_EQ(run(staying->view(), "return invoke('bootstrap').then(v => v.version);"), "1.0.9");
 
-  const std::string list = "http://127.0.0.1:9/slow.bin\n";
-  ASSERT_EQ(::write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));
-  ::close(writer);
+  ASSERT_TRUE(held.release("http://127.0.0.1:9/slow.bin\n"));
   ASSERT_TRUE(spin_until([&] { return core_.core->bootstrap().items.size() == 1; }));
   EXPECT_EQ(run(staying->view(), "return invoke('bootstrap').then(v => String(v.items.length));"), "1");
+}
+
+// The host a window is built on, as the window sees it, with an end the test decides: the GTK
+// host until then, destroyed at the end, and after it a count of every call that still reaches it
+// (in the program each one a call into a destroyed object: "pure virtual method called"). Such a
+// call's work still goes to the main loop, so that nothing it holds is freed off the main thread.
+class EndingHost final : public host::MainThread {
+ public:
+  explicit EndingHost(const char* application_id) : host_(std::in_place, application_id) {}
+
+  bool on_main() const override {
+    std::lock_guard lock(mutex_);
+    if (!host_) {
+      ++calls_after_end_;
+      return false;
+    }
+    return host_->on_main();
+  }
+  void run_on_main(std::function<void()> work) override {
+    std::unique_lock lock(mutex_);
+    if (host_) {
+      host_->run_on_main(std::move(work));
+      return;
+    }
+    ++calls_after_end_;
+    lock.unlock();
+    glib::post_to_main_loop(std::move(work));
+  }
+  // Destroys the GTK host.
+  void end() {
+    std::lock_guard lock(mutex_);
+    host_.reset();
+  }
+  int calls_after_end() const {
+    std::lock_guard lock(mutex_);
+    return calls_after_end_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // "ending host lock"
+  std::optional<GtkHost> host_;
+  mutable int calls_after_end_ = 0;
+};
+
+// A command that answers after the host of its window has gone (as one may while the program
+// ends) settles its reply on the main loop all the same: the page still there gets the answer,
+// and nothing calls into the host that is no more.
+TEST_F(PageBridgeTest, ACallAnsweredAfterItsHostHasGoneReachesThePageWithoutTheHost) {
+  HeldList held(core_.dir.path() / "held-list");
+  ASSERT_TRUE(held.make());
+  EndingHost host("org.vandu.VanduTestEndingHost");
+  auto window = WebWindow::create(host, *context_, main_window_shape(), opener_, {}, PageBridge{core_.app, &events_});
+  ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(window->view()); }));
+  ASSERT_EQ(run(window->view(), held.call_script()), "started");
+  ASSERT_TRUE(held.wait_until_reading()) << "the command never opened the pipe";
+
+  host.end();
+  ASSERT_TRUE(held.release("http://127.0.0.1:9/late.bin\n"));
+  ASSERT_TRUE(spin_until([&] { return run(window->view(), "return String(window.answered);") != "null"; }));
+  EXPECT_EQ(run(window->view(), "return window.answered;"), "ok 1");
+  EXPECT_EQ(host.calls_after_end(), 0);
 }
 
 // Only pages of vandu://app/ may invoke: another page in a bridged window is refused, with a warning.

@@ -109,8 +109,8 @@ class PageSoundTest : public ::testing::Test {
   }
 
   NullSink sink_;
-  // The host outlives the Core and its commands: a page call still answering from a command
-  // thread settles through the host, which must not be gone by then.
+  // The host is made first and so goes last: the windows and the page events use it while they
+  // last. A command still answering a page after it has gone settles through the main loop.
   GtkHost host_{"org.vandu.VanduTest"};
   host::PageEvents events_{host_};
   commands::testing::CoreApp core_ = commands::testing::CoreApp::make();
