@@ -22,6 +22,7 @@
 // - webm/manifest.mpd: the same for webm/video.webm (VP9) and webm/audio.webm (Opus), each with
 //   its Cues in front of the clusters; webm/video_cues_end.webm has them after the clusters;
 // - hls/master.m3u8: two variants (320x240 and 160x120, each with its audio).
+// Every file is also served under /slow/ at 8 KiB a second (until `lift_limit_rate`).
 namespace nuvex::testing::video_fixtures {
 
 // The cached folder, built on first use; the failure says which ffmpeg run failed.

@@ -40,20 +40,22 @@ done
 wait_for_bytes() {
   local event
   for _ in $(seq 200); do
-    event=$(ask "wait_for progress 60")
+    event=$(ask "wait_for progress 60") || fail "no progress of $1"
     [ "$(jq --arg id "$1" '[.payload[] | select(.id == $id and .downloaded > 0)] | length' <<<"$event")" -gt 0 ] && return 0
   done
   fail "no bytes of $1"
 }
-# Waits for item $1's update to status $2; prints the item.
+# Waits for item $1's update to status $2; prints the item. Another final status ends the wait.
+# (A failure inside $(...) ends only that subshell: each one is checked.)
 wait_for_status() {
-  local event
+  local event status
   for _ in $(seq 200); do
-    event=$(ask "wait_for itemUpdated 60")
-    if [ "$(jq -r --arg id "$1" 'select(.payload.id == $id) | .payload.status' <<<"$event")" = "$2" ]; then
-      jq -c .payload <<<"$event"
-      return 0
-    fi
+    event=$(ask "wait_for itemUpdated 60") || fail "item $1 never became $2"
+    status=$(jq -r --arg id "$1" 'select(.payload.id == $id) | .payload.status' <<<"$event")
+    case "$status" in
+      "$2") jq -c .payload <<<"$event"; return 0 ;;
+      completed|failed) fail "item $1 became $status, not $2" ;;
+    esac
   done
   fail "item $1 never became $2"
 }
