@@ -61,6 +61,12 @@ lt::ip_filter global_class_for_all() {
 
 }  // namespace
 
+// Ends the engine: libtorrent frees its session here, on the calling thread, after its own
+// threads' last steps inside it. Never inlined, so that the thread checker's suppression of that
+// free (libtorrent is built without the checker: its own ordering is unseen) names this frame and
+// nothing wider (.ci/tsan.supp).
+[[gnu::noinline]] static void release_engine(std::unique_ptr<lt::session>& engine) { engine.reset(); }
+
 std::string hex_of(const lt::torrent_handle& handle) { return info_hash_hex(handle.info_hashes()); }
 
 void apply_flags(lt::add_torrent_params& params, bool paused) {
@@ -389,7 +395,7 @@ void TorrentSession::stop() {
   // first; none begins any more.
   std::unique_lock lock(s.calls_mutex);
   s.calls_left.wait(lock, [&] { return s.calls_in_flight == 0; });
-  s.engine.reset();
+  release_engine(s.engine);
 }
 
 std::uint16_t TorrentSession::listen_port() const {
