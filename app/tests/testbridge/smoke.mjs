@@ -1,6 +1,9 @@
 // Drives the tests' minimal page in Debian's Chromium over the test bridge: bootstrap, import a
 // list naming one file, start it, and follow its "core" events until it completes. Prints one
-// JSON line with what the page saw. With "until-progress" it stops at the first progress of the
+// JSON line with what the page saw. The download starts under the program's speed limiter, which
+// the page turns off once progress events have shown the count rise: a server may send the whole
+// file within a pass or two, so only a held pace makes a rise certain, however few progress passes
+// a loaded machine gets. With "until-progress" (no limiter) it stops at the first progress of the
 // download (which goes on) and prints its id.
 // Usage: node smoke.mjs <bridge URL> <token> <list file> [until-progress]
 import { createRequire } from 'node:module';
@@ -32,12 +35,21 @@ try {
     const added = await invoke('import_list', { path: listFile });
     const addedEvent = await until((e) => e.type === 'itemsAdded' && e.payload.length > 0);
     const id = addedEvent.payload[0].id;
+    const ended = (e) => (e.type === 'completed' || e.type === 'failed') && e.payload.id === id;
+    const counted = (e) => e.type === 'progress' && e.payload.find((p) => p.id === id)?.downloaded;
+    if (!untilProgress) {
+      await invoke('update_settings', { patch: { downloads: { speedLimit: 1048576, speedLimiterEnabled: true } } });
+    }
     await invoke('start_items', { ids: [id] });
     if (untilProgress) {
-      const moving = await until((e) => e.type === 'progress' && e.payload.some((p) => p.id === id && p.downloaded > 0));
-      return { id, downloaded: moving.payload.find((p) => p.id === id).downloaded };
+      const moving = await until((e) => counted(e) > 0);
+      return { id, downloaded: counted(moving) };
     }
-    const done = await until((e) => (e.type === 'completed' || e.type === 'failed') && e.payload.id === id);
+    // At the held pace the file takes about a minute: the count rises long before its end.
+    const first = await until((e) => counted(e) > 0 || ended(e));
+    const risen = ended(first) ? first : await until((e) => counted(e) > counted(first) || ended(e));
+    if (!ended(risen) && (await invoke('toggle_speed_limiter')) !== false) throw new Error('the speed limiter stayed on');
+    const done = await until(ended);
     const downloaded = [];
     for (const e of events) {
       if (e.type !== 'progress') continue;

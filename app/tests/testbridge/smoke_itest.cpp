@@ -65,7 +65,8 @@ TEST(TestBridgeProgram, QuitAppEndsTheProcessWithStatusZero) {
 }
 
 // The minimal page in Debian's Chromium over the test bridge: bootstrap, a list naming a 64 MiB
-// file on nginx, its start, its progress and completion as "core" events, and the file's bytes.
+// file on nginx, its start under the speed limiter, its progress rising, the limiter turned off,
+// its completion as "core" events, and the file's bytes.
 TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
   const char* chromium = browser_or_skip_reason();
   if (!fs::exists(chromium)) GTEST_SKIP() << chromium;
@@ -73,10 +74,12 @@ TEST(TestBridgeSmoke, APageInChromiumDownloadsAFileThroughTheBridge) {
   fs::create_directories(dir.path() / "site");
   auto content = nuvex::testing::fixtures::write_content_file(dir.path() / "site" / "big.bin", kFileSize, 7);
   ASSERT_TRUE(content.has_value()) << content.error();
-  // Sent at a bounded rate, so the download lasts several progress passes.
-  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site", .limit_rate = 4 * 1024 * 1024}));
+  // At full speed: the script holds the download at the speed limiter's pace until the page has
+  // seen its count rise (nginx's limit_rate paces each request alone, and the program's many
+  // requests fetched the file within two or three progress passes).
+  NUVEX_LAUNCH_OR_SKIP(nginx, Nginx::start({.root = dir.path() / "site"}));
   const fs::path list = dir.path() / "list.txt";
-  std::ofstream(list) << nginx.url("/slow/big.bin") << "\n";
+  std::ofstream(list) << nginx.url("/big.bin") << "\n";
 
   BridgedProgram program = start_program(dir);
   ASSERT_TRUE(program.child && program.child->running()) << read_all(dir.path() / "err");
