@@ -61,11 +61,16 @@ lt::ip_filter global_class_for_all() {
 
 }  // namespace
 
-// Ends the engine: libtorrent frees its session here, on the calling thread, after its own
-// threads' last steps inside it. Never inlined, so that the thread checker's suppression of that
-// free (libtorrent is built without the checker: its own ordering is unseen) names this frame and
-// nothing wider (.ci/tsan.supp).
-[[gnu::noinline]] static void release_engine(std::unique_ptr<lt::session>& engine) { engine.reset(); }
+// Frees the session; libtorrent's destructor runs inside the library.
+[[gnu::noinline]] static void free_session(lt::session* session) { delete session; }
+
+// Ends the engine: libtorrent frees its session, on the calling thread, after its own threads'
+// last steps inside it. Neither function is inlined: the thread checker's stack of a free inside
+// the library (built without the checker, so its own ordering is unseen) names this frame as the
+// caller of free_session, and its suppression names this frame and nothing wider (.ci/tsan.supp).
+[[gnu::noinline]] static void release_torrent_engine(std::unique_ptr<lt::session>& engine) {
+  free_session(engine.release());
+}
 
 std::string hex_of(const lt::torrent_handle& handle) { return info_hash_hex(handle.info_hashes()); }
 
@@ -395,7 +400,7 @@ void TorrentSession::stop() {
   // first; none begins any more.
   std::unique_lock lock(s.calls_mutex);
   s.calls_left.wait(lock, [&] { return s.calls_in_flight == 0; });
-  release_engine(s.engine);
+  release_torrent_engine(s.engine);
 }
 
 std::uint16_t TorrentSession::listen_port() const {
