@@ -48,7 +48,15 @@ case "$mode" in
     pages=$(mktemp -d)
     trap 'rm -rf "$pages"' EXIT
     npm run build --silent -- --outDir "$pages" --emptyOutDir >/dev/null
-    VANDU_PAGES_DIR="$pages" npm run e2e --silent -- "$@"
+    # Under the thread checker the programs the scenarios start report into files that fail the
+    # run (testing/tsan/reports.sh).
+    . "$here/../../testing/tsan/reports.sh"
+    tsan_reports_begin "$pages.tsan"
+    status=0
+    VANDU_PAGES_DIR="$pages" npm run e2e --silent -- "$@" || status=$?
+    status=$(tsan_reports_end run-tests.sh "$status")
+    rm -rf "$pages.tsan"
+    exit "$status"
     ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
