@@ -14,6 +14,7 @@
 #include "app/commands/page_call.hpp"
 #include "app/glib/posted_work.hpp"
 #include "app/gtk/gl_renderer.hpp"
+#include "app/gtk/view_drawing.hpp"
 #include "app/shell/page_address.hpp"
 #include "nuvex-base/json/parse.hpp"
 #include "nuvex-base/json/quote.hpp"
@@ -104,8 +105,6 @@ class PendingReply {
   GWeakRef view_;
 };
 
-// Whether WebKit composites, and so draws backdrop filters: not when WEBKIT_DISABLE_COMPOSITING_MODE
-// is set to anything but "0", as users set it where the graphics driver fails WebKit.
 // Whether a posted message carries the window's call key, which only the bridge script holds.
 bool carries_call_key(JSCValue* message, std::string_view key) {
   if (!message || !jsc_value_is_object(message)) return false;
@@ -118,11 +117,6 @@ bool carries_call_key(JSCValue* message, std::string_view key) {
   }
   if (given) g_object_unref(given);
   return same;
-}
-
-bool view_draws_backdrop_filters() {
-  const char* disable_compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-  return disable_compositing == nullptr || std::string_view(disable_compositing) == "0";
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ std::string new_call_key() {
 
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label, std::string_view key) {
   // Without compositing the view paints in software whatever the GL: no context is made for it.
-  bool backdrop = view_draws_backdrop_filters();
+  bool backdrop = views_composite();
   std::string source = page_bridge_script(label, backdrop, backdrop ? display_gl_renderer() : std::nullopt, key);
   // Only the program's own pages get the bridge (a page elsewhere in the window gets nothing).
   const std::string own_pages = std::string(shell::kPageOrigin) + "*";

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "nuvex-base/curl/global_init.hpp"
+#include "app/gtk/caret_blink.hpp"
 #include "app/gtk/clipboard_source.hpp"
 #include "app/gtk/desktop_notifier.hpp"
 #include "app/gtk/gio_opener.hpp"
+#include "app/gtk/gl_renderer.hpp"
 #include "app/gtk/gtk_desktop.hpp"
 #include "app/gtk/gtk_dialogs.hpp"
 #include "app/gtk/gtk_host.hpp"
@@ -28,6 +30,7 @@
 #include "app/gtk/panel_theme_watch.hpp"
 #include "app/gtk/power_saver_watch.hpp"
 #include "app/gtk/tray_indicator.hpp"
+#include "app/gtk/view_drawing.hpp"
 #include "app/gtk/single_instance.hpp"
 #include "app/gtk/web_context.hpp"
 #include "app/gtk/web_window.hpp"
@@ -393,6 +396,9 @@ std::unique_ptr<shell::MainWindowRelease> make_main_release(Program& program) {
 
 void on_startup(GApplication*, gpointer data) {
   auto* program = static_cast<Program*>(data);
+  // Before the first web view, whose web process takes the caret's blinking as it starts.
+  const bool composite = gtk::views_composite();
+  gtk::settle_caret_blink(gtk::views_draw_in_software(composite, composite ? gtk::display_gl_renderer() : std::nullopt));
   program->web = std::make_unique<gtk::WebContext>(program->data_dir, std::move(*program->pages));
   program->host.add_window(program_window(*program, gtk::main_window_shape()));
   program->host.set_window_factory(

@@ -5,9 +5,9 @@
 
 Samples the tree every second for SECONDS; the CPU is user + system time consumed inside the
 window by every process seen in it (a process born meanwhile counts from zero), RSS, PSS and the
-anonymous part of PSS are summed over the tree at the end (from smaps_rollup; PSS shares the pages
-of the libraries with every other process on the machine that maps them, its anonymous part does
-not depend on them). Prints one line of key=value pairs.
+anonymous part of PSS are summed over the tree at the end (from smaps_rollup, PSS also by process
+name; PSS shares the pages of the libraries with every other process on the machine that maps
+them, its anonymous part does not depend on them). Prints one line of key=value pairs.
 """
 import os
 import sys
@@ -60,15 +60,17 @@ def kib_field(text, name):
 def memory(pids):
     rss = pss = anon = 0
     names = {}
+    pss_by_name = {}
     for pid in pids:
+        comm = (read_text(f"/proc/{pid}/comm") or "?").strip()
         rollup = read_text(f"/proc/{pid}/smaps_rollup")
         if rollup:
             rss += kib_field(rollup, "Rss")
             pss += kib_field(rollup, "Pss")
             anon += kib_field(rollup, "Pss_Anon")
-        comm = (read_text(f"/proc/{pid}/comm") or "?").strip()
+            pss_by_name[comm] = pss_by_name.get(comm, 0) + kib_field(rollup, "Pss")
         names[comm] = names.get(comm, 0) + 1
-    return rss, pss, anon, names
+    return rss, pss, anon, names, pss_by_name
 
 
 def main():
@@ -92,11 +94,13 @@ def main():
     for pid in last:
         comm = (read_text(f"/proc/{pid}/comm") or "gone").strip()
         by_name[comm] = by_name.get(comm, 0) + (last[pid] - first[pid]) / TICK
-    rss, pss, anon, names = memory(tree(root).keys())
+    rss, pss, anon, names, pss_by_name = memory(tree(root).keys())
     procs = ",".join(f"{n}x{c}" for n, c in sorted(names.items()))
     split = ",".join(f"{n}:{c:.2f}" for n, c in sorted(by_name.items()))
+    pss_split = ",".join(f"{n}:{k / 1024:.1f}" for n, k in sorted(pss_by_name.items()))
     print(f"{label} wall_s={wall:.1f} cpu_s={cpu:.2f} cpu_pct={100 * cpu / wall:.2f} "
-          f"rss_mib={rss / 1024:.1f} pss_mib={pss / 1024:.1f} pss_anon_mib={anon / 1024:.1f} processes={procs} cpu_s_by_process={split}")
+          f"rss_mib={rss / 1024:.1f} pss_mib={pss / 1024:.1f} pss_anon_mib={anon / 1024:.1f} processes={procs} cpu_s_by_process={split} "
+          f"pss_mib_by_process={pss_split}")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "nuvex-base/concurrency/sleep.hpp"
 #include "nuvex-base/concurrency/spawn.hpp"
 #include "nuvex-core/clipboard/clipboard_links.hpp"
 #include "nuvex-core/manager/core/core.hpp"
@@ -17,7 +17,6 @@ namespace nuvex::core::clipboard {
 namespace {
 
 constexpr auto kPollPeriod = std::chrono::milliseconds(700);
-constexpr auto kStopCheck = std::chrono::milliseconds(50);
 
 // The extensions to look for, or none when monitoring is off or the Core is gone.
 std::optional<std::vector<std::string>> watched_extensions(const std::weak_ptr<manager::core::Core>& from) {
@@ -30,22 +29,17 @@ std::optional<std::vector<std::string>> watched_extensions(const std::weak_ptr<m
 
 }  // namespace
 
-void pause_between_polls(const std::atomic<bool>& stop) {
-  const auto until = std::chrono::steady_clock::now() + kPollPeriod;
-  while (!stop.load()) {
-    const auto left = until - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStopCheck));
-  }
+void pause_between_polls(std::stop_token stop) {
+  concurrency::sleep_for(concurrency::steady_clock(), kPollPeriod, std::move(stop));
 }
 
-void clipboard_watch_loop(ClipboardWatch watch, const std::atomic<bool>& stop) {
+void clipboard_watch_loop(ClipboardWatch watch, std::stop_token stop) {
   platform::ClipboardSource& source = *watch.source;
   std::string last_text = source.read_text().value_or(std::string());
   std::uint32_t last_sequence = source.sequence();
-  while (!stop.load()) {
+  while (!stop.stop_requested()) {
     watch.pause(stop);
-    if (stop.load()) break;
+    if (stop.stop_requested()) break;
     const std::uint32_t sequence = source.sequence();
     if (sequence != 0 && sequence == last_sequence) continue;
     if (platform::clipboard_excluded(source)) {
@@ -68,10 +62,10 @@ void clipboard_watch_loop(ClipboardWatch watch, const std::atomic<bool>& stop) {
 }
 
 std::expected<manager::core::ClipboardStop, std::string> spawn_clipboard_watcher(ClipboardWatch watch) {
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto stop = std::make_shared<std::stop_source>();
   auto started = concurrency::spawn_detached("nuvex-clipboard", manager::core::kLogTarget,
-                                             [watch = std::move(watch), stop]() mutable {
-                                               clipboard_watch_loop(std::move(watch), *stop);
+                                             [watch = std::move(watch), token = stop->get_token()]() mutable {
+                                               clipboard_watch_loop(std::move(watch), token);
                                              });
   if (!started) return std::unexpected("spawn clipboard thread: " + started.error().message);
   return stop;

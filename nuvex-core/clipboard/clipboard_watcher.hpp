@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "nuvex-base/platform/clipboard_source.hpp"
@@ -15,11 +15,11 @@ class Core;
 
 namespace nuvex::core::clipboard {
 
-// The wait between two looks at the clipboard; it returns early once `stop` is true.
-using ClipboardPause = std::function<void(const std::atomic<bool>& stop)>;
+// The wait between two looks at the clipboard; it returns early once a stop is requested.
+using ClipboardPause = std::function<void(std::stop_token stop)>;
 
-// 700 ms, cut short (within 50 ms) by the stop flag.
-void pause_between_polls(const std::atomic<bool>& stop);
+// 700 ms, cut short by a stop request (the thread sleeps in between: nothing wakes it sooner).
+void pause_between_polls(std::stop_token stop);
 
 // What a watcher reads and whom it tells. It holds the Core only weakly: once the Core is gone,
 // changes are still read and remembered but nothing is reported.
@@ -32,11 +32,11 @@ struct ClipboardWatch {
 
 // The watcher's body: what is on the clipboard at its start is never reported; afterwards each
 // new text holding download links is emitted as `clipboardUrls` while `clipboard.monitor` is on.
-// Content marked with an exclusion format is never read. Ends when `stop` is true. Logs nothing
-// (the text is the user's).
-void clipboard_watch_loop(ClipboardWatch watch, const std::atomic<bool>& stop);
+// Content marked with an exclusion format is never read. Ends once a stop is requested. Logs
+// nothing (the text is the user's).
+void clipboard_watch_loop(ClipboardWatch watch, std::stop_token stop);
 
-// Starts the loop on the thread "nuvex-clipboard" and returns its stop flag. Error: "spawn
+// Starts the loop on the thread "nuvex-clipboard" and returns its stop. Error: "spawn
 // clipboard thread: <the system's error>".
 std::expected<manager::core::ClipboardStop, std::string> spawn_clipboard_watcher(ClipboardWatch watch);
 

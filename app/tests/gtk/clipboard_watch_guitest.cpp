@@ -104,7 +104,7 @@ class ClipboardWatchTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (stop_) stop_->store(true);
+    if (stop_) stop_->request_stop();
   }
 
   // Copies the text with xclip (which stays to serve it) and waits until the watcher has looked at

@@ -138,7 +138,7 @@ std::expected<void, std::string> detail::CoreMembers::start_clipboard_watcher() 
     std::lock_guard lock(clipboard_mutex_);
     previous = std::exchange(clipboard_, std::move(*started));
   }
-  if (previous) previous->store(true);
+  if (previous) previous->request_stop();
   return {};
 }
 

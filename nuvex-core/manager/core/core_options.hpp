@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,8 @@ namespace nuvex::core::manager::core {
 using VideoToolsFactory = std::function<std::shared_ptr<video::service::VideoTools>(
     const std::filesystem::path& tools_dir, video::tools::VideoConfig config)>;
 
-// The stop flag of a running clipboard watcher; the watcher ends once it reads true.
-using ClipboardStop = std::shared_ptr<std::atomic<bool>>;
+// The stop of a running clipboard watcher: a stop request ends it, also in the middle of its pause.
+using ClipboardStop = std::shared_ptr<std::stop_source>;
 // Starts a clipboard watcher that holds only a weak reference to the Core; the error when its
 // thread cannot be started.
 using ClipboardWatcherFactory = std::function<std::expected<ClipboardStop, std::string>(std::weak_ptr<Core>)>;

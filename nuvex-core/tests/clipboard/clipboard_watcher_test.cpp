@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -99,7 +99,7 @@ class EndMark {
 
 ClipboardPause gated(std::shared_ptr<PollGate> gate) {
   auto mark = std::make_shared<EndMark>(gate);
-  return [gate, mark](const std::atomic<bool>&) { gate->pause(); };
+  return [gate, mark](std::stop_token) { gate->pause(); };
 }
 
 // A Core whose clipboard watchers read one fake clipboard; each watcher has its own gate.
@@ -131,7 +131,7 @@ struct Watched {
 
   ~Watched() {
     for (std::size_t i = 0; i < stops.size(); ++i) {
-      if (stops[i]) stops[i]->store(true);
+      if (stops[i]) stops[i]->request_stop();
       EXPECT_TRUE(gates[i]->open_and_wait_end());
     }
   }
@@ -232,12 +232,12 @@ TEST(ClipboardWatcher, UnchangedSequenceReadsNothing) {
   EXPECT_EQ(w.clipboard->text_reads(), reads);
 }
 
-// A second start raises the first watcher's flag (the Core's own tests); the first then ends at
+// A second start stops the first watcher (the Core's own tests); the first then ends at
 // its next wake-up and reports nothing more.
-TEST(ClipboardWatcher, ARaisedStopFlagEndsTheWatcherAtItsNextWakeUp) {
+TEST(ClipboardWatcher, AStopRequestEndsTheWatcherAtItsNextWakeUp) {
   Watched w;
   w.start();
-  w.stops[0]->store(true);
+  w.stops[0]->request_stop();
   w.clipboard->set_text(kZip);
   EXPECT_FALSE(w.gates[0]->poll()) << "it ends instead of coming back";
   EXPECT_TRUE(w.gates[0]->ended());
@@ -257,9 +257,10 @@ TEST(ClipboardWatcher, ReportsNothingOnceTheCoreIsGone) {
   EXPECT_EQ(w.clipboard->text_reads(), 2u) << "the change is still read";
 }
 
-TEST(ClipboardPause, EndsOnTheStopFlag) {
-  std::atomic<bool> stop{true};
-  pause_between_polls(stop);  // returns at once; a hang would time the test out
+TEST(ClipboardPause, EndsOnAStopRequest) {
+  std::stop_source stop;
+  stop.request_stop();
+  pause_between_polls(stop.get_token());  // returns at once; a hang would time the test out
   SUCCEED();
 }
 

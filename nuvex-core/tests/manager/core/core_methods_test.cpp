@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -130,18 +130,18 @@ TEST(CoreBootstrap, NonUtf8DataFolderCannotBeWritten) {
 TEST(CoreClipboard, ASecondStartStopsTheFirst) {
   CoreHome home = CoreHome::make();
   CoreOptions options = home.options();
-  std::vector<ClipboardStop> flags;
+  std::vector<ClipboardStop> stops;
   options.clipboard_watcher = [&](std::weak_ptr<Core>) {
-    flags.push_back(std::make_shared<std::atomic<bool>>(false));
-    return flags.back();
+    stops.push_back(std::make_shared<std::stop_source>());
+    return stops.back();
   };
   auto core = started(options);
   ASSERT_TRUE(core);
   detail::members(*core).start_clipboard_watcher();
   detail::members(*core).start_clipboard_watcher();
-  ASSERT_EQ(flags.size(), 2u);
-  EXPECT_TRUE(flags[0]->load());
-  EXPECT_FALSE(flags[1]->load());
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_TRUE(stops[0]->stop_requested());
+  EXPECT_FALSE(stops[1]->stop_requested());
 }
 
 struct VersionCase {

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -268,7 +268,7 @@ TEST(StartCore, SwitchesOffStartNeitherEndpointNorWatcher) {
   };
   options.clipboard_watcher = [&](std::weak_ptr<Core>) {
     ++watcher_calls;
-    return std::make_shared<std::atomic<bool>>(false);
+    return std::make_shared<std::stop_source>();
   };
   auto core = started(home, options);
   ASSERT_TRUE(core);
@@ -294,7 +294,7 @@ TEST(StartCore, SwitchesOnStartEndpointAndWatcherOnce) {
   };
   options.clipboard_watcher = [&](std::weak_ptr<Core> core) {
     seen = core;
-    return std::make_shared<std::atomic<bool>>(false);
+    return std::make_shared<std::stop_source>();
   };
   auto core = started(home, options);
   ASSERT_TRUE(core);
