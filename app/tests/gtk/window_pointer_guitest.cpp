@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gdk/gdkx.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,6 +19,8 @@
 #include "support/page_script.hpp"
 #include "support/x_pointer.hpp"
 #include "testing/fixtures/temp_dir.hpp"
+// Last: X11's headers define names such as Status and Bool as macros.
+#include <gdk/gdkx.h>
 
 // Moving and resizing the undecorated main window with the mouse, as a person does through a
 // window manager (Debian's openbox on the test's X server), the pointer driven through XTest. The
