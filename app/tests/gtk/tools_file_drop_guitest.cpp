@@ -171,8 +171,9 @@ TEST_F(ToolsFileDropTest, DroppedFilesAreOutlinedWhileOverTheWindowThenAddedToTh
   press_button(display_, 1, false);
   ASSERT_TRUE(wait_for(window_->view(), listed("notes one.pdf")));
   EXPECT_FALSE(testing::holds(window_->view(), kOutlined)) << "the drop clears the outline";
-  EXPECT_TRUE(testing::holds(window_->view(),
-                             "document.querySelector('.tools__file')?.dataset.tip === " + json::quoted(file_.string())));
+  // Waited for as the name is: the row may be drawn before its tip.
+  EXPECT_TRUE(wait_for(window_->view(),
+                       "document.querySelector('.tools__file')?.dataset.tip === " + json::quoted(file_.string())));
   ASSERT_TRUE(spin_until([&] { return ended_ == 1; }));
   EXPECT_EQ(chosen_, GDK_ACTION_COPY);
   EXPECT_TRUE(std::filesystem::exists(file_)) << "a copy: the file stays where it is";
