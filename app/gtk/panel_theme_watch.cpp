@@ -67,28 +67,33 @@ std::unique_ptr<PanelThemeWatch> PanelThemeWatch::start(std::function<void()> ch
   watch->bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   g_clear_error(&error);
   if (watch->bus_) {
+    // Subscribed before the value is read: the bus takes the match before the read on the same
+    // connection, so a change after the read always reaches the watch (read first, a change
+    // between the two was lost).
+    watch->subscription_ = g_dbus_connection_signal_subscribe(
+        watch->bus_, kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+            gpointer self) {
+          const gchar* space = nullptr;
+          const gchar* key = nullptr;
+          GVariant* value = nullptr;
+          if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
+          g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
+          if (std::string_view(space) == kAppearance && std::string_view(key) == kScheme) {
+            if (auto number = scheme_number(value)) {
+              static_cast<PanelThemeWatch*>(self)->follow(shell::portal_scheme_is_light(*number));
+            }
+          }
+          g_variant_unref(value);
+        },
+        watch.get(), nullptr);
     if (auto scheme = read_portal_scheme(watch->bus_)) {
       watch->source_ = "portal";
       shell::note_first_panel_theme(shell::portal_scheme_is_light(*scheme));
-      watch->subscription_ = g_dbus_connection_signal_subscribe(
-          watch->bus_, kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
-          +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-              gpointer self) {
-            const gchar* space = nullptr;
-            const gchar* key = nullptr;
-            GVariant* value = nullptr;
-            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
-            g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
-            if (std::string_view(space) == kAppearance && std::string_view(key) == kScheme) {
-              if (auto number = scheme_number(value)) {
-                static_cast<PanelThemeWatch*>(self)->follow(shell::portal_scheme_is_light(*number));
-              }
-            }
-            g_variant_unref(value);
-          },
-          watch.get(), nullptr);
       return watch;
     }
+    g_dbus_connection_signal_unsubscribe(watch->bus_, watch->subscription_);
+    watch->subscription_ = 0;
   }
   if ((watch->gnome_ = gnome_interface_settings())) {
     watch->source_ = "gnome";
