@@ -31,8 +31,11 @@ const email = 'ada@example.test';
 const password = 'correct horse';
 const deviceId = 'phone-sim';
 // Large enough that this computer alone, at its slow path's rate, would take far longer than the
-// phone's share takes.
+// phone's share takes: 64 s over its 8 connections at 32 KiB/s each, twice the 30 s under which
+// the program keeps a download to itself (at 64 KiB/s it was 32 s, and a computer slow to start
+// its first offer, as under the thread checker, found the phone not worth it).
 const fileSize = 16 * 1024 * 1024;
+const slowRate = '32k';
 
 const linkPill = (page: Page) => page.locator('[data-pill="link"]').textContent();
 
@@ -43,7 +46,7 @@ async function explained<T>(page: Page, phone: PhoneApp, wait: () => Promise<T>)
   } catch (error) {
     const snapshot = await invokeIn(page, 'relay_snapshot').catch((e: unknown) => String(e));
     const items = await page.evaluate(() => Object.values(window.__vanduItemStore!.getState().items)
-      .map((i) => ({ status: i.status, error: i.error, downloaded: i.downloaded }))).catch((e: unknown) => String(e));
+      .map((i) => ({ status: i.status, error: i.error, downloaded: i.downloaded, relayCompatible: i.relayCompatible }))).catch((e: unknown) => String(e));
     throw new Error(`${String(error)}\nsnapshot: ${JSON.stringify(snapshot)}\nitems: ${JSON.stringify(items)}\n`
       + `phone: ${JSON.stringify(phone.events().slice(-20))}`);
   }
@@ -68,7 +71,7 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
     mkdirSync(shots, { recursive: true });
     dir = await mkdtemp(join(tmpdir(), 'vandu-e2e-relay-'));
     const ca = await makeTestCa(dir);
-    [standin, nginx] = await Promise.all([startStandIn(['--email', email, '--password', password]), startNginx('64k', ca)]);
+    [standin, nginx] = await Promise.all([startStandIn(['--email', email, '--password', password]), startNginx(slowRate, ca)]);
     const bytes = randomBytes(fileSize);
     fileDigest = createHash('sha256').update(bytes).digest('hex');
     await writeFile(join(nginx.root, 'f.bin'), bytes);
@@ -175,11 +178,15 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
 
     const card = page.locator('[data-relay-download]');
     await explained(page, phone, () => card.waitFor(bound));
-    await phone.next('assigned', 60_000);
-    await expect.poll(() => card.locator('.relay-cell').count(), bound).toBeGreaterThan(1);
+    await explained(page, phone, () => phone.next('assigned', 60_000));
+    // One cell or more: the phone's first chunk is the half of the segment it splits, so a chunk
+    // taken before this computer has opened its other connections is the file's second half, and
+    // what is left is then too little for another.
+    await explained(page, phone, () => expect.poll(() => card.locator('.relay-cell').count(), bound).toBeGreaterThan(0));
     await expect.poll(seenLinks, bound).toContain('Downloading');
     // the phone's first chunk in the file, for the pictures (the map's cells, not its legend)
-    await expect.poll(() => card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count(), bound).toBeGreaterThan(0);
+    await explained(page, phone, () => expect.poll(
+      () => card.locator('.relay-cell.relay-cell--phone[data-state="committed"]').count(), bound).toBeGreaterThan(0));
     await settled(page);
     await page.screenshot({ path: join(shots, 'relay-backend-downloading.png') });
     await card.screenshot({ path: join(shots, 'relay-backend-downloading-card.png') });
