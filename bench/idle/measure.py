@@ -8,6 +8,8 @@ window by every process seen in it (a process born meanwhile counts from zero), 
 anonymous part of PSS are summed over the tree at the end (from smaps_rollup, PSS also by process
 name; PSS shares the pages of the libraries with every other process on the machine that maps
 them, its anonymous part does not depend on them). Prints one line of key=value pairs.
+IDLE_TOP_MAPPINGS=N also prints, per process on standard error, the N mappings (by file, or
+[heap] and [anon]) that hold the most PSS.
 """
 import os
 import sys
@@ -73,6 +75,19 @@ def memory(pids):
     return rss, pss, anon, names, pss_by_name
 
 
+def largest_mappings(pid, count):
+    """The `count` mappings of the process that hold the most PSS, by file (or [heap], [anon])."""
+    by_path = {}
+    path = "?"
+    for line in (read_text(f"/proc/{pid}/smaps") or "").splitlines():
+        head = line.split()
+        if head and "-" in head[0] and ":" not in head[0]:
+            path = head[5] if len(head) > 5 else "[anon]"
+        elif line.startswith("Pss:"):
+            by_path[path] = by_path.get(path, 0) + int(head[1])
+    return sorted(by_path.items(), key=lambda item: -item[1])[:count]
+
+
 def main():
     root, seconds = int(sys.argv[1]), float(sys.argv[2])
     label = sys.argv[3] if len(sys.argv) > 3 else "run"
@@ -95,6 +110,11 @@ def main():
         comm = (read_text(f"/proc/{pid}/comm") or "gone").strip()
         by_name[comm] = by_name.get(comm, 0) + (last[pid] - first[pid]) / TICK
     rss, pss, anon, names, pss_by_name = memory(tree(root).keys())
+    top = int(os.environ.get("IDLE_TOP_MAPPINGS", "0"))
+    for pid in (tree(root).keys() if top > 0 else []):
+        comm = (read_text(f"/proc/{pid}/comm") or "gone").strip()
+        listed = ", ".join(f"{path.rsplit('/', 1)[-1]} {kib / 1024:.1f}" for path, kib in largest_mappings(pid, top))
+        print(f"{label} {comm} largest PSS (MiB): {listed}", file=sys.stderr)
     procs = ",".join(f"{n}x{c}" for n, c in sorted(names.items()))
     split = ",".join(f"{n}:{c:.2f}" for n, c in sorted(by_name.items()))
     pss_split = ",".join(f"{n}:{k / 1024:.1f}" for n, k in sorted(pss_by_name.items()))
