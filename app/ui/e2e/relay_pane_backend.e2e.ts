@@ -204,6 +204,15 @@ describe.skipIf(!programPath || !standinPath)('the Phone Relay pane against the 
   });
 
   test('"Disconnect" leads to "Disconnected"', async () => {
+    // The phone is unplugged first (it stays online, so the link stays up): a phone that is still
+    // plugged in and online is offered a new pairing as soon as it is no longer known, and the
+    // pill may turn to "Pairing" before the page has read "Disconnected".
+    await storage.close();
+    await explained(page, phone, () => expect.poll(async () => {
+      const snapshot = await invokeIn(page, 'relay_snapshot') as { usb?: { connected?: boolean } };
+      return snapshot.usb?.connected;
+    }, bound).toBe(false));
+    expect(await linkPill(page)).not.toBe('Disconnected');
     await page.getByRole('button', { name: 'Disconnect' }).click();
     await expect.poll(() => linkPill(page), bound).toBe('Disconnected');
     expect(await page.locator('[data-part="device"]').count()).toBe(0);
