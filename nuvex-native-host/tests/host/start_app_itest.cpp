@@ -27,7 +27,9 @@ TEST(StartApp, RunsTheProgramInItsFolderWithBackgroundAndNoInheritedPipe) {
   ASSERT_TRUE(write_text_file(program,
                               "#!/bin/sh\n"
                               "echo \"$1 $#\" > started.tmp && pwd >> started.tmp && mv started.tmp started\n"
-                              "while [ ! -e release ]; do sleep 0.02; done\n"));
+                              // Until released, or until its folder has gone (a test that ended early).
+                              "while [ ! -e release ] && [ -e started ]; do sleep 0.02; done\n"
+                              "[ -e release ] && : > ended\n"));
   fs::permissions(program, fs::perms::owner_all);
   int browser_pipe[2];
   ASSERT_EQ(::pipe(browser_pipe), 0);  // inheritable, as the browser's pipes are
@@ -44,6 +46,9 @@ TEST(StartApp, RunsTheProgramInItsFolderWithBackgroundAndNoInheritedPipe) {
   EXPECT_EQ(::read(browser_pipe[0], &byte, 1), 0) << "the running program holds no end of the pipe";
   ::close(browser_pipe[0]);
   ASSERT_TRUE(write_text_file(dir / "app" / "release", ""));
+  // The folder goes with the test: the program has to see the release first, or it would wait on
+  // in a folder that is gone.
+  EXPECT_TRUE(eventually([&] { return fs::exists(dir / "app" / "ended"); }));
 }
 
 TEST(StartApp, ReportsAProgramThatCannotRun) {
