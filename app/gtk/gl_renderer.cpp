@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
 
+#include "app/gtk/view_drawing.hpp"
 #include "nuvex-base/log/logger.hpp"
 
 namespace nuvex::app::gtk {
@@ -40,5 +41,7 @@ std::optional<std::string> display_gl_renderer() {
   static const std::optional<std::string> renderer = read_gl_renderer();
   return renderer;
 }
+
+std::optional<std::string> views_gl_renderer() { return views_composite() ? display_gl_renderer() : std::nullopt; }
 
 }  // namespace nuvex::app::gtk

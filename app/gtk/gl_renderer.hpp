@@ -13,4 +13,9 @@ namespace nuvex::app::gtk {
 // thread only.
 std::optional<std::string> display_gl_renderer();
 
+// The renderer that draws the web views: the display's while they composite; nothing without
+// compositing, where they paint in software whatever the GL (and the display is not probed).
+// Main thread only.
+std::optional<std::string> views_gl_renderer();
+
 }  // namespace nuvex::app::gtk

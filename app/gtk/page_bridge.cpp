@@ -153,9 +153,7 @@ std::string new_call_key() {
 }
 
 void install_page_bridge(WebKitUserContentManager* content, std::string_view label, std::string_view key) {
-  // Without compositing the view paints in software whatever the GL: no context is made for it.
-  bool backdrop = views_composite();
-  std::string source = page_bridge_script(label, backdrop, backdrop ? display_gl_renderer() : std::nullopt, key);
+  std::string source = page_bridge_script(label, views_composite(), views_gl_renderer(), key);
   // Only the program's own pages get the bridge (a page elsewhere in the window gets nothing).
   const std::string own_pages = std::string(shell::kPageOrigin) + "*";
   const gchar* const allow[] = {own_pages.c_str(), nullptr};

@@ -6,6 +6,14 @@
 #include <cstdlib>
 
 namespace nuvex::app::gtk {
+namespace {
+
+constexpr std::array<std::string_view, 6> kSoftware = {
+    "swiftshader", "llvmpipe", "softpipe", "basic render", "microsoft basic", "software"};
+
+}  // namespace
+
+std::span<const std::string_view> software_renderer_names() { return kSoftware; }
 
 bool views_composite() {
   const char* disable_compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
@@ -13,8 +21,6 @@ bool views_composite() {
 }
 
 bool is_software_renderer(std::string_view renderer) {
-  static constexpr std::array<std::string_view, 6> kSoftware = {
-      "swiftshader", "llvmpipe", "softpipe", "basic render", "microsoft basic", "software"};
   std::string lower(renderer);
   std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return std::ranges::any_of(kSoftware, [&](std::string_view name) { return lower.find(name) != std::string::npos; });

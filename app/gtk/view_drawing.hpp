@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,12 @@ namespace nuvex::app::gtk {
 // is set to anything but "0", as users set it where the graphics driver fails WebKit.
 bool views_composite();
 
-// Whether a GL renderer, as GL names it, is a software rasteriser (Mesa's llvmpipe and softpipe,
-// SwiftShader, a "basic render" driver): the names the pages' graphics level takes for software.
+// The parts of a GL renderer's name, in lower case, that mark a software rasteriser (Mesa's
+// llvmpipe and softpipe, SwiftShader, a "basic render" driver). The pages' graphics level tells
+// software by the same names (app/ui/shell/graphics/level.ts); a test keeps the two lists equal.
+std::span<const std::string_view> software_renderer_names();
+
+// Whether a GL renderer, as GL names it, holds one of those names, in any case.
 bool is_software_renderer(std::string_view renderer);
 
 // Whether the views draw in software: without compositing, or composited by a software renderer.

@@ -397,8 +397,7 @@ std::unique_ptr<shell::MainWindowRelease> make_main_release(Program& program) {
 void on_startup(GApplication*, gpointer data) {
   auto* program = static_cast<Program*>(data);
   // Before the first web view, whose web process takes the caret's blinking as it starts.
-  const bool composite = gtk::views_composite();
-  gtk::settle_caret_blink(gtk::views_draw_in_software(composite, composite ? gtk::display_gl_renderer() : std::nullopt));
+  gtk::settle_caret_blink(gtk::views_draw_in_software(gtk::views_composite(), gtk::views_gl_renderer()));
   program->web = std::make_unique<gtk::WebContext>(program->data_dir, std::move(*program->pages));
   program->host.add_window(program_window(*program, gtk::main_window_shape()));
   program->host.set_window_factory(

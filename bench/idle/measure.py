@@ -109,9 +109,10 @@ def main():
     for pid in last:
         comm = (read_text(f"/proc/{pid}/comm") or "gone").strip()
         by_name[comm] = by_name.get(comm, 0) + (last[pid] - first[pid]) / TICK
-    rss, pss, anon, names, pss_by_name = memory(tree(root).keys())
+    final = list(tree(root).keys())
+    rss, pss, anon, names, pss_by_name = memory(final)
     top = int(os.environ.get("IDLE_TOP_MAPPINGS", "0"))
-    for pid in (tree(root).keys() if top > 0 else []):
+    for pid in (final if top > 0 else []):
         comm = (read_text(f"/proc/{pid}/comm") or "gone").strip()
         listed = ", ".join(f"{path.rsplit('/', 1)[-1]} {kib / 1024:.1f}" for path, kib in largest_mappings(pid, top))
         print(f"{label} {comm} largest PSS (MiB): {listed}", file=sys.stderr)

@@ -106,6 +106,8 @@ export function rootValues(level: Level, prefs: GraphicsPrefs): { gfx: Level; bl
   };
 }
 
+// The host tells software drawing by the same names (app/gtk/view_drawing.cpp); a test keeps the
+// two lists equal.
 const SOFTWARE = /swiftshader|llvmpipe|softpipe|basic render|microsoft basic|software/i;
 
 export const isSoftwareRenderer = (renderer: string): boolean => SOFTWARE.test(renderer);
