@@ -34,6 +34,17 @@ TorrentState state_of(const lt::torrent_status& st) {
   }
 }
 
+// The engine says finished as soon as every wanted piece has passed its hash, while some of their
+// blocks may still be on their way to the files (and once at its add, before its files are checked);
+// a piece counts as had only once its blocks are written, and without the accurate counters the
+// wanted bytes done count had pieces only.
+bool every_wanted_piece_written(const lt::torrent_status& st) {
+  if (st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data) {
+    return false;
+  }
+  return st.total_wanted_done >= st.total_wanted;
+}
+
 std::string address_text(const lt::tcp::endpoint& endpoint) {
   auto address = endpoint.address();
   auto port = std::to_string(endpoint.port());
@@ -122,7 +133,7 @@ std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view inf
     TorrentStatus out;
     out.state = state_of(st);
     // Finished once the last blocks are in the files, not when the last piece passed its hash.
-    const bool written = !st.is_finished || impl_->is_flushed(hex_of(handle));
+    const bool written = !st.is_finished || every_wanted_piece_written(st);
     if (!written) {
       st.is_finished = false;
       if (out.state == TorrentState::Finished) out.state = TorrentState::Live;

@@ -161,11 +161,6 @@ bool TorrentSession::Impl::is_scratch(const std::string& hash) const {
   return scratches.contains(hash);
 }
 
-bool TorrentSession::Impl::is_flushed(const std::string& hash) const {
-  std::lock_guard lock(state_mutex);
-  return flushed.contains(hash);
-}
-
 void TorrentSession::Impl::request_resume(const lt::torrent_handle& handle) {
   {
     std::lock_guard lock(state_mutex);
@@ -319,23 +314,13 @@ void TorrentSession::Impl::run_alerts(std::stop_token stop) {
       } else if (auto* finished = lt::alert_cast<lt::torrent_finished_alert>(alert)) {
         auto hash = hex_of(finished->handle);
         if (!is_scratch(hash)) {
-          {
-            std::lock_guard lock(state_mutex);
-            flushed.erase(hash);
-          }
+          // Closes its files once the blocks on their way are written: a finished download's
+          // files can be moved or opened for writing elsewhere.
           try {
             finished->handle.flush_cache();
           } catch (const std::exception&) {
           }
           request_resume(finished->handle);
-        }
-      } else if (auto* written = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
-        try {
-          if (written->handle.status({}).is_finished) {
-            std::lock_guard lock(state_mutex);
-            flushed.insert(hex_of(written->handle));
-          }
-        } catch (const std::exception&) {
         }
       }
     }

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -54,9 +53,6 @@ struct TorrentSession::Impl {
   mutable std::mutex state_mutex;  // "torrent state lock"
   std::map<std::string, state::SessionEntry, std::less<>> entries;
   int resume_saves_pending = 0;
-  // Finished torrents whose written blocks have all reached their files since they finished: the
-  // engine says finished as soon as the last piece passes its hash, before its blocks are written.
-  std::set<std::string, std::less<>> flushed;
 
   mutable std::mutex scratch_mutex;  // "inspection lock"
   std::map<std::string, Scratch, std::less<>> scratches;
@@ -100,7 +96,6 @@ struct TorrentSession::Impl {
   // The torrent of a hash text, a valid handle only when the engine has it.
   libtorrent::torrent_handle find(std::string_view info_hash) const;
   bool is_scratch(const std::string& hash) const;
-  bool is_flushed(const std::string& hash) const;
 
   // Records a torrent for saving (its session entry and metainfo) and asks for its resume record.
   void remember(const libtorrent::torrent_handle& handle, const state::SessionEntry& entry);
