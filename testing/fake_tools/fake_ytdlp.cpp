@@ -1,6 +1,9 @@
 #include "testing/fake_tools/fake_ytdlp.hpp"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,10 +103,28 @@ std::string dump_on_one_line(const fs::path& file) {
 std::expected<void, std::string> release_scenario_gate(const fs::path& program) {
   fs::path gate = program;
   gate += ".gate";
-  // Opening the FIFO waits for the gated start that reads it.
-  std::ofstream out(gate);
-  out << "go\n";
-  if (!out.flush()) return std::unexpected("cannot write " + gate.string());
+  // Opening the FIFO waits for a gated start that reads it. The line is held open until it is
+  // read whole: a FIFO drops what is in it once no end is open, and a start that has just taken
+  // its own line may be the only reader when this one is written, closing without reading it.
+  int fd = -1;
+  do {
+    fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected("cannot open " + gate.string() + ": " + std::strerror(errno));
+  constexpr std::string_view kLine = "go\n";
+  ssize_t sent = -1;
+  do {
+    sent = ::write(fd, kLine.data(), kLine.size());
+  } while (sent < 0 && errno == EINTR);
+  const int write_error = errno;
+  const bool written = sent == static_cast<ssize_t>(kLine.size());
+  const bool read = written && testing::fixtures::eventually([&] {
+    int left = 0;
+    return ::ioctl(fd, FIONREAD, &left) == 0 && left == 0;
+  }, std::chrono::seconds(60));
+  ::close(fd);
+  if (!written) return std::unexpected("cannot write " + gate.string() + ": " + std::strerror(write_error));
+  if (!read) return std::unexpected("no gated start read " + gate.string());
   return {};
 }
 

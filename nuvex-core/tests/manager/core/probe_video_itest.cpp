@@ -138,8 +138,10 @@ TEST(ProbeVideo, TwoPagesProbeSideBySide) {
   std::thread b([&] { second = p.probe(kOtherPage); });
   // Both tools run at once, each held at its gate.
   EXPECT_EQ(nuvex::testing::fake_tools::wait_for_starts(p.program, 2).size(), 2u);
-  ASSERT_TRUE(nuvex::testing::fake_tools::release_scenario_gate(p.program));
-  ASSERT_TRUE(nuvex::testing::fake_tools::release_scenario_gate(p.program));
+  for (int i = 0; i < 2; ++i) {
+    auto released = nuvex::testing::fake_tools::release_scenario_gate(p.program);
+    EXPECT_TRUE(released) << (released ? "" : released.error());
+  }
   a.join();
   b.join();
   EXPECT_TRUE(first && *first);
