@@ -112,7 +112,8 @@ describe('the download list', () => {
     ];
     for (const [speeds, shown, sum] of cases) {
       await page.evaluate((event) => window.__vanduMock!.emit(event), progress(speeds));
-      await page.clock.runFor(300);
+      // Headless Chromium draws in software, where a window takes one progress event a second.
+      await page.clock.runFor(1000);
       await expect.poll(rows).toEqual(shown);
       expect(await total()).toBe(sum);
     }

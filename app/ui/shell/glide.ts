@@ -8,6 +8,7 @@
 // glided each second.
 
 import { useRef } from 'react';
+import { drawnInSoftware } from './graphics/software';
 
 /**
  * The least step, in percent of the bar or ring, that glides: about one and a half pixels of the
@@ -15,9 +16,6 @@ import { useRef } from 'react';
  * steps of half a percent often, and at 0.5 the pulse window drew its glides most of the time.
  */
 export const GLIDE_STEP_PCT = 1;
-
-const drawnInSoftware = (): boolean =>
-  typeof document !== 'undefined' && document.documentElement.classList.contains('gfx-software');
 
 /** Whether a move from `from` to `to` percent glides. */
 export const glides = (from: number, to: number): boolean =>

@@ -2,6 +2,7 @@
 import { act, render } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, expect, test, vi } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
+import { SOFTWARE_REFRESH_MS } from '../../shell/graphics/software';
 import { itemStore } from '../../shell/stores/item_store';
 
 // Row renders are counted on the progress cell, which renders whenever its row's figures change
@@ -133,6 +134,8 @@ test('a bar glides over a step of one percent or more and moves at once over a s
 
 test('in a window drawn in software no bar glides, however large its step', () => {
   document.documentElement.classList.add('gfx-software');
+  // Such a window takes one progress event a second.
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
   try {
     act(() => {
       itemStore.setState({ items: { i1: item(1) }, progress: { i1: progress(1, 100) }, settings: null, view: { kind: 'all' }, search: '' });
@@ -140,12 +143,16 @@ test('in a window drawn in software no bar glides, however large its step', () =
     const view = render(<DownloadTable />);
     const fill = () => view.container.querySelector('[data-row-id="i1"] .bar__fill')! as HTMLElement;
     for (const downloaded of [120, 500, 990]) {
-      act(() => itemStore.getState().handleCoreEvent({ type: 'progress', payload: [progress(1, downloaded)] }));
+      act(() => {
+        itemStore.getState().handleCoreEvent({ type: 'progress', payload: [progress(1, downloaded)] });
+        vi.advanceTimersByTime(SOFTWARE_REFRESH_MS);
+      });
       expect([downloaded, fill().classList.contains('bar__fill--glide')]).toEqual([downloaded, false]);
       expect(parseFloat(fill().style.transform.slice('scaleX('.length))).toBeCloseTo(downloaded / 1000, 9);
     }
     view.unmount();
   } finally {
+    vi.useRealTimers();
     document.documentElement.classList.remove('gfx-software');
   }
 });

@@ -9,7 +9,9 @@ import { exposeForTests, onCoreEvent } from '../bridge/client';
 import { bootstrap, grabberProjects, nativeMaterial } from '../bridge/commands';
 import { applyAppearance, playSound } from '../hooks';
 import type { CoreEvent, DownloadItem, GrabberProject, JobProgress, Settings } from '../records/generated';
+import { drawnInSoftware } from '../graphics/software';
 import { coreEventStep, type Effect } from './core_events';
+import { createProgressPace } from './progress_pace';
 import { emptyItemData, type ItemData, type ListView, type SortOrder } from './item_data';
 
 export interface ItemStore extends ItemData {
@@ -34,11 +36,13 @@ export function createItemStore() {
       else void grabberProjects().then((projects) => set({ grabberProjects: projects as GrabberProject[] }), () => {});
     };
 
-    const handleCoreEvent = (event: CoreEvent) => {
+    const applyCoreEvent = (event: CoreEvent) => {
       const { change, effect } = coreEventStep(get(), event);
       if (change) set(change);
       runEffect(effect);
     };
+    const pace = createProgressPace(applyCoreEvent, drawnInSoftware);
+    const handleCoreEvent = pace.take;
 
     // Subscribes before asking for the snapshot and holds what arrives meanwhile: every event
     // carries whole records or lists, so replaying them over the snapshot ends in the newest state.

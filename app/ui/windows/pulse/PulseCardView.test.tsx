@@ -1,6 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DownloadItem, JobProgress } from '../../shell/records/generated';
+import { SOFTWARE_REFRESH_MS } from '../../shell/graphics/software';
 import { itemStore } from '../../shell/stores/item_store';
 import { FullCard, type CardHandlers } from './PulseCardView';
 
@@ -72,16 +73,22 @@ describe('pulse card glides', () => {
 
   it('in a window drawn in software neither glides, however large the step', () => {
     document.documentElement.classList.add('gfx-software');
+    // Such a window takes one progress event a second.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
     try {
       const { container } = show(item('downloading', 1_000), { speed: 100 });
       for (const downloaded of [1_150, 5_000, 9_900]) {
-        act(() => itemStore.getState().handleCoreEvent({
-          type: 'progress', payload: [{ id: 'a', status: 'downloading', downloaded, size: 10_000, speed: 100, etaSecs: null, connections: 1, detail: null }],
-        }));
+        act(() => {
+          itemStore.getState().handleCoreEvent({
+            type: 'progress', payload: [{ id: 'a', status: 'downloading', downloaded, size: 10_000, speed: 100, etaSecs: null, connections: 1, detail: null }],
+          });
+          vi.advanceTimersByTime(SOFTWARE_REFRESH_MS);
+        });
         expect([downloaded, container.querySelector('.pulse-ring.is-gliding, .pulse-card__bar.is-gliding')]).toEqual([downloaded, null]);
         expect(container.querySelector<HTMLElement>('.pulse-card__bar > span')!.style.width).toBe(`${downloaded / 100}%`);
       }
     } finally {
+      vi.useRealTimers();
       document.documentElement.classList.remove('gfx-software');
     }
   });
