@@ -34,11 +34,10 @@ TorrentState state_of(const lt::torrent_status& st) {
   }
 }
 
-// The engine says finished as soon as every wanted piece has passed its hash, while some of their
-// blocks may still be on their way to the files (and once at its add, before its files are checked);
-// a piece counts as had only once its blocks are written, and without the accurate counters the
-// wanted bytes done count had pieces only.
-bool every_wanted_piece_written(const lt::torrent_status& st) {
+// Every wanted piece is had and the files are not being checked: the engine says finished once at
+// a torrent's add too, before its files are checked, and without the accurate counters the wanted
+// bytes done count had pieces only.
+bool every_wanted_piece_had(const lt::torrent_status& st) {
   if (st.state == lt::torrent_status::checking_files || st.state == lt::torrent_status::checking_resume_data) {
     return false;
   }
@@ -133,7 +132,7 @@ std::optional<TorrentStatus> TorrentSession::torrent_status(std::string_view inf
     TorrentStatus out;
     out.state = state_of(st);
     // Finished once the last blocks are in the files, not when the last piece passed its hash.
-    const bool written = !st.is_finished || every_wanted_piece_written(st);
+    const bool written = !st.is_finished || (every_wanted_piece_had(st) && impl_->is_flushed(hex_of(handle)));
     if (!written) {
       st.is_finished = false;
       if (out.state == TorrentState::Finished) out.state = TorrentState::Live;

@@ -161,6 +161,11 @@ bool TorrentSession::Impl::is_scratch(const std::string& hash) const {
   return scratches.contains(hash);
 }
 
+bool TorrentSession::Impl::is_flushed(const std::string& hash) const {
+  std::lock_guard lock(state_mutex);
+  return flushed.contains(hash);
+}
+
 void TorrentSession::Impl::request_resume(const lt::torrent_handle& handle) {
   {
     std::lock_guard lock(state_mutex);
@@ -212,6 +217,8 @@ void TorrentSession::Impl::forget(const std::string& hash) {
   {
     std::lock_guard lock(state_mutex);
     entries.erase(hash);
+    finish_seen.erase(hash);
+    flushed.erase(hash);
   }
   std::error_code ignored;
   std::filesystem::remove(state::per_torrent_file(folder, hash, state::kMetainfoExtension), ignored);
@@ -314,13 +321,33 @@ void TorrentSession::Impl::run_alerts(std::stop_token stop) {
       } else if (auto* finished = lt::alert_cast<lt::torrent_finished_alert>(alert)) {
         auto hash = hex_of(finished->handle);
         if (!is_scratch(hash)) {
-          // Closes its files once the blocks on their way are written: a finished download's
-          // files can be moved or opened for writing elsewhere.
+          {
+            std::lock_guard lock(state_mutex);
+            flushed.erase(hash);
+            finish_seen.insert(hash);
+          }
           try {
             finished->handle.flush_cache();
           } catch (const std::exception&) {
           }
           request_resume(finished->handle);
+        }
+      } else if (auto* written = lt::alert_cast<lt::cache_flushed_alert>(alert)) {
+        try {
+          if (written->handle.status({}).is_finished) {
+            auto hash = hex_of(written->handle);
+            std::lock_guard lock(state_mutex);
+            if (finish_seen.contains(hash)) flushed.insert(hash);
+          }
+        } catch (const std::exception&) {
+        }
+      } else if (auto* changed = lt::alert_cast<lt::state_changed_alert>(alert)) {
+        // Checking or downloading again: a flush asked for before is not one after its next finish.
+        if (changed->state != lt::torrent_status::finished && changed->state != lt::torrent_status::seeding) {
+          auto hash = hex_of(changed->handle);
+          std::lock_guard lock(state_mutex);
+          finish_seen.erase(hash);
+          flushed.erase(hash);
         }
       }
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -53,6 +54,13 @@ struct TorrentSession::Impl {
   mutable std::mutex state_mutex;  // "torrent state lock"
   std::map<std::string, state::SessionEntry, std::less<>> entries;
   int resume_saves_pending = 0;
+  // Finished torrents whose written blocks have all reached their files since they finished: the
+  // engine says finished as soon as the last piece passes its hash, before its blocks are written.
+  // A torrent can say finished more than once (at its add, before its files are checked, then
+  // again once its chosen pieces are in): `finish_seen` holds those whose finish came since they
+  // were last seen unfinished, and only a flush done after such a finish counts.
+  std::set<std::string, std::less<>> finish_seen;
+  std::set<std::string, std::less<>> flushed;
 
   mutable std::mutex scratch_mutex;  // "inspection lock"
   std::map<std::string, Scratch, std::less<>> scratches;
@@ -96,6 +104,7 @@ struct TorrentSession::Impl {
   // The torrent of a hash text, a valid handle only when the engine has it.
   libtorrent::torrent_handle find(std::string_view info_hash) const;
   bool is_scratch(const std::string& hash) const;
+  bool is_flushed(const std::string& hash) const;
 
   // Records a torrent for saving (its session entry and metainfo) and asks for its resume record.
   void remember(const libtorrent::torrent_handle& handle, const state::SessionEntry& entry);
