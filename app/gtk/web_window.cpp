@@ -19,6 +19,8 @@
 namespace nuvex::app::gtk {
 namespace {
 constexpr std::string_view kLogTarget = "VANDU::windows";
+constexpr int kMostPageReloads = 3;
+constexpr std::chrono::minutes kPageReloadSpan{1};
 
 // The window manager shows the title in the pages' language (English before they report one).
 void set_native_title(GtkWindow* window, std::string_view english) {
@@ -139,6 +141,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   g_signal_connect(window, "map-event", G_CALLBACK(&WebWindow::on_map), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&WebWindow::on_window_destroyed), self.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(&WebWindow::on_configure), self.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_terminated), self.get());
   if (shape.drop_keep_above_on_focus) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(&WebWindow::on_focus_in), self.get());
   }
@@ -159,6 +162,27 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
   }
   webkit_web_view_load_uri(self->view_, shape.address.c_str());
   return self;
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // Ended by the program itself (a window being released): nothing to mend.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it outgrew its memory limit" : "it crashed";
+  const auto now = std::chrono::steady_clock::now();
+  if (self->reloads_ == 0 || now - self->reloads_since_ > kPageReloadSpan) {
+    self->reloads_since_ = now;
+    self->reloads_ = 0;
+  }
+  if (self->reloads_ >= kMostPageReloads) {
+    log::error(kLogTarget, "a window's page ended again and is not loaded again",
+               {{"window", self->shape_.label}, {"reason", why}, {"reloads", std::to_string(self->reloads_)}});
+    return;
+  }
+  ++self->reloads_;
+  log::warn(kLogTarget, "a window's page ended; it is loaded again", {{"window", self->shape_.label}, {"reason", why}});
+  webkit_web_view_reload(view);
 }
 
 WebWindow::~WebWindow() {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -120,6 +121,10 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   void begin_move();
   static gboolean on_page_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
+  // The page's web process ended (it crashed or outgrew its memory): the page is loaded again, at
+  // most `kMostPageReloads` times within `kPageReloadSpan`, so a page that ends at each start
+  // does not loop; each end is logged with its reason.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   host::MainThread& main_;
   WindowShape shape_;
@@ -149,6 +154,8 @@ class WebWindow final : public host::AppWindow, public std::enable_shared_from_t
   bool move_asked_ = false;  // the page asked for a move of the held press; it starts on motion
   int last_width_ = -1;  // the size the page was last told of (logical), main thread
   int last_height_ = -1;
+  std::chrono::steady_clock::time_point reloads_since_{};  // main thread
+  int reloads_ = 0;                                        // since `reloads_since_`
 };
 
 }  // namespace nuvex::app::gtk
