@@ -201,10 +201,12 @@ std::expected<std::unique_ptr<VideoSite>, launchers::LaunchError> serve_video_fi
   std::error_code ec;
   fs::copy(*root, dir->path(), fs::copy_options::recursive, ec);
   if (ec) return std::unexpected(launchers::LaunchError::failure("cannot copy the video fixtures: " + ec.message()));
-  // /slow/ at 8 KiB a second: a page there takes most of a minute, so that a test that stops,
-  // pauses or redownloads it once bytes have come does so well before its end on a loaded machine
-  // (at 32 KiB a second the slow HLS page could end before a pause reached it).
-  auto nginx = launchers::Nginx::start({.root = dir->path(), .limit_rate = 8 * 1024, .tls = false});
+  // /slow/ at 2 KiB a second a connection: the program's yt-dlp fetches up to 8 fragments side by
+  // side, so the slow HLS page's three segments (80 to 99 kB) take about 50 s together, and a test
+  // that stops, pauses or redownloads it once bytes have come does so well before its end on a
+  // loaded machine (at 8 KiB a second they came in 13 s, and a pause once reached it after the
+  // end). Bytes come at once still; a test that wants the page whole lifts the limit first.
+  auto nginx = launchers::Nginx::start({.root = dir->path(), .limit_rate = 2 * 1024, .tls = false});
   if (!nginx) return std::unexpected(nginx.error());
   auto site = std::make_unique<VideoSite>(VideoSite{std::move(*dir), std::move(*nginx), ""});
   site->origin = "http://127.0.0.1:" + std::to_string(site->nginx->port());
