@@ -1,12 +1,15 @@
 #include "testing/fake_tools/fake_ytdlp.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -100,32 +103,65 @@ std::string dump_on_one_line(const fs::path& file) {
   return json::to_text(*value) + "\n";
 }
 
+namespace {
+
+// One write of `line` to the FIFO's write end; EPIPE when no reader is there any more, without
+// the signal that would end the process.
+ssize_t write_without_sigpipe(int fd, std::string_view line) {
+  sigset_t pipe_only;
+  sigset_t before;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
+  ssize_t sent = -1;
+  do {
+    sent = ::write(fd, line.data(), line.size());
+  } while (sent < 0 && errno == EINTR);
+  const int error = errno;
+  if (sent < 0 && error == EPIPE) {
+    const timespec none{};
+    while (sigtimedwait(&pipe_only, nullptr, &none) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return sent;
+}
+
+}  // namespace
+
 std::expected<void, std::string> release_scenario_gate(const fs::path& program) {
   fs::path gate = program;
   gate += ".gate";
   // Opening the FIFO waits for a gated start that reads it. The line is held open until it is
   // read whole: a FIFO drops what is in it once no end is open, and a start that has just taken
   // its own line may be the only reader when this one is written, closing without reading it.
-  int fd = -1;
-  do {
-    fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected("cannot open " + gate.string() + ": " + std::strerror(errno));
+  // Should that start close before the line is written (EPIPE, nothing written), the line waits
+  // for the next reader.
   constexpr std::string_view kLine = "go\n";
-  ssize_t sent = -1;
-  do {
-    sent = ::write(fd, kLine.data(), kLine.size());
-  } while (sent < 0 && errno == EINTR);
-  const int write_error = errno;
-  const bool written = sent == static_cast<ssize_t>(kLine.size());
-  const bool read = written && testing::fixtures::eventually([&] {
-    int left = 0;
-    return ::ioctl(fd, FIONREAD, &left) == 0 && left == 0;
-  }, std::chrono::seconds(60));
-  ::close(fd);
-  if (!written) return std::unexpected("cannot write " + gate.string() + ": " + std::strerror(write_error));
-  if (!read) return std::unexpected("no gated start read " + gate.string());
-  return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    int fd = -1;
+    do {
+      fd = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::unexpected("cannot open " + gate.string() + ": " + std::strerror(errno));
+    const ssize_t sent = write_without_sigpipe(fd, kLine);
+    const int write_error = errno;
+    if (sent < 0 && write_error == EPIPE && std::chrono::steady_clock::now() < deadline) {
+      ::close(fd);
+      continue;
+    }
+    const bool written = sent == static_cast<ssize_t>(kLine.size());
+    const bool read = written && testing::fixtures::eventually([&] {
+      int left = 0;
+      return ::ioctl(fd, FIONREAD, &left) == 0 && left == 0;
+    }, std::chrono::seconds(60));
+    ::close(fd);
+    if (!written) return std::unexpected("cannot write " + gate.string() + ": " + std::strerror(write_error));
+    if (!read) return std::unexpected("no gated start read " + gate.string());
+    return {};
+  }
 }
 
 std::vector<ScenarioStart> scenario_starts(const fs::path& program) {
