@@ -171,7 +171,7 @@ void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessT
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it outgrew its memory limit" : "it crashed";
   const auto now = std::chrono::steady_clock::now();
-  if (self->reloads_ == 0 || now - self->reloads_since_ > kPageReloadSpan) {
+  if (now - self->reloads_since_ > kPageReloadSpan) {
     self->reloads_since_ = now;
     self->reloads_ = 0;
   }

@@ -3,11 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,46 +14,14 @@
 #include "nuvex-base/log/memory_sink.hpp"
 #include "support/main_loop.hpp"
 #include "support/page_script.hpp"
+#include "testing/fixtures/proc_table.hpp"
 #include "testing/fixtures/temp_dir.hpp"
 
 namespace nuvex::app::gtk {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::evaluate;
 using testing::spin_until;
-
-// The process ids below `parent` (children, theirs, ...) whose name is `name` (as /proc/PID/comm
-// holds it, cut at 15 characters).
-std::vector<pid_t> descendants_named(pid_t parent, const std::string& name) {
-  std::vector<pid_t> found;
-  std::vector<pid_t> parents{parent};
-  while (!parents.empty()) {
-    const pid_t of = parents.back();
-    parents.pop_back();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-      const std::string id = entry.path().filename().string();
-      if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      // "pid (comm) state ppid ...": the name may hold spaces and parentheses, so read after the last ')'.
-      const auto close = line.rfind(')');
-      const auto open = line.find('(');
-      if (close == std::string::npos || open == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      char state = 0;
-      pid_t ppid = 0;
-      rest >> state >> ppid;
-      if (ppid != of) continue;
-      const pid_t pid = static_cast<pid_t>(std::stol(id));
-      parents.push_back(pid);
-      if (line.substr(open + 1, close - open - 1) == name) found.push_back(pid);
-    }
-  }
-  return found;
-}
 
 TEST(WebProcessEnd, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
   gtk_init(nullptr, nullptr);
@@ -75,7 +38,7 @@ TEST(WebProcessEnd, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
 
   std::vector<pid_t> pages;
   ASSERT_TRUE(spin_until([&] {
-    pages = descendants_named(getpid(), "WebKitWebProces");
+    pages = nuvex::testing::fixtures::live_descendants_named(getpid(), "WebKitWebProces");
     return pages.size() == 1;
   })) << pages.size() << " web processes";
   ASSERT_EQ(::kill(pages[0], SIGKILL), 0);
@@ -87,7 +50,7 @@ TEST(WebProcessEnd, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
     return !webkit_web_view_is_loading(window->view()) && evaluate(window->view(), "typeof window.__before") == "undefined";
   }));
   EXPECT_EQ(evaluate(window->view(), "document.readyState"), "complete");
-  auto now = descendants_named(getpid(), "WebKitWebProces");
+  auto now = nuvex::testing::fixtures::live_descendants_named(getpid(), "WebKitWebProces");
   ASSERT_EQ(now.size(), 1U);
   EXPECT_NE(now[0], pages[0]);
 }

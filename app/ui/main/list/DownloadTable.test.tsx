@@ -135,7 +135,7 @@ test('a bar glides over a step of one percent or more and moves at once over a s
 test('in a window drawn in software no bar glides, however large its step', () => {
   document.documentElement.classList.add('gfx-software');
   // Such a window takes one progress event a second.
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+  vi.useFakeTimers();
   try {
     act(() => {
       itemStore.setState({ items: { i1: item(1) }, progress: { i1: progress(1, 100) }, settings: null, view: { kind: 'all' }, search: '' });

@@ -6,7 +6,7 @@ export const drawnInSoftware = (): boolean =>
   typeof document !== 'undefined' && document.documentElement.classList.contains('gfx-software');
 
 /**
- * Where the window is drawn in software, its live figures (progress, speeds, a download's lanes)
- * change at most once in this time, as a GTK download manager refreshes its list.
+ * Where the window is drawn in software, it applies at most one progress event in this time, as a
+ * GTK download manager refreshes its list (`stores/progress_pace.ts`).
  */
 export const SOFTWARE_REFRESH_MS = 1000;

@@ -1,27 +1,27 @@
 import { describe, expect, test } from 'vitest';
 import type { CoreEvent } from '../records/generated';
 import { SOFTWARE_REFRESH_MS } from '../graphics/software';
-import { createProgressPace, type PaceClock } from './progress_pace';
+import type { Clock } from '../clock';
+import { createProgressPace } from './progress_pace';
 
 // A clock that moves only when told, running the timers that fall due.
 function manualClock() {
-  let now = 0;
-  let timers: { at: number; run: () => void; handle: number }[] = [];
-  let next = 1;
-  const clock: PaceClock = {
-    now: () => now,
-    setTimeout: (run, ms) => {
-      timers.push({ at: now + ms, run, handle: next });
-      return next++;
-    },
-    clearTimeout: (handle) => {
-      timers = timers.filter((t) => t.handle !== handle);
+  let time = 0;
+  let timers: { at: number; run: () => void }[] = [];
+  const clock: Clock = {
+    now: () => time,
+    after: (ms, run) => {
+      const timer = { at: time + ms, run };
+      timers.push(timer);
+      return () => {
+        timers = timers.filter((t) => t !== timer);
+      };
     },
   };
   const advance = (ms: number) => {
-    now += ms;
+    time += ms;
     for (;;) {
-      const due = timers.filter((t) => t.at <= now).sort((a, b) => a.at - b.at)[0];
+      const due = timers.filter((t) => t.at <= time).sort((a, b) => a.at - b.at)[0];
       if (!due) return;
       timers = timers.filter((t) => t !== due);
       due.run();

@@ -4,30 +4,21 @@
 // other kind keeps its place: a held progress event is applied before it. Progress events carry
 // every running download's entry, so the newest one held stands for those it replaced.
 
+import { after, now, type Clock } from '../clock';
 import { SOFTWARE_REFRESH_MS } from '../graphics/software';
 import type { CoreEvent } from '../records/generated';
 
-export type PaceClock = {
-  now(): number;
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-};
-
-const realClock: PaceClock = {
-  now: () => performance.now(),
-  setTimeout: (run, ms) => setTimeout(run, ms),
-  clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
+const pagesClock: Clock = { now, after };
 
 /** Hands `apply` the events given to `take`, progress events paced while `paced()` says so. */
-export function createProgressPace(apply: (event: CoreEvent) => void, paced: () => boolean, clock: PaceClock = realClock) {
+export function createProgressPace(apply: (event: CoreEvent) => void, paced: () => boolean, clock: Clock = pagesClock) {
   let held: CoreEvent | null = null;
-  let timer: unknown = null;
+  let cancel: (() => void) | null = null;
   let last = -Infinity;
 
   const flush = () => {
-    if (timer !== null) clock.clearTimeout(timer);
-    timer = null;
+    cancel?.();
+    cancel = null;
     if (!held) return;
     const event = held;
     held = null;
@@ -45,8 +36,8 @@ export function createProgressPace(apply: (event: CoreEvent) => void, paced: () 
     held = event;
     const wait = last + SOFTWARE_REFRESH_MS - clock.now();
     if (wait <= 0) flush();
-    else if (timer === null) timer = clock.setTimeout(flush, wait);
+    else if (cancel === null) cancel = clock.after(wait, flush);
   };
 
-  return { take, flush };
+  return { take };
 }

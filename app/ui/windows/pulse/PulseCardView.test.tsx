@@ -74,7 +74,7 @@ describe('pulse card glides', () => {
   it('in a window drawn in software neither glides, however large the step', () => {
     document.documentElement.classList.add('gfx-software');
     // Such a window takes one progress event a second.
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    vi.useFakeTimers();
     try {
       const { container } = show(item('downloading', 1_000), { speed: 100 });
       for (const downloaded of [1_150, 5_000, 9_900]) {
