@@ -1,6 +1,7 @@
 #include "app/gtk/web_context.hpp"
 
 #include <string>
+#include <vector>
 
 #include "app/shell/page_address.hpp"
 
@@ -25,10 +26,13 @@ void finish(WebKitURISchemeRequest* request, GBytes* body, int status, const cha
   g_object_unref(stream);
 }
 
-// The web processes' memory pressure: from this much a process frees its caches and collects its
-// garbage when polled (at a third of it gently, at half of it hard); none is ever killed. A window
-// of the program holds well under it idle (its page and its list of downloads).
-constexpr guint kWebProcessMemoryLimitMib = 256;
+// The web process's memory pressure: from a third of this a process frees its caches and collects
+// its garbage when polled (every 30 s), from half of it hard (its compiled script thrown away too);
+// none is ever killed. The one web process of all windows dirties about 110 MiB of its own with
+// 20 downloads running in two windows and 85 MiB with 10,000 in the list, under a third of it; with
+// a limit of 256 MiB it released every poll, throwing away what the next update built again
+// (fonts, glyphs, caches) at a cost in processor time while downloads ran.
+constexpr guint kWebProcessMemoryLimitMib = 512;
 
 WebKitMemoryPressureSettings* web_process_memory_pressure() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
@@ -58,7 +62,25 @@ WebContext::WebContext(const std::filesystem::path& data_dir, PageBundle bundle)
   webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &WebContext::serve, this, nullptr);
 }
 
-WebContext::~WebContext() { g_object_unref(context_); }
+WebContext::~WebContext() {
+  for (WebKitWebView* view : views_) g_object_weak_unref(G_OBJECT(view), &WebContext::forget_view, this);
+  g_object_unref(context_);
+}
+
+WebKitWebView* WebContext::new_view(WebKitUserContentManager* content) const {
+  WebKitWebView* related = views_.empty() ? nullptr : views_.front();
+  auto* view = WEBKIT_WEB_VIEW(related != nullptr
+      ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content, nullptr)
+      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
+  views_.push_back(view);
+  g_object_weak_ref(G_OBJECT(view), &WebContext::forget_view, const_cast<WebContext*>(this));
+  return view;
+}
+
+void WebContext::forget_view(gpointer self, GObject* view) {
+  auto& views = static_cast<WebContext*>(self)->views_;
+  std::erase(views, reinterpret_cast<WebKitWebView*>(view));
+}
 
 void WebContext::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* context = static_cast<WebContext*>(self);

@@ -104,8 +104,7 @@ std::shared_ptr<WebWindow> WebWindow::create(host::MainThread& main, const WebCo
     g_signal_connect(self->content_, "script-message-with-reply-received::vandu", G_CALLBACK(&WebWindow::on_page_call),
                      self.get());
   }
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                            self->content_, nullptr));
+  GtkWidget* view = GTK_WIDGET(context.new_view(self->content_));
   self->view_ = WEBKIT_WEB_VIEW(view);
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&self->view_));
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);

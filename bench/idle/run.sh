@@ -5,6 +5,8 @@
 # resident (RSS) and proportional (PSS) memory summed at its end (bench/idle/measure.py).
 # Scenarios: `empty` (nothing in the list), `items` (10,000 downloads that wait), `downloads` (20
 # downloads from nginx on loopback, each connection throttled to 500 KiB/s).
+# `bare` (in `--programs`) is one WebKitGTK window with a still page (bench-idle-bare-view): what
+# any WebKitGTK program costs here, the floor of Vandu's figures; it has no downloads of its own.
 # Installs uGet with apt-get when it is missing (`--no-uget` leaves it out); needs Xvfb, nginx,
 # node, xdotool (the downloads are started in Vandu's window) and ss.
 # Usage: bench/idle/run.sh [--build build/default] [--seconds 60] [--warmup 20]
@@ -53,7 +55,12 @@ while [ $# -gt 0 ]; do
 done
 build=$(cd "$root" && realpath "$build")
 vandu=${vandu:-$build/app/program/vandu}
+bare=$build/bench/idle/bench-idle-bare-view
 [[ -x "$vandu" ]] || { echo "build the program first: cmake --build $build --target vandu" >&2; exit 1; }
+if [[ " $programs " == *" bare "* && ! -x "$bare" ]]; then
+  echo "build the bare view first: cmake --build $build --target bench-idle-bare-view" >&2
+  exit 1
+fi
 require_tools Xvfb dbus-run-session nginx node python3 curl ss xdotool
 [[ -n "$shots" ]] && require_tools ffmpeg
 if [[ " $programs " == *" uget "* ]] && ! command -v uget-gtk >/dev/null; then
@@ -181,10 +188,12 @@ for scenario in $scenarios; do
       uget/empty) ;;
       uget/items) uget_seed "$dir" "$items" "http://127.0.0.1:1" paused 3 ;;
       uget/downloads) uget_seed "$dir" "$downloads" "$base" queued "$downloads" ;;
+      bare/*) ;;
     esac
     case "$program" in
       vandu) start_on_own_display "$dir" "$vandu" "${pages[@]}"; name=$vandu ;;
       uget) start_on_own_display "$dir" uget-gtk; name=uget-gtk ;;
+      bare) start_on_own_display "$dir" "$bare"; name=$bare ;;
     esac
     pid=$(program_pid "$run_pid" "$name")
     if [[ "$program/$scenario" == vandu/downloads ]]; then
