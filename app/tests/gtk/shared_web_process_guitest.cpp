@@ -33,12 +33,15 @@ std::size_t shared_test_reloads(log::CapturedLog& log) {
 
 bool shared_test_loaded(const std::shared_ptr<WebWindow>& window) { return !webkit_web_view_is_loading(window->view()); }
 
-WindowShape second_shape(const std::string& label) {
-  WindowShape shape = main_window_shape();
+// A window whose start script names it in the page: each page runs its own window's scripts.
+WindowShape shape_named(WindowShape shape, const std::string& label) {
   shape.label = label;
   shape.title = label;
+  shape.start_script = "window.__window = '" + label + "';";
   return shape;
 }
+
+WindowShape second_shape(const std::string& label) { return shape_named(main_window_shape(), label); }
 
 // The windows' pages run in one web process, each with a page of its own (its own globals); a
 // window made after the first has gone shares the process of the one still open; a crash of the
@@ -52,11 +55,13 @@ TEST(SharedWebProcess, WindowsShareOneWebProcessEachWithItsOwnPage) {
   ASSERT_TRUE(bundle.has_value()) << bundle.error();
   WebContext context(data.path(), std::move(*bundle));
   host::RecordingOpener opener;
-  auto first = WebWindow::create(host, context, main_window_shape(), opener, {});
+  auto first = WebWindow::create(host, context, shape_named(main_window_shape(), "main"), opener, {});
   auto second = WebWindow::create(host, context, second_shape("details"), opener, {});
   ASSERT_TRUE(spin_until([&] { return shared_test_loaded(first) && shared_test_loaded(second); }));
   ASSERT_EQ(evaluate(first->view(), "window.__mine = 'first'; window.__mine"), "first");
   EXPECT_EQ(evaluate(second->view(), "typeof window.__mine"), "undefined");
+  EXPECT_EQ(evaluate(first->view(), "window.__window"), "main");
+  EXPECT_EQ(evaluate(second->view(), "window.__window"), "details");
 
   std::vector<pid_t> pages;
   ASSERT_TRUE(spin_until([&] { return !(pages = shared_test_web_processes()).empty(); }));
@@ -67,6 +72,7 @@ TEST(SharedWebProcess, WindowsShareOneWebProcessEachWithItsOwnPage) {
   auto third = WebWindow::create(host, context, second_shape("tools"), opener, {});
   ASSERT_TRUE(spin_until([&] { return shared_test_loaded(third); }));
   EXPECT_EQ(evaluate(third->view(), "document.readyState"), "complete");
+  EXPECT_EQ(evaluate(third->view(), "window.__window"), "tools");
   EXPECT_EQ(shared_test_web_processes(), pages) << "the third window's page is not in the second's process";
 
   ASSERT_EQ(::kill(pages[0], SIGKILL), 0);
