@@ -95,6 +95,11 @@ Reply& Reply::trickle(std::size_t bytes_per_second) {
   return *this;
 }
 
+Reply& Reply::gate_after(std::size_t body_bytes, std::size_t number) {
+  gate = ReplyGate{body_bytes, number};
+  return *this;
+}
+
 Reply& Reply::gzip() {
   gzipped = true;
   return *this;

@@ -10,6 +10,12 @@
 
 namespace nuvex::testing::http_server {
 
+// Where a reply's body waits: after `after` body bytes, until the test opens gate `number`.
+struct ReplyGate {
+  std::size_t after = 0;
+  std::size_t number = 0;
+};
+
 // What the scripted server does with one request. A default Reply serves the path's Content
 // (honouring Range and If-Range); the factories answer something else, and the modifiers inject
 // faults into either. Modifiers chain: Reply().ignore_range().cut_after(100).
@@ -23,6 +29,8 @@ namespace nuvex::testing::http_server {
 //                                                   until release_stalls() or the server stops
 //   Reply::reset_connection() / Reply().reset_after(n)  TCP reset before the answer / after n bytes
 //   Reply::no_answer()                              reads the request, then silence (a stall)
+//   Reply().gate_after(1000, 1)                     sends 1000 body bytes, then the rest once the
+//                                                   test calls open_gate(1)
 //   Reply().trickle(4096)                           body paced at 4096 bytes a second
 //   Reply::redirect_to("/next", 301)                redirect (chains: one per path)
 //   Reply().gzip()                                  body sent with Content-Encoding: gzip
@@ -60,6 +68,9 @@ class Reply {
   Reply& stall_after(std::size_t body_bytes);
   Reply& reset_after(std::size_t body_bytes);
   Reply& trickle(std::size_t bytes_per_second);
+  // Sends `body_bytes` of the body (0: the head alone), then waits, the connection open, until the
+  // test opens gate `gate` (ScriptedServer::open_gate), and sends the rest as scripted.
+  Reply& gate_after(std::size_t body_bytes, std::size_t gate);
   Reply& gzip();
   // Sends the body with Transfer-Encoding: chunked (chunks of `chunk_size`) instead of a
   // Content-Length; the byte counts of cut_after, stall_after and reset_after then count wire bytes.
@@ -86,6 +97,7 @@ class Reply {
   std::optional<std::size_t> stall_at;
   std::optional<std::size_t> reset_at;
   std::size_t trickle_rate = 0;
+  std::optional<ReplyGate> gate;
   bool gzipped = false;
   std::size_t chunk_size = 0;  // 0: not chunked
   bool closes = false;

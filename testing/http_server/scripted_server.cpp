@@ -199,6 +199,12 @@ void ScriptedServer::release_stalls() {
   state_->changed.notify_all();
 }
 
+void ScriptedServer::open_gate(std::size_t gate) {
+  std::lock_guard lock(state_->mutex);
+  state_->open_gates.insert(gate);
+  state_->changed.notify_all();
+}
+
 std::vector<LoggedRequest> ScriptedServer::requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->log;

@@ -66,6 +66,8 @@ class ScriptedServer {
   void set_connection_limit(std::size_t max_open, Reply answer = Reply::with_status(503).retry_after(1));
   // Ends every stalled reply (the connection closes) and lets later ones stall again.
   void release_stalls();
+  // Lets the replies waiting at gate `gate` (Reply::gate_after) go on, and later ones pass it.
+  void open_gate(std::size_t gate);
   // Stops accepting, ends every connection and joins the threads. Also done by the destructor.
   void stop();
 

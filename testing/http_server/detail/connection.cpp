@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -82,6 +83,13 @@ void hold_stalled(ScriptedServer::State& state) {
   state.changed.notify_all();
 }
 
+// Until the test opens the gate (or the server stops); false when it stopped.
+bool wait_at_gate(ScriptedServer::State& state, std::size_t gate) {
+  std::unique_lock lock(state.mutex);
+  state.changed.wait(lock, [&] { return state.stopping || state.open_gates.contains(gate); });
+  return !state.stopping;
+}
+
 enum class Ending { close, reset };
 
 }  // namespace
@@ -148,8 +156,14 @@ void serve_connection(ScriptedServer::State& state, std::size_t id, int fd, bool
         hold_stalled(state);
         break;
       }
+      const std::string_view sent = std::string_view(plan.body).substr(0, plan.send_bytes);
+      const std::size_t before_gate = plan.gate ? std::min(plan.gate->after, sent.size()) : sent.size();
       if (!stream.write_all(serialize_head(plan)) ||
-          !send_body(state, stream, std::string_view(plan.body).substr(0, plan.send_bytes), plan.trickle_rate)) {
+          !send_body(state, stream, sent.substr(0, before_gate), plan.trickle_rate)) {
+        break;
+      }
+      if (plan.gate && (!wait_at_gate(state, plan.gate->number) ||
+                        !send_body(state, stream, sent.substr(before_gate), plan.trickle_rate))) {
         break;
       }
       if (plan.end == BodyEnd::stall) hold_stalled(state);

@@ -207,6 +207,7 @@ ResponsePlan plan_response(const LoggedRequest& request, const Reply& reply, con
     plan.close_after = true;
   }
   plan.trickle_rate = reply.trickle_rate;
+  plan.gate = reply.gate;
   if (request.method == "HEAD") {
     body.clear();
     plan.send_bytes = 0;

@@ -24,6 +24,7 @@ struct ResponsePlan {
   std::size_t send_bytes = 0;    // how much of `body` goes out before `end`
   BodyEnd end = BodyEnd::complete;
   std::size_t trickle_rate = 0;  // bytes a second; 0 for full speed
+  std::optional<ReplyGate> gate;  // where the body waits for the test
   bool close_after = false;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,7 @@ struct ScriptedServer::State {
   std::map<std::string, std::size_t> path_counts;
   std::size_t stalled = 0;
   std::uint64_t release_generation = 0;
+  std::set<std::size_t> open_gates;
 };
 
 namespace detail {

@@ -246,6 +246,18 @@ TEST_F(ScriptedServerTest, NoAnswerIsSilenceUntilReleased) {
   EXPECT_EQ(server().requests().at(0).status, 0);
 }
 
+TEST_F(ScriptedServerTest, AGateHoldsTheRestOfTheBodyUntilOpened) {
+  server().serve("/f", Content::of(kContent));
+  server().script("/f", {Reply().gate_after(500, 1)});
+  auto background = BackgroundCurl::start({server().url("/f")});
+  ASSERT_TRUE(server().wait_for_requests(1));
+  server().open_gate(2);
+  EXPECT_TRUE(background.child.running()) << "another gate opened";
+  server().open_gate(1);
+  EXPECT_EQ(background.child.wait(std::chrono::seconds(30)), 0);
+  EXPECT_EQ(background.body(), kContent);
+}
+
 TEST_F(ScriptedServerTest, StoppingTheServerEndsAStall) {
   server().serve("/f", Content::of(kContent));
   server().script("/f", {Reply().stall_after(10)});
