@@ -122,12 +122,13 @@ function(vandu_area)
   target_link_libraries(${VANDU_LIB} INTERFACE ${_target})
 endfunction()
 
-# vandu_tests([DEPS libs...] [UNDER lib] [RESOURCE_LOCK name]) inside
+# vandu_tests([DEPS libs...] [UNDER lib] [RESOURCE_LOCK name] [LAUNCHER program]) inside
 # <library>/tests/<area>/CMakeLists.txt (or implied). UNDER names the library the tests exercise
 # when the folder's name is no area's; RESOURCE_LOCK keeps the tests from running beside others
-# that take the same fixed resource (a fixed port).
+# that take the same fixed resource (a fixed port); LAUNCHER runs each test program through a
+# program of its own (testing/own_network/run-in-own-network, say).
 function(vandu_tests)
-  cmake_parse_arguments(T "" "UNDER;RESOURCE_LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "UNDER;RESOURCE_LOCK;LAUNCHER" "DEPS" ${ARGN})
   if(NOT VANDU_TEST_AREA)
     get_filename_component(VANDU_TEST_AREA ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(VANDU_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -170,6 +171,8 @@ function(vandu_tests)
       if(_kind STREQUAL "gui")
         # gtest_discover_tests puts the emulator before the test program, for the listing too.
         set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/gui/run-gui-test)
+      elseif(T_LAUNCHER)
+        set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR ${T_LAUNCHER})
       endif()
       gtest_discover_tests(${_exe}
         TEST_PREFIX "${VANDU_LIB_SHORT}/${_area}/"

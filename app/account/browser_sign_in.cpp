@@ -1,5 +1,7 @@
 #include "app/account/browser_sign_in.hpp"
 
+#include <atomic>
+
 #include "app/account/account_state.hpp"
 #include "app/account/password_sign_in.hpp"
 #include "app/account/proof_key.hpp"
@@ -14,7 +16,31 @@ namespace {
 constexpr std::string_view kBrowserLog = "account";
 constexpr std::string_view kExchangePath = "/auth/v1/token?grant_type=pkce";
 
+// Whether a browser sign-in of this program waits: the port is one for the whole computer.
+std::atomic<bool> g_waiting{false};
+
+// Holds `g_waiting` for one attempt; `held()` is false when another attempt held it first.
+class WaitingAttempt {
+ public:
+  WaitingAttempt() : held_(!g_waiting.exchange(true)) {}
+  WaitingAttempt(const WaitingAttempt&) = delete;
+  WaitingAttempt& operator=(const WaitingAttempt&) = delete;
+  ~WaitingAttempt() {
+    if (held_) g_waiting.store(false);
+  }
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
 }  // namespace
+
+std::string callback_port_taken(std::uint16_t port) {
+  return "Port " + std::to_string(port) +
+         ", which the browser sign-in needs, is in use on this computer. Try again in a minute, or close the program "
+         "that uses it.";
+}
 
 std::string redirect_address(std::uint16_t port, std::string_view state) {
   return "http://127.0.0.1:" + std::to_string(port) + std::string(kCallbackPath) + "?state=" + std::string(state);
@@ -36,10 +62,15 @@ std::string authorization_address(std::string_view endpoint, std::string_view pr
 std::expected<void, std::string> account_oauth(AccountState& account, std::string_view provider,
                                                const BrowserSignInOptions& options) {
   if (provider != "google") return std::unexpected(std::string("Unsupported provider"));
+  const WaitingAttempt attempt;
+  if (!attempt.held()) return std::unexpected(std::string(kAnotherSignInWaiting));
   auto listener = CallbackListener::bind(options.port);
   if (!listener) {
-    log::info(kBrowserLog, "browser sign-in: the callback port is taken", {{"error", listener.error()}});
-    return std::unexpected(std::string(kAnotherSignInWaiting));
+    const std::string error = listener.error().message();
+    log::warn(kBrowserLog, "browser sign-in: the callback port cannot be bound",
+              {{"port", options.port}, {"error", error}});
+    if (listener.error() == std::errc::address_in_use) return std::unexpected(callback_port_taken(options.port));
+    return std::unexpected("The browser sign-in cannot listen on port " + std::to_string(options.port) + ": " + error);
   }
   const std::string verifier = new_code_verifier();
   auto challenge = code_challenge(verifier);

@@ -116,21 +116,21 @@ std::optional<std::string> query_param(const url::Url& url, std::string_view nam
   return std::nullopt;
 }
 
-std::expected<CallbackListener, std::string> CallbackListener::bind(std::uint16_t port) {
+std::expected<CallbackListener, std::error_code> CallbackListener::bind(std::uint16_t port) {
+  const auto failed = [] { return std::unexpected(std::error_code(errno, std::system_category())); };
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return std::unexpected(system_text(errno));
+  if (fd < 0) return failed();
   CallbackListener listener(fd);
   const int on = 1;
-  // Lingering connections of an earlier attempt do not hold the port; a listening socket does.
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return std::unexpected(system_text(errno));
+  // Lingering connections of an earlier attempt do not hold the port; a listening socket does,
+  // and so does another program's connection that was given the port as its own end.
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return failed();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return std::unexpected(system_text(errno));
-  }
-  if (::listen(fd, 8) != 0) return std::unexpected(system_text(errno));
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return failed();
+  if (::listen(fd, 8) != 0) return failed();
   return listener;
 }
 

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "nuvex-base/concurrency/clock.hpp"
 
@@ -33,10 +34,12 @@ std::string callback_page_reply(std::string_view page_text);
 std::optional<std::string> query_param(const url::Url& url, std::string_view name);
 
 // A listening socket on 127.0.0.1, closed when dropped. It allows the address while old
-// connections linger (SO_REUSEADDR) but is never shared: a second bind of a listened port fails.
+// connections linger (SO_REUSEADDR) but is never shared: a second bind of a listened port fails,
+// and so does a bind of a port that another connection of this computer holds as its own end
+// (std::errc::address_in_use).
 class CallbackListener {
  public:
-  static std::expected<CallbackListener, std::string> bind(std::uint16_t port);
+  static std::expected<CallbackListener, std::error_code> bind(std::uint16_t port);
   CallbackListener(CallbackListener&& other) noexcept;
   CallbackListener& operator=(CallbackListener&& other) noexcept;
   CallbackListener(const CallbackListener&) = delete;

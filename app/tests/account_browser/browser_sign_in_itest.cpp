@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <future>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -219,17 +221,71 @@ TEST(BrowserSignIn, ASecondAttemptIsRefusedAndTheFirstStillCompletes) {
   EXPECT_TRUE(s.account->session().has_value());
 }
 
-TEST(BrowserSignIn, APortHeldByAnotherProgramGivesTheSameText) {
-  ServiceHome s;
-  auto held = CallbackListener::bind(kCallbackPort);
-  ASSERT_TRUE(held.has_value()) << held.error();
-  int opened = 0;
-  BrowserSignInOptions options;
-  options.open_url = [&opened](const std::string&) { ++opened; };
-  auto result = account_oauth(*s.account, "google", options);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), kWaiting);
-  EXPECT_EQ(opened, 0);
+// An open loopback connection whose own end is the port the kernel chose for it, as it chooses for
+// any program's outgoing connection from its ephemeral range (where 47830 lies). It ends with a
+// reset, so that no TIME_WAIT keeps the port.
+class OutgoingConnection {
+ public:
+  OutgoingConnection() {
+    server_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(server_, reinterpret_cast<const sockaddr*>(&address), size) != 0 || ::listen(server_, 1) != 0 ||
+        ::getsockname(server_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    client_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(client_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    sockaddr_in own{};
+    size = sizeof own;
+    if (::getsockname(client_, reinterpret_cast<sockaddr*>(&own), &size) == 0) port_ = ntohs(own.sin_port);
+  }
+  OutgoingConnection(const OutgoingConnection&) = delete;
+  OutgoingConnection& operator=(const OutgoingConnection&) = delete;
+  ~OutgoingConnection() {
+    const linger reset{1, 0};
+    ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(client_);
+    ::close(server_);
+  }
+  // The connection's own port; 0 when it could not connect.
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int server_ = -1;
+  int client_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// The port taken by anything but a sign-in of this program: the user reads which port and what to
+// do, and no browser opens.
+TEST(BrowserSignIn, APortTakenOtherwiseNamesThePort) {
+  enum class Holder : std::uint8_t { listener, outgoing_connection };
+  for (Holder holder : {Holder::listener, Holder::outgoing_connection}) {
+    SCOPED_TRACE(holder == Holder::listener ? "another program's listener" : "a connection's own end");
+    ServiceHome s;
+    std::optional<CallbackListener> listener;
+    std::optional<OutgoingConnection> connection;
+    BrowserSignInOptions options;
+    if (holder == Holder::listener) {
+      auto held = CallbackListener::bind(kCallbackPort);
+      ASSERT_TRUE(held.has_value()) << held.error().message();
+      listener.emplace(std::move(*held));
+    } else {
+      options.port = connection.emplace().port();
+      ASSERT_NE(options.port, 0);
+    }
+    int opened = 0;
+    options.open_url = [&opened](const std::string&) { ++opened; };
+    auto result = account_oauth(*s.account, "google", options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Port " + std::to_string(options.port) +
+                                  ", which the browser sign-in needs, is in use on this computer. Try again in a "
+                                  "minute, or close the program that uses it.");
+    EXPECT_EQ(opened, 0);
+  }
 }
 
 TEST(BrowserSignIn, OtherRequestsGet404AndTheAttemptKeepsWaiting) {

@@ -2,9 +2,11 @@
 // service's stand-in: a password sign-in and sign-out in the sheet, a sign-up that waits for the
 // address to be confirmed, and "Continue with Google", where the test plays the browser: the
 // program reports the address it opens on the control connection, Chromium goes there, follows
-// the service's redirect to the program's listener and lands on the signed-in page.
+// the service's redirect to the program's listener and lands on the signed-in page; with the
+// listener's port taken, the sheet says so.
 
 import { mkdirSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
@@ -94,6 +96,28 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     await page.close();
   });
 
+  test('"Continue with Google" with the callback port taken names the port in an alert', async () => {
+    const holder = createServer();
+    await new Promise<void>((resolve, reject) => {
+      holder.once('error', reject);
+      holder.listen(47830, '127.0.0.1', resolve);
+    });
+    try {
+      const page = await browser.newPage();
+      await page.setViewportSize({ width: 1180, height: 760 });
+      await page.goto(backend.pageUrl('main', '#/'));
+      await openAccountSheet(page);
+      await page.getByRole('button', { name: 'Continue with Google' }).click();
+      await expect.poll(() => page.locator('.account-form__google, .account-form__note[role="alert"]').allTextContents())
+        .toEqual(['Continue with Google', 'Port 47830, which the browser sign-in needs, is in use on this computer. '
+          + 'Try again in a minute, or close the program that uses it.']);
+      expect(await page.locator('.account-sheet').getAttribute('data-account')).toBe('signed-out');
+      await page.close();
+    } finally {
+      await new Promise((resolve) => holder.close(resolve));
+    }
+  });
+
   test('"Continue with Google" signs in through the browser', async () => {
     const windows = await followWindows(browser.browser, { url: backend.origin, token: backend.token });
     const page = await browser.newPage();
@@ -102,7 +126,10 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     await openAccountSheet(page);
     const before = windows.frames.length;
     await page.getByRole('button', { name: 'Continue with Google' }).click();
-    await expect.poll(() => page.locator('.account-form__google').textContent()).toBe('Continue in your browser…');
+    // The button waits while the browser signs in, and no note comes (a start that failed would
+    // show its alert).
+    await expect.poll(() => page.locator('.account-form__google, .account-form__note').allTextContents())
+      .toEqual(['Continue in your browser…']);
     const frame = await windows.until((f, index) => index >= before && typeof f.opened === 'string');
     const opened = frame.opened!;
     expect(opened.startsWith(`${standin.endpoint}/auth/v1/authorize?provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A47830%2Fauth%2Fcallback%3Fstate%3D`)).toBe(true);
