@@ -1,0 +1,130 @@
+// A window's page in WebKit's web process: every window's page runs in one process of the
+// context, and a page whose process ends is loaded again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gtk/gtk_host.hpp"
+#include "app/gtk/page_bundle.hpp"
+#include "app/gtk/web_context.hpp"
+#include "app/gtk/web_window.hpp"
+#include "app/host/recording_opener.hpp"
+#include "nuvex-base/log/memory_sink.hpp"
+#include "support/main_loop.hpp"
+#include "support/page_script.hpp"
+#include "testing/fixtures/proc_table.hpp"
+#include "testing/fixtures/temp_dir.hpp"
+
+namespace nuvex::app::gtk {
+namespace {
+
+using testing::evaluate;
+using testing::spin_until;
+
+// The windows' web processes: a context on the tests' page and its windows' log.
+class WebProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto bundle = PageBundle::folder(VANDU_SOURCE_DIR "/app/tests/page");
+    ASSERT_TRUE(bundle.has_value()) << bundle.error();
+    context_.emplace(data_.path(), std::move(*bundle));
+  }
+
+  std::shared_ptr<WebWindow> open(const WindowShape& shape) {
+    return WebWindow::create(host_, *context_, shape, opener_, {});
+  }
+
+  static std::vector<pid_t> web_processes() {
+    return nuvex::testing::fixtures::live_descendants_named(getpid(), "WebKitWebProces");
+  }
+
+  bool gtk_ = (gtk_init(nullptr, nullptr), true);  // before the host
+  log::CapturedLog log_;
+  GtkHost host_{"org.vandu.VanduTest"};
+  nuvex::testing::fixtures::TempDir data_ = nuvex::testing::fixtures::TempDir::create("web-processes").value();
+  std::optional<WebContext> context_;
+  host::RecordingOpener opener_;
+};
+
+std::size_t web_process_reloads(log::CapturedLog& log) {
+  std::size_t n = 0;
+  for (const auto& line : log.sink().lines()) n += line.find("a window's page ended; it is loaded again") != std::string::npos;
+  return n;
+}
+
+bool page_loaded(const std::shared_ptr<WebWindow>& window) { return !webkit_web_view_is_loading(window->view()); }
+
+// A window whose start script names it in the page: each page runs its own window's scripts.
+WindowShape shape_labelled(WindowShape shape, const std::string& label) {
+  shape.label = label;
+  shape.title = label;
+  shape.start_script = "window.__window = '" + label + "';";
+  return shape;
+}
+
+WindowShape other_window_shape(const std::string& label) { return shape_labelled(main_window_shape(), label); }
+
+TEST_F(WebProcesses, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
+  auto window = open(main_window_shape());
+  ASSERT_TRUE(spin_until([&] { return page_loaded(window); }));
+  ASSERT_EQ(evaluate(window->view(), "window.__before = 'here'; window.__before"), "here");
+
+  std::vector<pid_t> pages;
+  ASSERT_TRUE(spin_until([&] {
+    pages = web_processes();
+    return pages.size() == 1;
+  })) << pages.size() << " web processes";
+  ASSERT_EQ(::kill(pages[0], SIGKILL), 0);
+
+  // The page comes back in a new web process, without what the old one held.
+  ASSERT_TRUE(spin_until([&] { return log_.contains("a window's page ended; it is loaded again"); }));
+  EXPECT_TRUE(log_.contains("reason=\"it crashed\"")) << log_.sink().lines().back();
+  ASSERT_TRUE(spin_until([&] {
+    return page_loaded(window) && evaluate(window->view(), "typeof window.__before") == "undefined";
+  }));
+  EXPECT_EQ(evaluate(window->view(), "document.readyState"), "complete");
+  auto now = web_processes();
+  ASSERT_EQ(now.size(), 1U);
+  EXPECT_NE(now[0], pages[0]);
+}
+
+// The windows' pages run in one web process, each with a page of its own (its own globals); a
+// window made after the first has gone shares the process of the one still open; a crash of the
+// process brings every page back.
+TEST_F(WebProcesses, WindowsShareOneWebProcessEachWithItsOwnPage) {
+  auto first = open(shape_labelled(main_window_shape(), "main"));
+  auto second = open(other_window_shape("details"));
+  ASSERT_TRUE(spin_until([&] { return page_loaded(first) && page_loaded(second); }));
+  ASSERT_EQ(evaluate(first->view(), "window.__mine = 'first'; window.__mine"), "first");
+  EXPECT_EQ(evaluate(second->view(), "typeof window.__mine"), "undefined");
+  EXPECT_EQ(evaluate(first->view(), "window.__window"), "main");
+  EXPECT_EQ(evaluate(second->view(), "window.__window"), "details");
+
+  std::vector<pid_t> pages;
+  ASSERT_TRUE(spin_until([&] { return !(pages = web_processes()).empty(); }));
+  EXPECT_EQ(pages.size(), 1U) << pages.size() << " web processes for two windows";
+
+  first->destroy();
+  ASSERT_TRUE(spin_until([&] { return first->view() == nullptr; }));
+  auto third = open(other_window_shape("tools"));
+  ASSERT_TRUE(spin_until([&] { return page_loaded(third); }));
+  EXPECT_EQ(evaluate(third->view(), "document.readyState"), "complete");
+  EXPECT_EQ(evaluate(third->view(), "window.__window"), "tools");
+  EXPECT_EQ(web_processes(), pages) << "the third window's page is not in the second's process";
+
+  ASSERT_EQ(::kill(pages[0], SIGKILL), 0);
+  ASSERT_TRUE(spin_until([&] { return web_process_reloads(log_) >= 2; })) << web_process_reloads(log_) << " windows loaded again";
+  ASSERT_TRUE(spin_until([&] {
+    return page_loaded(second) && page_loaded(third) &&
+           evaluate(second->view(), "document.readyState") == "complete" &&
+           evaluate(third->view(), "document.readyState") == "complete";
+  }));
+}
+
+}  // namespace
+}  // namespace nuvex::app::gtk
