@@ -143,7 +143,7 @@ uget_seed() {
 start_on_own_display() {
   local dir="$1"; shift
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   local xvfb=$!
   pids+=("$xvfb")
   local shown_display

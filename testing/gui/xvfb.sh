@@ -3,6 +3,11 @@
 # sets `display` (the number) and `xvfb_pid`, or prints why and returns 1. The caller stops the
 # server (kill "$xvfb_pid").
 #
+# The server never resets (-noreset): by default it resets each time its last client leaves, and
+# the reset drops a client that connected meanwhile and had not yet been answered, whose display
+# then "cannot open" while the server runs; the readiness probe below is such a last client, and
+# so is each program a test starts and stops in turn.
+#
 # The number is chosen here, under one lock for every script of this kind, and never by the
 # server's own -displayfd search: a server searching that way tries each taken number in turn,
 # and each try unlinks the socket file /tmp/.X11-unix/XN of the live server that has it and then
@@ -21,7 +26,7 @@ start_xvfb() {
   while [ "$_xvfb_n" -lt 1000 ]; do
     if [ ! -e "/tmp/.X$_xvfb_n-lock" ] && [ ! -e "/tmp/.X11-unix/X$_xvfb_n" ]; then
       # (The server must not hold the lock: it would keep it for as long as it runs.)
-      Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_screen" -nolisten tcp 2>"$_xvfb_folder/xvfb.log" 8>&- &
+      Xvfb ":$_xvfb_n" -screen 0 "$_xvfb_screen" -nolisten tcp -noreset 2>"$_xvfb_folder/xvfb.log" 8>&- &
       xvfb_pid=$!
       _xvfb_try=0
       while [ "$_xvfb_try" -lt 600 ]; do
