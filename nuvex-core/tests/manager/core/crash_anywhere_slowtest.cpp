@@ -237,8 +237,11 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
   EXPECT_LT(share, 0.10);
 
   // Each kill costs about a checkpoint period of the running downloads' transfer at most: its
-  // median at most 2 s of the three downloads' rate, all of them together at most a quarter of
-  // what was fetched until the last run.
+  // median at most 2 s of the three downloads' rate, and all of them together at most 1.5 s each.
+  // (Not a share of what was fetched until the last run: a round lasts a number of events, and
+  // on a loaded machine the same events come with fewer bytes fetched, while a kill costs the
+  // same; one seed's rounds fetched 100 MB on an idle machine and 59 MB under load, 15 MB lost
+  // in both.)
   if (costs.empty()) return;
   std::vector<std::int64_t> sorted = costs;
   std::sort(sorted.begin(), sorted.end());
@@ -250,11 +253,12 @@ TEST(CrashAnywhere, TwentyDownloadsKilledTwentyTimesEndWholeWithNothingLeftBehin
   lost = std::max<std::int64_t>(lost, 0);
   const double lost_share = sent_before > 0 ? static_cast<double>(lost) / static_cast<double>(sent_before) : 0.0;
   constexpr std::int64_t kTwoSeconds = 2 * 3 * static_cast<std::int64_t>(kRate);
+  const std::int64_t together_limit = static_cast<std::int64_t>(costs.size()) * kTwoSeconds * 3 / 4;  // 1.5 s each
   std::cout << "crash costs per kill (bytes): " << ::testing::PrintToString(costs) << "; median " << median << " ("
             << static_cast<double>(median) / (3.0 * kRate) << " s of the three downloads' rate), together " << lost
             << " of " << sent_before << " fetched before the last run (" << lost_share * 100.0 << " %)" << std::endl;
   EXPECT_LE(median, kTwoSeconds);
-  EXPECT_LE(lost_share, 0.25);
+  EXPECT_LE(lost, together_limit) << "the kills together cost more than 1.5 s each of the three downloads' rate";
 }
 
 }  // namespace
