@@ -5,7 +5,7 @@
 // the service's redirect to the program's listener and lands on the signed-in page; with the
 // listener's port taken, the sheet says so.
 
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,6 +27,16 @@ async function openAccountSheet(page: Page) {
   await page.locator('.account-button').click();
   await page.locator('.account-sheet[data-account]:not([data-account="pending"])').waitFor({ timeout: 30_000 });
   await settled(page);
+}
+
+// What the program logged (its data folder's logs), for a failure's message.
+function programLog(backend: Backend): string {
+  const folder = join(backend.work, 'data', 'logs');
+  try {
+    return readdirSync(folder).sort().map((name) => readFileSync(join(folder, name), 'utf8')).join('');
+  } catch (error) {
+    return `(no log: ${String(error)})`;
+  }
 }
 
 // The sheet once its opening animation has run.
@@ -130,7 +140,11 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     // show its alert).
     await expect.poll(() => page.locator('.account-form__google, .account-form__note').allTextContents())
       .toEqual(['Continue in your browser…']);
-    const frame = await windows.until((f, index) => index >= before && typeof f.opened === 'string');
+    const frame = await windows.until((f, index) => index >= before && typeof f.opened === 'string').catch(
+      async (error: Error) => {
+        const sheet = await page.locator('.account-form__google, .account-form__note').allTextContents();
+        throw new Error(`${error.message}\nthe sheet: ${JSON.stringify(sheet)}\nthe program's log:\n${programLog(backend)}`);
+      });
     const opened = frame.opened!;
     expect(opened.startsWith(`${standin.endpoint}/auth/v1/authorize?provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A47830%2Fauth%2Fcallback%3Fstate%3D`)).toBe(true);
     // The user's browser: it trusts the service's certificate as a browser trusts the real one.
