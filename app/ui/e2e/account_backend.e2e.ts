@@ -136,8 +136,9 @@ describe.skipIf(!programPath || !standinPath)('the account views against the rea
     await openAccountSheet(page);
     const before = windows.frames.length;
     await page.getByRole('button', { name: 'Continue with Google' }).click();
-    // The button waits while the browser signs in, and no note comes (a start that failed would
-    // show its alert).
+    // The button waits while the browser signs in, with no note beside it. (The waiting text also
+    // shows for the round trip of a start that fails; the address the program opens, awaited next,
+    // is what tells the start went through.)
     await expect.poll(() => page.locator('.account-form__google, .account-form__note').allTextContents())
       .toEqual(['Continue in your browser…']);
     const frame = await windows.until((f, index) => index >= before && typeof f.opened === 'string').catch(
