@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,42 @@ class WebProcesses : public ::testing::Test {
     return nuvex::testing::fixtures::live_descendants_named(getpid(), "WebKitWebProces");
   }
 
+  // Each load event and process end of the window's page, in order, for a failure's message.
+  void follow(const std::shared_ptr<WebWindow>& window, const std::string& name) {
+    names_.push_back(std::make_unique<Followed>(Followed{this, name}));
+    g_signal_connect(window->view(), "load-changed", G_CALLBACK(&WebProcesses::on_load_changed), names_.back().get());
+    g_signal_connect(window->view(), "web-process-terminated", G_CALLBACK(&WebProcesses::on_terminated), names_.back().get());
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    static constexpr const char* kEvents[] = {"started", "redirected", "committed", "finished"};
+    auto* followed = static_cast<Followed*>(data);
+    followed->fixture->events_.push_back(followed->name + " " + kEvents[event]);
+  }
+
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* followed = static_cast<Followed*>(data);
+    followed->fixture->events_.push_back(followed->name + " process ended, reason " + std::to_string(reason));
+  }
+
+  // What the pages went through and what the program logged.
+  std::string what_happened() {
+    std::string text = "\nweb processes:";
+    for (pid_t pid : web_processes()) text += " " + std::to_string(pid);
+    text += "\npages:";
+    for (const auto& event : events_) text += "\n  " + event;
+    text += "\nlog:";
+    for (const auto& line : log_.sink().lines()) text += "\n  " + line;
+    return text;
+  }
+
+  struct Followed {
+    WebProcesses* fixture;
+    std::string name;
+  };
+  // First, so that they outlive the views whose signals reach them.
+  std::vector<std::unique_ptr<Followed>> names_;
+  std::vector<std::string> events_;
   bool gtk_ = (gtk_init(nullptr, nullptr), true);  // before the host
   log::CapturedLog log_;
   GtkHost host_{"org.vandu.VanduTest"};
@@ -71,8 +108,9 @@ WindowShape other_window_shape(const std::string& label) { return shape_labelled
 
 TEST_F(WebProcesses, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
   auto window = open(main_window_shape());
-  ASSERT_TRUE(spin_until([&] { return page_loaded(window); }));
-  ASSERT_EQ(evaluate(window->view(), "window.__before = 'here'; window.__before"), "here");
+  follow(window, "window");
+  ASSERT_TRUE(spin_until([&] { return page_loaded(window); })) << what_happened();
+  ASSERT_EQ(evaluate(window->view(), "window.__before = 'here'; window.__before"), "here") << what_happened();
 
   std::vector<pid_t> pages;
   ASSERT_TRUE(spin_until([&] {
@@ -98,16 +136,22 @@ TEST_F(WebProcesses, AWindowWhosePageCrashesLoadsItAgainAndSaysWhy) {
 // process brings every page back.
 TEST_F(WebProcesses, WindowsShareOneWebProcessEachWithItsOwnPage) {
   auto first = open(shape_labelled(main_window_shape(), "main"));
+  follow(first, "first");
   auto second = open(other_window_shape("details"));
-  ASSERT_TRUE(spin_until([&] { return page_loaded(first) && page_loaded(second); }));
-  ASSERT_EQ(evaluate(first->view(), "window.__mine = 'first'; window.__mine"), "first");
-  EXPECT_EQ(evaluate(second->view(), "typeof window.__mine"), "undefined");
+  follow(second, "second");
+  ASSERT_TRUE(spin_until([&] { return page_loaded(first) && page_loaded(second); })) << what_happened();
+  // Each page answers with its own window's label before it is asked more.
+  ASSERT_TRUE(testing::wait_for(first->view(), "window.__window === 'main'")) << what_happened();
+  ASSERT_TRUE(testing::wait_for(second->view(), "window.__window === 'details'")) << what_happened();
+  ASSERT_EQ(evaluate(first->view(), "window.__mine = 'first'; window.__mine"), "first") << what_happened();
+  EXPECT_EQ(evaluate(second->view(), "typeof window.__mine"), "undefined") << what_happened();
   EXPECT_EQ(evaluate(first->view(), "window.__window"), "main");
   EXPECT_EQ(evaluate(second->view(), "window.__window"), "details");
 
   std::vector<pid_t> pages;
   ASSERT_TRUE(spin_until([&] { return !(pages = web_processes()).empty(); }));
-  EXPECT_EQ(pages.size(), 1U) << pages.size() << " web processes for two windows";
+  EXPECT_EQ(pages.size(), 1U) << pages.size() << " web processes for two windows" << what_happened();
+  EXPECT_EQ(web_process_reloads(log_), 0U) << "a page was loaded again before the test ended its process" << what_happened();
 
   first->destroy();
   ASSERT_TRUE(spin_until([&] { return first->view() == nullptr; }));
