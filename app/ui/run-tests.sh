@@ -44,10 +44,11 @@ case "$mode" in
       exit 77
     fi
     # The scenarios' own build, so that app/ui/dist (which the program and its GUI tests read)
-    # is never rewritten under a test running beside this one.
+    # is never rewritten under a test running beside this one. The bundle only: the type check
+    # runs once, in `unit`, not again in each part.
     pages=$(mktemp -d)
     trap 'rm -rf "$pages"' EXIT
-    npm run build --silent -- --outDir "$pages" --emptyOutDir >/dev/null
+    npx --no-install vite build --logLevel warn --outDir "$pages" --emptyOutDir >/dev/null
     # Under the thread checker the programs the scenarios start report into files that fail the
     # run (testing/tsan/reports.sh).
     . "$here/../../testing/tsan/reports.sh"
