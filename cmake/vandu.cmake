@@ -39,6 +39,13 @@ function(vandu_warnings target)
   endif()
 endfunction()
 
+# A test program's own files compile at -O1 in an optimized build: about a quarter less compile
+# time than -O2, for the same checks. The libraries it links, the code under test, stay at the
+# build type's -O2, as shipped; -O1 here comes after it on the command line, and the last wins.
+function(vandu_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 macro(vandu_library name)
   set(VANDU_LIB ${name})
   string(REGEX REPLACE "^nuvex-" "" VANDU_LIB_SHORT ${name})
@@ -168,6 +175,7 @@ function(vandu_tests)
         VANDU_BINARY_DIR="${PROJECT_BINARY_DIR}")
       vandu_warnings(${_exe})
       vandu_unity(${_exe})
+      vandu_test_optimization(${_exe})
       if(_kind STREQUAL "gui")
         # gtest_discover_tests puts the emulator before the test program, for the listing too.
         set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/gui/run-gui-test)
