@@ -36,8 +36,18 @@ class WebProcesses : public ::testing::Test {
     context_.emplace(data_.path(), std::move(*bundle));
   }
 
+  // Shown, as the program's windows are once their pages are up. Under load, WebKit's network
+  // process now and then ended the new web process of two hidden windows: the process's first
+  // cookie question came before the UI process had allowed the pages' site for it, and was taken
+  // for a forged one (WebKit's log: "Received an invalid message
+  // 'NetworkConnectionToWebProcess_CookiesEnabled' ... requesting for it to be terminated"; about
+  // one run in a hundred beside a load). No signal tells the view, and WebKit loads such a page
+  // again only once it is visible, so hidden pages stayed without a process. With the windows
+  // shown it was not seen in 1,760 runs under the same load.
   std::shared_ptr<WebWindow> open(const WindowShape& shape) {
-    return WebWindow::create(host_, *context_, shape, opener_, {});
+    auto window = WebWindow::create(host_, *context_, shape, opener_, {});
+    window->show_without_focus();
+    return window;
   }
 
   static std::vector<pid_t> web_processes() {
